@@ -1,0 +1,32 @@
+# quorbelle_library(<target> [DEPENDS <libs>...])
+# A static library made of every source in the calling folder (not its subfolders).
+function(quorbelle_library target)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# quorbelle_test_folder(<name> [DESKTOP] [DEPENDS <libs>...])
+# One GoogleTest program made of every *.cpp in the calling folder; every test is registered
+# with CTest. Desktop tests need the private X display of scripts/with-test-display; the rest
+# run on Qt's offscreen platform.
+function(quorbelle_test_folder name)
+  cmake_parse_arguments(ARG "DESKTOP" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE quorbelle_test_support ${ARG_DEPENDS})
+  if(ARG_DESKTOP)
+    set(labels desktop)
+    set(env "QUORBELLE_TEST_DESKTOP=1")
+  else()
+    set(labels unit)
+    set(env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${labels} ENVIRONMENT "${env}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,84 @@
+#include "AppSettings.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+
+namespace {
+
+QString value(const QProcessEnvironment& environment, const QString& name, const QString& fallback)
+{
+    const QString key = QStringLiteral("QUORBELLE_") + name;
+    return environment.contains(key) ? environment.value(key).trimmed() : fallback;
+}
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace
+
+const AppSettings& AppSettings::shared()
+{
+    static const AppSettings instance(QProcessEnvironment::systemEnvironment());
+    return instance;
+}
+
+AppSettings::AppSettings(const QProcessEnvironment& environment)
+{
+    m_backendBaseURL = serviceUrl(environment, QStringLiteral("BACKEND_URL"),
+                                  QStringLiteral("https://api.quorbelle.app/api/v1"));
+    // The API's paths are appended to the base: a trailing slash would double it.
+    QString path = m_backendBaseURL.path();
+    while (path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    m_backendBaseURL.setPath(path);
+
+    m_analyticsURL = serviceUrl(environment, QStringLiteral("ANALYTICS_URL"), QStringLiteral("https://us.i.posthog.com"));
+    m_analyticsKey = value(environment, QStringLiteral("ANALYTICS_KEY"), QString());
+    m_webappURL = QUrl(value(environment, QStringLiteral("WEBAPP_URL"), QStringLiteral("https://app.quorbelle.app")));
+    m_productSiteURL = QUrl(value(environment, QStringLiteral("PRODUCT_SITE_URL"), QStringLiteral("https://quorbelle.app")));
+    m_useCaseURL = QUrl(value(environment, QStringLiteral("USE_CASE_URL"), QStringLiteral("https://quorbelle.app/use-cases")));
+    m_communityInviteURL =
+        QUrl(value(environment, QStringLiteral("COMMUNITY_URL"), QStringLiteral("https://quorbelle.app/community")));
+    m_supportEmail = value(environment, QStringLiteral("SUPPORT_EMAIL"), QStringLiteral("support@quorbelle.app"));
+
+    const QString allowList = value(environment, QStringLiteral("CLIPBOARD_ALLOW_LIST"), QString());
+    for (const QString& id : allowList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        m_clipboardDeviceAllowList.insert(id.trimmed());
+    }
+
+    m_resourceDir = value(environment, QStringLiteral("RESOURCE_DIR"), QString());
+    if (m_resourceDir.isEmpty()) {
+        m_resourceDir = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
+    }
+}
+
+QUrl AppSettings::serviceUrl(const QProcessEnvironment& environment, const QString& name, const QString& fallback)
+{
+    const QString text = value(environment, name, fallback);
+    if (text.isEmpty()) {
+        return QUrl();
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    if (!isAllowedServiceUrl(url)) {
+        m_warnings << QStringLiteral("QUORBELLE_") + name +
+                          QStringLiteral(" must be an https address (http only on a loopback host); ignoring it");
+        return QUrl();
+    }
+    return url;
+}
+
+bool AppSettings::isAllowedServiceUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    return scheme == QStringLiteral("https") || (scheme == QStringLiteral("http") && isLoopbackHost(url.host()));
+}

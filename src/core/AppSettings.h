@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+// Settings the deployment chooses: compiled defaults, each overridden by an environment variable
+// QUORBELLE_<NAME>. Read once per process.
+class AppSettings {
+public:
+    static const AppSettings& shared();
+
+    explicit AppSettings(const QProcessEnvironment& environment);
+
+    // Absolute address of the backend API ("…/api/v1", no trailing slash); empty when none is
+    // configured or the configured one is not allowed (see isAllowedServiceUrl).
+    QUrl backendBaseURL() const { return m_backendBaseURL; }
+    QUrl analyticsURL() const { return m_analyticsURL; }
+    // Secret: never log it.
+    QString analyticsKey() const { return m_analyticsKey; }
+    QUrl webappURL() const { return m_webappURL; }
+    QUrl productSiteURL() const { return m_productSiteURL; }
+    QUrl useCaseURL() const { return m_useCaseURL; }
+    QUrl communityInviteURL() const { return m_communityInviteURL; }
+    QString supportEmail() const { return m_supportEmail; }
+    QSet<QString> clipboardDeviceAllowList() const { return m_clipboardDeviceAllowList; }
+    QString resourceDir() const { return m_resourceDir; }
+
+    // Problems found while reading the settings, for the log (they never contain a secret).
+    QStringList warnings() const { return m_warnings; }
+
+    // https anywhere; plain http only to a loopback host, for the local stand-in backend.
+    static bool isAllowedServiceUrl(const QUrl& url);
+
+private:
+    QUrl serviceUrl(const QProcessEnvironment& environment, const QString& name, const QString& fallback);
+
+    QUrl m_backendBaseURL;
+    QUrl m_analyticsURL;
+    QString m_analyticsKey;
+    QUrl m_webappURL;
+    QUrl m_productSiteURL;
+    QUrl m_useCaseURL;
+    QUrl m_communityInviteURL;
+    QString m_supportEmail;
+    QSet<QString> m_clipboardDeviceAllowList;
+    QString m_resourceDir;
+    QStringList m_warnings;
+};

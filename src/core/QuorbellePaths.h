@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The application's dot-folder in the user's home and the private folders inside it. Paths are
+// computed on every call from the current home folder, so tests with their own HOME see theirs.
+namespace QuorbellePaths {
+
+QString root();        // ~/.quorbelle
+QString logs();        // ~/.quorbelle/logs
+QString screenshots(); // ~/.quorbelle/screenshots
+QString metadata();    // ~/.quorbelle/metadata
+QString configFile();  // ~/.quorbelle/config.json
+
+// Creates `path` with its missing parents and makes it readable by the owner only (0700):
+// the folders hold logs, captures and the device's configuration. Returns whether it exists.
+bool makePrivateFolder(const QString& path);
+
+} // namespace QuorbellePaths
