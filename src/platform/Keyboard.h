@@ -1,0 +1,44 @@
+#pragma once
+
+#include "KeyAction.h"
+
+#include <QCoro/QCoroTask>
+#include <chrono>
+
+// Posts key events to whichever application has the keyboard focus.
+//
+// A run of keys starts with beginTyping() and ends with endTyping(); between them every keyDown()
+// is followed by the keyUp() of the same action, with the caller's pauses in between. A run keeps
+// what it needs to type characters the layout lacks until endTyping(), so slow applications still
+// read them right.
+class Keyboard {
+public:
+    // The production keyboard of this desktop session.
+    static Keyboard& shared();
+
+    virtual ~Keyboard() = default;
+
+    // Whether key events can reach other applications at all (false without an X display or its
+    // test extension, and in Wayland sessions).
+    virtual bool isAvailable() const = 0;
+
+    // Waits until the user has let go of every modifier key, for at most `limit`, so that typed
+    // letters do not turn into shortcuts. False when keys cannot be posted or a modifier is still
+    // held at the end: post nothing then.
+    virtual QCoro::Task<bool> beginTyping(std::chrono::milliseconds limit) = 0;
+
+    // Presses the modifiers of `action`, then its key. False when the key cannot be posted.
+    virtual bool keyDown(const KeyAction& action) = 0;
+    // Lets go of the key of `action`, then of the modifiers keyDown() pressed.
+    virtual bool keyUp(const KeyAction& action) = 0;
+
+    // Ends the run: any key still down goes up.
+    virtual void endTyping() = 0;
+
+    // One whole press (a run of its own): down, `hold`, up. For chords such as copy and paste.
+    QCoro::Task<bool> press(KeyAction action, std::chrono::milliseconds hold,
+                            std::chrono::milliseconds modifierLimit = kModifierReleaseLimit);
+
+    // How long a run waits for the user to let go of a shortcut's modifiers.
+    static constexpr std::chrono::milliseconds kModifierReleaseLimit{2000};
+};

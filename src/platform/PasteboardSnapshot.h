@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <utility>
+
+// Everything the pasteboard held at one moment: each format (a MIME type) with its bytes, in the
+// order the owner listed them. Formats that gave no bytes are not kept.
+struct PasteboardSnapshot {
+    QList<std::pair<QString, QByteArray>> formats;
+
+    bool isEmpty() const { return formats.isEmpty(); }
+    qsizetype byteCount() const {
+        qsizetype total = 0;
+        for (const auto& entry : formats) {
+            total += entry.second.size();
+        }
+        return total;
+    }
+};

@@ -1,0 +1,43 @@
+#include "FakeKeyboard.h"
+
+#include <QKeySequence>
+
+QString FakeKeyboard::describe(const KeyAction& action) {
+    if (action.isCharacter()) {
+        return action.text;
+    }
+    QStringList parts;
+    if (action.modifiers & Qt::ControlModifier) {
+        parts << QStringLiteral("Control");
+    }
+    if (action.modifiers & Qt::AltModifier) {
+        parts << QStringLiteral("Alt");
+    }
+    if (action.modifiers & Qt::ShiftModifier) {
+        parts << QStringLiteral("Shift");
+    }
+    parts << QKeySequence(action.key).toString(QKeySequence::PortableText);
+    return parts.join(u'+');
+}
+
+QCoro::Task<bool> FakeKeyboard::beginTyping(std::chrono::milliseconds) {
+    if (!available || modifiersHeld) {
+        co_return false;
+    }
+    events << QStringLiteral("begin");
+    co_return true;
+}
+
+bool FakeKeyboard::keyDown(const KeyAction& action) {
+    events << QStringLiteral("down ") + describe(action);
+    return available;
+}
+
+bool FakeKeyboard::keyUp(const KeyAction& action) {
+    events << QStringLiteral("up ") + describe(action);
+    return available;
+}
+
+void FakeKeyboard::endTyping() {
+    events << QStringLiteral("end");
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/Keyboard.h"
+
+#include <QStringList>
+
+// Records key events as text instead of posting them: "down a", "up a", "down Shift+Return",
+// "up Control+V", plus "begin" and "end" for each run.
+class FakeKeyboard : public Keyboard {
+public:
+    bool available = true;
+    // The user keeps a modifier held past any limit.
+    bool modifiersHeld = false;
+    QStringList events;
+
+    // "a", "Return", "Shift+Tab", "Control+Shift+C".
+    static QString describe(const KeyAction& action);
+
+    bool isAvailable() const override { return available; }
+    QCoro::Task<bool> beginTyping(std::chrono::milliseconds limit) override;
+    bool keyDown(const KeyAction& action) override;
+    bool keyUp(const KeyAction& action) override;
+    void endTyping() override;
+};

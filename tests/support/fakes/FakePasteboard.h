@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+// An in-memory pasteboard. Tests read `content` and play other applications with
+// copyFromOtherApplication().
+class FakePasteboard : public Pasteboard {
+public:
+    PasteboardSnapshot content;
+    long count = 0;
+    bool refuseWrites = false;
+    // How many writes (text, HTML, image or restore) reached it.
+    int writes = 0;
+
+    void copyFromOtherApplication(const PasteboardSnapshot& snapshot);
+    QByteArray data(const QString& format) const;
+
+    long changeCount() override { return count; }
+    std::optional<QString> text() override;
+    std::optional<QString> html() override;
+    PasteboardSnapshot snapshot() override { return content; }
+    void restore(const PasteboardSnapshot& snapshot) override;
+    bool writeText(const QString& text) override;
+    bool writeHtml(const QString& html) override;
+    bool writeImage(const QImage& image) override;
+
+private:
+    bool write(const QString& format, const QByteArray& bytes);
+};
