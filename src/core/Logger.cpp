@@ -2,10 +2,10 @@
 
 #include "QuorbellePaths.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -21,6 +21,7 @@ Logger& Logger::shared()
 
 Logger::Logger(const QString& logsFolder, QDate today, const QLocale& locale)
 {
+    tzset(); // the zone currentTime() formats in
     m_writer = std::thread([this] { writerLoop(); });
     setupLogFile(logsFolder, today, locale);
 }
@@ -45,13 +46,28 @@ QString Logger::logFileName(QDate date, const QLocale& locale)
     return QStringLiteral("quorbelle-") + day + QStringLiteral(".log");
 }
 
-QString Logger::formatLine(const QString& time, LogLevel level, const char* file, int line,
-                           const QString& function, const QString& message)
+QString Logger::formatLine(const QString& time, LogLevel level, const char* file, int line, const QString& function,
+                           const QString& message)
 {
-    const QString fileName = QFileInfo(QString::fromUtf8(file)).fileName();
-    return time + QStringLiteral(" [") + logLevelText(level) + QStringLiteral("] [") + fileName +
-           QLatin1Char(':') + QString::number(line) + QStringLiteral("] ") + function + QStringLiteral(": ") +
-           message + QLatin1Char('\n');
+    const char* slash = std::strrchr(file, '/');
+    const QString fileName = QString::fromUtf8(slash ? slash + 1 : file);
+    return time + QStringLiteral(" [") + logLevelText(level) + QStringLiteral("] [") + fileName + QLatin1Char(':') +
+           QString::number(line) + QStringLiteral("] ") + function + QStringLiteral(": ") + message + QLatin1Char('\n');
+}
+
+QString Logger::currentTime()
+{
+    // QDateTime re-reads the zone settings on every call, which would make a log call cost
+    // microseconds; localtime_r uses the zone read once at start.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char text[40];
+    const int length =
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03ld", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec / 1000000);
+    return QString::fromLatin1(text, length);
 }
 
 void Logger::setupLogFile(const QString& logsFolder, QDate today, const QLocale& locale)
@@ -73,16 +89,20 @@ void Logger::log(const QString& message, LogLevel level, const char* file, const
     if (level == LogLevel::debug && !isVerbose()) {
         return;
     }
-    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    QByteArray entry = formatLine(time, level, file, line, function, message).toUtf8();
+    QString entry = formatLine(currentTime(), level, file, line, function, message);
+    bool writerIdle = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_fd < 0) {
             return;
         }
+        // The writer sleeps only on an empty queue; waking it for every line costs a system call.
+        writerIdle = m_pending.empty() && !m_writing;
         m_pending.push_back(std::move(entry));
     }
-    m_wake.notify_one();
+    if (writerIdle) {
+        m_wake.notify_one();
+    }
 }
 
 void Logger::flush()
@@ -97,10 +117,11 @@ void Logger::writerLoop()
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
         while (!m_pending.empty()) {
-            QByteArray entry = std::move(m_pending.front());
+            const QString line = std::move(m_pending.front());
             m_pending.pop_front();
             m_writing = true;
             lock.unlock();
+            const QByteArray entry = line.toUtf8();
             // One write per entry: O_APPEND keeps entries whole even with another process on the file.
             qsizetype written = 0;
             while (written < entry.size()) {

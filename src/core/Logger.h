@@ -35,10 +35,12 @@ public:
     void flush();
 
     static QString logFileName(QDate date, const QLocale& locale);
-    static QString formatLine(const QString& time, LogLevel level, const char* file, int line,
-                              const QString& function, const QString& message);
+    static QString formatLine(const QString& time, LogLevel level, const char* file, int line, const QString& function,
+                              const QString& message);
 
 private:
+    // Local time as "yyyy-MM-dd HH:mm:ss.SSS".
+    static QString currentTime();
     void setupLogFile(const QString& logsFolder, QDate today, const QLocale& locale);
     void writerLoop();
 
@@ -49,12 +51,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_drained;
-    std::deque<QByteArray> m_pending;
+    std::deque<QString> m_pending;
     bool m_writing = false;
     bool m_stopping = false;
     std::thread m_writer;
 };
 
 // Logs with the caller's source file and line; `function` is the signature the line names.
-#define QLOG(logger, level, function, message)                                                     \
+#define QLOG(logger, level, function, message)                                                                         \
     (logger).log((message), (level), __FILE__, QStringLiteral(function), __LINE__)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <filesystem>
 
 namespace QuorbellePaths {
 
@@ -30,12 +31,19 @@ QString configFile()
     return root() + QStringLiteral("/config.json");
 }
 
-bool makePrivateFolder(const QString& path)
+bool makePrivateFolder(const QString& path, QString* error)
 {
-    if (!QDir().mkpath(path)) {
+    std::error_code code;
+    const std::filesystem::path folder(QFile::encodeName(path).toStdString());
+    std::filesystem::create_directories(folder, code);
+    if (code || !std::filesystem::is_directory(folder, code)) {
+        if (error) {
+            *error = code ? QString::fromStdString(code.message()) : QStringLiteral("Not a directory");
+        }
         return false;
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QFile::setPermissions(path, QFile::permissions(path) & ownerOnly);
     return true;
 }
 

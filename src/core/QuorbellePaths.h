@@ -12,8 +12,10 @@ QString screenshots(); // ~/.quorbelle/screenshots
 QString metadata();    // ~/.quorbelle/metadata
 QString configFile();  // ~/.quorbelle/config.json
 
-// Creates `path` with its missing parents and makes it readable by the owner only (0700):
-// the folders hold logs, captures and the device's configuration. Returns whether it exists.
-bool makePrivateFolder(const QString& path);
+// Creates `path` with its missing parents and takes away every access but the owner's (a new
+// folder is 0700): the folders hold logs, captures and the device's configuration. Owner bits
+// are never added, so a folder the user made read-only stays so. Returns whether it exists; on
+// failure `error` (when given) says why.
+bool makePrivateFolder(const QString& path, QString* error = nullptr);
 
 } // namespace QuorbellePaths
