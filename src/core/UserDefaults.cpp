@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include <QStandardPaths>
+#include <cmath>
 #include <memory>
 
 UserDefaults& UserDefaults::shared()
@@ -64,13 +65,15 @@ std::optional<double> UserDefaults::doubleValue(const QString& key) const
     }
     bool ok = false;
     const double number = value.toString().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
+    // "nan" and "inf" parse, but no stored time or amount can be one.
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
 }
 
 std::optional<QString> UserDefaults::stringValue(const QString& key) const
 {
+    // An unquoted text with a comma reads back as a list: that is not a text we stored.
     const QVariant value = raw(key);
-    if (!value.isValid() || !value.canConvert<QString>()) {
+    if (value.typeId() != QMetaType::QString) {
         return std::nullopt;
     }
     return value.toString();
