@@ -11,15 +11,6 @@ QString value(const QProcessEnvironment& environment, const QString& name, const
     return environment.contains(key) ? environment.value(key).trimmed() : fallback;
 }
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 } // namespace
 
 const AppSettings& AppSettings::shared()
@@ -72,6 +63,15 @@ QUrl AppSettings::serviceUrl(const QProcessEnvironment& environment, const QStri
         return QUrl();
     }
     return url;
+}
+
+bool AppSettings::isLoopbackHost(const QString& host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 bool AppSettings::isAllowedServiceUrl(const QUrl& url)

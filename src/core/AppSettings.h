@@ -32,6 +32,7 @@ public:
 
     // https anywhere; plain http only to a loopback host, for the local stand-in backend.
     static bool isAllowedServiceUrl(const QUrl& url);
+    static bool isLoopbackHost(const QString& host);
 
 private:
     QUrl serviceUrl(const QProcessEnvironment& environment, const QString& name, const QString& fallback);

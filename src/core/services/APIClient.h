@@ -1,0 +1,84 @@
+#pragma once
+
+#include "SurveyResponse.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <optional>
+
+class Logger;
+class QNetworkAccessManager;
+class ReachabilityMarks;
+
+// The answer of the device check: the backend's status text, uninterpreted, and the e-mail address
+// the device is linked to, when the backend sent one.
+struct DeviceCheck {
+    QString status;
+    std::optional<QString> email;
+};
+
+// The answer of the device registration: the backend's status text and its optional message.
+struct DeviceRegistration {
+    QString status;
+    std::optional<QString> message;
+};
+
+struct APITimeouts {
+    // Every request but the long ones.
+    std::chrono::milliseconds standard{std::chrono::seconds(60)};
+    // The calls that wait on generation or on a long list.
+    std::chrono::milliseconds requestTimeout{std::chrono::seconds(120)};
+};
+
+// The one client of the backend. Every operation is a coroutine run on the main thread; it fails
+// with APIError for what the backend answered, and lets TransportError (no connection, time-out)
+// and JSONError (a body that does not parse) through unchanged. Each operation reports its outcome
+// to the reachability monitor as its own rules say. Coroutine arguments are taken by value: a
+// caller may keep the task and await it later.
+//
+// The operations live in files named after their area (APIClientDevice.cpp, ...) and are built
+// from APICall, which holds what all calls share.
+class APIClient {
+public:
+    // `baseURL`: the backend API's address ("…/api/v1", no trailing slash); empty when none is
+    // configured, and then every call fails with APIError::invalidURL.
+    APIClient(Logger& logger, const QUrl& baseURL, ReachabilityMarks& reachability,
+              QNetworkAccessManager& network, APITimeouts timeouts = APITimeouts());
+    virtual ~APIClient();
+    APIClient(const APIClient&) = delete;
+    APIClient& operator=(const APIClient&) = delete;
+
+    Logger& logger() const { return m_logger; }
+    QUrl baseURL() const { return m_baseURL; }
+    ReachabilityMarks& reachability() const { return m_reachability; }
+    QNetworkAccessManager& network() const { return m_network; }
+    std::chrono::milliseconds standardTimeout() const { return m_timeouts.standard; }
+    std::chrono::milliseconds requestTimeout() const { return m_timeouts.requestTimeout; }
+
+    // The backend's copy of the device's configuration; empty when it has none (status 404).
+    virtual QCoro::Task<QJsonObject> fetchDeviceConfig(QString deviceId);
+    // Replaces the backend's copy with `config` plus "device_id".
+    virtual QCoro::Task<> updateDeviceConfig(QString deviceId, QJsonObject config);
+    virtual QCoro::Task<DeviceCheck> checkDevice(QString deviceId);
+    virtual QCoro::Task<DeviceRegistration> registerDevice(QString email, QString deviceId);
+
+    // Decodes the answer whatever its status; logs nothing and makes no reachability mark.
+    QCoro::Task<SurveyResponse> submitOnboardingSurvey(QString deviceId, QString survey);
+
+private:
+    struct StatusAnswer {
+        QString status;
+        std::optional<QString> detail;
+    };
+    QCoro::Task<StatusAnswer> postForStatus(class APICall& call, QString path, QJsonObject body,
+                                            QString detailKey, QString failureName);
+
+    Logger& m_logger;
+    QUrl m_baseURL;
+    ReachabilityMarks& m_reachability;
+    QNetworkAccessManager& m_network;
+    APITimeouts m_timeouts;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The backend's short answer to the onboarding survey.
+struct SurveyResponse {
+    QString status;
+    QString message;
+
+    // Both members are required strings; other members are ignored. Throws JSONError otherwise.
+    static SurveyResponse fromJSON(const QByteArray& body);
+};

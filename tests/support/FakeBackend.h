@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+
+class QTcpSocket;
+
+// A loopback HTTP/1.1 server that stands in for the backend and the analytics service: each
+// route answers with a scripted status, headers and body, with lines streamed after delays, with
+// a connection closed in the middle of the body, or not at all. Every request is recorded with its
+// raw bytes. Each answer closes its connection. Tests talk to it over real sockets; the stand-in
+// backend tool runs on it too.
+class FakeBackend : public QObject {
+    Q_OBJECT
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    struct Request {
+        QByteArray method;
+        // As on the request line: the path and the query, percent-encoded.
+        QByteArray target;
+        Headers headers;
+        QByteArray body;
+        // Every byte received for this request: request line, headers and body.
+        QByteArray raw;
+
+        QByteArray path() const;
+        QByteArray query() const;
+        // The first header of that name (names compare case-insensitively); empty when absent.
+        QByteArray header(const QByteArray& name) const;
+        bool hasHeader(const QByteArray& name) const;
+    };
+
+    // A piece of a streamed body, sent after waiting `delay`.
+    struct Chunk {
+        QByteArray data;
+        std::chrono::milliseconds delay{0};
+    };
+
+    struct Response {
+        int status = 200;
+        Headers headers;
+        QByteArray body;
+        // When not empty, the body is sent as these chunks (chunked transfer encoding) instead.
+        QList<Chunk> chunks;
+        // Closes the connection in the middle of the answer: after this many bytes of `body`, or
+        // after this many `chunks`. Negative: the answer is sent whole.
+        int closeAfter = -1;
+        // Reads the request and never answers; the connection stays open.
+        bool noAnswer = false;
+
+        static Response json(int status, const QByteArray& body);
+        static Response text(int status, const QByteArray& body);
+    };
+
+    using Handler = std::function<Response(const Request&)>;
+
+    explicit FakeBackend(QObject* parent = nullptr);
+    ~FakeBackend() override;
+
+    // Listens on 127.0.0.1; port 0 takes a free one.
+    bool listen(quint16 port = 0);
+    quint16 port() const { return m_server.serverPort(); }
+    // http://127.0.0.1:<port>: the analytics service's address.
+    QUrl rootURL() const;
+    // rootURL() followed by "/api/v1": the backend's address.
+    QUrl apiURL() const;
+
+    // Answers requests for `method` and `path` (without the query, as sent on the wire). A later
+    // route for the same method and path replaces the earlier one.
+    void on(const QByteArray& method, const QByteArray& path, const Response& response);
+    void on(const QByteArray& method, const QByteArray& path, Handler handler);
+    // Answers what no route takes; without it such requests get 404.
+    void setFallback(Handler handler);
+
+    // Off: requests are not kept (a long-running stand-in).
+    void setRecording(bool recording) { m_recording = recording; }
+    QList<Request> requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+    // Runs the event loop until `count` requests have been recorded in all, or the time is up.
+    bool waitForRequests(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+Q_SIGNALS:
+    void requestReceived(const FakeBackend::Request& request);
+
+private:
+    void accept();
+    void readFrom(QTcpSocket* socket);
+    void dispatch(QTcpSocket* socket, const Request& request);
+    void answer(QTcpSocket* socket, const Response& response);
+    void sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeAfter);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Handler> m_routes;
+    Handler m_fallback;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<Request> m_requests;
+    bool m_recording = true;
+};
