@@ -3,6 +3,7 @@
 #include "FakeBackend.h"
 #include "QtPrinters.h"
 #include "TaskOutcome.h"
+#include "core/DecodingError.h"
 #include "core/services/APICall.h"
 #include "core/services/APIError.h"
 #include "core/services/JSONError.h"
@@ -26,30 +27,34 @@ const QString deviceId = QStringLiteral("0F8A6C1E-2B3D-4E5F-8A9B-0C1D2E3F4A5B");
 // Each call, run with fixed arguments, its result written as text so that one table covers them all.
 using CallRunner = QCoro::Task<QString> (*)(APIClient&);
 
-QCoro::Task<QString> checkDevice(APIClient& client) {
+QCoro::Task<QString> checkDevice(APIClient& client)
+{
     const DeviceCheck check = co_await client.checkDevice(deviceId);
-    co_return QStringLiteral("status=") + check.status + QStringLiteral(" email=") +
-        check.email.value_or("nil");
+    co_return QStringLiteral("status=") + check.status + QStringLiteral(" email=") + check.email.value_or("nil");
 }
 
-QCoro::Task<QString> registerDevice(APIClient& client) {
+QCoro::Task<QString> registerDevice(APIClient& client)
+{
     const DeviceRegistration registration = co_await client.registerDevice(QStringLiteral("a@b.c"), deviceId);
     co_return QStringLiteral("status=") + registration.status + QStringLiteral(" message=") +
         registration.message.value_or("nil");
 }
 
-QCoro::Task<QString> fetchDeviceConfig(APIClient& client) {
+QCoro::Task<QString> fetchDeviceConfig(APIClient& client)
+{
     const QJsonObject config = co_await client.fetchDeviceConfig(deviceId);
     co_return QStringLiteral("keys=") + config.keys().join(QLatin1Char(','));
 }
 
-QCoro::Task<QString> updateDeviceConfig(APIClient& client) {
+QCoro::Task<QString> updateDeviceConfig(APIClient& client)
+{
     const QJsonObject config{{QStringLiteral("features"), QJsonObject()}};
     co_await client.updateDeviceConfig(deviceId, config);
     co_return QStringLiteral("updated");
 }
 
-QCoro::Task<QString> submitOnboardingSurvey(APIClient& client) {
+QCoro::Task<QString> submitOnboardingSurvey(APIClient& client)
+{
     const SurveyResponse answer = co_await client.submitOnboardingSurvey(deviceId, QStringLiteral("{}"));
     co_return QStringLiteral("status=") + answer.status + QStringLiteral(" message=") + answer.message;
 }
@@ -63,14 +68,14 @@ struct Call {
 
 const Call check{"checkDevice", checkDevice, "POST", "/api/v1/auth/check-device"};
 const Call registration{"registerDevice", registerDevice, "POST", "/api/v1/auth/register"};
-const Call fetchConfig{"fetchDeviceConfig", fetchDeviceConfig, "GET",
-                       "/api/v1/config/user/" + deviceId.toUtf8()};
+const Call fetchConfig{"fetchDeviceConfig", fetchDeviceConfig, "GET", "/api/v1/config/user/" + deviceId.toUtf8()};
 const Call updateConfig{"updateDeviceConfig", updateDeviceConfig, "PUT", "/api/v1/config/user"};
 const Call survey{"submitOnboardingSurvey", submitOnboardingSurvey, "POST",
                   "/api/v1/survey/onboarding/" + deviceId.toUtf8()};
 
 // The result, or the error as the tables name it.
-QString describe(const TaskOutcome<QString>& outcome) {
+QString describe(const TaskOutcome<QString>& outcome)
+{
     if (outcome.value) {
         return *outcome.value;
     }
@@ -80,14 +85,17 @@ QString describe(const TaskOutcome<QString>& outcome) {
     if (outcome.errorAs<JSONError>()) {
         return QStringLiteral("JSONError");
     }
+    if (outcome.errorAs<DecodingError>()) {
+        return QStringLiteral("DecodingError");
+    }
     if (const auto error = outcome.errorAs<TransportError>()) {
-        return QString::fromLatin1(
-            QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error->code()));
+        return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error->code()));
     }
     return QStringLiteral("unexpected error");
 }
 
-quint16 closedPort() {
+quint16 closedPort()
+{
     QTcpServer server;
     server.listen(QHostAddress::LocalHost);
     return server.serverPort();
@@ -97,12 +105,14 @@ quint16 closedPort() {
 
 class APIClientTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(backend.listen());
         client = clientAt(backend.apiURL());
     }
 
-    std::unique_ptr<APIClient> clientAt(const QUrl& baseURL, APITimeouts timeouts = {2s, 2s}) {
+    std::unique_ptr<APIClient> clientAt(const QUrl& baseURL, APITimeouts timeouts = {2s, 2s})
+    {
         return std::make_unique<APIClient>(log.logger(), baseURL, reachability, *network, timeouts);
     }
 
@@ -116,7 +126,8 @@ protected:
     std::unique_ptr<APIClient> client;
 };
 
-TEST_F(APIClientTest, EveryCallSendsItsMethodPathHeaderAndBody) {
+TEST_F(APIClientTest, EveryCallSendsItsMethodPathHeaderAndBody)
+{
     struct Case {
         std::function<QCoro::Task<>(APIClient&)> run;
         QByteArray method;
@@ -125,8 +136,8 @@ TEST_F(APIClientTest, EveryCallSendsItsMethodPathHeaderAndBody) {
     };
     const QByteArray id = deviceId.toUtf8();
     const Case cases[] = {
-        {[](APIClient& c) -> QCoro::Task<> { co_await c.checkDevice(deviceId); }, "POST",
-         "/api/v1/auth/check-device", R"({"device_id":")" + id + R"("})"},
+        {[](APIClient& c) -> QCoro::Task<> { co_await c.checkDevice(deviceId); }, "POST", "/api/v1/auth/check-device",
+         R"({"device_id":")" + id + R"("})"},
         {[](APIClient& c) -> QCoro::Task<> { co_await c.registerDevice(QString(), deviceId); }, "POST",
          "/api/v1/auth/register", R"({"device_id":")" + id + R"(","email":""})"},
         {[](APIClient& c) -> QCoro::Task<> { co_await c.fetchDeviceConfig(deviceId); }, "GET",
@@ -144,16 +155,13 @@ TEST_F(APIClientTest, EveryCallSendsItsMethodPathHeaderAndBody) {
          },
          "POST", "/api/v1/survey/onboarding/" + id, R"({"feedback":"{\"persona\":\"Sales\"}\nline two"})"},
         // An identifier read back from an editable file cannot change the endpoint.
-        {[](APIClient& c) -> QCoro::Task<> { co_await c.fetchDeviceConfig(QStringLiteral("A/../B?c=1#d")); },
-         "GET", "/api/v1/config/user/A%2F..%2FB%3Fc%3D1%23d", ""},
-        {[](APIClient& c) -> QCoro::Task<> {
-             co_await c.submitOnboardingSurvey(QStringLiteral("x y"), QString());
-         },
+        {[](APIClient& c) -> QCoro::Task<> { co_await c.fetchDeviceConfig(QStringLiteral("A/../B?c=1#d")); }, "GET",
+         "/api/v1/config/user/A%2F..%2FB%3Fc%3D1%23d", ""},
+        {[](APIClient& c) -> QCoro::Task<> { co_await c.submitOnboardingSurvey(QStringLiteral("x y"), QString()); },
          "POST", "/api/v1/survey/onboarding/x%20y", R"({"feedback":""})"},
     };
-    backend.setFallback([](const FakeBackend::Request&) {
-        return Response::json(200, R"({"status":"authorized","message":"ok"})");
-    });
+    backend.setFallback(
+        [](const FakeBackend::Request&) { return Response::json(200, R"({"status":"authorized","message":"ok"})"); });
     for (const Case& c : cases) {
         backend.clearRequests();
         runTask(c.run(*client));
@@ -162,8 +170,7 @@ TEST_F(APIClientTest, EveryCallSendsItsMethodPathHeaderAndBody) {
         EXPECT_EQ(request.method, c.method);
         EXPECT_EQ(request.target, c.target);
         EXPECT_EQ(request.body, c.body) << c.target.constData();
-        EXPECT_EQ(request.header("Content-Type"),
-                  c.body.isEmpty() ? QByteArray() : QByteArray("application/json"))
+        EXPECT_EQ(request.header("Content-Type"), c.body.isEmpty() ? QByteArray() : QByteArray("application/json"))
             << c.target.constData();
         for (const char* unwanted : {"Authorization", "Accept", "Cookie"}) {
             EXPECT_FALSE(request.hasHeader(unwanted)) << unwanted;
@@ -171,7 +178,8 @@ TEST_F(APIClientTest, EveryCallSendsItsMethodPathHeaderAndBody) {
     }
 }
 
-TEST_F(APIClientTest, StatusRules) {
+TEST_F(APIClientTest, StatusRules)
+{
     struct Case {
         Call call;
         Response answer;
@@ -190,15 +198,12 @@ TEST_F(APIClientTest, StatusRules) {
         // Marked once for the status and once more by the call's catch-all.
         {check, Response::json(201, R"({"status":"x"})"), R"(serverError("Server returned 201"))",
          "unhealthy,unhealthy"},
-        {check, Response::text(401, "not JSON"), R"(serverError("Server returned 401"))",
-         "unhealthy,unhealthy"},
-        {registration, Response::json(200, R"({"status":"authorized"})"), "status=authorized message=nil",
-         "healthy"},
-        {registration, Response::json(500, "{}"), R"(serverError("Server returned 500"))",
-         "unhealthy,unhealthy"},
+        {check, Response::text(401, "not JSON"), R"(serverError("Server returned 401"))", "unhealthy,unhealthy"},
+        {registration, Response::json(200, R"({"status":"authorized"})"), "status=authorized message=nil", "healthy"},
+        {registration, Response::json(500, "{}"), R"(serverError("Server returned 500"))", "unhealthy,unhealthy"},
         // The survey is decoded whatever the status.
-        {survey, Response::json(500, R"({"status":"error","message":"try later"})"),
-         "status=error message=try later", ""},
+        {survey, Response::json(500, R"({"status":"error","message":"try later"})"), "status=error message=try later",
+         ""},
         {survey, Response::json(200, R"({"status":"success","message":"saved","extra":1})"),
          "status=success message=saved", ""},
     };
@@ -210,7 +215,8 @@ TEST_F(APIClientTest, StatusRules) {
     }
 }
 
-TEST_F(APIClientTest, BadAnswersAndTransportFailuresReachTheCallerWithTheirMarks) {
+TEST_F(APIClientTest, BadAnswersAndTransportFailuresReachTheCallerWithTheirMarks)
+{
     const quint16 nothingListens = closedPort();
     auto closedMidBody = Response::json(200, R"({"status":"authorized","message":"long enough"})");
     closedMidBody.closeAfter = 10;
@@ -229,32 +235,31 @@ TEST_F(APIClientTest, BadAnswersAndTransportFailuresReachTheCallerWithTheirMarks
         // then marks unreachable.
         {check, Response::json(200, R"({"status":1})"), R"(decodingError("Invalid response format"))",
          "healthy,unhealthy"},
-        {check, Response::json(200, "[1,2]"), R"(decodingError("Invalid response format"))",
-         "healthy,unhealthy"},
+        {check, Response::json(200, "[1,2]"), R"(decodingError("Invalid response format"))", "healthy,unhealthy"},
         {check, Response::json(200, ""), "JSONError", "healthy,unhealthy"},
         {check, Response::json(200, "{\"status\":\"\xff\xfe\"}"), "JSONError", "healthy,unhealthy"},
         {check, Response::json(200, huge), "JSONError", "healthy,unhealthy"},
         {check, Response::json(200, R"({"status":"x","email":null})"), "status=x email=nil", "healthy"},
         {check, Response::json(200, R"({"status":"x","email":5})"), "status=x email=nil", "healthy"},
-        {registration, Response::json(200, R"({"message":"no status"})"),
-         R"(decodingError("Invalid response format"))", "healthy,unhealthy"},
+        {registration, Response::json(200, R"({"message":"no status"})"), R"(decodingError("Invalid response format"))",
+         "healthy,unhealthy"},
         {check, std::nullopt, "ConnectionRefusedError", "unhealthy"},
         {check, silent, "TimeoutError", "unhealthy"},
         {registration, closedMidBody, "RemoteHostClosedError", "unhealthy"},
         // The configuration calls mark nothing for a transport failure, and the reachable mark of
         // status 200 stands when the body is unusable.
-        {fetchConfig, Response::json(200, "[]"), R"(decodingError("Failed to decode device config"))",
-         "healthy"},
+        {fetchConfig, Response::json(200, "[]"), R"(decodingError("Failed to decode device config"))", "healthy"},
         {fetchConfig, Response::json(200, "<html>"), "JSONError", "healthy"},
         {fetchConfig, Response::json(200, huge), "JSONError", "healthy"},
         {fetchConfig, std::nullopt, "ConnectionRefusedError", ""},
         {fetchConfig, silent, "TimeoutError", ""},
         {updateConfig, silent, "TimeoutError", ""},
         {updateConfig, std::nullopt, "ConnectionRefusedError", ""},
-        // The survey's record needs both members as strings; it never marks.
-        {survey, Response::json(200, R"({"status":"success"})"), "JSONError", ""},
-        {survey, Response::json(200, R"({"status":1,"message":"m"})"), "JSONError", ""},
-        {survey, Response::json(200, "[]"), "JSONError", ""},
+        // The survey's answer needs both members as strings; the survey never marks.
+        {survey, Response::json(200, R"({"status":"success"})"), "DecodingError", ""},
+        {survey, Response::json(200, R"({"status":1,"message":"m"})"), "DecodingError", ""},
+        {survey, Response::json(200, "[]"), "DecodingError", ""},
+        {survey, Response::json(200, "<html>"), "JSONError", ""},
         {survey, std::nullopt, "ConnectionRefusedError", ""},
     };
     const auto refusing = clientAt(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(nothingListens)));
@@ -270,7 +275,8 @@ TEST_F(APIClientTest, BadAnswersAndTransportFailuresReachTheCallerWithTheirMarks
     }
 }
 
-TEST_F(APIClientTest, DeviceCheckLogsEachStep) {
+TEST_F(APIClientTest, DeviceCheckLogsEachStep)
+{
     backend.on(check.method, check.path, Response::json(200, R"({"status":"authorized"})"));
     ASSERT_EQ(run(check), "status=authorized email=nil");
     const QString url = backend.apiURL().toString() + QStringLiteral("/auth/check-device");
@@ -290,14 +296,15 @@ TEST_F(APIClientTest, DeviceCheckLogsEachStep) {
     }
 }
 
-TEST_F(APIClientTest, FailuresAreLoggedWithTheErrorsPrintedForm) {
+TEST_F(APIClientTest, FailuresAreLoggedWithTheErrorsPrintedForm)
+{
     backend.on(check.method, check.path, Response::json(200, "{\"status\":\"\xff\"}"));
     ASSERT_EQ(run(check), "JSONError");
     EXPECT_TRUE(log.linesContaining(QStringLiteral("📥 Response data:")).isEmpty()) << "the body is not UTF-8";
     const QStringList failures = log.linesContaining(QStringLiteral("[ERROR]"));
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures.first().contains(QRegularExpression(
-        QStringLiteral("checkDevice\\(deviceId:\\): ❌ Device check error after \\d+ms: .*UTF8"))))
+    EXPECT_TRUE(failures.first().contains(
+        QRegularExpression(QStringLiteral("checkDevice\\(deviceId:\\): ❌ Device check error after \\d+ms: .*UTF8"))))
         << failures.first().toStdString();
 
     backend.on(registration.method, registration.path, Response::json(503, "{}"));
@@ -307,7 +314,8 @@ TEST_F(APIClientTest, FailuresAreLoggedWithTheErrorsPrintedForm) {
     EXPECT_EQ(log.linesContaining(QStringLiteral("serverError(\"Server returned 503\")")).size(), 1);
 }
 
-TEST_F(APIClientTest, NoAddressIsFormedWithoutABackendOrFromADotSegment) {
+TEST_F(APIClientTest, NoAddressIsFormedWithoutABackendOrFromADotSegment)
+{
     const auto unconfigured = clientAt(QUrl());
     EXPECT_EQ(run(check, *unconfigured), "invalidURL");
     EXPECT_EQ(run(survey, *unconfigured), "invalidURL");
@@ -323,7 +331,8 @@ TEST_F(APIClientTest, NoAddressIsFormedWithoutABackendOrFromADotSegment) {
     EXPECT_TRUE(reachability.marks.isEmpty());
 }
 
-TEST_F(APIClientTest, AnAnswerThatIsNotHTTPIsAnInvalidResponse) {
+TEST_F(APIClientTest, AnAnswerThatIsNotHTTPIsAnInvalidResponse)
+{
     QTemporaryDir folder;
     QDir(folder.path()).mkpath(QStringLiteral("api/v1/config/user"));
     QFile file(folder.path() + QStringLiteral("/api/v1/config/user/") + deviceId);
@@ -336,7 +345,8 @@ TEST_F(APIClientTest, AnAnswerThatIsNotHTTPIsAnInvalidResponse) {
     EXPECT_EQ(log.linesContaining(QStringLiteral("❌ Invalid response type received")).size(), 1);
 }
 
-TEST_F(APIClientTest, MultipartBodiesArriveByteForByteWithAFreshBoundaryEach) {
+TEST_F(APIClientTest, MultipartBodiesArriveByteForByteWithAFreshBoundaryEach)
+{
     backend.on("POST", "/api/v1/upload", Response::json(200, "{}"));
     const QByteArray png("\x89PNG\r\n\x1a\n\0\r\n--", 14);
     QStringList boundaries;
@@ -351,20 +361,19 @@ TEST_F(APIClientTest, MultipartBodiesArriveByteForByteWithAFreshBoundaryEach) {
         boundaries << body.boundary();
 
         const APICall call(*client, QStringLiteral("upload"), APICall::Reachability::unmarked);
-        const auto outcome = runTask(call.send(
-            call.request(call.url(QStringLiteral("/upload")), 60s, contentType), "POST", body.finish()));
+        const auto outcome = runTask(
+            call.send(call.request(call.url(QStringLiteral("/upload")), 60s, contentType), "POST", body.finish()));
         ASSERT_TRUE(outcome.value.has_value());
 
         const FakeBackend::Request request = backend.requests().last();
         EXPECT_EQ(request.header("Content-Type"), "multipart/form-data; boundary=" + b);
         const QByteArray expected =
-            "--" + b + "\r\n" +
-            "Content-Disposition: form-data; name=\"screenshot\"; filename=\"screenshot.png\"\r\n" +
+            "--" + b + "\r\n" + "Content-Disposition: form-data; name=\"screenshot\"; filename=\"screenshot.png\"\r\n" +
             "Content-Type: image/png\r\n\r\n" + png + "\r\n" + "--" + b + "\r\n" +
-            "Content-Disposition: form-data; name=\"device_id\"\r\n\r\n" + deviceId.toUtf8() + "\r\n" + "--" +
-            b + "\r\n" + "Content-Disposition: form-data; name=\"path\"\r\n\r\n\r\n" + "--" + b + "\r\n" +
-            "Content-Disposition: form-data; name=\"metadata\"\r\n\r\n" +
-            QStringLiteral("{\"é\":\"1\"}").toUtf8() + "\r\n" + "--" + b + "--\r\n";
+            "Content-Disposition: form-data; name=\"device_id\"\r\n\r\n" + deviceId.toUtf8() + "\r\n" + "--" + b +
+            "\r\n" + "Content-Disposition: form-data; name=\"path\"\r\n\r\n\r\n" + "--" + b + "\r\n" +
+            "Content-Disposition: form-data; name=\"metadata\"\r\n\r\n" + QStringLiteral("{\"é\":\"1\"}").toUtf8() +
+            "\r\n" + "--" + b + "--\r\n";
         EXPECT_EQ(request.body, expected);
     }
     EXPECT_NE(boundaries[0], boundaries[1]);

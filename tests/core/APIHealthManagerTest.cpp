@@ -16,7 +16,8 @@ using namespace std::chrono_literals;
 
 class APIHealthManagerTest : public ::testing::Test {
 protected:
-    APIHealthManagerTest() {
+    APIHealthManagerTest()
+    {
         notifications.observe(
             NotificationNames::apiConnectionStatusDidChange, &context, [this](const QVariantMap& userInfo) {
                 posted << toString(userInfo.value(QStringLiteral("status")).value<APIConnectionStatus>());
@@ -24,7 +25,8 @@ protected:
         monitor.addOnHealthyCallback([this] { ++recoveries; });
     }
 
-    QCoro::Task<> probe() {
+    QCoro::Task<> probe()
+    {
         ++probes;
         if (probeFails) {
             throw TransportError(QNetworkReply::ConnectionRefusedError, QStringLiteral("Connection refused"));
@@ -42,7 +44,8 @@ protected:
     APIHealthManager monitor{log.logger(), notifications, [this] { return probe(); }, 20ms};
 };
 
-TEST_F(APIHealthManagerTest, MarksChangeTheStatusOnlyWhenItDiffers) {
+TEST_F(APIHealthManagerTest, MarksChangeTheStatusOnlyWhenItDiffers)
+{
     struct Case {
         QString marks;
         QStringList posted;
@@ -78,7 +81,8 @@ TEST_F(APIHealthManagerTest, MarksChangeTheStatusOnlyWhenItDiffers) {
     }
 }
 
-TEST_F(APIHealthManagerTest, ProbesOnlyWhileUnreachableAndRunsTheCallbacksOnEachRecovery) {
+TEST_F(APIHealthManagerTest, ProbesOnlyWhileUnreachableAndRunsTheCallbacksOnEachRecovery)
+{
     EXPECT_EQ(monitor.healthCheckTimer(), nullptr);
     for (int recovery = 1; recovery <= 2; ++recovery) {
         probeFails = true;
@@ -102,11 +106,11 @@ TEST_F(APIHealthManagerTest, ProbesOnlyWhileUnreachableAndRunsTheCallbacksOnEach
                      .filter(QStringLiteral("❌ Health check failed: Connection refused"))
                      .isEmpty());
     EXPECT_FALSE(
-        log.linesContaining(QStringLiteral("⏰ Starting health check timer with 0.02 second interval"))
-            .isEmpty());
+        log.linesContaining(QStringLiteral("⏰ Starting health check timer with 0.02 second interval")).isEmpty());
 }
 
-TEST_F(APIHealthManagerTest, TheDeviceCheckIsTheProbe) {
+TEST_F(APIHealthManagerTest, TheDeviceCheckIsTheProbe)
+{
     FakeBackend backend;
     ASSERT_TRUE(backend.listen());
     const auto network = NetworkSession::make();
@@ -123,17 +127,16 @@ TEST_F(APIHealthManagerTest, TheDeviceCheckIsTheProbe) {
     ASSERT_TRUE(backend.waitForRequests(2));
     EXPECT_EQ(health.status(), APIConnectionStatus::unhealthy);
     EXPECT_FALSE(
-        log.linesContaining(QStringLiteral("❌ Health check failed: serverError(\"Server returned 500\")"))
-            .isEmpty());
+        log.linesContaining(QStringLiteral("❌ Health check failed: serverError(\"Server returned 500\")")).isEmpty());
 
     // Any status text counts as an answer.
-    backend.on("POST", "/api/v1/auth/check-device",
-               FakeBackend::Response::json(200, R"({"status":"whatever"})"));
+    backend.on("POST", "/api/v1/auth/check-device", FakeBackend::Response::json(200, R"({"status":"whatever"})"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return health.healthCheckTimer() == nullptr; }, 5000));
     EXPECT_EQ(health.status(), APIConnectionStatus::healthy);
 }
 
-TEST(StatusBarIcon, DimmedWhenUnreachable) {
+TEST(StatusBarIcon, DimmedWhenUnreachable)
+{
     const QImage healthy = statusBarIcon(APIConnectionStatus::healthy);
     const QImage unhealthy = statusBarIcon(APIConnectionStatus::unhealthy);
     EXPECT_EQ(healthy.deviceIndependentSize().toSize(), QSize(16, 16));

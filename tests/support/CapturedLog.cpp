@@ -3,11 +3,13 @@
 #include <QFile>
 
 CapturedLog::CapturedLog()
-    : m_logger(std::make_unique<Logger>(m_folder.path(), QDate(2026, 1, 2), QLocale::c())) {
+    : m_logger(std::make_unique<Logger>(m_folder.path(), QDate(2026, 1, 2), QLocale::c()))
+{
     m_logger->setVerbose(true);
 }
 
-QStringList CapturedLog::lines() {
+QStringList CapturedLog::lines()
+{
     m_logger->flush();
     QFile file(m_logger->logFilePath());
     if (!file.open(QIODevice::ReadOnly)) {
@@ -16,6 +18,7 @@ QStringList CapturedLog::lines() {
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QStringList CapturedLog::linesContaining(const QString& text) {
+QStringList CapturedLog::linesContaining(const QString& text)
+{
     return lines().filter(text);
 }

@@ -6,11 +6,13 @@
 
 namespace {
 
-QByteArray routeKey(const QByteArray& method, const QByteArray& path) {
+QByteArray routeKey(const QByteArray& method, const QByteArray& path)
+{
     return method + ' ' + path;
 }
 
-QByteArray reasonPhrase(int status) {
+QByteArray reasonPhrase(int status)
+{
     switch (status) {
     case 200:
         return "OK";
@@ -31,12 +33,14 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-bool hasNoBody(int status) {
+bool hasNoBody(int status)
+{
     return (status >= 100 && status < 200) || status == 204 || status == 304;
 }
 
 // Parses one complete request at the front of `buffer`; nullopt while it is incomplete.
-std::optional<FakeBackend::Request> takeRequest(QByteArray& buffer) {
+std::optional<FakeBackend::Request> takeRequest(QByteArray& buffer)
+{
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
     if (headEnd < 0) {
         return std::nullopt;
@@ -65,17 +69,20 @@ std::optional<FakeBackend::Request> takeRequest(QByteArray& buffer) {
 
 } // namespace
 
-QByteArray FakeBackend::Request::path() const {
+QByteArray FakeBackend::Request::path() const
+{
     const qsizetype question = target.indexOf('?');
     return question < 0 ? target : target.left(question);
 }
 
-QByteArray FakeBackend::Request::query() const {
+QByteArray FakeBackend::Request::query() const
+{
     const qsizetype question = target.indexOf('?');
     return question < 0 ? QByteArray() : target.mid(question + 1);
 }
 
-QByteArray FakeBackend::Request::header(const QByteArray& name) const {
+QByteArray FakeBackend::Request::header(const QByteArray& name) const
+{
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0) {
             return value;
@@ -84,34 +91,30 @@ QByteArray FakeBackend::Request::header(const QByteArray& name) const {
     return QByteArray();
 }
 
-bool FakeBackend::Request::hasHeader(const QByteArray& name) const {
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& header) {
-        return header.first.compare(name, Qt::CaseInsensitive) == 0;
-    });
+bool FakeBackend::Request::hasHeader(const QByteArray& name) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-FakeBackend::Response FakeBackend::Response::json(int status, const QByteArray& body) {
-    Response response;
-    response.status = status;
-    response.headers = {{"Content-Type", "application/json"}};
-    response.body = body;
-    return response;
+FakeBackend::Response FakeBackend::Response::json(int status, const QByteArray& body)
+{
+    return Response{status, {{"Content-Type", "application/json"}}, body};
 }
 
-FakeBackend::Response FakeBackend::Response::text(int status, const QByteArray& body) {
-    Response response;
-    response.status = status;
-    response.headers = {{"Content-Type", "text/plain; charset=utf-8"}};
-    response.body = body;
-    return response;
+FakeBackend::Response FakeBackend::Response::text(int status, const QByteArray& body)
+{
+    return Response{status, {{"Content-Type", "text/plain; charset=utf-8"}}, body};
 }
 
 FakeBackend::FakeBackend(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+{
     connect(&m_server, &QTcpServer::newConnection, this, &FakeBackend::accept);
 }
 
-FakeBackend::~FakeBackend() {
+FakeBackend::~FakeBackend()
+{
     m_server.close();
     // Open connections (an answer never sent, a stream in progress) go before the members their
     // handlers use.
@@ -121,31 +124,38 @@ FakeBackend::~FakeBackend() {
     }
 }
 
-bool FakeBackend::listen(quint16 port) {
+bool FakeBackend::listen(quint16 port)
+{
     return m_server.listen(QHostAddress::LocalHost, port);
 }
 
-QUrl FakeBackend::rootURL() const {
+QUrl FakeBackend::rootURL() const
+{
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
 }
 
-QUrl FakeBackend::apiURL() const {
+QUrl FakeBackend::apiURL() const
+{
     return QUrl(rootURL().toString() + QStringLiteral("/api/v1"));
 }
 
-void FakeBackend::on(const QByteArray& method, const QByteArray& path, const Response& response) {
+void FakeBackend::on(const QByteArray& method, const QByteArray& path, const Response& response)
+{
     on(method, path, [response](const Request&) { return response; });
 }
 
-void FakeBackend::on(const QByteArray& method, const QByteArray& path, Handler handler) {
+void FakeBackend::on(const QByteArray& method, const QByteArray& path, Handler handler)
+{
     m_routes.insert(routeKey(method, path), std::move(handler));
 }
 
-void FakeBackend::setFallback(Handler handler) {
+void FakeBackend::setFallback(Handler handler)
+{
     m_fallback = std::move(handler);
 }
 
-bool FakeBackend::waitForRequests(qsizetype count, std::chrono::milliseconds timeout) {
+bool FakeBackend::waitForRequests(qsizetype count, std::chrono::milliseconds timeout)
+{
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -163,7 +173,8 @@ bool FakeBackend::waitForRequests(qsizetype count, std::chrono::milliseconds tim
     return m_requests.size() >= count;
 }
 
-void FakeBackend::accept() {
+void FakeBackend::accept()
+{
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         m_buffers.insert(socket, QByteArray());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
@@ -174,7 +185,8 @@ void FakeBackend::accept() {
     }
 }
 
-void FakeBackend::readFrom(QTcpSocket* socket) {
+void FakeBackend::readFrom(QTcpSocket* socket)
+{
     QByteArray& buffer = m_buffers[socket];
     buffer += socket->readAll();
     // One request per connection: every answer closes it.
@@ -184,7 +196,8 @@ void FakeBackend::readFrom(QTcpSocket* socket) {
     }
 }
 
-void FakeBackend::dispatch(QTcpSocket* socket, const Request& request) {
+void FakeBackend::dispatch(QTcpSocket* socket, const Request& request)
+{
     if (m_recording) {
         m_requests.append(request);
     }
@@ -199,12 +212,12 @@ void FakeBackend::dispatch(QTcpSocket* socket, const Request& request) {
     }
 }
 
-void FakeBackend::answer(QTcpSocket* socket, const Response& response) {
+void FakeBackend::answer(QTcpSocket* socket, const Response& response)
+{
     if (response.noAnswer) {
         return;
     }
-    QByteArray head =
-        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers) {
         head += name + ": " + value + "\r\n";
     }
@@ -218,13 +231,13 @@ void FakeBackend::answer(QTcpSocket* socket, const Response& response) {
         socket->write(head + "\r\n");
     } else {
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
-        socket->write(head +
-                      (response.closeAfter < 0 ? response.body : response.body.left(response.closeAfter)));
+        socket->write(head + (response.closeAfter < 0 ? response.body : response.body.left(response.closeAfter)));
     }
     socket->disconnectFromHost();
 }
 
-void FakeBackend::sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeAfter) {
+void FakeBackend::sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeAfter)
+{
     if (closeAfter == 0) {
         socket->disconnectFromHost();
         return;

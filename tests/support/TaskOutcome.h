@@ -14,7 +14,8 @@ template <typename T> struct TaskOutcome {
     std::exception_ptr error;
 
     // The exception when it is an E.
-    template <typename E> std::optional<E> errorAs() const {
+    template <typename E> std::optional<E> errorAs() const
+    {
         if (!error) {
             return std::nullopt;
         }
@@ -29,7 +30,8 @@ template <typename T> struct TaskOutcome {
 };
 
 namespace detail {
-template <typename T> QCoro::Task<TaskOutcome<T>> captureOutcome(QCoro::Task<T> task) {
+template <typename T> QCoro::Task<TaskOutcome<T>> captureOutcome(QCoro::Task<T> task)
+{
     TaskOutcome<T> outcome;
     try {
         if constexpr (std::is_void_v<T>) {
@@ -47,6 +49,7 @@ template <typename T> QCoro::Task<TaskOutcome<T>> captureOutcome(QCoro::Task<T> 
 
 // Runs the task to its end in a nested event loop. Use it instead of QCoro::waitFor for tasks that
 // may throw: QCoro 0.8's waitFor never returns when the task throws.
-template <typename T> TaskOutcome<T> runTask(QCoro::Task<T> task) {
+template <typename T> TaskOutcome<T> runTask(QCoro::Task<T> task)
+{
     return QCoro::waitFor(detail::captureOutcome(std::move(task)));
 }

@@ -12,7 +12,8 @@
 
 namespace {
 
-QString encoded(const QString& text) {
+QString encoded(const QString& text)
+{
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
@@ -25,15 +26,18 @@ struct DeleteLater {
 APICall::APICall(const APIClient& client, const QString& logName, Reachability reachability)
     : m_client(client)
     , m_logName(logName)
-    , m_reachability(reachability) {
+    , m_reachability(reachability)
+{
     m_started.start();
 }
 
-QUrl APICall::url(const QString& path) const {
+QUrl APICall::url(const QString& path) const
+{
     return address(path, QString());
 }
 
-QUrl APICall::url(const QString& path, const QString& segment) const {
+QUrl APICall::url(const QString& path, const QString& segment) const
+{
     // Dot segments survive percent-encoding (URLs decode %2E) and the network layer folds them,
     // so they would address another endpoint.
     if (segment.isEmpty() || segment == QStringLiteral(".") || segment == QStringLiteral("..")) {
@@ -44,7 +48,8 @@ QUrl APICall::url(const QString& path, const QString& segment) const {
     return address(path + encoded(segment), QString());
 }
 
-QUrl APICall::url(const QString& path, const QList<QPair<QString, QString>>& query) const {
+QUrl APICall::url(const QString& path, const QList<QPair<QString, QString>>& query) const
+{
     QStringList items;
     for (const auto& [name, value] : query) {
         items << encoded(name) + QLatin1Char('=') + encoded(value);
@@ -52,7 +57,8 @@ QUrl APICall::url(const QString& path, const QList<QPair<QString, QString>>& que
     return address(path, items.join(QLatin1Char('&')));
 }
 
-QUrl APICall::address(const QString& encodedPath, const QString& encodedQuery) const {
+QUrl APICall::address(const QString& encodedPath, const QString& encodedQuery) const
+{
     const QUrl base = m_client.baseURL();
     if (base.isEmpty() || !base.isValid()) {
         log(LogLevel::error, QStringLiteral("❌ Invalid URL: no backend address is configured"));
@@ -71,7 +77,8 @@ QUrl APICall::address(const QString& encodedPath, const QString& encodedQuery) c
 }
 
 QNetworkRequest APICall::request(const QUrl& url, std::chrono::milliseconds timeout,
-                                 const QByteArray& contentType) const {
+                                 const QByteArray& contentType) const
+{
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeout.count()));
     if (!contentType.isEmpty()) {
@@ -80,11 +87,13 @@ QNetworkRequest APICall::request(const QUrl& url, std::chrono::milliseconds time
     return request;
 }
 
-QNetworkRequest APICall::jsonRequest(const QUrl& url) const {
+QNetworkRequest APICall::jsonRequest(const QUrl& url) const
+{
     return request(url, m_client.standardTimeout(), QByteArrayLiteral("application/json"));
 }
 
-QCoro::Task<HTTPResponse> APICall::send(QNetworkRequest request, QByteArray method, QByteArray body) const {
+QCoro::Task<HTTPResponse> APICall::send(QNetworkRequest request, QByteArray method, QByteArray body) const
+{
     QNetworkAccessManager& network = m_client.network();
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(
         method == "GET" ? network.get(request) : network.sendCustomRequest(request, method, body));
@@ -92,33 +101,37 @@ QCoro::Task<HTTPResponse> APICall::send(QNetworkRequest request, QByteArray meth
     co_return HTTPResponse::read(*reply);
 }
 
-void APICall::logRequest(const QByteArray& method, const QUrl& url, std::source_location where) const {
+void APICall::logRequest(const QByteArray& method, const QUrl& url, std::source_location where) const
+{
     log(LogLevel::debug,
         QStringLiteral("📤 Request: ") + QString::fromLatin1(method) + QLatin1Char(' ') +
             url.toString(QUrl::FullyEncoded),
         where);
 }
 
-void APICall::logRequestBody(const QByteArray& body, std::source_location where) const {
+void APICall::logRequestBody(const QByteArray& body, std::source_location where) const
+{
     if (JSONCoding::isValidUTF8(body)) {
         log(LogLevel::debug, QStringLiteral("📤 Request body: ") + QString::fromUtf8(body), where);
     }
 }
 
-void APICall::logResponseTime(std::source_location where) const {
+void APICall::logResponseTime(std::source_location where) const
+{
     log(LogLevel::debug,
-        QStringLiteral("⏱️ Response time: ") + QString::number(elapsedMilliseconds()) +
-            QStringLiteral("ms"),
+        QStringLiteral("⏱️ Response time: ") + QString::number(elapsedMilliseconds()) + QStringLiteral("ms"),
         where);
 }
 
-void APICall::logResponseData(const QByteArray& body, std::source_location where) const {
+void APICall::logResponseData(const QByteArray& body, std::source_location where) const
+{
     if (JSONCoding::isValidUTF8(body)) {
         log(LogLevel::debug, QStringLiteral("📥 Response data: ") + QString::fromUtf8(body), where);
     }
 }
 
-int APICall::httpStatus(const HTTPResponse& response, std::source_location where) const {
+int APICall::httpStatus(const HTTPResponse& response, std::source_location where) const
+{
     if (!response.status) {
         markUnhealthy();
         log(LogLevel::error, QStringLiteral("❌ Invalid response type received"), where);
@@ -128,37 +141,42 @@ int APICall::httpStatus(const HTTPResponse& response, std::source_location where
     return *response.status;
 }
 
-void APICall::failWithServerError(int status, std::source_location where) const {
+void APICall::failWithServerError(int status, std::source_location where) const
+{
     markUnhealthy();
     log(LogLevel::error, QStringLiteral("❌ Server error: ") + QString::number(status), where);
     throw APIError::serverError(status);
 }
 
-void APICall::requireStatus200(const HTTPResponse& response, std::source_location where) const {
+void APICall::requireStatus200(const HTTPResponse& response, std::source_location where) const
+{
     const int status = httpStatus(response, where);
     if (status != 200) {
         failWithServerError(status, where);
     }
 }
 
-void APICall::markHealthy() const {
+void APICall::markHealthy() const
+{
     if (m_reachability == Reachability::marked) {
         m_client.reachability().markHealthy();
     }
 }
 
-void APICall::markUnhealthy() const {
+void APICall::markUnhealthy() const
+{
     if (m_reachability == Reachability::marked) {
         m_client.reachability().markUnhealthy();
     }
 }
 
-void APICall::logFailure(const QString& prefix, const std::exception_ptr& error,
-                         std::source_location where) const {
-    log(LogLevel::error,
-        prefix + QString::number(elapsedMilliseconds()) + QStringLiteral("ms: ") + printedForm(error), where);
+void APICall::logFailure(const QString& prefix, const std::exception_ptr& error, std::source_location where) const
+{
+    log(LogLevel::error, prefix + QString::number(elapsedMilliseconds()) + QStringLiteral("ms: ") + printedForm(error),
+        where);
 }
 
-void APICall::log(LogLevel level, const QString& message, std::source_location where) const {
+void APICall::log(LogLevel level, const QString& message, std::source_location where) const
+{
     m_client.logger().log(message, level, where.file_name(), m_logName, int(where.line()));
 }

@@ -28,8 +28,7 @@ public:
     };
 
     // Notes the start time.
-    APICall(const APIClient& client, const QString& logName,
-            Reachability reachability = Reachability::marked);
+    APICall(const APIClient& client, const QString& logName, Reachability reachability = Reachability::marked);
 
     const APIClient& client() const { return m_client; }
 
@@ -50,26 +49,22 @@ public:
     QNetworkRequest jsonRequest(const QUrl& url) const;
 
     // Sends the request and waits for the whole answer. Throws TransportError when none arrives.
-    QCoro::Task<HTTPResponse> send(QNetworkRequest request, QByteArray method,
-                                   QByteArray body = QByteArray()) const;
+    QCoro::Task<HTTPResponse> send(QNetworkRequest request, QByteArray method, QByteArray body = QByteArray()) const;
 
     // The common log lines (DEBUG: written only in verbose mode).
     void logRequest(const QByteArray& method, const QUrl& url,
                     std::source_location where = std::source_location::current()) const; // "📤 Request: "
+    void logRequestBody(const QByteArray& body,
+                        std::source_location where = std::source_location::current()) const; // "📤 Request body: "
     void
-    logRequestBody(const QByteArray& body,
-                   std::source_location where = std::source_location::current()) const; // "📤 Request body: "
-    void logResponseTime(
-        std::source_location where = std::source_location::current()) const; // "⏱️ Response time: "
-    void logResponseData(
-        const QByteArray& body,
-        std::source_location where = std::source_location::current()) const; // "📥 Response data: "
+    logResponseTime(std::source_location where = std::source_location::current()) const; // "⏱️ Response time: "
+    void logResponseData(const QByteArray& body,
+                         std::source_location where = std::source_location::current()) const; // "📥 Response data: "
 
     // The plain calls' reading of an answer. A non-HTTP answer marks the backend unreachable, logs
     // "❌ Invalid response type received" and throws APIError::invalidResponse; otherwise the
     // status is logged and returned.
-    int httpStatus(const HTTPResponse& response,
-                   std::source_location where = std::source_location::current()) const;
+    int httpStatus(const HTTPResponse& response, std::source_location where = std::source_location::current()) const;
     // A status the call does not accept: marks unreachable, logs "❌ Server error: " and throws
     // APIError::serverError.
     [[noreturn]] void failWithServerError(int status,

@@ -6,6 +6,8 @@ APIClient::APIClient(Logger& logger, const QUrl& baseURL, ReachabilityMarks& rea
     , m_baseURL(baseURL)
     , m_reachability(reachability)
     , m_network(network)
-    , m_timeouts(timeouts) {}
+    , m_timeouts(timeouts)
+{
+}
 
 APIClient::~APIClient() = default;

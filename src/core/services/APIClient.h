@@ -45,8 +45,8 @@ class APIClient {
 public:
     // `baseURL`: the backend API's address ("…/api/v1", no trailing slash); empty when none is
     // configured, and then every call fails with APIError::invalidURL.
-    APIClient(Logger& logger, const QUrl& baseURL, ReachabilityMarks& reachability,
-              QNetworkAccessManager& network, APITimeouts timeouts = APITimeouts());
+    APIClient(Logger& logger, const QUrl& baseURL, ReachabilityMarks& reachability, QNetworkAccessManager& network,
+              APITimeouts timeouts = APITimeouts());
     virtual ~APIClient();
     APIClient(const APIClient&) = delete;
     APIClient& operator=(const APIClient&) = delete;
@@ -73,8 +73,8 @@ private:
         QString status;
         std::optional<QString> detail;
     };
-    QCoro::Task<StatusAnswer> postForStatus(class APICall& call, QString path, QJsonObject body,
-                                            QString detailKey, QString failureName);
+    QCoro::Task<StatusAnswer> postForStatus(class APICall& call, QString path, QJsonObject body, QString detailKey,
+                                            QString failureName);
 
     Logger& m_logger;
     QUrl m_baseURL;

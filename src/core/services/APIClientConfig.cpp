@@ -5,7 +5,8 @@
 #include "APIError.h"
 #include "JSONCoding.h"
 
-QCoro::Task<QJsonObject> APIClient::fetchDeviceConfig(QString deviceId) {
+QCoro::Task<QJsonObject> APIClient::fetchDeviceConfig(QString deviceId)
+{
     APICall call(*this, QStringLiteral("fetchDeviceConfig(deviceId:)"));
     call.log(LogLevel::debug, QStringLiteral("📡 API Call: fetchDeviceConfig - deviceId: ") + deviceId);
     const QUrl url = call.url(QStringLiteral("/config/user/"), deviceId);
@@ -32,7 +33,8 @@ QCoro::Task<QJsonObject> APIClient::fetchDeviceConfig(QString deviceId) {
     co_return document.object();
 }
 
-QCoro::Task<> APIClient::updateDeviceConfig(QString deviceId, QJsonObject config) {
+QCoro::Task<> APIClient::updateDeviceConfig(QString deviceId, QJsonObject config)
+{
     APICall call(*this, QStringLiteral("updateDeviceConfig(deviceId:config:)"));
     call.log(LogLevel::debug, QStringLiteral("📡 API Call: updateDeviceConfig - deviceId: ") + deviceId);
     call.log(LogLevel::debug, QStringLiteral("📤 Config keys: ") + config.keys().join(QStringLiteral(", ")));

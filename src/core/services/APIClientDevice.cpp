@@ -5,30 +5,28 @@
 #include "APIError.h"
 #include "JSONCoding.h"
 
-QCoro::Task<DeviceCheck> APIClient::checkDevice(QString deviceId) {
+QCoro::Task<DeviceCheck> APIClient::checkDevice(QString deviceId)
+{
     APICall call(*this, QStringLiteral("checkDevice(deviceId:)"));
     call.log(LogLevel::debug, QStringLiteral("📡 API Call: checkDevice - deviceId: ") + deviceId);
     const QJsonObject body{{QStringLiteral("device_id"), deviceId}};
-    const StatusAnswer answer =
-        co_await postForStatus(call, QStringLiteral("/auth/check-device"), body, QStringLiteral("email"),
-                               QStringLiteral("Device check"));
+    const StatusAnswer answer = co_await postForStatus(call, QStringLiteral("/auth/check-device"), body,
+                                                       QStringLiteral("email"), QStringLiteral("Device check"));
     call.log(LogLevel::debug, QStringLiteral("✅ Device check complete - status: ") + answer.status +
-                                  QStringLiteral(", email: ") +
-                                  answer.detail.value_or(QStringLiteral("nil")));
+                                  QStringLiteral(", email: ") + answer.detail.value_or(QStringLiteral("nil")));
     co_return DeviceCheck{answer.status, answer.detail};
 }
 
-QCoro::Task<DeviceRegistration> APIClient::registerDevice(QString email, QString deviceId) {
+QCoro::Task<DeviceRegistration> APIClient::registerDevice(QString email, QString deviceId)
+{
     APICall call(*this, QStringLiteral("registerDevice(email:deviceId:)"));
     call.log(LogLevel::debug, QStringLiteral("📡 API Call: registerDevice - email: ") + email +
                                   QStringLiteral(", deviceId: ") + deviceId);
     const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("device_id"), deviceId}};
-    const StatusAnswer answer =
-        co_await postForStatus(call, QStringLiteral("/auth/register"), body, QStringLiteral("message"),
-                               QStringLiteral("Device registration"));
+    const StatusAnswer answer = co_await postForStatus(
+        call, QStringLiteral("/auth/register"), body, QStringLiteral("message"), QStringLiteral("Device registration"));
     call.log(LogLevel::debug, QStringLiteral("✅ Device registration complete - status: ") + answer.status +
-                                  QStringLiteral(", message: ") +
-                                  answer.detail.value_or(QStringLiteral("nil")));
+                                  QStringLiteral(", message: ") + answer.detail.value_or(QStringLiteral("nil")));
     co_return DeviceRegistration{answer.status, answer.detail};
 }
 
@@ -36,7 +34,8 @@ QCoro::Task<DeviceRegistration> APIClient::registerDevice(QString email, QString
 // `detailKey`. Every failure after the request is formed marks the backend unreachable (after the
 // reachable mark of an accepted status) and is logged with the elapsed time before it is rethrown.
 QCoro::Task<APIClient::StatusAnswer> APIClient::postForStatus(APICall& call, QString path, QJsonObject body,
-                                                              QString detailKey, QString failureName) {
+                                                              QString detailKey, QString failureName)
+{
     const QUrl url = call.url(path);
     const QNetworkRequest request = call.jsonRequest(url);
     call.logRequest("POST", url);
@@ -55,12 +54,10 @@ QCoro::Task<APIClient::StatusAnswer> APIClient::postForStatus(APICall& call, QSt
             throw APIError::decodingError(QStringLiteral("Invalid response format"));
         }
         const QJsonValue detail = document.object().value(detailKey);
-        co_return StatusAnswer{status.toString(),
-                               detail.isString() ? std::optional(detail.toString()) : std::nullopt};
+        co_return StatusAnswer{status.toString(), detail.isString() ? std::optional(detail.toString()) : std::nullopt};
     } catch (...) {
         call.markUnhealthy();
-        call.logFailure(QStringLiteral("❌ ") + failureName + QStringLiteral(" error after "),
-                        std::current_exception());
+        call.logFailure(QStringLiteral("❌ ") + failureName + QStringLiteral(" error after "), std::current_exception());
         throw;
     }
 }

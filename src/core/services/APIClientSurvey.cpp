@@ -4,7 +4,8 @@
 #include "APICall.h"
 #include "JSONCoding.h"
 
-QCoro::Task<SurveyResponse> APIClient::submitOnboardingSurvey(QString deviceId, QString survey) {
+QCoro::Task<SurveyResponse> APIClient::submitOnboardingSurvey(QString deviceId, QString survey)
+{
     // The caller decides by the answer's status text, so neither the HTTP status nor the
     // reachability monitor is consulted.
     const APICall call(*this, QStringLiteral("submitOnboardingSurvey(deviceId:survey:)"),

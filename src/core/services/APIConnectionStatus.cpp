@@ -11,7 +11,8 @@ constexpr qreal pixelRatio = 2.0; // sharp on high-density screens, scaled down 
 constexpr QSize symbolSize(16, 16);
 constexpr QSize dimmedSize(18, 14);
 
-QImage transparentImage(QSize size) {
+QImage transparentImage(QSize size)
+{
     QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::transparent);
@@ -20,7 +21,8 @@ QImage transparentImage(QSize size) {
 }
 
 // A filled rounded square with a right-pointing arrow cut out of it.
-QImage symbol() {
+QImage symbol()
+{
     QImage image = transparentImage(symbolSize);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -45,11 +47,13 @@ QImage symbol() {
 
 } // namespace
 
-QString toString(APIConnectionStatus status) {
+QString toString(APIConnectionStatus status)
+{
     return status == APIConnectionStatus::healthy ? QStringLiteral("healthy") : QStringLiteral("unhealthy");
 }
 
-QImage statusBarIcon(APIConnectionStatus status) {
+QImage statusBarIcon(APIConnectionStatus status)
+{
     if (status == APIConnectionStatus::healthy) {
         return symbol();
     }

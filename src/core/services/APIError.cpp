@@ -2,7 +2,8 @@
 
 namespace {
 
-QString caseName(APIError::Kind kind) {
+QString caseName(APIError::Kind kind)
+{
     switch (kind) {
     case APIError::Kind::networkError:
         return QStringLiteral("networkError");
@@ -24,7 +25,8 @@ QString caseName(APIError::Kind kind) {
 
 APIError::APIError(Kind kind, const QString& text)
     : m_kind(kind)
-    , m_text(text) {
+    , m_text(text)
+{
     QString printed = caseName(kind);
     if (kind == Kind::serverError || kind == Kind::decodingError || kind == Kind::networkError) {
         printed += QStringLiteral("(\"") + text + QStringLiteral("\")");
@@ -32,31 +34,38 @@ APIError::APIError(Kind kind, const QString& text)
     m_printed = printed.toUtf8();
 }
 
-APIError APIError::networkError(const QString& underlying) {
+APIError APIError::networkError(const QString& underlying)
+{
     return APIError(Kind::networkError, underlying);
 }
 
-APIError APIError::serverError(int status) {
+APIError APIError::serverError(int status)
+{
     return APIError(Kind::serverError, QStringLiteral("Server returned ") + QString::number(status));
 }
 
-APIError APIError::decodingError(const QString& text) {
+APIError APIError::decodingError(const QString& text)
+{
     return APIError(Kind::decodingError, text);
 }
 
-APIError APIError::invalidURL() {
+APIError APIError::invalidURL()
+{
     return APIError(Kind::invalidURL, QString());
 }
 
-APIError APIError::invalidResponse() {
+APIError APIError::invalidResponse()
+{
     return APIError(Kind::invalidResponse, QString());
 }
 
-APIError APIError::requestFailed() {
+APIError APIError::requestFailed()
+{
     return APIError(Kind::requestFailed, QString());
 }
 
-QString printedForm(const std::exception_ptr& error) {
+QString printedForm(const std::exception_ptr& error)
+{
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {

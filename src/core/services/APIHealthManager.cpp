@@ -10,12 +10,14 @@
 
 namespace {
 
-QString address(const void* instance) {
+QString address(const void* instance)
+{
     return QString::asprintf("%p", instance);
 }
 
 // Seconds as a decimal number that always shows a fraction ("5.0", "0.05").
-QString seconds(std::chrono::milliseconds interval) {
+QString seconds(std::chrono::milliseconds interval)
+{
     const double value = double(interval.count()) / 1000.0;
     QString text = QString::number(value, 'g', 12);
     if (!text.contains(QLatin1Char('.'))) {
@@ -31,9 +33,12 @@ APIHealthManager::APIHealthManager(Logger& logger, NotificationCenter& notificat
     : m_logger(logger)
     , m_notifications(notifications)
     , m_probe(std::move(probe))
-    , m_retryInterval(retryInterval) {}
+    , m_retryInterval(retryInterval)
+{
+}
 
-void APIHealthManager::setStatus(APIConnectionStatus status) {
+void APIHealthManager::setStatus(APIConnectionStatus status)
+{
     m_status = status;
     Q_EMIT statusChanged(status);
     m_notifications.post(NotificationNames::apiConnectionStatusDidChange,
@@ -42,10 +47,10 @@ void APIHealthManager::setStatus(APIConnectionStatus status) {
     QMetaObject::invokeMethod(this, &APIHealthManager::followStatus, Qt::QueuedConnection);
 }
 
-void APIHealthManager::followStatus() {
+void APIHealthManager::followStatus()
+{
     if (m_status == APIConnectionStatus::unhealthy) {
-        QLOG(m_logger, LogLevel::warning, "status",
-             QStringLiteral("🔄 Starting health check due to unhealthy status"));
+        QLOG(m_logger, LogLevel::warning, "status", QStringLiteral("🔄 Starting health check due to unhealthy status"));
         startHealthCheck();
     } else {
         QLOG(m_logger, LogLevel::info, "status", QStringLiteral("✅ Stopping health check - API is healthy"));
@@ -53,7 +58,8 @@ void APIHealthManager::followStatus() {
     }
 }
 
-void APIHealthManager::startHealthCheck() {
+void APIHealthManager::startHealthCheck()
+{
     QLOG(m_logger, LogLevel::info, "startHealthCheck()",
          QStringLiteral("startHealthCheck() in instance: ") + address(this));
     stopHealthCheck();
@@ -67,13 +73,15 @@ void APIHealthManager::startHealthCheck() {
     m_healthCheckTimer->start();
 }
 
-void APIHealthManager::stopHealthCheck() {
+void APIHealthManager::stopHealthCheck()
+{
     QLOG(m_logger, LogLevel::info, "stopHealthCheck()",
          QStringLiteral("stopHealthCheck() in instance: ") + address(this));
     m_healthCheckTimer.reset();
 }
 
-QCoro::Task<> APIHealthManager::performHealthCheck() {
+QCoro::Task<> APIHealthManager::performHealthCheck()
+{
     QLOG(m_logger, LogLevel::info, "performHealthCheck()", QStringLiteral("🏥 Performing health check..."));
     // The probe outlives neither its copy here nor this monitor's check below.
     const Probe probe = m_probe;
@@ -92,16 +100,17 @@ QCoro::Task<> APIHealthManager::performHealthCheck() {
     }
 }
 
-void APIHealthManager::markUnhealthy() {
+void APIHealthManager::markUnhealthy()
+{
     if (m_status == APIConnectionStatus::unhealthy) {
         return;
     }
-    QLOG(m_logger, LogLevel::warning, "markUnhealthy()",
-         QStringLiteral("⚠️ API connection marked as unhealthy"));
+    QLOG(m_logger, LogLevel::warning, "markUnhealthy()", QStringLiteral("⚠️ API connection marked as unhealthy"));
     setStatus(APIConnectionStatus::unhealthy);
 }
 
-void APIHealthManager::markHealthy() {
+void APIHealthManager::markHealthy()
+{
     if (m_status == APIConnectionStatus::healthy) {
         return;
     }
@@ -114,6 +123,7 @@ void APIHealthManager::markHealthy() {
     }
 }
 
-void APIHealthManager::addOnHealthyCallback(std::function<void()> callback) {
+void APIHealthManager::addOnHealthyCallback(std::function<void()> callback)
+{
     m_onHealthyCallbacks.push_back(std::move(callback));
 }

@@ -6,14 +6,16 @@ namespace {
 
 // Qt reports a final HTTP status that is an error (4xx, 5xx) as a content or server error of the
 // reply; those are answers. Every other error means the answer did not arrive whole.
-bool isHTTPStatusError(QNetworkReply::NetworkError error) {
+bool isHTTPStatusError(QNetworkReply::NetworkError error)
+{
     return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
 } // namespace
 
-QByteArray HTTPResponse::header(const QByteArray& name) const {
+QByteArray HTTPResponse::header(const QByteArray& name) const
+{
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0) {
             return value;
@@ -22,7 +24,8 @@ QByteArray HTTPResponse::header(const QByteArray& name) const {
     return QByteArray();
 }
 
-HTTPResponse HTTPResponse::read(QNetworkReply& reply) {
+HTTPResponse HTTPResponse::read(QNetworkReply& reply)
+{
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply.error();
     if (error == QNetworkReply::OperationCanceledError) {

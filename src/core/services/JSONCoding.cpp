@@ -9,33 +9,34 @@
 
 namespace {
 
-bool holdsOnlyFiniteNumbers(const QJsonValue& value) {
+bool holdsOnlyFiniteNumbers(const QJsonValue& value)
+{
     if (value.isDouble()) {
         return std::isfinite(value.toDouble());
     }
     if (value.isArray()) {
         const QJsonArray array = value.toArray();
-        return std::all_of(array.begin(), array.end(),
-                           [](const QJsonValue& v) { return holdsOnlyFiniteNumbers(v); });
+        return std::all_of(array.begin(), array.end(), [](const QJsonValue& v) { return holdsOnlyFiniteNumbers(v); });
     }
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
-        return std::all_of(object.begin(), object.end(),
-                           [](const QJsonValue& v) { return holdsOnlyFiniteNumbers(v); });
+        return std::all_of(object.begin(), object.end(), [](const QJsonValue& v) { return holdsOnlyFiniteNumbers(v); });
     }
     return true;
 }
 
 } // namespace
 
-QByteArray JSONCoding::compact(const QJsonObject& object) {
+QByteArray JSONCoding::compact(const QJsonObject& object)
+{
     if (!holdsOnlyFiniteNumbers(object)) {
         throw JSONError(QStringLiteral("Invalid number value (NaN or infinity) in JSON write"));
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QJsonDocument JSONCoding::parse(const QByteArray& body) {
+QJsonDocument JSONCoding::parse(const QByteArray& body)
+{
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
@@ -45,6 +46,7 @@ QJsonDocument JSONCoding::parse(const QByteArray& body) {
     return document;
 }
 
-bool JSONCoding::isValidUTF8(const QByteArray& bytes) {
+bool JSONCoding::isValidUTF8(const QByteArray& bytes)
+{
     return QByteArrayView(bytes).isValidUtf8();
 }

@@ -7,26 +7,34 @@ const QByteArray crlf = QByteArrayLiteral("\r\n");
 }
 
 MultipartBody::MultipartBody()
-    : MultipartBody(freshBoundary()) {}
+    : MultipartBody(freshBoundary())
+{
+}
 
 MultipartBody::MultipartBody(const QString& boundary)
-    : m_boundary(boundary) {}
+    : m_boundary(boundary)
+{
+}
 
-QString MultipartBody::freshBoundary() {
+QString MultipartBody::freshBoundary()
+{
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QByteArray MultipartBody::contentType() const {
+QByteArray MultipartBody::contentType() const
+{
     return QByteArrayLiteral("multipart/form-data; boundary=") + m_boundary.toUtf8();
 }
 
-void MultipartBody::appendText(const QString& name, const QString& value) {
+void MultipartBody::appendText(const QString& name, const QString& value)
+{
     m_body += "--" + m_boundary.toUtf8() + crlf;
     m_body += "Content-Disposition: form-data; name=\"" + name.toUtf8() + "\"" + crlf + crlf;
     m_body += value.toUtf8() + crlf;
 }
 
-void MultipartBody::appendScreenshot(const QByteArray& png) {
+void MultipartBody::appendScreenshot(const QByteArray& png)
+{
     m_body += "--" + m_boundary.toUtf8() + crlf;
     m_body += "Content-Disposition: form-data; name=\"screenshot\"; filename=\"screenshot.png\"" + crlf;
     m_body += "Content-Type: image/png" + crlf + crlf;
@@ -34,7 +42,8 @@ void MultipartBody::appendScreenshot(const QByteArray& png) {
     m_body += crlf;
 }
 
-QByteArray MultipartBody::finish() {
+QByteArray MultipartBody::finish()
+{
     m_body += "--" + m_boundary.toUtf8() + "--" + crlf;
     return std::exchange(m_body, QByteArray());
 }

@@ -9,7 +9,8 @@ namespace {
 
 class LoopbackWithoutProxy : public QNetworkProxyFactory {
 public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
         if (AppSettings::isLoopbackHost(query.peerHostName())) {
             return {QNetworkProxy(QNetworkProxy::NoProxy)};
         }
@@ -19,13 +20,15 @@ public:
 
 } // namespace
 
-std::unique_ptr<QNetworkAccessManager> NetworkSession::make() {
+std::unique_ptr<QNetworkAccessManager> NetworkSession::make()
+{
     auto manager = std::make_unique<QNetworkAccessManager>();
     manager->setProxyFactory(new LoopbackWithoutProxy);
     return manager;
 }
 
-QNetworkAccessManager& NetworkSession::shared() {
+QNetworkAccessManager& NetworkSession::shared()
+{
     static QNetworkAccessManager* const instance = [] {
         QNetworkAccessManager* manager = make().release();
         // Whichever thread asks first, replies are handled on the main thread.

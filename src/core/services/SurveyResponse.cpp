@@ -1,31 +1,13 @@
 #include "SurveyResponse.h"
 
 #include "JSONCoding.h"
-#include "JSONError.h"
+#include "core/JsonReader.h"
 
-#include <QJsonObject>
+#include <QJsonArray>
 
-namespace {
-
-QString requiredString(const QJsonObject& object, const QString& key) {
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined()) {
-        throw JSONError(QStringLiteral("keyNotFound: no value for \"") + key + QLatin1Char('"'));
-    }
-    if (!value.isString()) {
-        throw JSONError(QStringLiteral("typeMismatch: expected a string for \"") + key + QLatin1Char('"'));
-    }
-    return value.toString();
-}
-
-} // namespace
-
-SurveyResponse SurveyResponse::fromJSON(const QByteArray& body) {
+SurveyResponse SurveyResponse::fromJSON(const QByteArray& body)
+{
     const QJsonDocument document = JSONCoding::parse(body);
-    if (!document.isObject()) {
-        throw JSONError(QStringLiteral("typeMismatch: expected an object"));
-    }
-    const QJsonObject object = document.object();
-    return SurveyResponse{requiredString(object, QStringLiteral("status")),
-                          requiredString(object, QStringLiteral("message"))};
+    const JsonReader reader(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
+    return SurveyResponse{reader.string(QStringLiteral("status")), reader.string(QStringLiteral("message"))};
 }

@@ -8,6 +8,7 @@ struct SurveyResponse {
     QString status;
     QString message;
 
-    // Both members are required strings; other members are ignored. Throws JSONError otherwise.
+    // Both members are required strings; other members are ignored. Throws JSONError for a body
+    // that is not JSON and DecodingError for a missing or mistyped member.
     static SurveyResponse fromJSON(const QByteArray& body);
 };

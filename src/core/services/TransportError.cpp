@@ -2,4 +2,6 @@
 
 TransportError::TransportError(QNetworkReply::NetworkError code, const QString& description)
     : std::runtime_error(description.toStdString())
-    , m_code(code) {}
+    , m_code(code)
+{
+}
