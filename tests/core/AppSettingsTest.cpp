@@ -32,7 +32,8 @@ TEST(AppSettings, BackendAddressMustBeHttpsOrLoopbackHttp)
         {"", ""},
     };
     for (const Case& c : cases) {
-        const AppSettings settings = settingsWith(QStringLiteral("QUORBELLE_BACKEND_URL"), QString::fromUtf8(c.address));
+        const AppSettings settings =
+            settingsWith(QStringLiteral("QUORBELLE_BACKEND_URL"), QString::fromUtf8(c.address));
         EXPECT_EQ(settings.backendBaseURL().toString(), QString::fromUtf8(c.expected)) << c.address;
     }
 }

@@ -1,0 +1,9 @@
+#include "ToastPresenter.h"
+
+#include "ToastWindowPresenter.h"
+
+ToastPresenter& ToastPresenter::shared()
+{
+    static ToastWindowPresenter presenter;
+    return presenter;
+}
