@@ -1,0 +1,270 @@
+#include "ConfigManager.h"
+
+#include "ConfigFile.h"
+#include "Logger.h"
+#include "PrivateFile.h"
+#include "QuorbellePaths.h"
+#include "ToastPresenter.h"
+#include "UserDefaults.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+namespace {
+
+const QString screenshotModelKey = QStringLiteral("preferred_screenshot_model");
+const QString predictionModelKey = QStringLiteral("preferred_prediction_model");
+const QString featuresKey = QStringLiteral("features");
+const QString promptManagerKey = QStringLiteral("prompt_manager");
+const QString activeStickyHintKey = QStringLiteral("active_sticky_hint");
+
+const QString enablePastePreviewKey = QStringLiteral("enablePastePreview");
+const QString spellsUpdatedOnlineKey = QStringLiteral("spellsUpdatedOnline");
+const QString hasTrackedPermissionsGrantedKey = QStringLiteral("hasTrackedPermissionsGranted");
+
+LLMModel defaultScreenshotModel()
+{
+    return LLMModel::gemini(QStringLiteral("gemini-1.5-flash"));
+}
+
+LLMModel defaultPredictionModel()
+{
+    return LLMModel::anthropic(QStringLiteral("claude-sonnet-4-20250514"));
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool holdsOnlyTexts(const QJsonValue& value)
+{
+    if (!value.isObject()) {
+        return false;
+    }
+    const QJsonObject object = value.toObject();
+    return std::all_of(object.begin(), object.end(), [](const QJsonValue& member) { return member.isString(); });
+}
+
+} // namespace
+
+ConfigManager& ConfigManager::shared()
+{
+    // The sync with the backend is not wired in yet: starting it does nothing.
+    static ConfigManager* instance = new ConfigManager(QuorbellePaths::root(), UserDefaults::shared(), Logger::shared(),
+                                                       ToastPresenter::shared(), [](ConfigManager&) {});
+    return *instance;
+}
+
+ConfigManager::ConfigManager(const QString& folder, UserDefaults& userDefaults, Logger& logger, ToastPresenter& toasts,
+                             SyncStarter startSync)
+    : m_configPath(folder + QStringLiteral("/config.json"))
+    , m_userDefaults(userDefaults)
+    , m_logger(logger)
+    , m_toasts(toasts)
+    , m_startSync(std::move(startSync))
+{
+    makeFolder(folder);
+    loadLocalConfig();
+    QLOG(m_logger, LogLevel::debug, "init()",
+         QStringLiteral("📝 Local config loaded: ") +
+             QString::fromUtf8(QJsonDocument(config()).toJson(QJsonDocument::Compact)));
+    m_startSync(*this);
+}
+
+void ConfigManager::makeFolder(const QString& folder)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    if (QuorbellePaths::makePrivateFolder(folder, &error)) {
+        const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
+        QLOG(m_logger, LogLevel::info, "init()",
+             QStringLiteral("\uFFFD\uFFFD Directory creation took ") + QString::number(milliseconds, 'f', 3) +
+                 QStringLiteral("ms"));
+    } else {
+        QLOG(m_logger, LogLevel::warning, "init()",
+             QStringLiteral("⚠️ Failed to create .quorbelle directory: ") + error);
+    }
+}
+
+QJsonObject ConfigManager::config() const
+{
+    std::lock_guard lock(m_configMutex);
+    return m_config;
+}
+
+QJsonObject ConfigManager::defaultConfig()
+{
+    return QJsonObject{{screenshotModelKey, defaultScreenshotModel().identifier()},
+                       {predictionModelKey, defaultPredictionModel().identifier()},
+                       {featuresKey, QJsonObject()}};
+}
+
+void ConfigManager::loadLocalConfig()
+{
+    const ConfigFile file = ConfigFile::read(m_configPath);
+    switch (file.state) {
+    case ConfigFile::State::object: {
+        std::lock_guard lock(m_configMutex);
+        m_config = file.object;
+        return;
+    }
+    case ConfigFile::State::notObject:
+        return; // left alone; every question gets its default
+    case ConfigFile::State::unreadable: {
+        // Never write over a file we could not read: it may hold the user's prompts.
+        QLOG(m_logger, LogLevel::warning, "loadLocalConfig()",
+             QStringLiteral("⚠️ Could not read config, using defaults without saving: ") + file.error);
+        std::lock_guard lock(m_configMutex);
+        m_config = defaultConfig();
+        return;
+    }
+    case ConfigFile::State::unparsable:
+        QLOG(m_logger, LogLevel::warning, "loadLocalConfig()",
+             QStringLiteral("⚠️ Config is not valid JSON (") + file.error +
+                 QStringLiteral("), keeping it as config.json.invalid"));
+        if (!keepInvalidFile(file.bytes)) {
+            std::lock_guard lock(m_configMutex);
+            m_config = defaultConfig();
+            return;
+        }
+        break;
+    case ConfigFile::State::missing:
+        break;
+    }
+    QLOG(m_logger, LogLevel::info, "loadLocalConfig()", QStringLiteral("📝 No existing config found, using defaults"));
+    {
+        std::lock_guard lock(m_configMutex);
+        m_config = defaultConfig();
+    }
+    saveLocalConfig();
+}
+
+bool ConfigManager::keepInvalidFile(const QByteArray& bytes)
+{
+    QString error;
+    if (PrivateFile::writeAtomically(m_configPath + QStringLiteral(".invalid"), bytes, &error)) {
+        return true;
+    }
+    QLOG(m_logger, LogLevel::warning, "loadLocalConfig()",
+         QStringLiteral("⚠️ Could not keep config.json.invalid, using defaults without saving: ") + error);
+    return false;
+}
+
+void ConfigManager::saveLocalConfig()
+{
+    std::lock_guard saving(m_saveMutex);
+    const QByteArray data = QJsonDocument(config()).toJson(QJsonDocument::Indented);
+    QString error;
+    if (PrivateFile::writeAtomically(m_configPath, data, &error)) {
+        m_toasts.show(QStringLiteral("Settings saved successfully"), ToastKind::success, 5);
+    } else {
+        QLOG(m_logger, LogLevel::warning, "saveLocalConfig()",
+             QStringLiteral("⚠️ Failed to save local config: ") + error);
+        m_toasts.show(QStringLiteral("Failed to save settings"), ToastKind::error, 5);
+    }
+}
+
+LLMModel ConfigManager::knownModelAt(const QString& key, const LLMModel& fallback) const
+{
+    const QJsonValue identifier = config().value(key);
+    if (!identifier.isString()) {
+        return fallback;
+    }
+    return LLMModel::knownModel(identifier.toString()).value_or(fallback);
+}
+
+LLMModel ConfigManager::preferredScreenshotModel() const
+{
+    return knownModelAt(screenshotModelKey, defaultScreenshotModel());
+}
+
+LLMModel ConfigManager::preferredPredictionModel() const
+{
+    return knownModelAt(predictionModelKey, defaultPredictionModel());
+}
+
+void ConfigManager::setPreferredPredictionModel(const LLMModel& model)
+{
+    {
+        std::lock_guard lock(m_configMutex);
+        m_config.insert(predictionModelKey, model.identifier());
+    }
+    saveLocalConfig();
+    m_startSync(*this);
+}
+
+QList<PromptOverride> ConfigManager::promptOverrides() const
+{
+    const QJsonValue entries = config().value(promptManagerKey);
+    if (!entries.isArray()) {
+        return {};
+    }
+    const QJsonArray list = entries.toArray();
+    if (!std::all_of(list.begin(), list.end(), holdsOnlyTexts)) {
+        return {};
+    }
+    QList<PromptOverride> overrides;
+    for (const QJsonValue& entry : list) {
+        const QJsonObject object = entry.toObject();
+        const QString name = QStringLiteral("name");
+        const QString copyPrompt = QStringLiteral("copy_prompt");
+        const QString pastePrompt = QStringLiteral("paste_prompt");
+        if (object.contains(name) && object.contains(copyPrompt) && object.contains(pastePrompt)) {
+            overrides.append({object.value(name).toString(), object.value(copyPrompt).toString(),
+                              object.value(pastePrompt).toString()});
+        }
+    }
+    return overrides;
+}
+
+std::optional<PromptOverride> ConfigManager::activeStickyHint() const
+{
+    const QJsonValue name = config().value(activeStickyHintKey);
+    if (!name.isString()) {
+        return std::nullopt;
+    }
+    for (const PromptOverride& prompt : promptOverrides()) {
+        if (prompt.name == name.toString()) {
+            return prompt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ConfigManager::enablePastePreview() const
+{
+    return m_userDefaults.boolValue(enablePastePreviewKey, true);
+}
+
+void ConfigManager::setEnablePastePreview(bool enabled)
+{
+    m_userDefaults.setBool(enablePastePreviewKey, enabled);
+    QLOG(m_logger, LogLevel::debug, "enablePastePreview",
+         QStringLiteral("Setting enablePastePreview to ") + boolText(enabled));
+}
+
+bool ConfigManager::spellsUpdatedOnline() const
+{
+    return m_userDefaults.boolValue(spellsUpdatedOnlineKey, false);
+}
+
+void ConfigManager::setSpellsUpdatedOnline(bool updated)
+{
+    m_userDefaults.setBool(spellsUpdatedOnlineKey, updated);
+    QLOG(m_logger, LogLevel::debug, "spellsUpdatedOnline",
+         QStringLiteral("Setting spellsUpdatedOnline to ") + boolText(updated));
+}
+
+bool ConfigManager::hasTrackedPermissionsGranted() const
+{
+    return m_userDefaults.boolValue(hasTrackedPermissionsGrantedKey, false);
+}
+
+void ConfigManager::setHasTrackedPermissionsGranted(bool tracked)
+{
+    m_userDefaults.setBool(hasTrackedPermissionsGrantedKey, tracked);
+}

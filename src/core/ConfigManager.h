@@ -1,0 +1,74 @@
+#pragma once
+
+#include "LLMModel.h"
+#include "PromptOverride.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+class Logger;
+class ToastPresenter;
+class UserDefaults;
+
+// The user's configuration file ~/.quorbelle/config.json (preferred models, prompt overrides,
+// the active sticky hint and any other members, kept as they are) and three flags kept in the
+// user defaults. Any thread may read it; it is written whole on every change.
+class ConfigManager {
+public:
+    // Starts one sync of the configuration with the backend and returns without waiting for it.
+    using SyncStarter = std::function<void(ConfigManager&)>;
+
+    static ConfigManager& shared();
+
+    // Makes `folder` (0700), loads `folder`/config.json and starts a sync.
+    ConfigManager(const QString& folder, UserDefaults& userDefaults, Logger& logger, ToastPresenter& toasts,
+                  SyncStarter startSync);
+    ConfigManager(const ConfigManager&) = delete;
+    ConfigManager& operator=(const ConfigManager&) = delete;
+
+    QString configPath() const { return m_configPath; }
+    // A copy of the whole configuration as it is in memory.
+    QJsonObject config() const;
+
+    void loadLocalConfig();
+    void saveLocalConfig();
+
+    LLMModel preferredScreenshotModel() const;
+    LLMModel preferredPredictionModel() const;
+    // Stores the model's identifier, saves the file and starts a sync.
+    void setPreferredPredictionModel(const LLMModel& model);
+
+    // The complete entries of "prompt_manager", in file order; none when any entry is malformed.
+    QList<PromptOverride> promptOverrides() const;
+    // The override named by "active_sticky_hint".
+    std::optional<PromptOverride> activeStickyHint() const;
+
+    bool enablePastePreview() const;
+    void setEnablePastePreview(bool enabled);
+    bool spellsUpdatedOnline() const;
+    void setSpellsUpdatedOnline(bool updated);
+    bool hasTrackedPermissionsGranted() const;
+    void setHasTrackedPermissionsGranted(bool tracked);
+
+    static QJsonObject defaultConfig();
+
+private:
+    void makeFolder(const QString& folder);
+    // Keeps an unparsable file's bytes beside it; false when they could not be kept.
+    bool keepInvalidFile(const QByteArray& bytes);
+    LLMModel knownModelAt(const QString& key, const LLMModel& fallback) const;
+
+    const QString m_configPath;
+    UserDefaults& m_userDefaults;
+    Logger& m_logger;
+    ToastPresenter& m_toasts;
+    const SyncStarter m_startSync;
+
+    mutable std::mutex m_configMutex;
+    QJsonObject m_config;
+    std::mutex m_saveMutex; // saves reach the disk in the order they were made
+};

@@ -1,0 +1,280 @@
+#include "core/ConfigManager.h"
+#include "core/Logger.h"
+#include "core/UserDefaults.h"
+
+#include "TestEnvironment.h"
+#include "UnixMode.h"
+#include "fakes/RecordingToastPresenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using Toast = RecordingToastPresenter::Toast;
+
+const Toast savedToast{QStringLiteral("Settings saved successfully"), ToastKind::success, 5};
+const Toast saveFailedToast{QStringLiteral("Failed to save settings"), ToastKind::error, 5};
+
+QByteArray defaultFile()
+{
+    return QJsonDocument(ConfigManager::defaultConfig()).toJson(QJsonDocument::Indented);
+}
+
+class ConfigManagerTest : public testing::Test {
+protected:
+    ConfigManagerTest() { logger.setVerbose(true); }
+
+    std::unique_ptr<ConfigManager> start()
+    {
+        return std::make_unique<ConfigManager>(folder, defaults, logger, toasts, [this](ConfigManager&) { ++syncs; });
+    }
+
+    void writeFile(const QByteArray& content)
+    {
+        QDir().mkpath(folder);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    static std::optional<QByteArray> contentOf(const QString& file)
+    {
+        QFile source(file);
+        if (!source.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        return source.readAll();
+    }
+
+    QStringList logLines()
+    {
+        logger.flush();
+        return QString::fromUtf8(contentOf(logger.logFilePath()).value_or(QByteArray())).split(QLatin1Char('\n'));
+    }
+
+    bool logged(const QString& text) { return logLines().filter(text).size() == 1; }
+
+    const QString folder = TestEnvironment::home() + QStringLiteral("/.quorbelle");
+    const QString path = folder + QStringLiteral("/config.json");
+    const QString invalidPath = path + QStringLiteral(".invalid");
+    Logger logger{TestEnvironment::home() + QStringLiteral("/logs"), QDate(2026, 12, 13),
+                  QLocale(QLocale::English, QLocale::UnitedStates)};
+    UserDefaults defaults{TestEnvironment::home() + QStringLiteral("/Quorbelle.conf")};
+    RecordingToastPresenter toasts;
+    int syncs = 0;
+};
+
+} // namespace
+
+TEST_F(ConfigManagerTest, FirstStartWritesThePrivateDefaultFileAndStartsASync)
+{
+    const auto config = start();
+
+    EXPECT_EQ(contentOf(path), defaultFile());
+    EXPECT_EQ(unixMode(folder), 0700);
+    EXPECT_EQ(unixMode(path), 0600);
+    EXPECT_EQ(toasts.toasts(), QList<Toast>{savedToast});
+    EXPECT_EQ(config->preferredPredictionModel(), LLMModel::anthropic(QStringLiteral("claude-sonnet-4-20250514")));
+    EXPECT_EQ(config->preferredScreenshotModel(), LLMModel::gemini(QStringLiteral("gemini-1.5-flash")));
+    EXPECT_EQ(syncs, 1);
+    EXPECT_TRUE(logged(QStringLiteral("loadLocalConfig(): 📝 No existing config found, using defaults")));
+    EXPECT_TRUE(logged(QStringLiteral("init(): \uFFFD\uFFFD Directory creation took ")));
+}
+
+TEST_F(ConfigManagerTest, LoadsWhatTheFileHolds)
+{
+    struct Case {
+        const char* what;
+        QByteArray content;
+        bool replacedByDefaults;
+        LLMModel predictionModel;
+        LLMModel screenshotModel;
+    };
+    const LLMModel defaultPrediction = LLMModel::anthropic(QStringLiteral("claude-sonnet-4-20250514"));
+    const LLMModel defaultScreenshot = LLMModel::gemini(QStringLiteral("gemini-1.5-flash"));
+    const Case cases[] = {
+        {"known models", R"({"preferred_prediction_model": "gpt-4o", "preferred_screenshot_model": "gemini-1.5-pro"})",
+         false, LLMModel::openai(QStringLiteral("gpt-4o")), LLMModel::gemini(QStringLiteral("gemini-1.5-pro"))},
+        {"unknown identifier", R"({"preferred_prediction_model": "gpt-4"})", false, defaultPrediction,
+         defaultScreenshot},
+        {"identifier of the wrong type", R"({"preferred_prediction_model": 4})", false, defaultPrediction,
+         defaultScreenshot},
+        {"a list", "[]", false, defaultPrediction, defaultScreenshot},
+        {"a text", R"("gpt-4o")", false, defaultPrediction, defaultScreenshot},
+        {"a number", " 5\n", false, defaultPrediction, defaultScreenshot},
+        {"null", "null", false, defaultPrediction, defaultScreenshot},
+        {"cut off", R"({"preferred_prediction_model": "gpt-4o", "prompt_manager": [{"na)", true, defaultPrediction,
+         defaultScreenshot},
+        {"two values", "1, 2", true, defaultPrediction, defaultScreenshot},
+        {"empty", "", true, defaultPrediction, defaultScreenshot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        writeFile(c.content);
+        RecordingToastPresenter caseToasts;
+        const ConfigManager config(folder, defaults, logger, caseToasts, [](ConfigManager&) {});
+
+        EXPECT_EQ(config.preferredPredictionModel(), c.predictionModel);
+        EXPECT_EQ(config.preferredScreenshotModel(), c.screenshotModel);
+        if (c.replacedByDefaults) {
+            EXPECT_EQ(contentOf(path), defaultFile());
+            EXPECT_EQ(contentOf(invalidPath), c.content);
+            EXPECT_EQ(unixMode(invalidPath), 0600);
+            EXPECT_EQ(caseToasts.toasts(), QList<Toast>{savedToast});
+        } else {
+            EXPECT_EQ(contentOf(path), c.content);
+            EXPECT_FALSE(QFile::exists(invalidPath));
+            EXPECT_TRUE(caseToasts.toasts().isEmpty());
+        }
+    }
+    EXPECT_EQ(logLines().filter(QStringLiteral("[WARNING]")).filter(QStringLiteral("config.json.invalid")).size(), 3);
+}
+
+TEST_F(ConfigManagerTest, NeverWritesOverAFileItCannotRead)
+{
+    QDir().mkpath(path); // a folder where the file belongs: it exists but cannot be read
+    const auto config = start();
+
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_FALSE(QFile::exists(invalidPath));
+    EXPECT_TRUE(toasts.toasts().isEmpty());
+    EXPECT_EQ(config->config(), ConfigManager::defaultConfig());
+    EXPECT_TRUE(logged(QStringLiteral("[WARNING]")));
+
+    if (geteuid() != 0) { // root reads any file
+        QDir(path).removeRecursively();
+        writeFile(R"({"prompt_manager": []})");
+        QFile::setPermissions(path, QFileDevice::Permissions());
+        const auto again = start();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(contentOf(path), QByteArray(R"({"prompt_manager": []})"));
+        EXPECT_TRUE(toasts.toasts().isEmpty());
+    }
+}
+
+TEST_F(ConfigManagerTest, KeepsTheOldFileWhenASaveFailsMidWrite)
+{
+    const QByteArray original = R"({"preferred_prediction_model": "gpt-4o", "prompt_manager": [{"name": "Polite",
+        "copy_prompt": "Summarise politely", "paste_prompt": "Answer politely"}], "active_sticky_hint": "Polite"})";
+    writeFile(original);
+    const auto config = start();
+
+    // A disk that fills up during the write: writing past 64 bytes fails.
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    config->setPreferredPredictionModel(LLMModel::anthropic(QStringLiteral("claude-3-5-haiku-latest")));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(contentOf(path), original);
+    EXPECT_EQ(toasts.toasts(), QList<Toast>{saveFailedToast});
+    EXPECT_EQ(config->preferredPredictionModel(), LLMModel::anthropic(QStringLiteral("claude-3-5-haiku-latest")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.json")});
+}
+
+TEST_F(ConfigManagerTest, ChangingThePredictionModelSavesEveryMemberAndStartsASync)
+{
+    writeFile(R"({"preferred_prediction_model": "gpt-4o", "theme": {"dark": true}, "features": {"beta": 1}})");
+    const auto config = start();
+    config->setPreferredPredictionModel(LLMModel::gemini(QStringLiteral("gemini-2.5-pro-preview-05-06")));
+
+    const QByteArray saved = contentOf(path).value_or(QByteArray());
+    EXPECT_EQ(QJsonDocument::fromJson(saved).object(),
+              QJsonDocument::fromJson(R"({"preferred_prediction_model": "gemini-2.5-pro-preview-05-06",
+                                          "theme": {"dark": true}, "features": {"beta": 1}})")
+                  .object());
+    EXPECT_TRUE(saved.contains("\n    \"theme\": {\n        \"dark\": true\n    }")) << saved.toStdString();
+    EXPECT_EQ(unixMode(path), 0600);
+    EXPECT_EQ(toasts.toasts(), QList<Toast>{savedToast});
+    EXPECT_EQ(syncs, 2);
+}
+
+TEST_F(ConfigManagerTest, SaysWhyWhenTheFolderCannotBeMade)
+{
+    writeFile("");
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a plain file named .quorbelle
+    blocker.close();
+
+    const auto config = start();
+    EXPECT_TRUE(logged(QStringLiteral("init(): ⚠️ Failed to create .quorbelle directory: ")));
+    EXPECT_TRUE(logged(QStringLiteral("saveLocalConfig(): ⚠️ Failed to save local config: ")));
+    EXPECT_EQ(toasts.toasts(), QList<Toast>{saveFailedToast});
+    EXPECT_EQ(config->config(), ConfigManager::defaultConfig());
+}
+
+TEST_F(ConfigManagerTest, ReadsPromptOverridesOnlyFromWellFormedEntries)
+{
+    const PromptOverride polite{QStringLiteral("Polite"), QStringLiteral("copy"), QStringLiteral("paste")};
+    struct Case {
+        const char* what;
+        const char* members;
+        QList<PromptOverride> overrides;
+        std::optional<PromptOverride> active;
+    };
+    const Case cases[] = {
+        {"an incomplete entry is skipped",
+         R"("prompt_manager": [{"name": "Short", "copy_prompt": "c"},
+                               {"name": "Polite", "copy_prompt": "copy", "paste_prompt": "paste"}],
+            "active_sticky_hint": "Polite")",
+         {polite},
+         polite},
+        {"a name that is a number empties the list",
+         R"("prompt_manager": [{"name": 3, "copy_prompt": "c", "paste_prompt": "p"},
+                               {"name": "Polite", "copy_prompt": "copy", "paste_prompt": "paste"}],
+            "active_sticky_hint": "Polite")",
+         {},
+         std::nullopt},
+        {"an entry that is not an object empties the list",
+         R"("prompt_manager": ["Polite", {"name": "Polite", "copy_prompt": "copy", "paste_prompt": "paste"}])",
+         {},
+         std::nullopt},
+        {"not a list", R"("prompt_manager": {"name": "Polite"})", {}, std::nullopt},
+        {"a sticky hint naming no override",
+         R"("prompt_manager": [{"name": "Polite", "copy_prompt": "copy", "paste_prompt": "paste"}],
+            "active_sticky_hint": "Rude")",
+         {polite},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(QByteArray("{") + c.members + "}");
+        const auto config = start();
+        EXPECT_EQ(config->promptOverrides(), c.overrides);
+        EXPECT_EQ(config->activeStickyHint(), c.active);
+    }
+}
+
+TEST_F(ConfigManagerTest, KeepsItsFlagsInTheUserDefaults)
+{
+    defaults.setString(QStringLiteral("hasTrackedPermissionsGranted"), QStringLiteral("yes"));
+    const auto config = start();
+    EXPECT_TRUE(config->enablePastePreview());
+    EXPECT_FALSE(config->spellsUpdatedOnline());
+    EXPECT_FALSE(config->hasTrackedPermissionsGranted());
+
+    config->setEnablePastePreview(false);
+    config->setSpellsUpdatedOnline(true);
+    config->setHasTrackedPermissionsGranted(true);
+    EXPECT_FALSE(config->enablePastePreview());
+    EXPECT_TRUE(config->spellsUpdatedOnline());
+    EXPECT_TRUE(config->hasTrackedPermissionsGranted());
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("enablePastePreview")), false);
+    EXPECT_TRUE(logged(QStringLiteral("enablePastePreview: Setting enablePastePreview to false")));
+    EXPECT_TRUE(logged(QStringLiteral("spellsUpdatedOnline: Setting spellsUpdatedOnline to true")));
+}
