@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace QuorbellePaths {
 
@@ -33,9 +35,16 @@ QString configFile()
 
 bool makePrivateFolder(const QString& path, QString* error)
 {
+    std::filesystem::path folder(QFile::encodeName(path).toStdString());
+    if (!folder.has_filename()) {
+        folder = folder.parent_path(); // a trailing slash
+    }
+    // Made 0700 at once, so the folder is never open to others, not even for a moment.
     std::error_code code;
-    const std::filesystem::path folder(QFile::encodeName(path).toStdString());
-    std::filesystem::create_directories(folder, code);
+    std::filesystem::create_directories(folder.parent_path(), code);
+    if (!code && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        code = std::error_code(errno, std::system_category());
+    }
     if (code || !std::filesystem::is_directory(folder, code)) {
         if (error) {
             *error = code ? QString::fromStdString(code.message()) : QStringLiteral("Not a directory");
