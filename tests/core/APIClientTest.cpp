@@ -14,7 +14,6 @@
 
 #include <QMetaEnum>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -92,13 +91,6 @@ QString describe(const TaskOutcome<QString>& outcome)
         return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error->code()));
     }
     return QStringLiteral("unexpected error");
-}
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
 }
 
 } // namespace
@@ -217,7 +209,7 @@ TEST_F(APIClientTest, StatusRules)
 
 TEST_F(APIClientTest, BadAnswersAndTransportFailuresReachTheCallerWithTheirMarks)
 {
-    const quint16 nothingListens = closedPort();
+    const quint16 nothingListens = FakeBackend::unusedPort();
     auto closedMidBody = Response::json(200, R"({"status":"authorized","message":"long enough"})");
     closedMidBody.closeAfter = 10;
     Response silent;

@@ -129,6 +129,13 @@ bool FakeBackend::listen(quint16 port)
     return m_server.listen(QHostAddress::LocalHost, port);
 }
 
+quint16 FakeBackend::unusedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
 QUrl FakeBackend::rootURL() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));

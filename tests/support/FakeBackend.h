@@ -73,6 +73,9 @@ public:
     // rootURL() followed by "/api/v1": the backend's address.
     QUrl apiURL() const;
 
+    // A loopback port on which nothing listens (connections to it are refused).
+    static quint16 unusedPort();
+
     // Answers requests for `method` and `path` (without the query, as sent on the wire). A later
     // route for the same method and path replaces the earlier one.
     void on(const QByteArray& method, const QByteArray& path, const Response& response);
