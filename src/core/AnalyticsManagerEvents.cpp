@@ -25,12 +25,9 @@ void copyWhenFound(QJsonObject& properties, const QString& as, const QJsonObject
 void AnalyticsManager::trackEnrichedPaste(const EnrichedPaste& paste)
 {
     QJsonObject properties{
-        {QStringLiteral("duration"), paste.duration},
-        {QStringLiteral("model"), paste.model.identifier()},
-        {QStringLiteral("success"), paste.success},
-        {QStringLiteral("mode"), paste.mode},
-        {QStringLiteral("cancelled"), paste.cancelled},
-        {QStringLiteral("hint"), paste.hint.value_or(QString())},
+        {QStringLiteral("duration"), paste.duration},   {QStringLiteral("model"), paste.model.identifier()},
+        {QStringLiteral("success"), paste.success},     {QStringLiteral("mode"), paste.mode},
+        {QStringLiteral("cancelled"), paste.cancelled}, {QStringLiteral("hint"), paste.hint.value_or(QString())},
     };
     insertWhenGiven(properties, QStringLiteral("target_bundle_id"), paste.targetBundleId);
     insertWhenGiven(properties, QStringLiteral("target_app_name"), paste.targetAppName);
@@ -50,10 +47,11 @@ void AnalyticsManager::trackPasteComplete(const QString& targetAppName, const QS
 
 void AnalyticsManager::trackUserDeviceRegister(const QString& email, const QString& deviceId)
 {
-    sendEvent(QStringLiteral("user_device_register"), {
-                                                          {QStringLiteral("$set"), QJsonObject{{QStringLiteral("email"), email}}},
-                                                          {QStringLiteral("device_id"), deviceId},
-                                                      });
+    sendEvent(QStringLiteral("user_device_register"),
+              {
+                  {QStringLiteral("$set"), QJsonObject{{QStringLiteral("email"), email}}},
+                  {QStringLiteral("device_id"), deviceId},
+              });
 }
 
 void AnalyticsManager::trackSurveyCompleted(const std::optional<QString>& answer)
@@ -66,38 +64,41 @@ void AnalyticsManager::trackSurveyCompleted(const std::optional<QString>& answer
 void AnalyticsManager::trackPermissionsGranted(bool accessibilityGranted, bool screenRecordingGranted,
                                                bool allPermissionsGranted)
 {
-    sendEvent(QStringLiteral("permissions_granted"), {
-                                                         {QStringLiteral("accessibility_granted"), accessibilityGranted},
-                                                         {QStringLiteral("screen_recording_granted"), screenRecordingGranted},
-                                                         {QStringLiteral("all_permissions_granted"), allPermissionsGranted},
-                                                     });
+    sendEvent(QStringLiteral("permissions_granted"),
+              {
+                  {QStringLiteral("accessibility_granted"), accessibilityGranted},
+                  {QStringLiteral("screen_recording_granted"), screenRecordingGranted},
+                  {QStringLiteral("all_permissions_granted"), allPermissionsGranted},
+              });
 }
 
 void AnalyticsManager::trackAgenticQuery(const AgenticQuery& query)
 {
-    sendEvent(QStringLiteral("agentic_query"), {
-                                                   {QStringLiteral("source"), query.source},
-                                                   {QStringLiteral("mode"), query.mode},
-                                                   {QStringLiteral("bundle_id"), query.bundleId.value_or(QString())},
-                                                   {QStringLiteral("app_name"), query.appName.value_or(QString())},
-                                                   {QStringLiteral("window_title"), query.windowTitle.value_or(QString())},
-                                                   {QStringLiteral("query"), query.query},
-                                                   {QStringLiteral("agent_request_id"), query.agentRequestId},
-                                                   {QStringLiteral("web_search_enabled"), query.webSearchEnabled},
-                                               });
+    sendEvent(QStringLiteral("agentic_query"),
+              {
+                  {QStringLiteral("source"), query.source},
+                  {QStringLiteral("mode"), query.mode},
+                  {QStringLiteral("bundle_id"), query.bundleId.value_or(QString())},
+                  {QStringLiteral("app_name"), query.appName.value_or(QString())},
+                  {QStringLiteral("window_title"), query.windowTitle.value_or(QString())},
+                  {QStringLiteral("query"), query.query},
+                  {QStringLiteral("agent_request_id"), query.agentRequestId},
+                  {QStringLiteral("web_search_enabled"), query.webSearchEnabled},
+              });
 }
 
 void AnalyticsManager::trackPasteToApp(const PasteToApp& paste)
 {
-    sendEvent(QStringLiteral("paste_to_app"), {
-                                                  {QStringLiteral("source"), paste.source},
-                                                  {QStringLiteral("mode"), paste.mode},
-                                                  {QStringLiteral("bundle_id"), paste.bundleId.value_or(QString())},
-                                                  {QStringLiteral("app_name"), paste.appName.value_or(QString())},
-                                                  {QStringLiteral("window_title"), paste.windowTitle.value_or(QString())},
-                                                  {QStringLiteral("paste_text"), paste.pasteText},
-                                                  {QStringLiteral("agent_request_id"), paste.agentRequestId},
-                                              });
+    sendEvent(QStringLiteral("paste_to_app"),
+              {
+                  {QStringLiteral("source"), paste.source},
+                  {QStringLiteral("mode"), paste.mode},
+                  {QStringLiteral("bundle_id"), paste.bundleId.value_or(QString())},
+                  {QStringLiteral("app_name"), paste.appName.value_or(QString())},
+                  {QStringLiteral("window_title"), paste.windowTitle.value_or(QString())},
+                  {QStringLiteral("paste_text"), paste.pasteText},
+                  {QStringLiteral("agent_request_id"), paste.agentRequestId},
+              });
 }
 
 void AnalyticsManager::trackUpdateUserAction(const QString& action, const QString& updateVersion,
@@ -140,7 +141,8 @@ void AnalyticsManager::trackEnrichedCopy(const QJsonObject& metadata)
     const QJsonObject timings = performance.toObject();
     if (performance.isObject() &&
         std::all_of(timings.begin(), timings.end(), [](const QJsonValue& value) { return value.isDouble(); })) {
-        copyWhenFound(properties, QStringLiteral("processing_duration"), timings, QStringLiteral("total_duration_seconds"));
+        copyWhenFound(properties, QStringLiteral("processing_duration"), timings,
+                      QStringLiteral("total_duration_seconds"));
         copyWhenFound(properties, QStringLiteral("llm_duration"), timings, QStringLiteral("llm_duration_seconds"));
     }
     const QJsonValue imageInfo = metadata.value(QStringLiteral("image_info"));
@@ -156,7 +158,8 @@ void AnalyticsManager::trackEnrichedCopy(const QJsonObject& metadata)
     if (windowInfo.isObject()) {
         copyWhenFound(properties, QStringLiteral("window_title"), windowInfo.toObject(), QStringLiteral("windowTitle"));
         copyWhenFound(properties, QStringLiteral("app_name"), windowInfo.toObject(), QStringLiteral("appName"));
-        copyWhenFound(properties, QStringLiteral("bundle_id"), windowInfo.toObject(), QStringLiteral("bundleIdentifier"));
+        copyWhenFound(properties, QStringLiteral("bundle_id"), windowInfo.toObject(),
+                      QStringLiteral("bundleIdentifier"));
     }
     if (metadata.value(QStringLiteral("request_id")).isString()) {
         copyWhenFound(properties, QStringLiteral("request_id"), metadata, QStringLiteral("request_id"));

@@ -1,7 +1,7 @@
+#include "core/AnalyticsManager.h"
 #include "CapturedLog.h"
 #include "FakeBackend.h"
 #include "QtPrinters.h"
-#include "core/AnalyticsManager.h"
 #include "core/UserDefaults.h"
 #include "core/services/NetworkSession.h"
 
@@ -267,7 +267,10 @@ TEST_F(AnalyticsManagerTest, EachEventCarriesItsProperties)
              });
          },
          "enriched_copy",
-         {{"image_width", 800}, {"image_height", "600"}, {"window_title", "Inbox"}, {"app_name", "Mail"},
+         {{"image_width", 800},
+          {"image_height", "600"},
+          {"window_title", "Inbox"},
+          {"app_name", "Mail"},
           {"request_id", "c-1"}}},
         {[&] {
              analytics->trackEnrichedCopy({
@@ -312,8 +315,8 @@ TEST_F(AnalyticsManagerTest, OutcomesAreOnlyLogged)
     const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1").arg(FakeBackend::unusedPort()));
     AnalyticsManager unreachable(log.logger(), defaults, *network, {nowhere, projectKey, QStringLiteral("1.16.1"), {}});
     unreachable.sendEvent(QStringLiteral("lost"), {});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return log.linesContaining(QStringLiteral("❌ Analytics error: ")).size() == 2; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return log.linesContaining(QStringLiteral("❌ Analytics error: ")).size() == 2; }, 5000));
 }
 
 TEST_F(AnalyticsManagerTest, WithoutAProjectKeyNothingIsSent)
