@@ -41,10 +41,9 @@ TEST(Logger, FormatsOneEntryPerCall)
         const char* expected;
     };
     const Case cases[] = {
-        {LogLevel::info, "/Users/dev/Sources/Core/ConfigManager.swift", "hello",
-         "2026-12-13 09:05:01.042 [INFO] [ConfigManager.swift:7] init(): hello\n"},
-        {LogLevel::debug, "ConfigManager.swift", "",
-         "2026-12-13 09:05:01.042 [DEBUG] [ConfigManager.swift:7] init(): \n"},
+        {LogLevel::info, "/home/dev/quorbelle/src/core/ConfigManager.cpp", "hello",
+         "2026-12-13 09:05:01.042 [INFO] [ConfigManager.cpp:7] init(): hello\n"},
+        {LogLevel::debug, "ConfigManager.cpp", "", "2026-12-13 09:05:01.042 [DEBUG] [ConfigManager.cpp:7] init(): \n"},
         {LogLevel::warning, "a/b.cpp", "first\nsecond",
          "2026-12-13 09:05:01.042 [WARNING] [b.cpp:7] init(): first\nsecond\n"},
         {LogLevel::error, "b.cpp", "⚠️ ünïcode",
