@@ -1,6 +1,7 @@
 #include "AnalyticsManager.h"
 
 #include "AppSettings.h"
+#include "InternetDateTime.h"
 #include "Logger.h"
 #include "UserDefaults.h"
 #include "VersionManager.h"
@@ -131,7 +132,7 @@ void AnalyticsManager::sendEvent(const QString& name, const QJsonObject& propert
     if (m_settings.projectKey.isEmpty() || !m_settings.address.isValid() || m_settings.address.isEmpty()) {
         return;
     }
-    const QString timestamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    const QString timestamp = InternetDateTime::format(QDateTime::currentDateTimeUtc());
     const QString deviceId = cachedDeviceId();
     QJsonObject allProperties = properties;
     allProperties.insert(QStringLiteral("$lib"), QStringLiteral("quorbelle-macos"));

@@ -99,12 +99,18 @@ bool FakeBackend::Request::hasHeader(const QByteArray& name) const
 
 FakeBackend::Response FakeBackend::Response::json(int status, const QByteArray& body)
 {
-    return Response{status, {{"Content-Type", "application/json"}}, body};
+    Response response;
+    response.status = status;
+    response.headers = {{"Content-Type", "application/json"}};
+    response.body = body;
+    return response;
 }
 
 FakeBackend::Response FakeBackend::Response::text(int status, const QByteArray& body)
 {
-    return Response{status, {{"Content-Type", "text/plain; charset=utf-8"}}, body};
+    Response response = json(status, body);
+    response.headers = {{"Content-Type", "text/plain; charset=utf-8"}};
+    return response;
 }
 
 FakeBackend::FakeBackend(QObject* parent)

@@ -1,0 +1,67 @@
+#include "CapturedLog.h"
+#include "QtPrinters.h"
+#include "TaskOutcome.h"
+#include "core/services/APIClient.h"
+#include "core/services/NetworkSession.h"
+#include "fakes/RecordingReachability.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The stand-in that `make run` starts: the built binary, found and reached as scripts/run-app does.
+class StandinBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString portFile = folder.path() + QStringLiteral("/port");
+        standin.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../quorbelle-standin-backend"),
+                      {QStringLiteral("--port-file"), portFile});
+        ASSERT_TRUE(standin.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(portFile).size() > 0; }, 10000));
+        QFile file(portFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QUrl base(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(QString::fromLatin1(file.readAll())));
+        client = std::make_unique<APIClient>(log.logger(), base, reachability, *network);
+    }
+
+    void TearDown() override
+    {
+        standin.kill();
+        standin.waitForFinished();
+    }
+
+    QTemporaryDir folder;
+    QProcess standin;
+    CapturedLog log;
+    RecordingReachability reachability;
+    std::unique_ptr<QNetworkAccessManager> network = NetworkSession::make();
+    std::unique_ptr<APIClient> client;
+};
+
+TEST_F(StandinBackendTest, SignsUpADeviceAndKeepsItsConfiguration)
+{
+    const QString id = QStringLiteral("0F8A6C1E-2B3D-4E5F-8A9B-0C1D2E3F4A5B");
+    EXPECT_EQ(runTask(client->checkDevice(id)).value->status, QStringLiteral("unregistered"));
+
+    const auto registration = runTask(client->registerDevice(QStringLiteral("ada@example.com"), id));
+    ASSERT_TRUE(registration.value);
+    EXPECT_EQ(registration.value->status, QStringLiteral("authorized"));
+    const auto check = runTask(client->checkDevice(id));
+    ASSERT_TRUE(check.value);
+    EXPECT_EQ(check.value->status, QStringLiteral("authorized"));
+    EXPECT_EQ(check.value->email, QStringLiteral("ada@example.com"));
+
+    EXPECT_EQ(runTask(client->fetchDeviceConfig(id)).value, QJsonObject()) << "never stored: 404";
+    const QJsonObject config{{QStringLiteral("preferred_prediction_model"), QStringLiteral("gpt-4o")}};
+    ASSERT_TRUE(runTask(client->updateDeviceConfig(id, config)).value);
+    EXPECT_EQ(runTask(client->fetchDeviceConfig(id)).value, config);
+
+    const auto survey = runTask(client->submitOnboardingSurvey(id, QStringLiteral("{\"persona\":\"Sales\"}")));
+    ASSERT_TRUE(survey.value);
+    EXPECT_EQ(survey.value->status, QStringLiteral("success"));
+    EXPECT_EQ(reachability.sequence(), QStringLiteral("healthy,healthy,healthy,healthy,healthy"));
+}
