@@ -1,0 +1,140 @@
+#include "ApplicationTables.h"
+
+#include <QHash>
+
+namespace ApplicationTables {
+
+// Linux identifiers are desktop-file ids where applications have one, and window classes for
+// the applications that are often started without one.
+
+const QSet<QString>& terminalIdentifiers()
+{
+    static const QSet<QString> identifiers = {
+        QStringLiteral("com.apple.Terminal"),
+        QStringLiteral("com.googlecode.iterm2"),
+        QStringLiteral("co.zeit.hyper"),
+        QStringLiteral("com.github.wez.wezterm"),
+        QStringLiteral("com.mitchellh.ghostty"),
+        QStringLiteral("dev.warp.Warp-Stable"),
+        // Linux
+        QStringLiteral("org.gnome.Terminal"),
+        QStringLiteral("gnome-terminal-server"),
+        QStringLiteral("Gnome-terminal"),
+        QStringLiteral("org.gnome.Console"),
+        QStringLiteral("kgx"),
+        QStringLiteral("org.gnome.Ptyxis"),
+        QStringLiteral("org.kde.konsole"),
+        QStringLiteral("konsole"),
+        QStringLiteral("xfce4-terminal"),
+        QStringLiteral("Xfce4-terminal"),
+        QStringLiteral("debian-xterm"),
+        QStringLiteral("debian-uxterm"),
+        QStringLiteral("xterm"),
+        QStringLiteral("XTerm"),
+        QStringLiteral("UXTerm"),
+        QStringLiteral("kitty"),
+        QStringLiteral("Alacritty"),
+        QStringLiteral("org.wezfurlong.wezterm"),
+        QStringLiteral("foot"),
+        QStringLiteral("footclient"),
+        QStringLiteral("com.gexperts.Tilix"),
+        QStringLiteral("Tilix"),
+        QStringLiteral("terminator"),
+        QStringLiteral("Terminator"),
+        QStringLiteral("URxvt"),
+        QStringLiteral("rxvt-unicode"),
+        QStringLiteral("st-256color"),
+        QStringLiteral("lxterminal"),
+        QStringLiteral("Lxterminal"),
+        QStringLiteral("mate-terminal"),
+        QStringLiteral("Mate-terminal"),
+        QStringLiteral("io.elementary.terminal"),
+        QStringLiteral("qterminal"),
+        QStringLiteral("terminology"),
+        QStringLiteral("dev.warp.Warp"),
+    };
+    return identifiers;
+}
+
+bool isTerminal(const QString& identifier)
+{
+    return terminalIdentifiers().contains(identifier);
+}
+
+const QSet<QString>& spreadsheetIdentifiers()
+{
+    static const QSet<QString> identifiers = {
+        QStringLiteral("com.microsoft.Excel"),
+        QStringLiteral("com.microsoft.excel"),
+        // Linux
+        QStringLiteral("libreoffice-calc"),
+        QStringLiteral("org.gnome.Gnumeric"),
+        QStringLiteral("gnumeric"),
+        QStringLiteral("Gnumeric"),
+    };
+    return identifiers;
+}
+
+const QSet<QString>& selectedTextExcludedIdentifiers()
+{
+    static const QSet<QString> identifiers = {
+        QStringLiteral("com.apple.finder"),
+        // Linux
+        QStringLiteral("org.gnome.Nautilus"),
+        QStringLiteral("Org.gnome.Nautilus"),
+        QStringLiteral("nautilus"),
+        QStringLiteral("org.kde.dolphin"),
+        QStringLiteral("dolphin"),
+        QStringLiteral("thunar"),
+        QStringLiteral("Thunar"),
+        QStringLiteral("nemo"),
+        QStringLiteral("Nemo"),
+        QStringLiteral("pcmanfm"),
+        QStringLiteral("Pcmanfm"),
+        QStringLiteral("pcmanfm-qt"),
+        QStringLiteral("caja"),
+        QStringLiteral("Caja"),
+        QStringLiteral("io.elementary.files"),
+    };
+    return identifiers;
+}
+
+std::optional<QString> browserCounterpart(const QString& identifier)
+{
+    static const QHash<QString, QString> counterparts = {
+        {QStringLiteral("firefox"), QStringLiteral("org.mozilla.firefox")},
+        {QStringLiteral("firefox-esr"), QStringLiteral("org.mozilla.firefox")},
+        {QStringLiteral("firefox-developer-edition"), QStringLiteral("org.mozilla.firefoxdeveloperedition")},
+        {QStringLiteral("firefox-nightly"), QStringLiteral("org.mozilla.nightly")},
+        {QStringLiteral("google-chrome"), QStringLiteral("com.google.Chrome")},
+        {QStringLiteral("Google-chrome"), QStringLiteral("com.google.Chrome")},
+        {QStringLiteral("google-chrome-unstable"), QStringLiteral("com.google.Chrome.canary")},
+        {QStringLiteral("Google-chrome-unstable"), QStringLiteral("com.google.Chrome.canary")},
+        {QStringLiteral("chromium"), QStringLiteral("org.chromium.Chromium")},
+        {QStringLiteral("Chromium"), QStringLiteral("org.chromium.Chromium")},
+        {QStringLiteral("chromium-browser"), QStringLiteral("org.chromium.Chromium")},
+        {QStringLiteral("Chromium-browser"), QStringLiteral("org.chromium.Chromium")},
+        {QStringLiteral("microsoft-edge"), QStringLiteral("com.microsoft.edgemac")},
+        {QStringLiteral("Microsoft-edge"), QStringLiteral("com.microsoft.edgemac")},
+        {QStringLiteral("microsoft-edge-beta"), QStringLiteral("com.microsoft.edgemac.Beta")},
+        {QStringLiteral("Microsoft-edge-beta"), QStringLiteral("com.microsoft.edgemac.Beta")},
+        {QStringLiteral("microsoft-edge-dev"), QStringLiteral("com.microsoft.edgemac.Dev")},
+        {QStringLiteral("Microsoft-edge-dev"), QStringLiteral("com.microsoft.edgemac.Dev")},
+        {QStringLiteral("brave-browser"), QStringLiteral("com.brave.Browser")},
+        {QStringLiteral("Brave-browser"), QStringLiteral("com.brave.Browser")},
+        {QStringLiteral("vivaldi-stable"), QStringLiteral("com.vivaldi.Vivaldi")},
+        {QStringLiteral("Vivaldi-stable"), QStringLiteral("com.vivaldi.Vivaldi")},
+        {QStringLiteral("waterfox"), QStringLiteral("net.waterfox.waterfox")},
+        {QStringLiteral("thorium-browser"), QStringLiteral("org.chromium.Thorium")},
+        {QStringLiteral("Thorium-browser"), QStringLiteral("org.chromium.Thorium")},
+        {QStringLiteral("zen"), QStringLiteral("app.zen-browser.zen")},
+        {QStringLiteral("app.zen_browser.zen"), QStringLiteral("app.zen-browser.zen")},
+    };
+    const auto found = counterparts.constFind(identifier);
+    if (found == counterparts.constEnd()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+} // namespace ApplicationTables

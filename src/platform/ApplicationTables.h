@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// Applications some features treat specially, by their identifier (RunningApplication's
+// bundleIdentifier). Each table holds the identifiers of other desktops beside this desktop's
+// counterparts; all are matched exactly, letter case included.
+namespace ApplicationTables {
+
+// Terminals, where Control+C interrupts the running program instead of copying.
+const QSet<QString>& terminalIdentifiers();
+bool isTerminal(const QString& identifier);
+
+// Spreadsheet applications whose cell selections copy as HTML tables.
+const QSet<QString>& spreadsheetIdentifiers();
+
+// File managers, whose "selected text" is a file selection and is never read.
+const QSet<QString>& selectedTextExcludedIdentifiers();
+
+// For a browser of this desktop, the identifier its counterpart has in the browser table; absent
+// for everything else (the browser table's own identifiers included).
+std::optional<QString> browserCounterpart(const QString& identifier);
+
+} // namespace ApplicationTables

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <optional>
+
+// Images of what is on screen. `imageOptions` are the capture service's quality options; an
+// implementation that has one resolution only ignores them.
+class ScreenCapture {
+public:
+    // The production screen capture of this desktop session.
+    static ScreenCapture& shared();
+
+    virtual ~ScreenCapture() = default;
+
+    // The content of one window (from the window list) as its own pixels, without the windows that
+    // cover it and without its frame; absent when it cannot be captured.
+    virtual std::optional<QImage> captureWindow(qint64 windowNumber, const QRect& bounds, int imageOptions) = 0;
+
+    // A rectangle of the screen as the user sees it, every on-screen window included.
+    virtual std::optional<QImage> captureRect(const QRect& rect, int imageOptions) = 0;
+};

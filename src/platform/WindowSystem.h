@@ -1,0 +1,28 @@
+#pragma once
+
+#include "RunningApplication.h"
+#include "WindowDescription.h"
+
+#include <QList>
+#include <QRect>
+#include <optional>
+
+// The desktop's applications and windows: which application is in front and which windows are on
+// screen, front to back.
+class WindowSystem {
+public:
+    // The production window system of this desktop session.
+    static WindowSystem& shared();
+
+    virtual ~WindowSystem() = default;
+
+    // The application whose window has the keyboard focus; absent when none can be told.
+    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+
+    // Every window on screen, the front-most first; absent when the list cannot be read.
+    virtual std::optional<QList<WindowDescription>> onScreenWindows() = 0;
+
+    // The rectangle of the screen that holds the focused window, in global coordinates; absent
+    // when there is no screen.
+    virtual std::optional<QRect> mainScreenFrame() = 0;
+};

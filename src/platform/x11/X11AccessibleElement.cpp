@@ -1,0 +1,270 @@
+#include "X11AccessibleElement.h"
+
+using AtspiTree::Node;
+
+namespace {
+
+// Enough to reach the tab strip of any browser window.
+constexpr int kTabSearchBudget = 500;
+
+AccessibleError failure(const QString& message)
+{
+    return AccessibleError{message};
+}
+
+QString takeString(gchar* text)
+{
+    const QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
+
+} // namespace
+
+X11AccessibleElement::X11AccessibleElement(Node node)
+    : m_node(std::move(node))
+{
+}
+
+AccessibleElementPtr X11AccessibleElement::wrap(const Node& node)
+{
+    return node ? std::make_shared<X11AccessibleElement>(node) : nullptr;
+}
+
+QString X11AccessibleElement::identity() const
+{
+    const AtspiObject* object = ATSPI_OBJECT(m_node.get());
+    const QString bus = object->app ? QString::fromUtf8(object->app->bus_name) : QString();
+    return bus + QLatin1Char(':') + QString::fromUtf8(object->path);
+}
+
+QString X11AccessibleElement::roleName(const Node& node, QString* error)
+{
+    switch (AtspiTree::role(node, error)) {
+    case ATSPI_ROLE_PASSWORD_TEXT:
+        return AccessibleRole::secureTextField;
+    case ATSPI_ROLE_TEXT:
+    case ATSPI_ROLE_ENTRY:
+        if (AtspiTree::hasState(node, ATSPI_STATE_MULTI_LINE)) {
+            return AccessibleRole::textArea;
+        }
+        if (AtspiTree::hasState(node, ATSPI_STATE_SINGLE_LINE)) {
+            return AccessibleRole::textField;
+        }
+        return AtspiTree::role(node) == ATSPI_ROLE_ENTRY ? AccessibleRole::textField : AccessibleRole::textArea;
+    case ATSPI_ROLE_DOCUMENT_TEXT:
+    case ATSPI_ROLE_TERMINAL:
+        return AccessibleRole::textArea;
+    case ATSPI_ROLE_COMBO_BOX:
+        return AccessibleRole::comboBox;
+    case ATSPI_ROLE_DOCUMENT_WEB:
+        return AccessibleRole::webArea;
+    case ATSPI_ROLE_FRAME:
+    case ATSPI_ROLE_WINDOW:
+    case ATSPI_ROLE_DIALOG:
+        return AccessibleRole::window;
+    case ATSPI_ROLE_APPLICATION:
+        return AccessibleRole::application;
+    case ATSPI_ROLE_PAGE_TAB_LIST:
+        return QStringLiteral("AXTabGroup");
+    case ATSPI_ROLE_PAGE_TAB:
+        return QStringLiteral("AXRadioButton");
+    case ATSPI_ROLE_PUSH_BUTTON:
+        return QStringLiteral("AXButton");
+    case ATSPI_ROLE_CHECK_BOX:
+        return QStringLiteral("AXCheckBox");
+    case ATSPI_ROLE_LABEL:
+    case ATSPI_ROLE_STATIC:
+        return QStringLiteral("AXStaticText");
+    case ATSPI_ROLE_LINK:
+        return QStringLiteral("AXLink");
+    case ATSPI_ROLE_INVALID:
+        return QString();
+    default:
+        return QStringLiteral("AXGroup");
+    }
+}
+
+QStringList X11AccessibleElement::attributeNames()
+{
+    return {AccessibleAttribute::role, AccessibleAttribute::title, AccessibleAttribute::description,
+            AccessibleAttribute::parent, AccessibleAttribute::children};
+}
+
+AccessibleValue X11AccessibleElement::attribute(const QString& name)
+{
+    GError* error = nullptr;
+    if (name == AccessibleAttribute::role) {
+        QString message;
+        const QString role = roleName(m_node, &message);
+        return role.isEmpty() ? AccessibleValue(failure(message)) : AccessibleValue(role);
+    }
+    if (name == AccessibleAttribute::title) {
+        const QString title = takeString(atspi_accessible_get_name(m_node.get(), &error));
+        const QString message = AtspiTree::takeError(error);
+        return message.isEmpty() ? AccessibleValue(title) : AccessibleValue(failure(message));
+    }
+    if (name == AccessibleAttribute::description) {
+        const QString description = takeString(atspi_accessible_get_description(m_node.get(), &error));
+        const QString message = AtspiTree::takeError(error);
+        return message.isEmpty() ? AccessibleValue(description) : AccessibleValue(failure(message));
+    }
+    if (name == AccessibleAttribute::value) {
+        return text();
+    }
+    if (name == AccessibleAttribute::selectedText) {
+        return selectedText();
+    }
+    if (name == AccessibleAttribute::placeholder) {
+        return placeholder();
+    }
+    if (name == AccessibleAttribute::url) {
+        return url();
+    }
+    if (name == AccessibleAttribute::parent) {
+        return parent();
+    }
+    if (name == AccessibleAttribute::children) {
+        return children();
+    }
+    if (name == AccessibleAttribute::focusedElement) {
+        const AccessibleElementPtr focused = wrap(AtspiTree::findFocused(m_node));
+        return focused ? AccessibleValue(focused) : AccessibleValue(failure(QStringLiteral("no focused element")));
+    }
+    if (name == AccessibleAttribute::tabs) {
+        return tabs();
+    }
+    if (name == AccessibleAttribute::selected) {
+        return AtspiTree::hasState(m_node, ATSPI_STATE_SELECTED);
+    }
+    return failure(QStringLiteral("attribute not supported"));
+}
+
+bool X11AccessibleElement::isProtected()
+{
+    return AtspiTree::role(m_node) == ATSPI_ROLE_PASSWORD_TEXT;
+}
+
+AccessibleValue X11AccessibleElement::text()
+{
+    if (isProtected()) {
+        return failure(QStringLiteral("protected"));
+    }
+    AtspiText* text = atspi_accessible_get_text_iface(m_node.get());
+    if (!text) {
+        return failure(QStringLiteral("no text"));
+    }
+    GError* error = nullptr;
+    const gint count = atspi_text_get_character_count(text, &error);
+    QString value;
+    if (!error) {
+        value = takeString(atspi_text_get_text(text, 0, count, &error));
+    }
+    g_object_unref(text);
+    const QString message = AtspiTree::takeError(error);
+    return message.isEmpty() ? AccessibleValue(value) : AccessibleValue(failure(message));
+}
+
+AccessibleValue X11AccessibleElement::selectedText()
+{
+    if (isProtected()) {
+        return failure(QStringLiteral("protected"));
+    }
+    AtspiText* text = atspi_accessible_get_text_iface(m_node.get());
+    if (!text) {
+        return failure(QStringLiteral("no text"));
+    }
+    GError* error = nullptr;
+    QString selection;
+    const gint selections = atspi_text_get_n_selections(text, &error);
+    if (!error && selections > 0) {
+        AtspiRange* range = atspi_text_get_selection(text, 0, &error);
+        if (range) {
+            if (!error) {
+                selection = takeString(atspi_text_get_text(text, range->start_offset, range->end_offset, &error));
+            }
+            g_free(range);
+        }
+    }
+    g_object_unref(text);
+    const QString message = AtspiTree::takeError(error);
+    return message.isEmpty() ? AccessibleValue(selection) : AccessibleValue(failure(message));
+}
+
+AccessibleValue X11AccessibleElement::placeholder()
+{
+    GError* error = nullptr;
+    GHashTable* attributes = atspi_accessible_get_attributes(m_node.get(), &error);
+    const QString message = AtspiTree::takeError(error);
+    if (!attributes) {
+        return failure(message.isEmpty() ? QStringLiteral("no attributes") : message);
+    }
+    const auto* value = static_cast<const gchar*>(g_hash_table_lookup(attributes, "placeholder-text"));
+    AccessibleValue result =
+        value ? AccessibleValue(QString::fromUtf8(value)) : AccessibleValue(failure(QStringLiteral("no placeholder")));
+    g_hash_table_unref(attributes);
+    return result;
+}
+
+AccessibleValue X11AccessibleElement::url()
+{
+    AtspiDocument* document = atspi_accessible_get_document_iface(m_node.get());
+    if (!document) {
+        return failure(QStringLiteral("no document"));
+    }
+    QString address;
+    // Gecko names the page's address "DocURL", Chromium "URI".
+    for (const char* key : {"DocURL", "URI"}) {
+        GError* error = nullptr;
+        address = takeString(atspi_document_get_document_attribute_value(document, const_cast<gchar*>(key), &error));
+        AtspiTree::takeError(error);
+        if (!address.isEmpty()) {
+            break;
+        }
+    }
+    g_object_unref(document);
+    const QUrl parsed(address, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.isRelative()) {
+        return failure(QStringLiteral("no address"));
+    }
+    return parsed;
+}
+
+AccessibleValue X11AccessibleElement::parent()
+{
+    GError* error = nullptr;
+    Node parent = AtspiTree::adopt(atspi_accessible_get_parent(m_node.get(), &error));
+    const QString message = AtspiTree::takeError(error);
+    if (!parent) {
+        return failure(message.isEmpty() ? QStringLiteral("no parent") : message);
+    }
+    return wrap(parent);
+}
+
+AccessibleValue X11AccessibleElement::children()
+{
+    QString message;
+    const QList<Node> nodes = AtspiTree::children(m_node, &message);
+    if (!message.isEmpty()) {
+        return failure(message);
+    }
+    QList<AccessibleElementPtr> elements;
+    for (const Node& node : nodes) {
+        elements.append(wrap(node));
+    }
+    return elements;
+}
+
+AccessibleValue X11AccessibleElement::tabs()
+{
+    const Node tabList = AtspiTree::findDescendant(
+        m_node, [](const Node& node) { return AtspiTree::role(node) == ATSPI_ROLE_PAGE_TAB_LIST; }, kTabSearchBudget);
+    if (!tabList) {
+        return failure(QStringLiteral("no tabs"));
+    }
+    QList<AccessibleElementPtr> tabs;
+    for (const Node& node : AtspiTree::children(tabList)) {
+        tabs.append(wrap(node));
+    }
+    return tabs;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "AtspiTree.h"
+#include "platform/AccessibleElement.h"
+
+// One node of another application's AT-SPI tree, answering in the attribute and role names of
+// AccessibleElement. A password field's text is never read.
+class X11AccessibleElement : public AccessibleElement {
+public:
+    explicit X11AccessibleElement(AtspiTree::Node node);
+
+    static AccessibleElementPtr wrap(const AtspiTree::Node& node);
+
+    QStringList attributeNames() override;
+    AccessibleValue attribute(const QString& name) override;
+    QString identity() const override;
+
+    // The role in the backend's terms: AT-SPI's "text" role is a field or an area depending on
+    // whether it holds one line.
+    static QString roleName(const AtspiTree::Node& node, QString* error = nullptr);
+
+private:
+    bool isProtected();
+    AccessibleValue text();
+    AccessibleValue selectedText();
+    AccessibleValue placeholder();
+    AccessibleValue url();
+    AccessibleValue parent();
+    AccessibleValue children();
+    AccessibleValue tabs();
+
+    AtspiTree::Node m_node;
+};

@@ -1,0 +1,182 @@
+#include "X11Connection.h"
+
+#include <QtGlobal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/res.h>
+
+namespace {
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T> Reply<T> reply(T* pointer)
+{
+    return Reply<T>(pointer, &std::free);
+}
+
+} // namespace
+
+X11Connection& X11Connection::shared()
+{
+    static X11Connection instance(sessionDisplayName());
+    return instance;
+}
+
+X11Connection::X11Connection(const QByteArray& displayName)
+{
+    if (displayName.isEmpty()) {
+        return;
+    }
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem == 0) {
+        xcb_disconnect(connection);
+        return;
+    }
+    m_connection = connection;
+    m_screen = screens.data;
+}
+
+X11Connection::~X11Connection()
+{
+    if (m_connection) {
+        xcb_disconnect(m_connection);
+    }
+}
+
+bool X11Connection::isWaylandSession()
+{
+    return qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QByteArray X11Connection::sessionDisplayName()
+{
+    return isWaylandSession() ? QByteArray() : qgetenv("DISPLAY");
+}
+
+bool X11Connection::hasExtension(const char* name)
+{
+    if (!m_connection) {
+        return false;
+    }
+    const QByteArray key(name);
+    const auto known = m_extensions.constFind(key);
+    if (known != m_extensions.constEnd()) {
+        return *known;
+    }
+    auto answer = reply(xcb_query_extension_reply(
+        m_connection, xcb_query_extension(m_connection, uint16_t(key.size()), key.constData()), nullptr));
+    const bool present = answer && answer->present;
+    m_extensions.insert(key, present);
+    return present;
+}
+
+xcb_atom_t X11Connection::atom(const char* name)
+{
+    if (!m_connection) {
+        return XCB_ATOM_NONE;
+    }
+    const QByteArray key(name);
+    const auto known = m_atoms.constFind(key);
+    if (known != m_atoms.constEnd()) {
+        return *known;
+    }
+    auto answer = reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(key.size()), key.constData()), nullptr));
+    const xcb_atom_t atom = answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+    m_atoms.insert(key, atom);
+    return atom;
+}
+
+std::optional<QByteArray> X11Connection::property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                                  uint32_t maxBytes)
+{
+    if (!m_connection || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE) {
+        return std::nullopt;
+    }
+    auto answer = reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, (maxBytes + 3) / 4), nullptr));
+    if (!answer || answer->type == XCB_ATOM_NONE || (type != XCB_ATOM_ANY && answer->type != type)) {
+        return std::nullopt;
+    }
+    const int length = xcb_get_property_value_length(answer.get());
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(answer.get())), length);
+}
+
+QList<quint32> X11Connection::cardinals(xcb_window_t window, const char* name, xcb_atom_t type)
+{
+    const auto bytes = property(window, atom(name), type);
+    QList<quint32> values;
+    if (!bytes) {
+        return values;
+    }
+    const qsizetype count = bytes->size() / qsizetype(sizeof(quint32));
+    values.resize(count);
+    std::memcpy(values.data(), bytes->constData(), size_t(count) * sizeof(quint32));
+    return values;
+}
+
+std::optional<quint32> X11Connection::cardinal(xcb_window_t window, const char* name)
+{
+    const QList<quint32> values = cardinals(window, name, XCB_ATOM_CARDINAL);
+    if (values.isEmpty()) {
+        return std::nullopt;
+    }
+    return values.first();
+}
+
+std::optional<QString> X11Connection::windowName(xcb_window_t window)
+{
+    if (const auto name = property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"))) {
+        return QString::fromUtf8(*name);
+    }
+    if (const auto name = property(window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY)) {
+        return QString::fromLatin1(*name);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<QString, QString>> X11Connection::windowClass(xcb_window_t window)
+{
+    const auto bytes = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> parts = bytes->split('\0');
+    if (parts.size() < 2 || parts.at(1).isEmpty()) {
+        return std::nullopt;
+    }
+    return std::make_pair(QString::fromLatin1(parts.at(0)), QString::fromLatin1(parts.at(1)));
+}
+
+std::optional<qint64> X11Connection::windowProcess(xcb_window_t window)
+{
+    if (const auto pid = cardinal(window, "_NET_WM_PID"); pid && *pid > 0) {
+        return qint64(*pid);
+    }
+    if (!m_connection || !hasExtension("X-Resource")) {
+        return std::nullopt;
+    }
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto answer =
+        reply(xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
+    if (!answer) {
+        return std::nullopt;
+    }
+    for (auto ids = xcb_res_query_client_ids_ids_iterator(answer.get()); ids.rem > 0;
+         xcb_res_client_id_value_next(&ids)) {
+        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && ids.data->length >= 4) {
+            return qint64(*xcb_res_client_id_value_value(ids.data));
+        }
+    }
+    return std::nullopt;
+}

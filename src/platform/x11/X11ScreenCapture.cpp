@@ -1,0 +1,262 @@
+#include "X11ScreenCapture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <poll.h>
+#include <xcb/composite.h>
+#include <xcb/damage.h>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// How long a window may take to paint the parts that were covered, and the pause after its last
+// paint that counts as done.
+constexpr std::chrono::milliseconds kRepaintLimit{300};
+constexpr std::chrono::milliseconds kRepaintQuiet{30};
+
+} // namespace
+
+ScreenCapture& ScreenCapture::shared()
+{
+    static X11ScreenCapture instance(X11Connection::sessionDisplayName());
+    return instance;
+}
+
+X11ScreenCapture::X11ScreenCapture(const QByteArray& displayName)
+    : m_x11(displayName)
+{
+    if (!m_x11.isConnected()) {
+        return;
+    }
+    xcb_connection_t* c = m_x11.connection();
+    if (m_x11.hasExtension("Composite")) {
+        Reply<xcb_composite_query_version_reply_t> version(
+            xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+        // Naming a window's pixmap needs version 0.2.
+        m_hasComposite = version && (version->major_version > 0 || version->minor_version >= 2);
+    }
+    if (m_x11.hasExtension("DAMAGE")) {
+        Reply<xcb_damage_query_version_reply_t> version(
+            xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_damage_id);
+        m_hasDamage = version && extension && extension->present;
+        m_damageEventBase = extension ? extension->first_event : 0;
+    }
+}
+
+std::optional<QImage> X11ScreenCapture::captureWindow(qint64 windowNumber, const QRect&, int)
+{
+    if (!m_x11.isConnected() || windowNumber <= 0 || windowNumber > 0xFFFFFFFF) {
+        return std::nullopt;
+    }
+    const auto window = xcb_window_t(windowNumber);
+    const std::optional<Placement> placement = placementOf(window);
+    if (!placement) {
+        return std::nullopt;
+    }
+    const QRect area(placement->offsetInTopLevel, placement->rootRect.size());
+    // A compositor already keeps every window's image off screen.
+    if (m_hasComposite) {
+        if (auto image = grabNamedPixmap(placement->topLevel, area)) {
+            return image;
+        }
+    }
+    if (isFullyVisible(*placement)) {
+        return grab(window, QRect(QPoint(0, 0), placement->rootRect.size()));
+    }
+    if (m_hasComposite && m_hasDamage) {
+        return grabRedirected(window, *placement);
+    }
+    return std::nullopt;
+}
+
+std::optional<QImage> X11ScreenCapture::captureRect(const QRect& rect, int)
+{
+    if (!m_x11.isConnected()) {
+        return std::nullopt;
+    }
+    const QRect rootRect(0, 0, m_x11.screen()->width_in_pixels, m_x11.screen()->height_in_pixels);
+    const QRect area = rect.intersected(rootRect);
+    if (area.isEmpty()) {
+        return std::nullopt;
+    }
+    return grab(m_x11.root(), area);
+}
+
+std::optional<X11ScreenCapture::Placement> X11ScreenCapture::placementOf(xcb_window_t window)
+{
+    xcb_connection_t* c = m_x11.connection();
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (!geometry) {
+        return std::nullopt;
+    }
+    Placement placement;
+    placement.topLevel = window;
+    for (int depth = 0; depth < 64; ++depth) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, placement.topLevel), nullptr));
+        if (!tree) {
+            return std::nullopt;
+        }
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) {
+            break;
+        }
+        placement.topLevel = tree->parent;
+    }
+    const auto inTopLevel = xcb_translate_coordinates(c, window, placement.topLevel, 0, 0);
+    const auto inRoot = xcb_translate_coordinates(c, window, m_x11.root(), 0, 0);
+    Reply<xcb_translate_coordinates_reply_t> offset(xcb_translate_coordinates_reply(c, inTopLevel, nullptr));
+    Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, inRoot, nullptr));
+    if (!offset || !position || geometry->width == 0 || geometry->height == 0) {
+        return std::nullopt;
+    }
+    placement.offsetInTopLevel = QPoint(offset->dst_x, offset->dst_y);
+    placement.rootRect = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
+    return placement;
+}
+
+// Whether the screen shows all of the window: inside the root and under no other window.
+bool X11ScreenCapture::isFullyVisible(const Placement& placement)
+{
+    const QRect rootRect(0, 0, m_x11.screen()->width_in_pixels, m_x11.screen()->height_in_pixels);
+    if (!rootRect.contains(placement.rootRect)) {
+        return false;
+    }
+    xcb_connection_t* c = m_x11.connection();
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_x11.root()), nullptr));
+    if (!tree) {
+        return false;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    int index = 0;
+    while (index < count && children[index] != placement.topLevel) {
+        ++index;
+    }
+    // The children are listed bottom to top: every one after the window lies above it.
+    for (++index; index < count; ++index) {
+        const auto attributesCookie = xcb_get_window_attributes(c, children[index]);
+        const auto geometryCookie = xcb_get_geometry(c, children[index]);
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) {
+            continue;
+        }
+        const int border = geometry->border_width;
+        const QRect above(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+        if (above.intersects(placement.rootRect)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QImage> X11ScreenCapture::grabNamedPixmap(xcb_window_t topLevel, const QRect& area)
+{
+    xcb_connection_t* c = m_x11.connection();
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    // Fails unless someone keeps the window off screen.
+    Reply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, topLevel, pixmap)));
+    if (error) {
+        return std::nullopt;
+    }
+    std::optional<QImage> image = grab(pixmap, area);
+    xcb_free_pixmap(c, pixmap);
+    xcb_flush(c);
+    return image;
+}
+
+// Nobody keeps the window off screen and something covers it: keep it off screen ourselves for
+// the moment of the capture. Its off-screen image starts as a copy of the screen, covering windows
+// included, until the application has repainted the parts that were covered.
+std::optional<QImage> X11ScreenCapture::grabRedirected(xcb_window_t window, const Placement& placement)
+{
+    xcb_connection_t* c = m_x11.connection();
+    const uint32_t damage = xcb_generate_id(c);
+    xcb_damage_create(c, damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    Reply<xcb_generic_error_t> error(xcb_request_check(
+        c, xcb_composite_redirect_window_checked(c, placement.topLevel, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
+    std::optional<QImage> image;
+    if (!error) {
+        waitForRepaint(damage, kRepaintLimit);
+        image = grabNamedPixmap(placement.topLevel, QRect(placement.offsetInTopLevel, placement.rootRect.size()));
+        xcb_composite_unredirect_window(c, placement.topLevel, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    }
+    xcb_damage_destroy(c, damage);
+    xcb_flush(c);
+    return image;
+}
+
+void X11ScreenCapture::waitForRepaint(uint32_t damage, std::chrono::milliseconds limit)
+{
+    using Clock = std::chrono::steady_clock;
+    xcb_connection_t* c = m_x11.connection();
+    const auto deadline = Clock::now() + limit;
+    bool painted = false;
+    while (true) {
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (remaining.count() <= 0) {
+            return;
+        }
+        pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
+        const auto wait = painted ? std::min(remaining, kRepaintQuiet) : remaining;
+        if (::poll(&descriptor, 1, int(wait.count())) <= 0 && painted) {
+            return;
+        }
+        while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+            const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
+            if ((event->response_type & 0x7F) == m_damageEventBase + XCB_DAMAGE_NOTIFY && notify->damage == damage) {
+                painted = true;
+                xcb_damage_subtract(c, damage, XCB_NONE, XCB_NONE);
+            }
+        }
+        xcb_flush(c);
+        if (xcb_connection_has_error(c)) {
+            return;
+        }
+    }
+}
+
+std::optional<QImage> X11ScreenCapture::grab(xcb_drawable_t drawable, const QRect& area)
+{
+    xcb_connection_t* c = m_x11.connection();
+    Reply<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
+                                          uint16_t(area.width()), uint16_t(area.height()), ~0u),
+                            nullptr));
+    if (!reply) {
+        return std::nullopt;
+    }
+    // Only the 32-bit, little-endian pixels every current X server uses for depths 24 and 32.
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || (reply->depth != 24 && reply->depth != 32)) {
+        return std::nullopt;
+    }
+    int bitsPerPixel = 0;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0; xcb_format_next(&formats)) {
+        if (formats.data->depth == reply->depth) {
+            bitsPerPixel = formats.data->bits_per_pixel;
+        }
+    }
+    const qsizetype bytesPerLine = qsizetype(area.width()) * 4;
+    if (bitsPerPixel != 32 || xcb_get_image_data_length(reply.get()) < bytesPerLine * area.height()) {
+        return std::nullopt;
+    }
+    QImage image(area.size(), reply->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    const uint8_t* data = xcb_get_image_data(reply.get());
+    for (int row = 0; row < area.height(); ++row) {
+        std::memcpy(image.scanLine(row), data + row * bytesPerLine, size_t(bytesPerLine));
+    }
+    return image;
+}

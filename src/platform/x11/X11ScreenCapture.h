@@ -1,0 +1,36 @@
+#pragma once
+
+#include "X11Connection.h"
+#include "platform/ScreenCapture.h"
+
+#include <chrono>
+
+// Captures through the X server: a window from its own off-screen image (Composite), so that the
+// windows covering it do not show, and screen rectangles from the root window.
+class X11ScreenCapture : public ScreenCapture {
+public:
+    // Waits for the repainting of covered parts on this connection's events, so it needs a
+    // connection of its own.
+    explicit X11ScreenCapture(const QByteArray& displayName);
+
+    std::optional<QImage> captureWindow(qint64 windowNumber, const QRect& bounds, int imageOptions) override;
+    std::optional<QImage> captureRect(const QRect& rect, int imageOptions) override;
+
+private:
+    struct Placement {
+        xcb_window_t topLevel = XCB_WINDOW_NONE;
+        QPoint offsetInTopLevel; // where the window lies inside its top-level (frame)
+        QRect rootRect;          // where it lies on the root window
+    };
+    std::optional<Placement> placementOf(xcb_window_t window);
+    bool isFullyVisible(const Placement& placement);
+    std::optional<QImage> grabNamedPixmap(xcb_window_t topLevel, const QRect& area);
+    std::optional<QImage> grabRedirected(xcb_window_t window, const Placement& placement);
+    void waitForRepaint(uint32_t damage, std::chrono::milliseconds limit);
+    std::optional<QImage> grab(xcb_drawable_t drawable, const QRect& area);
+
+    X11Connection m_x11;
+    bool m_hasComposite = false;
+    bool m_hasDamage = false;
+    uint8_t m_damageEventBase = 0;
+};

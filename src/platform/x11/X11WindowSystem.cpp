@@ -1,0 +1,256 @@
+#include "X11WindowSystem.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// The layer numbers follow the usual window levels: ordinary windows 0, floating panels 3, docks 20.
+constexpr int kNormalLayer = 0;
+constexpr int kFloatingLayer = 3;
+constexpr int kDockLayer = 20;
+constexpr int kDesktopLayer = -1;
+
+constexpr quint32 kAllDesktops = 0xFFFFFFFF;
+
+QString processName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    return QString::fromUtf8(comm.readAll()).trimmed();
+}
+
+} // namespace
+
+WindowSystem& WindowSystem::shared()
+{
+    static X11WindowSystem instance(X11Connection::shared());
+    return instance;
+}
+
+X11WindowSystem::X11WindowSystem(X11Connection& connection)
+    : m_x11(connection)
+{
+}
+
+std::optional<RunningApplication> X11WindowSystem::frontmostApplication()
+{
+    const xcb_window_t window = activeClientWindow();
+    if (window == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    RunningApplication application = applicationOf(window);
+    if (application.processIdentifier <= 0) {
+        return std::nullopt;
+    }
+    application.isActive = true;
+    return application;
+}
+
+RunningApplication X11WindowSystem::applicationOf(xcb_window_t window)
+{
+    RunningApplication application;
+    application.processIdentifier = m_x11.windowProcess(window).value_or(-1);
+    application.isTerminated = application.processIdentifier > 0 &&
+                               !QFile::exists(QStringLiteral("/proc/%1").arg(application.processIdentifier));
+
+    const xcb_atom_t utf8 = m_x11.atom("UTF8_STRING");
+    QString toolkitId =
+        QString::fromUtf8(m_x11.property(window, m_x11.atom("_GTK_APPLICATION_ID"), utf8).value_or(QByteArray()));
+    if (toolkitId.isEmpty()) {
+        toolkitId = QString::fromUtf8(
+            m_x11.property(window, m_x11.atom("_KDE_NET_WM_DESKTOP_FILE"), utf8).value_or(QByteArray()));
+    }
+    const auto windowClass = m_x11.windowClass(window);
+    const QString instanceName = windowClass ? windowClass->first : QString();
+    const QString className = windowClass ? windowClass->second : QString();
+
+    if (const auto entry = m_desktopEntries.find(toolkitId, instanceName, className)) {
+        application.bundleIdentifier = entry->id;
+        application.localizedName = entry->name;
+    } else if (!toolkitId.isEmpty() || !className.isEmpty()) {
+        application.bundleIdentifier = toolkitId.isEmpty() ? className : toolkitId;
+        application.localizedName = className.isEmpty() ? toolkitId : className;
+    } else if (application.processIdentifier > 0) {
+        const QString name = processName(application.processIdentifier);
+        if (!name.isEmpty()) {
+            application.localizedName = name;
+        }
+    }
+    return application;
+}
+
+xcb_window_t X11WindowSystem::activeClientWindow()
+{
+    if (!m_x11.isConnected()) {
+        return XCB_WINDOW_NONE;
+    }
+    const QList<quint32> active = m_x11.cardinals(m_x11.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    if (!active.isEmpty() && active.first() != XCB_WINDOW_NONE) {
+        return active.first();
+    }
+    // No window manager: the focused window's top-level is the client itself.
+    xcb_connection_t* c = m_x11.connection();
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
+        focus->focus == m_x11.root()) {
+        return XCB_WINDOW_NONE;
+    }
+    return topLevelOf(focus->focus);
+}
+
+xcb_window_t X11WindowSystem::topLevelOf(xcb_window_t window)
+{
+    xcb_connection_t* c = m_x11.connection();
+    for (int depth = 0; depth < 64; ++depth) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree) {
+            return XCB_WINDOW_NONE;
+        }
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) {
+            return window;
+        }
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+QList<xcb_window_t> X11WindowSystem::clientWindowsBackToFront()
+{
+    const QList<quint32> stacking = m_x11.cardinals(m_x11.root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+    if (!stacking.isEmpty()) {
+        return QList<xcb_window_t>(stacking.cbegin(), stacking.cend());
+    }
+    // No window manager: the root's children, bottom to top, are the clients.
+    xcb_connection_t* c = m_x11.connection();
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_x11.root()), nullptr));
+    if (!tree) {
+        return {};
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    QList<xcb_window_t> clients;
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+        if (attributes && !attributes->override_redirect && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) {
+            clients.append(children[i]);
+        }
+    }
+    return clients;
+}
+
+std::optional<QList<WindowDescription>> X11WindowSystem::onScreenWindows()
+{
+    if (!m_x11.isConnected()) {
+        return std::nullopt;
+    }
+    const std::optional<quint32> currentDesktop = m_x11.cardinal(m_x11.root(), "_NET_CURRENT_DESKTOP");
+    const QList<xcb_window_t> clients = clientWindowsBackToFront();
+    QList<WindowDescription> windows;
+    for (auto window = clients.crbegin(); window != clients.crend(); ++window) {
+        if (auto description = describe(*window, currentDesktop)) {
+            windows.append(*description);
+        }
+    }
+    return windows;
+}
+
+std::optional<WindowDescription> X11WindowSystem::describe(xcb_window_t window, std::optional<quint32> currentDesktop)
+{
+    xcb_connection_t* c = m_x11.connection();
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+        return std::nullopt;
+    }
+    const QList<quint32> states = m_x11.cardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    if (states.contains(m_x11.atom("_NET_WM_STATE_HIDDEN"))) {
+        return std::nullopt;
+    }
+    const std::optional<quint32> desktop = m_x11.cardinal(window, "_NET_WM_DESKTOP");
+    if (desktop && currentDesktop && *desktop != kAllDesktops && *desktop != *currentDesktop) {
+        return std::nullopt;
+    }
+
+    WindowDescription description;
+    description.number = window;
+    description.isOnscreen = true;
+    description.layer = layerOf(window, states);
+    description.bounds = rootGeometry(window);
+    description.name = m_x11.windowName(window);
+    const std::optional<quint32> opacity = m_x11.cardinal(window, "_NET_WM_WINDOW_OPACITY");
+    description.alpha = opacity ? double(*opacity) / double(0xFFFFFFFFu) : 1.0;
+
+    const RunningApplication owner = applicationOf(window);
+    if (owner.processIdentifier > 0) {
+        description.ownerProcessIdentifier = owner.processIdentifier;
+    }
+    description.ownerName = owner.localizedName;
+    return description;
+}
+
+int X11WindowSystem::layerOf(xcb_window_t window, const QList<quint32>& states)
+{
+    const QList<quint32> types = m_x11.cardinals(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+    const xcb_atom_t type = types.isEmpty() ? m_x11.atom("_NET_WM_WINDOW_TYPE_NORMAL") : types.first();
+    if (type == m_x11.atom("_NET_WM_WINDOW_TYPE_DESKTOP")) {
+        return kDesktopLayer;
+    }
+    if (type == m_x11.atom("_NET_WM_WINDOW_TYPE_DOCK")) {
+        return kDockLayer;
+    }
+    const bool ordinary =
+        type == m_x11.atom("_NET_WM_WINDOW_TYPE_NORMAL") || type == m_x11.atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    if (!ordinary || states.contains(m_x11.atom("_NET_WM_STATE_ABOVE"))) {
+        return kFloatingLayer;
+    }
+    return kNormalLayer;
+}
+
+std::optional<QRect> X11WindowSystem::rootGeometry(xcb_window_t window)
+{
+    xcb_connection_t* c = m_x11.connection();
+    const auto geometryCookie = xcb_get_geometry(c, window);
+    const auto positionCookie = xcb_translate_coordinates(c, window, m_x11.root(), 0, 0);
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, positionCookie, nullptr));
+    if (!geometry || !position) {
+        return std::nullopt;
+    }
+    return QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
+}
+
+std::optional<QRect> X11WindowSystem::mainScreenFrame()
+{
+    if (!m_x11.isConnected()) {
+        return std::nullopt;
+    }
+    const QRect rootRect(0, 0, m_x11.screen()->width_in_pixels, m_x11.screen()->height_in_pixels);
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        return rootRect;
+    }
+    const std::optional<QRect> focused = rootGeometry(activeClientWindow());
+    QScreen* screen = focused ? QGuiApplication::screenAt(focused->center()) : nullptr;
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (!screen) {
+        return std::nullopt;
+    }
+    // Qt's screen geometry is in device-independent pixels; X11 coordinates are device pixels.
+    const QRect logical = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    return QRect(qRound(logical.x() * ratio), qRound(logical.y() * ratio), qRound(logical.width() * ratio),
+                 qRound(logical.height() * ratio))
+        .intersected(rootRect);
+}

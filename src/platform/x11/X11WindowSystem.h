@@ -1,0 +1,31 @@
+#pragma once
+
+#include "DesktopEntryIndex.h"
+#include "X11Connection.h"
+#include "platform/WindowSystem.h"
+
+// The window system of an X11 session, read through the window manager's EWMH properties. Without
+// a window manager it falls back to the input focus and the root window's stacking order.
+class X11WindowSystem : public WindowSystem {
+public:
+    explicit X11WindowSystem(X11Connection& connection);
+
+    std::optional<RunningApplication> frontmostApplication() override;
+    std::optional<QList<WindowDescription>> onScreenWindows() override;
+    std::optional<QRect> mainScreenFrame() override;
+
+    // The client window that has the focus (the window manager's active window).
+    xcb_window_t activeClientWindow();
+    // The application a client window belongs to.
+    RunningApplication applicationOf(xcb_window_t window);
+
+private:
+    QList<xcb_window_t> clientWindowsBackToFront();
+    std::optional<WindowDescription> describe(xcb_window_t window, std::optional<quint32> currentDesktop);
+    int layerOf(xcb_window_t window, const QList<quint32>& states);
+    xcb_window_t topLevelOf(xcb_window_t window);
+    std::optional<QRect> rootGeometry(xcb_window_t window);
+
+    X11Connection& m_x11;
+    DesktopEntryIndex m_desktopEntries;
+};

@@ -1,0 +1,82 @@
+#include "ContextTarget.h"
+
+#include "platform/x11/X11ScreenCapture.h"
+#include "platform/x11/X11WindowSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::optional<WindowDescription> windowOf(const ContextTarget& target)
+{
+    X11WindowSystem windows(X11Connection::shared());
+    for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
+        if (window.ownerProcessIdentifier == target.processIdentifier()) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+// How many pixels differ from `colour`.
+int pixelsOtherThan(const QImage& image, QColor colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() != colour.rgb()) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(X11ScreenCapture, CapturesAPartlyCoveredWindowAsItsOwnPixels)
+{
+    ContextTarget red({QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("--rect"),
+                       QStringLiteral("100,100,300,250")});
+    ASSERT_TRUE(red.start());
+    const std::optional<WindowDescription> window = windowOf(red);
+    ASSERT_TRUE(window && window->number && window->bounds);
+    X11ScreenCapture capture(X11Connection::sessionDisplayName());
+
+    // Uncovered first, then with a blue window over half of it.
+    for (const bool covered : {false, true}) {
+        std::unique_ptr<ContextTarget> blue;
+        if (covered) {
+            blue = std::make_unique<ContextTarget>(QStringList{QStringLiteral("--colour"), QStringLiteral("blue"),
+                                                               QStringLiteral("--rect"),
+                                                               QStringLiteral("250,150,300,300")});
+            ASSERT_TRUE(blue->start());
+            const QImage screen = capture.captureRect(window->bounds.value(), 17).value_or(QImage());
+            ASSERT_GT(pixelsOtherThan(screen, Qt::red), 1000) << "the blue window must cover the red one";
+        }
+        const std::optional<QImage> image = capture.captureWindow(*window->number, *window->bounds, 17);
+        ASSERT_TRUE(image) << "covered: " << covered;
+        EXPECT_EQ(image->size(), QSize(300, 250));
+        EXPECT_EQ(pixelsOtherThan(*image, Qt::red), 0) << "covered: " << covered;
+    }
+}
+
+TEST(X11ScreenCapture, CapturesScreenRectanglesWithEveryWindow)
+{
+    ContextTarget blue({QStringLiteral("--colour"), QStringLiteral("blue"), QStringLiteral("--rect"),
+                        QStringLiteral("200,200,300,300")});
+    ASSERT_TRUE(blue.start());
+    X11ScreenCapture capture(X11Connection::sessionDisplayName());
+
+    const std::optional<QImage> inside = capture.captureRect(blue.contentArea(), 16);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->size(), QSize(300, 300));
+    EXPECT_EQ(pixelsOtherThan(*inside, Qt::blue), 0);
+
+    // A rectangle reaching past the screen is cut to it; one wholly outside gives nothing.
+    const std::optional<QImage> edge = capture.captureRect(QRect(1800, 1000, 400, 400), 16);
+    ASSERT_TRUE(edge);
+    EXPECT_EQ(edge->size(), QSize(120, 80));
+    EXPECT_FALSE(capture.captureRect(QRect(5000, 5000, 10, 10), 16));
+    EXPECT_FALSE(capture.captureWindow(0x7FFFFFF, QRect(0, 0, 10, 10), 17)) << "no such window";
+}

@@ -1,0 +1,90 @@
+#include "ContextTarget.h"
+#include "TestEnvironment.h"
+
+#include "platform/x11/X11WindowSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::optional<WindowDescription> firstWindowOf(X11WindowSystem& windows, qint64 pid)
+{
+    for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
+        if (window.ownerProcessIdentifier == pid) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(X11WindowSystem, DescribesTheFrontApplicationAndItsWindow)
+{
+    ContextTarget target({QStringLiteral("--colour"), QStringLiteral("green"), QStringLiteral("--caption"),
+                          QStringLiteral("Front target ✓"), QStringLiteral("--rect"),
+                          QStringLiteral("150,160,420,310")});
+    ASSERT_TRUE(target.start());
+    X11WindowSystem windows(X11Connection::shared());
+
+    const std::optional<RunningApplication> front = windows.frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->processIdentifier, target.processIdentifier());
+    // Without a desktop entry the window class stands for the application.
+    EXPECT_EQ(front->bundleIdentifier, QStringLiteral("context-target"));
+    EXPECT_EQ(front->localizedName, QStringLiteral("context-target"));
+    EXPECT_TRUE(front->isActive);
+    EXPECT_FALSE(front->isTerminated);
+
+    const std::optional<WindowDescription> window = firstWindowOf(windows, target.processIdentifier());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->name, QStringLiteral("Front target ✓"));
+    EXPECT_EQ(window->bounds, target.contentArea());
+    EXPECT_EQ(window->layer, 0);
+    EXPECT_EQ(window->alpha, 1.0);
+    EXPECT_EQ(window->isOnscreen, true);
+    EXPECT_EQ(window->ownerName, QStringLiteral("context-target"));
+
+    // The front-most window of all is the one that has the focus.
+    const auto all = windows.onScreenWindows();
+    ASSERT_TRUE(all && !all->isEmpty());
+    EXPECT_EQ(all->first().ownerProcessIdentifier, target.processIdentifier());
+}
+
+TEST(X11WindowSystem, NamesTheApplicationAfterItsDesktopEntry)
+{
+    const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+    ASSERT_TRUE(QDir().mkpath(applications));
+    QFile entry(applications + QStringLiteral("/org.example.ContextTarget.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Context Target\nExec=context-target\n"
+                "StartupWMClass=context-target\n\n[Desktop Action New]\nName=Another name\n");
+    entry.close();
+
+    ContextTarget target({QStringLiteral("--colour"), QStringLiteral("green")});
+    ASSERT_TRUE(target.start());
+    X11WindowSystem windows(X11Connection::shared());
+
+    const std::optional<RunningApplication> front = windows.frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->bundleIdentifier, QStringLiteral("org.example.ContextTarget"));
+    EXPECT_EQ(front->localizedName, QStringLiteral("Context Target"));
+}
+
+TEST(X11WindowSystem, ListsWindowsFrontToBack)
+{
+    ContextTarget target({QStringLiteral("--colour"), QStringLiteral("green"), QStringLiteral("--windows"),
+                          QStringLiteral("2"), QStringLiteral("--caption"), QStringLiteral("Stacked")});
+    ASSERT_TRUE(target.start());
+    X11WindowSystem windows(X11Connection::shared());
+
+    QStringList titles;
+    for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
+        if (window.ownerProcessIdentifier == target.processIdentifier()) {
+            titles.append(window.name.value_or(QString()));
+        }
+    }
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Stacked 2"), QStringLiteral("Stacked 1")}));
+}

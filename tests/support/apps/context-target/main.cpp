@@ -1,0 +1,132 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QCommandLineParser>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+
+// context-target [options]: shows windows a test reads as another application's. Prints
+// "ready X Y W H" (the last window's content area on the screen) once that window is active, then
+// "selection" after it took the highlighted text, and "copied" when the clipboard changed.
+namespace {
+
+class ColourWindow : public QWidget {
+public:
+    explicit ColourWindow(const QColor& colour)
+        : m_colour(colour)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_colour); }
+
+private:
+    QColor m_colour;
+};
+
+QWidget* makeForm(const QString& focus, bool selectAll)
+{
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    auto* field = new QLineEdit(QStringLiteral("hello field"));
+    field->setPlaceholderText(QStringLiteral("Search here"));
+    field->setAccessibleName(QStringLiteral("Query"));
+    auto* area = new QPlainTextEdit(QStringLiteral("first line\nsecond line"));
+    area->setAccessibleName(QStringLiteral("Notes"));
+    auto* password = new QLineEdit(QStringLiteral("secret-123"));
+    password->setEchoMode(QLineEdit::Password);
+    password->setAccessibleName(QStringLiteral("Password"));
+    layout->addWidget(field);
+    layout->addWidget(area);
+    layout->addWidget(password);
+
+    QWidget* focused = focus == QStringLiteral("area")       ? static_cast<QWidget*>(area)
+                       : focus == QStringLiteral("password") ? password
+                                                             : field;
+    focused->setFocus();
+    if (selectAll) {
+        if (auto* line = qobject_cast<QLineEdit*>(focused)) {
+            line->selectAll();
+        } else {
+            area->selectAll();
+        }
+    }
+    return form;
+}
+
+void say(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({
+        {QStringLiteral("caption"), QStringLiteral("Window title (Qt itself takes --title)."), QStringLiteral("title"),
+         QStringLiteral("Context target")},
+        {QStringLiteral("rect"), QStringLiteral("x,y,width,height (Qt itself takes --geometry)."),
+         QStringLiteral("rect"), QStringLiteral("100,100,400,300")},
+        {QStringLiteral("colour"), QStringLiteral("A window of one colour."), QStringLiteral("colour")},
+        {QStringLiteral("windows"), QStringLiteral("How many windows."), QStringLiteral("count"), QStringLiteral("1")},
+        {QStringLiteral("focus"), QStringLiteral("field, area or password."), QStringLiteral("widget"),
+         QStringLiteral("field")},
+        {QStringLiteral("select-all"), QStringLiteral("Select the focused widget's text.")},
+        {QStringLiteral("primary"), QStringLiteral("Hold this text as the highlighted text."), QStringLiteral("text")},
+    });
+    parser.process(app);
+
+    const QStringList numbers = parser.value(QStringLiteral("rect")).split(QLatin1Char(','));
+    const QRect geometry(numbers.value(0).toInt(), numbers.value(1).toInt(), numbers.value(2).toInt(),
+                         numbers.value(3).toInt());
+    const int count = qMax(1, parser.value(QStringLiteral("windows")).toInt());
+    QList<QWidget*> windows;
+    for (int index = 0; index < count; ++index) {
+        QWidget* window =
+            parser.isSet(QStringLiteral("colour"))
+                ? new ColourWindow(QColor(parser.value(QStringLiteral("colour"))))
+                : makeForm(parser.value(QStringLiteral("focus")), parser.isSet(QStringLiteral("select-all")));
+        const QString title = parser.value(QStringLiteral("caption"));
+        window->setWindowTitle(count == 1 ? title : title + QStringLiteral(" %1").arg(index + 1));
+        window->setGeometry(geometry.translated(index * 20, index * 20));
+        window->show();
+        windows.append(window);
+    }
+    QWidget* last = windows.last();
+    last->activateWindow();
+
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] { say("copied"); });
+    if (parser.isSet(QStringLiteral("primary"))) {
+        QGuiApplication::clipboard()->setText(parser.value(QStringLiteral("primary")), QClipboard::Selection);
+        say("selection");
+    }
+
+    // Ready once the window manager gave the last window the focus and it has been painted.
+    auto* poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, [poll, last] {
+        if (!last->isActiveWindow()) {
+            return;
+        }
+        poll->stop();
+        QTimer::singleShot(100, [last] {
+            const QRect area(last->mapToGlobal(QPoint(0, 0)), last->size());
+            say(QStringLiteral("ready %1 %2 %3 %4")
+                    .arg(area.x())
+                    .arg(area.y())
+                    .arg(area.width())
+                    .arg(area.height())
+                    .toUtf8()
+                    .constData());
+        });
+    });
+    poll->start(20);
+    return app.exec();
+}

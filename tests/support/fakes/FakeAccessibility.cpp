@@ -1,0 +1,111 @@
+#include "FakeAccessibility.h"
+
+#include <QSet>
+
+namespace {
+
+// An element whose every read fails, as a process without an accessibility tree answers.
+class UnreachableElement : public AccessibleElement {
+public:
+    QStringList attributeNames() override { return {}; }
+    AccessibleValue attribute(const QString&) override { return AccessibleError{QStringLiteral("cannot complete")}; }
+    QString identity() const override { return QStringLiteral("unreachable"); }
+};
+
+int countReads(const AccessibleElementPtr& element, QSet<AccessibleElement*>& seen)
+{
+    auto* fake = dynamic_cast<FakeAccessibleElement*>(element.get());
+    if (!fake || seen.contains(fake)) {
+        return 0;
+    }
+    seen.insert(fake);
+    int total = fake->reads;
+    for (const AccessibleValue& value : fake->attributes) {
+        if (const auto child = AccessibleElement::element(value)) {
+            total += countReads(child, seen);
+        }
+        for (const auto& child : AccessibleElement::elements(value).value_or(QList<AccessibleElementPtr>())) {
+            total += countReads(child, seen);
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+std::shared_ptr<FakeAccessibleElement> FakeAccessibleElement::make(const QString& role)
+{
+    auto element = std::make_shared<FakeAccessibleElement>();
+    element->attributes.insert(AccessibleAttribute::role, role);
+    return element;
+}
+
+std::shared_ptr<FakeAccessibleElement> FakeAccessibleElement::addChild(std::shared_ptr<FakeAccessibleElement> child)
+{
+    child->m_parent = weak_from_this();
+    m_children.append(child);
+    attributes.insert(AccessibleAttribute::children, m_children);
+    return child;
+}
+
+FakeAccessibleElement& FakeAccessibleElement::set(const QString& name, AccessibleValue value)
+{
+    attributes.insert(name, std::move(value));
+    return *this;
+}
+
+QStringList FakeAccessibleElement::attributeNames()
+{
+    ++reads;
+    QStringList names = attributes.keys();
+    if (!m_parent.expired() && !names.contains(AccessibleAttribute::parent)) {
+        names.append(AccessibleAttribute::parent);
+    }
+    return names;
+}
+
+AccessibleValue FakeAccessibleElement::attribute(const QString& name)
+{
+    ++reads;
+    if (const auto found = attributes.constFind(name); found != attributes.constEnd()) {
+        return *found;
+    }
+    if (name == AccessibleAttribute::parent) {
+        if (const auto parent = m_parent.lock()) {
+            return AccessibleElementPtr(parent);
+        }
+    }
+    return AccessibleError{QStringLiteral("attribute unsupported")};
+}
+
+QString FakeAccessibleElement::identity() const
+{
+    return QString::number(reinterpret_cast<quintptr>(this), 16);
+}
+
+int FakeAccessibility::totalReads() const
+{
+    QSet<AccessibleElement*> seen;
+    int total = 0;
+    for (const auto& application : applications) {
+        total += countReads(application, seen);
+    }
+    return total;
+}
+
+AccessibleElementPtr FakeAccessibility::applicationElement(qint64 processIdentifier)
+{
+    if (const auto application = applications.value(processIdentifier)) {
+        return application;
+    }
+    return std::make_shared<UnreachableElement>();
+}
+
+bool FakeAccessibility::requestTrust()
+{
+    ++trustRequests;
+    if (grantOnRequest) {
+        trusted = true;
+    }
+    return trusted;
+}

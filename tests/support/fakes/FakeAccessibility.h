@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+
+#include <QHash>
+#include <QMap>
+
+// One element of an in-memory accessibility tree. Attributes are set directly; "AXChildren" and
+// "AXParent" follow the links made by addChild(). Every read is counted.
+class FakeAccessibleElement : public AccessibleElement, public std::enable_shared_from_this<FakeAccessibleElement> {
+public:
+    static std::shared_ptr<FakeAccessibleElement> make(const QString& role);
+
+    QMap<QString, AccessibleValue> attributes;
+    int reads = 0;
+
+    // Links `child` below this element and answers it.
+    std::shared_ptr<FakeAccessibleElement> addChild(std::shared_ptr<FakeAccessibleElement> child);
+    std::shared_ptr<FakeAccessibleElement> addChild(const QString& role) { return addChild(make(role)); }
+    FakeAccessibleElement& set(const QString& name, AccessibleValue value);
+
+    QStringList attributeNames() override;
+    AccessibleValue attribute(const QString& name) override;
+    QString identity() const override;
+
+private:
+    QList<AccessibleElementPtr> m_children;
+    std::weak_ptr<FakeAccessibleElement> m_parent;
+};
+
+// Applications by process identifier; an unknown process fails every read, like one without a
+// tree.
+class FakeAccessibility : public Accessibility {
+public:
+    QHash<qint64, std::shared_ptr<FakeAccessibleElement>> applications;
+    bool trusted = true;
+    bool grantOnRequest = true;
+    int trustRequests = 0;
+
+    // The total of reads of every element reachable from the applications.
+    int totalReads() const;
+
+    AccessibleElementPtr applicationElement(qint64 processIdentifier) override;
+    bool isTrusted() override { return trusted; }
+    bool requestTrust() override;
+};

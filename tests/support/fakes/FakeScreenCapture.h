@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/ScreenCapture.h"
+
+#include <QColor>
+#include <QList>
+
+// Hands out solid images of the requested size and records every request.
+class FakeScreenCapture : public ScreenCapture {
+public:
+    struct Request {
+        qint64 windowNumber = -1; // -1 for a rectangle of the screen
+        QRect rect;
+        int imageOptions = 0;
+    };
+    QList<Request> requests;
+    bool fail = false;
+    QColor colour = Qt::red;
+
+    std::optional<QImage> captureWindow(qint64 windowNumber, const QRect& bounds, int imageOptions) override;
+    std::optional<QImage> captureRect(const QRect& rect, int imageOptions) override;
+
+private:
+    std::optional<QImage> image(const QSize& size);
+};
