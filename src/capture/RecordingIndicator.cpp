@@ -1,0 +1,25 @@
+#include "RecordingIndicator.h"
+
+RecordingIndicator& RecordingIndicator::shared()
+{
+    static RecordingIndicator instance;
+    return instance;
+}
+
+void RecordingIndicator::wire(ShowSymbol showSymbol, RestoreIcon restoreIcon)
+{
+    m_showSymbol = std::move(showSymbol);
+    m_restoreIcon = std::move(restoreIcon);
+}
+
+bool RecordingIndicator::showRecordingSymbol()
+{
+    return m_showSymbol && m_showSymbol();
+}
+
+void RecordingIndicator::restoreIcon()
+{
+    if (m_restoreIcon) {
+        m_restoreIcon();
+    }
+}

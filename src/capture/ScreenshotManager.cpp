@@ -1,0 +1,254 @@
+#include "ScreenshotManager.h"
+
+#include "RecordText.h"
+#include "TextThumbnail.h"
+
+#include "core/QuorbellePaths.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTimer>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kMinimumWidth = 100;
+constexpr int kMinimumHeight = 200;
+constexpr auto kRecordingSymbolDelay = 150ms;
+constexpr auto kAfterCaptureDelay = 100ms;
+
+QString trueOrFalse(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QVariantMap boundsRecord(const QRect& bounds)
+{
+    return {{QStringLiteral("X"), bounds.x()},
+            {QStringLiteral("Y"), bounds.y()},
+            {QStringLiteral("Width"), bounds.width()},
+            {QStringLiteral("Height"), bounds.height()}};
+}
+
+QString rectText(const QRect& rect)
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+} // namespace
+
+ScreenshotManager& ScreenshotManager::shared()
+{
+    static ScreenshotManager instance(Collaborators{WindowSystem::shared(), ScreenCapture::shared(),
+                                                    AccessibilityManager::shared(), RecordingIndicator::shared(),
+                                                    Logger::shared()});
+    return instance;
+}
+
+ScreenshotManager::ScreenshotManager(const Collaborators& collaborators)
+    : m_windowSystem(collaborators.windowSystem)
+    , m_screenCapture(collaborators.screenCapture)
+    , m_accessibilityManager(collaborators.accessibilityManager)
+    , m_recordingIndicator(collaborators.recordingIndicator)
+    , m_logger(collaborators.logger)
+{
+    QuorbellePaths::makePrivateFolder(QuorbellePaths::root());
+    QuorbellePaths::makePrivateFolder(QuorbellePaths::screenshots());
+    QuorbellePaths::makePrivateFolder(QuorbellePaths::metadata());
+}
+
+std::optional<RunningApplication>
+ScreenshotManager::applicationOrFrontmost(const std::optional<RunningApplication>& application)
+{
+    return application ? application : m_windowSystem.frontmostApplication();
+}
+
+bool ScreenshotManager::isCapturableWindow(const WindowDescription& window, const RunningApplication& application)
+{
+    return window.ownerProcessIdentifier.value_or(-1) == application.processIdentifier &&
+           window.isOnscreen.value_or(false) && window.alpha && *window.alpha > 0 && window.layer &&
+           *window.layer == 0 && window.bounds && window.bounds->height() > kMinimumHeight &&
+           window.bounds->width() > kMinimumWidth;
+}
+
+std::optional<WindowDescription> ScreenshotManager::findWindow(const RunningApplication& application)
+{
+    const auto windows = m_windowSystem.onScreenWindows();
+    if (!windows) {
+        return std::nullopt;
+    }
+    for (const WindowDescription& window : *windows) {
+        if (isCapturableWindow(window, application)) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+WindowInfo ScreenshotManager::getActiveWindowInfo(const std::optional<RunningApplication>& requested)
+{
+    const std::optional<RunningApplication> application = applicationOrFrontmost(requested);
+    if (!application) {
+        return {};
+    }
+    WindowInfo info;
+    if (application->localizedName) {
+        info.insert(WindowInfoKey::appName, *application->localizedName);
+    }
+    if (application->bundleIdentifier) {
+        info.insert(WindowInfoKey::bundleIdentifier, *application->bundleIdentifier);
+    }
+    if (const auto accessibility = m_accessibilityManager.getAccessibilityInfo(*application)) {
+        info.insert(WindowInfoKey::accessibilityData, *accessibility);
+    }
+    if (const auto window = findWindow(*application)) {
+        if (window->name) {
+            info.insert(WindowInfoKey::windowTitle, *window->name);
+        }
+        if (window->ownerName) {
+            info.insert(WindowInfoKey::windowOwner, *window->ownerName);
+        }
+        if (window->bounds) {
+            info.insert(WindowInfoKey::windowBounds, boundsRecord(*window->bounds));
+        }
+    }
+    QLOG(m_logger, LogLevel::debug, "getActiveWindowInfo(for:)",
+         QStringLiteral("Selected window: ") + recordText(info));
+    return info;
+}
+
+std::optional<QImage> ScreenshotManager::captureActiveWindow(const std::optional<RunningApplication>& requested)
+{
+    const std::optional<RunningApplication> application = applicationOrFrontmost(requested);
+    if (!application) {
+        QLOG(m_logger, LogLevel::error, "captureActiveWindow(app:)", QStringLiteral("❌ No active application found"));
+        return std::nullopt;
+    }
+    const QString name = application->localizedName.value_or(QStringLiteral("Unknown"));
+    QLOG(m_logger, LogLevel::debug, "captureActiveWindow(app:)", QStringLiteral("\n🔍 Capturing active window..."));
+    QLOG(m_logger, LogLevel::debug, "captureActiveWindow(app:)", QStringLiteral("📱 Active app: ") + name);
+    QLOG(m_logger, LogLevel::debug, "captureActiveWindow(app:)",
+         QStringLiteral("Process ID: ") + QString::number(application->processIdentifier));
+
+    const std::optional<WindowDescription> window = findWindow(*application);
+    if (!window) {
+        QLOG(m_logger, LogLevel::error, "captureActiveWindow(app:)",
+             QStringLiteral("  ❌ Failed to get front window info"));
+        logApplicationState(*application);
+    } else if (!window->number || *window->number < 0 || *window->number > 0xFFFFFFFFLL) {
+        QLOG(m_logger, LogLevel::error, "captureActiveWindow(app:)",
+             QStringLiteral("  ❌ Failed to get window number from window info"));
+    } else {
+        const int options = ScreenshotQualities::windowImageOptions(currentScreenshotQuality());
+        const QRect bounds = *window->bounds;
+        const QStringList details = {
+            QStringLiteral("Window details:"),
+            QStringLiteral("  Window Number: ") + QString::number(*window->number),
+            QStringLiteral("  Window Bounds: ") + rectText(bounds),
+            QStringLiteral("  Window Layer: ") + QString::number(window->layer.value_or(-1)),
+            QStringLiteral("  Window Alpha: ") + QString::number(window->alpha.value_or(0.0), 'f', 1),
+            QStringLiteral("Attempting capture with:"),
+            QStringLiteral("  Options: 8"),
+            QStringLiteral("  Image Options: ") + QString::number(options),
+        };
+        for (const QString& line : details) {
+            QLOG(m_logger, LogLevel::debug, "captureActiveWindow(app:)", line);
+        }
+        if (auto image = m_screenCapture.captureWindow(*window->number, bounds, options)) {
+            QLOG(m_logger, LogLevel::debug, "captureActiveWindow(app:)",
+                 QStringLiteral("  ✅ Window captured successfully"));
+            return image;
+        }
+        QLOG(m_logger, LogLevel::error, "captureActiveWindow(app:)",
+             QStringLiteral("  ❌ CGWindowListCreateImage returned nil"));
+    }
+    QLOG(m_logger, LogLevel::error, "captureActiveWindow(app:)",
+         QStringLiteral("Failed to capture window for ") + name);
+    return std::nullopt;
+}
+
+void ScreenshotManager::logApplicationState(const RunningApplication& application)
+{
+    const QStringList lines = {
+        QStringLiteral("Active app details:"),
+        QStringLiteral("  Bundle ID: ") + application.bundleIdentifier.value_or(QStringLiteral("unknown")),
+        QStringLiteral("  Activated: ") + trueOrFalse(application.isActive),
+        QStringLiteral("  Hidden: ") + trueOrFalse(application.isHidden),
+        QStringLiteral("  Terminated: ") + trueOrFalse(application.isTerminated),
+    };
+    for (const QString& line : lines) {
+        QLOG(m_logger, LogLevel::debug, "captureActiveWindow(app:)", line);
+    }
+}
+
+QCoro::Task<std::optional<QImage>> ScreenshotManager::captureScreenshot(bool activeWindowOnly,
+                                                                        std::optional<RunningApplication> application)
+{
+    if (m_recordingIndicator.showRecordingSymbol()) {
+        co_await QCoro::sleepFor(kRecordingSymbolDelay);
+    }
+    std::optional<QImage> image;
+    if (activeWindowOnly) {
+        image = captureActiveWindow(application);
+    } else if (const auto screen = m_windowSystem.mainScreenFrame()) {
+        image =
+            m_screenCapture.captureRect(*screen, ScreenshotQualities::screenImageOptions(currentScreenshotQuality()));
+    }
+    co_await QCoro::sleepFor(kAfterCaptureDelay);
+    m_recordingIndicator.restoreIcon();
+    co_return image;
+}
+
+bool ScreenshotManager::saveScreenshot(const QImage& image, const QString& path)
+{
+    const ScreenshotQuality quality = currentScreenshotQuality();
+    const double factor = ScreenshotQualities::pngCompressionFactor(quality);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter encoder(&buffer, "png");
+    encoder.setQuality(qRound(factor * 100));
+    if (image.isNull() || !encoder.write(image)) {
+        QLOG(m_logger, LogLevel::error, "saveScreenshot(cgImage:to:)",
+             QStringLiteral("Failed to create PNG representation for screenshot"));
+        return false;
+    }
+
+    // Captures show what the user had on screen: readable by the user only.
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                         file.write(png) == png.size() && file.commit();
+    if (!written) {
+        QLOG(m_logger, LogLevel::error, "saveScreenshot(cgImage:to:)",
+             QStringLiteral("Failed to save screenshot to ") + path + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+
+    const double kilobytes = png.size() / 1024.0;
+    const QStringList details = {
+        QStringLiteral("\nScreenshot Details:"),
+        QStringLiteral("Quality Setting: ") + ScreenshotQualities::rawValue(quality),
+        QStringLiteral("Resolution Option: ") + QString::number(ScreenshotQualities::screenImageOptions(quality)),
+        QStringLiteral("Compression Factor: ") + QString::number(factor),
+        QStringLiteral("File size: ") + QString::number(kilobytes / 1024.0, 'f', 2) + QStringLiteral("MB (") +
+            QString::number(kilobytes, 'f', 2) + QStringLiteral("KB)"),
+        QStringLiteral("Image dimensions: ") + QString::number(image.width()) + QStringLiteral(" x ") +
+            QString::number(image.height()),
+        QStringLiteral("Bits per pixel: ") + QString::number(image.depth()),
+        QStringLiteral("Bytes per row: ") + QString::number(image.bytesPerLine()),
+        QStringLiteral("Path: ") + path + QStringLiteral("\n"),
+    };
+    for (const QString& line : details) {
+        QLOG(m_logger, LogLevel::debug, "saveScreenshot(cgImage:to:)", line);
+    }
+    return true;
+}
+
+QImage ScreenshotManager::createTextThumbnail(const QString& text)
+{
+    return ::createTextThumbnail(text, m_logger);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "TestEnvironment.h"
+#include "fakes/FakeAccessibility.h"
+#include "fakes/FakeScreenCapture.h"
+#include "fakes/FakeWindowSystem.h"
+
+#include "capture/AccessibilityManager.h"
+#include "capture/ScreenshotManager.h"
+#include "core/Logger.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+// A capture service over fakes, logging verbosely into the test's home.
+class CaptureFixture : public ::testing::Test {
+protected:
+    CaptureFixture() { logger.setVerbose(true); }
+
+    // The log's lines from their message on (after "function: ").
+    QStringList logMessages()
+    {
+        logger.flush();
+        QFile file(logger.logFilePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        QStringList messages;
+        const QStringList entries = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (const QString& line : entries) {
+            const qsizetype separator = line.indexOf(QStringLiteral("): "));
+            if (separator >= 0) {
+                messages.append(line.mid(separator + 3));
+            }
+        }
+        return messages;
+    }
+
+    bool logged(const QString& message) { return logMessages().contains(message); }
+
+    static RunningApplication application(qint64 pid, const QString& name, const QString& identifier)
+    {
+        RunningApplication app;
+        app.processIdentifier = pid;
+        app.localizedName = name;
+        app.bundleIdentifier = identifier;
+        app.isActive = true;
+        return app;
+    }
+
+    Logger logger{TestEnvironment::home() + QStringLiteral("/logs"), QDate(2026, 1, 2), QLocale::c()};
+    FakeWindowSystem windowSystem;
+    FakeScreenCapture screenCapture;
+    FakeAccessibility accessibility;
+    AccessibilityManager accessibilityManager{accessibility, logger};
+    RecordingIndicator recordingIndicator;
+    ScreenshotManager manager{ScreenshotManager::Collaborators{windowSystem, screenCapture, accessibilityManager,
+                                                               recordingIndicator, logger}};
+};
