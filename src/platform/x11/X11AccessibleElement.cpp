@@ -1,5 +1,7 @@
 #include "X11AccessibleElement.h"
 
+#include <QHash>
+
 using AtspiTree::Node;
 
 namespace {
@@ -93,51 +95,59 @@ QStringList X11AccessibleElement::attributeNames()
 
 AccessibleValue X11AccessibleElement::attribute(const QString& name)
 {
+    using Reader = AccessibleValue (X11AccessibleElement::*)();
+    static const QHash<QString, Reader> readers = {
+        {AccessibleAttribute::role, &X11AccessibleElement::role},
+        {AccessibleAttribute::title, &X11AccessibleElement::title},
+        {AccessibleAttribute::description, &X11AccessibleElement::description},
+        {AccessibleAttribute::value, &X11AccessibleElement::text},
+        {AccessibleAttribute::selectedText, &X11AccessibleElement::selectedText},
+        {AccessibleAttribute::placeholder, &X11AccessibleElement::placeholder},
+        {AccessibleAttribute::url, &X11AccessibleElement::url},
+        {AccessibleAttribute::parent, &X11AccessibleElement::parent},
+        {AccessibleAttribute::children, &X11AccessibleElement::children},
+        {AccessibleAttribute::focusedElement, &X11AccessibleElement::focusedElement},
+        {AccessibleAttribute::tabs, &X11AccessibleElement::tabs},
+        {AccessibleAttribute::selected, &X11AccessibleElement::selected},
+    };
+    const Reader reader = readers.value(name);
+    return reader ? (this->*reader)() : AccessibleValue(failure(QStringLiteral("attribute not supported")));
+}
+
+AccessibleValue X11AccessibleElement::role()
+{
+    QString message;
+    const QString role = roleName(m_node, &message);
+    return role.isEmpty() ? AccessibleValue(failure(message)) : AccessibleValue(role);
+}
+
+AccessibleValue X11AccessibleElement::title()
+{
+    return stringOrError(&atspi_accessible_get_name);
+}
+
+AccessibleValue X11AccessibleElement::description()
+{
+    return stringOrError(&atspi_accessible_get_description);
+}
+
+AccessibleValue X11AccessibleElement::stringOrError(gchar* (*read)(AtspiAccessible*, GError**))
+{
     GError* error = nullptr;
-    if (name == AccessibleAttribute::role) {
-        QString message;
-        const QString role = roleName(m_node, &message);
-        return role.isEmpty() ? AccessibleValue(failure(message)) : AccessibleValue(role);
-    }
-    if (name == AccessibleAttribute::title) {
-        const QString title = takeString(atspi_accessible_get_name(m_node.get(), &error));
-        const QString message = AtspiTree::takeError(error);
-        return message.isEmpty() ? AccessibleValue(title) : AccessibleValue(failure(message));
-    }
-    if (name == AccessibleAttribute::description) {
-        const QString description = takeString(atspi_accessible_get_description(m_node.get(), &error));
-        const QString message = AtspiTree::takeError(error);
-        return message.isEmpty() ? AccessibleValue(description) : AccessibleValue(failure(message));
-    }
-    if (name == AccessibleAttribute::value) {
-        return text();
-    }
-    if (name == AccessibleAttribute::selectedText) {
-        return selectedText();
-    }
-    if (name == AccessibleAttribute::placeholder) {
-        return placeholder();
-    }
-    if (name == AccessibleAttribute::url) {
-        return url();
-    }
-    if (name == AccessibleAttribute::parent) {
-        return parent();
-    }
-    if (name == AccessibleAttribute::children) {
-        return children();
-    }
-    if (name == AccessibleAttribute::focusedElement) {
-        const AccessibleElementPtr focused = wrap(AtspiTree::findFocused(m_node));
-        return focused ? AccessibleValue(focused) : AccessibleValue(failure(QStringLiteral("no focused element")));
-    }
-    if (name == AccessibleAttribute::tabs) {
-        return tabs();
-    }
-    if (name == AccessibleAttribute::selected) {
-        return AtspiTree::hasState(m_node, ATSPI_STATE_SELECTED);
-    }
-    return failure(QStringLiteral("attribute not supported"));
+    const QString value = takeString(read(m_node.get(), &error));
+    const QString message = AtspiTree::takeError(error);
+    return message.isEmpty() ? AccessibleValue(value) : AccessibleValue(failure(message));
+}
+
+AccessibleValue X11AccessibleElement::focusedElement()
+{
+    const AccessibleElementPtr focused = wrap(AtspiTree::findFocused(m_node));
+    return focused ? AccessibleValue(focused) : AccessibleValue(failure(QStringLiteral("no focused element")));
+}
+
+AccessibleValue X11AccessibleElement::selected()
+{
+    return AtspiTree::hasState(m_node, ATSPI_STATE_SELECTED);
 }
 
 bool X11AccessibleElement::isProtected()
@@ -145,7 +155,8 @@ bool X11AccessibleElement::isProtected()
     return AtspiTree::role(m_node) == ATSPI_ROLE_PASSWORD_TEXT;
 }
 
-AccessibleValue X11AccessibleElement::text()
+// Reads through the element's text interface; a password field's text is never asked for.
+AccessibleValue X11AccessibleElement::readText(const std::function<QString(AtspiText*, GError**)>& read)
 {
     if (isProtected()) {
         return failure(QStringLiteral("protected"));
@@ -155,40 +166,35 @@ AccessibleValue X11AccessibleElement::text()
         return failure(QStringLiteral("no text"));
     }
     GError* error = nullptr;
-    const gint count = atspi_text_get_character_count(text, &error);
-    QString value;
-    if (!error) {
-        value = takeString(atspi_text_get_text(text, 0, count, &error));
-    }
+    const QString value = read(text, &error);
     g_object_unref(text);
     const QString message = AtspiTree::takeError(error);
     return message.isEmpty() ? AccessibleValue(value) : AccessibleValue(failure(message));
 }
 
+AccessibleValue X11AccessibleElement::text()
+{
+    return readText([](AtspiText* text, GError** error) {
+        const gint count = atspi_text_get_character_count(text, error);
+        return *error ? QString() : takeString(atspi_text_get_text(text, 0, count, error));
+    });
+}
+
 AccessibleValue X11AccessibleElement::selectedText()
 {
-    if (isProtected()) {
-        return failure(QStringLiteral("protected"));
-    }
-    AtspiText* text = atspi_accessible_get_text_iface(m_node.get());
-    if (!text) {
-        return failure(QStringLiteral("no text"));
-    }
-    GError* error = nullptr;
-    QString selection;
-    const gint selections = atspi_text_get_n_selections(text, &error);
-    if (!error && selections > 0) {
-        AtspiRange* range = atspi_text_get_selection(text, 0, &error);
-        if (range) {
-            if (!error) {
-                selection = takeString(atspi_text_get_text(text, range->start_offset, range->end_offset, &error));
-            }
-            g_free(range);
+    return readText([](AtspiText* text, GError** error) {
+        const gint selections = atspi_text_get_n_selections(text, error);
+        if (*error || selections <= 0) {
+            return QString();
         }
-    }
-    g_object_unref(text);
-    const QString message = AtspiTree::takeError(error);
-    return message.isEmpty() ? AccessibleValue(selection) : AccessibleValue(failure(message));
+        AtspiRange* range = atspi_text_get_selection(text, 0, error);
+        QString selection;
+        if (range && !*error) {
+            selection = takeString(atspi_text_get_text(text, range->start_offset, range->end_offset, error));
+        }
+        g_free(range);
+        return selection;
+    });
 }
 
 AccessibleValue X11AccessibleElement::placeholder()

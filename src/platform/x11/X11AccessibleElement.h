@@ -3,6 +3,8 @@
 #include "AtspiTree.h"
 #include "platform/AccessibleElement.h"
 
+#include <functional>
+
 // One node of another application's AT-SPI tree, answering in the attribute and role names of
 // AccessibleElement. A password field's text is never read.
 class X11AccessibleElement : public AccessibleElement {
@@ -21,6 +23,13 @@ public:
 
 private:
     bool isProtected();
+    AccessibleValue role();
+    AccessibleValue title();
+    AccessibleValue description();
+    AccessibleValue stringOrError(gchar* (*read)(AtspiAccessible*, GError**));
+    AccessibleValue focusedElement();
+    AccessibleValue selected();
+    AccessibleValue readText(const std::function<QString(AtspiText*, GError**)>& read);
     AccessibleValue text();
     AccessibleValue selectedText();
     AccessibleValue placeholder();

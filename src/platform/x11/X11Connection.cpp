@@ -1,21 +1,10 @@
 #include "X11Connection.h"
 
+#include "XcbReply.h"
+
 #include <QtGlobal>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <xcb/res.h>
-
-namespace {
-
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T> Reply<T> reply(T* pointer)
-{
-    return Reply<T>(pointer, &std::free);
-}
-
-} // namespace
 
 X11Connection& X11Connection::shared()
 {
@@ -73,7 +62,7 @@ bool X11Connection::hasExtension(const char* name)
     if (known != m_extensions.constEnd()) {
         return *known;
     }
-    auto answer = reply(xcb_query_extension_reply(
+    XcbReply<xcb_query_extension_reply_t> answer(xcb_query_extension_reply(
         m_connection, xcb_query_extension(m_connection, uint16_t(key.size()), key.constData()), nullptr));
     const bool present = answer && answer->present;
     m_extensions.insert(key, present);
@@ -90,7 +79,7 @@ xcb_atom_t X11Connection::atom(const char* name)
     if (known != m_atoms.constEnd()) {
         return *known;
     }
-    auto answer = reply(xcb_intern_atom_reply(
+    XcbReply<xcb_intern_atom_reply_t> answer(xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, 0, uint16_t(key.size()), key.constData()), nullptr));
     const xcb_atom_t atom = answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
     m_atoms.insert(key, atom);
@@ -103,7 +92,7 @@ std::optional<QByteArray> X11Connection::property(xcb_window_t window, xcb_atom_
     if (!m_connection || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE) {
         return std::nullopt;
     }
-    auto answer = reply(xcb_get_property_reply(
+    XcbReply<xcb_get_property_reply_t> answer(xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, (maxBytes + 3) / 4), nullptr));
     if (!answer || answer->type == XCB_ATOM_NONE || (type != XCB_ATOM_ANY && answer->type != type)) {
         return std::nullopt;
@@ -167,8 +156,8 @@ std::optional<qint64> X11Connection::windowProcess(xcb_window_t window)
         return std::nullopt;
     }
     xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto answer =
-        reply(xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
+    XcbReply<xcb_res_query_client_ids_reply_t> answer(
+        xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
     if (!answer) {
         return std::nullopt;
     }

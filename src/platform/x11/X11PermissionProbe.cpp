@@ -1,10 +1,10 @@
 #include "X11PermissionProbe.h"
 
+#include "XcbReply.h"
+
 #include "core/AppSettings.h"
 
 #include <QDesktopServices>
-#include <cstdlib>
-#include <memory>
 
 PermissionProbe& PermissionProbe::shared()
 {
@@ -73,9 +73,8 @@ QString X11PermissionProbe::screenRecordingMissingReason()
 bool X11PermissionProbe::canReadScreen()
 {
     xcb_connection_t* c = m_x11.connection();
-    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> pixel(
-        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_x11.root(), 0, 0, 1, 1, ~0u), nullptr),
-        &std::free);
+    XcbReply<xcb_get_image_reply_t> pixel(
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_x11.root(), 0, 0, 1, 1, ~0u), nullptr));
     return pixel != nullptr;
 }
 

@@ -1,14 +1,10 @@
 #include "X11PrimarySelection.h"
 
-#include <cstdlib>
-#include <memory>
+#include "XcbReply.h"
+
 #include <poll.h>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
 
 constexpr std::chrono::milliseconds kOwnerAnswerLimit{500};
 
@@ -47,7 +43,7 @@ std::optional<qint64> X11PrimarySelection::ownerProcessIdentifier()
         return std::nullopt;
     }
     xcb_connection_t* c = m_x11.connection();
-    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE) {
         return std::nullopt;
@@ -92,7 +88,7 @@ bool X11PrimarySelection::waitForNotify(xcb_atom_t target, std::chrono::millisec
     xcb_connection_t* c = m_x11.connection();
     const auto deadline = Clock::now() + limit;
     while (true) {
-        while (std::unique_ptr<xcb_generic_event_t, FreeDeleter> event{xcb_poll_for_event(c)}) {
+        while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
             if ((event->response_type & 0x7F) == XCB_SELECTION_NOTIFY) {
                 const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
                 // A late answer to an earlier request that gave up is not this one's.

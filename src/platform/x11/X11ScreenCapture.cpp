@@ -1,18 +1,13 @@
 #include "X11ScreenCapture.h"
 
-#include <cstdlib>
+#include "XcbReply.h"
+
 #include <cstring>
-#include <memory>
 #include <poll.h>
 #include <xcb/composite.h>
 #include <xcb/damage.h>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // How long a window may take to paint the parts that were covered, and the pause after its last
 // paint that counts as done.
@@ -35,13 +30,13 @@ X11ScreenCapture::X11ScreenCapture(const QByteArray& displayName)
     }
     xcb_connection_t* c = m_x11.connection();
     if (m_x11.hasExtension("Composite")) {
-        Reply<xcb_composite_query_version_reply_t> version(
+        XcbReply<xcb_composite_query_version_reply_t> version(
             xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
         // Naming a window's pixmap needs version 0.2.
         m_hasComposite = version && (version->major_version > 0 || version->minor_version >= 2);
     }
     if (m_x11.hasExtension("DAMAGE")) {
-        Reply<xcb_damage_query_version_reply_t> version(
+        XcbReply<xcb_damage_query_version_reply_t> version(
             xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
         const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_damage_id);
         m_hasDamage = version && extension && extension->present;
@@ -91,14 +86,14 @@ std::optional<QImage> X11ScreenCapture::captureRect(const QRect& rect, int)
 std::optional<X11ScreenCapture::Placement> X11ScreenCapture::placementOf(xcb_window_t window)
 {
     xcb_connection_t* c = m_x11.connection();
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     if (!geometry) {
         return std::nullopt;
     }
     Placement placement;
     placement.topLevel = window;
     for (int depth = 0; depth < 64; ++depth) {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, placement.topLevel), nullptr));
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, placement.topLevel), nullptr));
         if (!tree) {
             return std::nullopt;
         }
@@ -109,8 +104,8 @@ std::optional<X11ScreenCapture::Placement> X11ScreenCapture::placementOf(xcb_win
     }
     const auto inTopLevel = xcb_translate_coordinates(c, window, placement.topLevel, 0, 0);
     const auto inRoot = xcb_translate_coordinates(c, window, m_x11.root(), 0, 0);
-    Reply<xcb_translate_coordinates_reply_t> offset(xcb_translate_coordinates_reply(c, inTopLevel, nullptr));
-    Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, inRoot, nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> offset(xcb_translate_coordinates_reply(c, inTopLevel, nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, inRoot, nullptr));
     if (!offset || !position || geometry->width == 0 || geometry->height == 0) {
         return std::nullopt;
     }
@@ -127,7 +122,7 @@ bool X11ScreenCapture::isFullyVisible(const Placement& placement)
         return false;
     }
     xcb_connection_t* c = m_x11.connection();
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_x11.root()), nullptr));
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_x11.root()), nullptr));
     if (!tree) {
         return false;
     }
@@ -141,9 +136,9 @@ bool X11ScreenCapture::isFullyVisible(const Placement& placement)
     for (++index; index < count; ++index) {
         const auto attributesCookie = xcb_get_window_attributes(c, children[index]);
         const auto geometryCookie = xcb_get_geometry(c, children[index]);
-        Reply<xcb_get_window_attributes_reply_t> attributes(
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
-        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
         if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
             attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) {
             continue;
@@ -162,7 +157,7 @@ std::optional<QImage> X11ScreenCapture::grabNamedPixmap(xcb_window_t topLevel, c
     xcb_connection_t* c = m_x11.connection();
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     // Fails unless someone keeps the window off screen.
-    Reply<xcb_generic_error_t> error(
+    XcbReply<xcb_generic_error_t> error(
         xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, topLevel, pixmap)));
     if (error) {
         return std::nullopt;
@@ -181,7 +176,7 @@ std::optional<QImage> X11ScreenCapture::grabRedirected(xcb_window_t window, cons
     xcb_connection_t* c = m_x11.connection();
     const uint32_t damage = xcb_generate_id(c);
     xcb_damage_create(c, damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-    Reply<xcb_generic_error_t> error(xcb_request_check(
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(
         c, xcb_composite_redirect_window_checked(c, placement.topLevel, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
     std::optional<QImage> image;
     if (!error) {
@@ -210,7 +205,7 @@ void X11ScreenCapture::waitForRepaint(uint32_t damage, std::chrono::milliseconds
         if (::poll(&descriptor, 1, int(wait.count())) <= 0 && painted) {
             return;
         }
-        while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+        while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
             const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
             if ((event->response_type & 0x7F) == m_damageEventBase + XCB_DAMAGE_NOTIFY && notify->damage == damage) {
                 painted = true;
@@ -227,7 +222,7 @@ void X11ScreenCapture::waitForRepaint(uint32_t damage, std::chrono::milliseconds
 std::optional<QImage> X11ScreenCapture::grab(xcb_drawable_t drawable, const QRect& area)
 {
     xcb_connection_t* c = m_x11.connection();
-    Reply<xcb_get_image_reply_t> reply(
+    XcbReply<xcb_get_image_reply_t> reply(
         xcb_get_image_reply(c,
                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
                                           uint16_t(area.width()), uint16_t(area.height()), ~0u),

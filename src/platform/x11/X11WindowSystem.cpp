@@ -1,17 +1,12 @@
 #include "X11WindowSystem.h"
 
+#include "XcbReply.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <cstdlib>
-#include <memory>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // The layer numbers follow the usual window levels: ordinary windows 0, floating panels 3, docks 20.
 constexpr int kNormalLayer = 0;
@@ -101,7 +96,7 @@ xcb_window_t X11WindowSystem::activeClientWindow()
     }
     // No window manager: the focused window's top-level is the client itself.
     xcb_connection_t* c = m_x11.connection();
-    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
         focus->focus == m_x11.root()) {
         return XCB_WINDOW_NONE;
@@ -113,7 +108,7 @@ xcb_window_t X11WindowSystem::topLevelOf(xcb_window_t window)
 {
     xcb_connection_t* c = m_x11.connection();
     for (int depth = 0; depth < 64; ++depth) {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
         if (!tree) {
             return XCB_WINDOW_NONE;
         }
@@ -133,14 +128,14 @@ QList<xcb_window_t> X11WindowSystem::clientWindowsBackToFront()
     }
     // No window manager: the root's children, bottom to top, are the clients.
     xcb_connection_t* c = m_x11.connection();
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_x11.root()), nullptr));
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_x11.root()), nullptr));
     if (!tree) {
         return {};
     }
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     QList<xcb_window_t> clients;
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        Reply<xcb_get_window_attributes_reply_t> attributes(
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
         if (attributes && !attributes->override_redirect && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) {
             clients.append(children[i]);
@@ -168,7 +163,7 @@ std::optional<QList<WindowDescription>> X11WindowSystem::onScreenWindows()
 std::optional<WindowDescription> X11WindowSystem::describe(xcb_window_t window, std::optional<quint32> currentDesktop)
 {
     xcb_connection_t* c = m_x11.connection();
-    Reply<xcb_get_window_attributes_reply_t> attributes(
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
         return std::nullopt;
@@ -222,8 +217,8 @@ std::optional<QRect> X11WindowSystem::rootGeometry(xcb_window_t window)
     xcb_connection_t* c = m_x11.connection();
     const auto geometryCookie = xcb_get_geometry(c, window);
     const auto positionCookie = xcb_translate_coordinates(c, window, m_x11.root(), 0, 0);
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-    Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, positionCookie, nullptr));
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, positionCookie, nullptr));
     if (!geometry || !position) {
         return std::nullopt;
     }
