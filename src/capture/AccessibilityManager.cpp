@@ -14,11 +14,13 @@ const QSet<QString>& textAreaRoles()
     return roles;
 }
 
-// Geometry attributes hold no elements; the walk does not even read them.
+// Attributes that never hold elements, so the walk does not read them: geometry, and the texts,
+// which would include a password field's.
 const QSet<QString>& skippedAttributes()
 {
     static const QSet<QString> names = {QStringLiteral("AXFrame"), QStringLiteral("AXPosition"),
-                                        QStringLiteral("AXSize")};
+                                        QStringLiteral("AXSize"), AccessibleAttribute::value,
+                                        AccessibleAttribute::selectedText};
     return names;
 }
 

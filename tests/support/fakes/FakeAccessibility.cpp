@@ -67,6 +67,7 @@ QStringList FakeAccessibleElement::attributeNames()
 AccessibleValue FakeAccessibleElement::attribute(const QString& name)
 {
     ++reads;
+    readNames.append(name);
     if (const auto found = attributes.constFind(name); found != attributes.constEnd()) {
         return *found;
     }

@@ -13,6 +13,8 @@ public:
 
     QMap<QString, AccessibleValue> attributes;
     int reads = 0;
+    // The attributes read, in order.
+    QStringList readNames;
 
     // Links `child` below this element and answers it.
     std::shared_ptr<FakeAccessibleElement> addChild(std::shared_ptr<FakeAccessibleElement> child);
