@@ -47,13 +47,8 @@ QString X11AccessibleElement::roleName(const Node& node, QString* error)
         return AccessibleRole::secureTextField;
     case ATSPI_ROLE_TEXT:
     case ATSPI_ROLE_ENTRY:
-        if (AtspiTree::hasState(node, ATSPI_STATE_MULTI_LINE)) {
-            return AccessibleRole::textArea;
-        }
-        if (AtspiTree::hasState(node, ATSPI_STATE_SINGLE_LINE)) {
-            return AccessibleRole::textField;
-        }
-        return AtspiTree::role(node) == ATSPI_ROLE_ENTRY ? AccessibleRole::textField : AccessibleRole::textArea;
+        // Not every toolkit marks its one-line fields; every multi-line one says so.
+        return AtspiTree::hasState(node, ATSPI_STATE_MULTI_LINE) ? AccessibleRole::textArea : AccessibleRole::textField;
     case ATSPI_ROLE_DOCUMENT_TEXT:
     case ATSPI_ROLE_TERMINAL:
         return AccessibleRole::textArea;

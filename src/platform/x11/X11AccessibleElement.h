@@ -17,8 +17,8 @@ public:
     AccessibleValue attribute(const QString& name) override;
     QString identity() const override;
 
-    // The role in the backend's terms: AT-SPI's "text" role is a field or an area depending on
-    // whether it holds one line.
+    // The role in the backend's terms: AT-SPI's "text" role is an area when it holds several lines
+    // and a field otherwise.
     static QString roleName(const AtspiTree::Node& node, QString* error = nullptr);
 
 private:

@@ -80,10 +80,10 @@ Node X11ApplicationElement::application(QString* error)
 
 AccessibleValue X11ApplicationElement::focusedWindow(const Node& application)
 {
+    // The application's children are its top-level windows, whatever role a toolkit gives them.
     QString error;
     for (const Node& window : AtspiTree::children(application, &error)) {
-        if (X11AccessibleElement::roleName(window) == AccessibleRole::window &&
-            AtspiTree::hasState(window, ATSPI_STATE_ACTIVE)) {
+        if (AtspiTree::hasState(window, ATSPI_STATE_ACTIVE)) {
             return X11AccessibleElement::wrap(window);
         }
     }
