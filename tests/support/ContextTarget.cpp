@@ -20,7 +20,9 @@ ContextTarget::~ContextTarget()
 
 bool ContextTarget::start()
 {
-    m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/apps/context-target"), m_arguments);
+    // Tests run from build/tests, benchmarks from build/bench; the helper applications are in build/tests/apps.
+    m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/apps/context-target"),
+                    m_arguments);
     if (!m_process.waitForStarted(5000)) {
         return false;
     }

@@ -196,16 +196,27 @@ std::optional<WindowDescription> X11WindowSystem::describe(xcb_window_t window, 
 
 int X11WindowSystem::layerOf(xcb_window_t window, const QList<quint32>& states)
 {
-    const QList<quint32> types = m_x11.cardinals(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
-    const xcb_atom_t type = types.isEmpty() ? m_x11.atom("_NET_WM_WINDOW_TYPE_NORMAL") : types.first();
+    // The types are listed by preference; toolkits put their own (unknown) types first.
+    const QList<xcb_atom_t> standardTypes = {
+        m_x11.atom("_NET_WM_WINDOW_TYPE_NORMAL"),  m_x11.atom("_NET_WM_WINDOW_TYPE_DIALOG"),
+        m_x11.atom("_NET_WM_WINDOW_TYPE_DESKTOP"), m_x11.atom("_NET_WM_WINDOW_TYPE_DOCK"),
+        m_x11.atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), m_x11.atom("_NET_WM_WINDOW_TYPE_MENU"),
+        m_x11.atom("_NET_WM_WINDOW_TYPE_UTILITY"), m_x11.atom("_NET_WM_WINDOW_TYPE_SPLASH"),
+    };
+    xcb_atom_t type = standardTypes.first();
+    for (const quint32 candidate : m_x11.cardinals(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM)) {
+        if (standardTypes.contains(candidate)) {
+            type = candidate;
+            break;
+        }
+    }
     if (type == m_x11.atom("_NET_WM_WINDOW_TYPE_DESKTOP")) {
         return kDesktopLayer;
     }
     if (type == m_x11.atom("_NET_WM_WINDOW_TYPE_DOCK")) {
         return kDockLayer;
     }
-    const bool ordinary =
-        type == m_x11.atom("_NET_WM_WINDOW_TYPE_NORMAL") || type == m_x11.atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    const bool ordinary = type == standardTypes.at(0) || type == standardTypes.at(1);
     if (!ordinary || states.contains(m_x11.atom("_NET_WM_STATE_ABOVE"))) {
         return kFloatingLayer;
     }

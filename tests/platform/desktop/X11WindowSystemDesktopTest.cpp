@@ -88,3 +88,16 @@ TEST(X11WindowSystem, ListsWindowsFrontToBack)
     }
     EXPECT_EQ(titles, QStringList({QStringLiteral("Stacked 2"), QStringLiteral("Stacked 1")}));
 }
+
+TEST(X11WindowSystem, AFramelessWindowIsAnOrdinaryWindow)
+{
+    // Qt lists a type of its own before the standard one for frameless windows.
+    ContextTarget target({QStringLiteral("--colour"), QStringLiteral("green"), QStringLiteral("--frameless")});
+    ASSERT_TRUE(target.start());
+    X11WindowSystem windows(X11Connection::shared());
+
+    const std::optional<WindowDescription> window = firstWindowOf(windows, target.processIdentifier());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->layer, 0);
+    EXPECT_EQ(window->bounds, target.contentArea());
+}

@@ -9,7 +9,8 @@
 #include <QWidget>
 #include <cstdio>
 
-// context-target [options]: shows windows a test reads as another application's. Prints
+// context-target [options]: shows windows a test reads as another application's (a white one shows
+// lines of text). Prints
 // "ready X Y W H" (the last window's content area on the screen) once that window is active, then
 // "selection" after it took the highlighted text, and "copied" when the clipboard changed.
 namespace {
@@ -22,7 +23,20 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_colour); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_colour);
+        if (m_colour == Qt::white) {
+            // Lines of text, as a document window shows: what captures usually hold.
+            for (int y = 20, line = 0; y < height(); y += 22, ++line) {
+                painter.drawText(10 + (line % 5) * 7, y,
+                                 QStringLiteral("Line %1: the quick brown fox jumps over the lazy dog 0123456789 ")
+                                     .arg(line)
+                                     .repeated(4));
+            }
+        }
+    }
 
 private:
     QColor m_colour;
@@ -81,6 +95,7 @@ int main(int argc, char** argv)
          QStringLiteral("field")},
         {QStringLiteral("select-all"), QStringLiteral("Select the focused widget's text.")},
         {QStringLiteral("primary"), QStringLiteral("Hold this text as the highlighted text."), QStringLiteral("text")},
+        {QStringLiteral("frameless"), QStringLiteral("Windows without a frame.")},
     });
     parser.process(app);
 
@@ -96,6 +111,9 @@ int main(int argc, char** argv)
                 : makeForm(parser.value(QStringLiteral("focus")), parser.isSet(QStringLiteral("select-all")));
         const QString title = parser.value(QStringLiteral("caption"));
         window->setWindowTitle(count == 1 ? title : title + QStringLiteral(" %1").arg(index + 1));
+        if (parser.isSet(QStringLiteral("frameless"))) {
+            window->setWindowFlag(Qt::FramelessWindowHint);
+        }
         window->setGeometry(geometry.translated(index * 20, index * 20));
         window->show();
         windows.append(window);
