@@ -6,15 +6,15 @@
 
 class TestEnvironmentListener : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override
-    {
+    void OnTestStart(const ::testing::TestInfo&) override {
         auto& dir = TestEnvironment::currentDir();
         dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorbelle-test-XXXXXX"));
         const QString root = dir->path();
         for (const char* sub : {"home", "config", "data", "cache", "state", "runtime"}) {
             QDir(root).mkpath(QString::fromLatin1(sub));
         }
-        QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(root + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("HOME", (root + QStringLiteral("/home")).toUtf8());
         qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
         qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
@@ -26,8 +26,7 @@ public:
     void OnTestEnd(const ::testing::TestInfo&) override { TestEnvironment::currentDir().reset(); }
 };
 
-void TestEnvironment::installForEveryTest()
-{
+void TestEnvironment::installForEveryTest() {
     // Settings from the developer's shell must not leak into tests.
     for (const char* name : {"QUORBELLE_BACKEND_URL", "QUORBELLE_ANALYTICS_URL", "QUORBELLE_ANALYTICS_KEY",
                              "QUORBELLE_WEBAPP_URL", "QUORBELLE_RESOURCE_DIR", "http_proxy", "https_proxy",
@@ -37,13 +36,11 @@ void TestEnvironment::installForEveryTest()
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestEnvironmentListener);
 }
 
-QString TestEnvironment::home()
-{
+QString TestEnvironment::home() {
     return QDir::homePath();
 }
 
-std::unique_ptr<QTemporaryDir>& TestEnvironment::currentDir()
-{
+std::unique_ptr<QTemporaryDir>& TestEnvironment::currentDir() {
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
 }

@@ -3,8 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Before QApplication: it reads the XDG folders once.
     TestEnvironment::installForEveryTest();
     // Listing the tests (CTest's discovery) must work without a display too.

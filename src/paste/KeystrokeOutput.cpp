@@ -1,0 +1,72 @@
+#include "KeystrokeOutput.h"
+
+#include "TypingActions.h"
+#include "core/Logger.h"
+#include "platform/PreciseDelay.h"
+
+namespace {
+
+// Ends the run however the typing coroutine ends, so no key stays down.
+class TypingRun {
+public:
+    explicit TypingRun(Keyboard& keyboard)
+        : m_keyboard(keyboard) {}
+    ~TypingRun() { m_keyboard.endTyping(); }
+    TypingRun(const TypingRun&) = delete;
+    TypingRun& operator=(const TypingRun&) = delete;
+
+private:
+    Keyboard& m_keyboard;
+};
+
+} // namespace
+
+KeystrokeOutput::KeystrokeOutput(Keyboard& keyboard, Logger& logger)
+    : m_keyboard(keyboard)
+    , m_logger(logger) {}
+
+QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEnterWithTab) {
+    QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",
+         QStringLiteral("🎹 Simulating key press for text: ") + quoted(text) + QStringLiteral(" (length: ") +
+             QString::number(characterCount(text)) + QStringLiteral(")"));
+    if (!co_await m_keyboard.beginTyping(Keyboard::kModifierReleaseLimit)) {
+        QLOG(m_logger, LogLevel::error, "simulateKeyPress(text:replaceEnterWithTab:)",
+             QStringLiteral("❌ Failed to create event source"));
+        co_return false;
+    }
+    const TypingRun run(m_keyboard);
+    for (const KeyAction& action : typingActions(text, replaceEnterWithTab)) {
+        logAction(action);
+        m_keyboard.keyDown(action);
+        co_await preciseDelay(kKeyEventDelay);
+        m_keyboard.keyUp(action);
+        co_await preciseDelay(action.isCharacter() ? kCharacterDelay : kSpecialTokenDelay);
+    }
+    QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",
+         QStringLiteral("✅ Completed key press simulation for text chunk"));
+    co_return true;
+}
+
+QString KeystrokeOutput::quoted(const QString& text) {
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'"', QStringLiteral("\\\""))
+        .replace(u'\n', QStringLiteral("\\n"))
+        .replace(u'\r', QStringLiteral("\\r"))
+        .replace(u'\t', QStringLiteral("\\t"));
+    return u'"' + escaped + u'"';
+}
+
+void KeystrokeOutput::logAction(const KeyAction& action) {
+    QString message;
+    if (action.isCharacter()) {
+        message = QStringLiteral("🔤 Sending character: ") + quoted(action.text);
+    } else if (action.key == Qt::Key_Return) {
+        message = action.modifiers & Qt::ShiftModifier ? QStringLiteral("🔤 Sending shift+return key")
+                                                       : QStringLiteral("🔤 Sending return key");
+    } else {
+        message = action.modifiers & Qt::ShiftModifier ? QStringLiteral("🔤 Sending shift+tab key")
+                                                       : QStringLiteral("🔤 Sending tab key");
+    }
+    QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)", message);
+}

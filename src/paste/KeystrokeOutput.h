@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Keyboard.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <chrono>
+
+class Logger;
+
+// Types generated text into the front application as key presses, with fixed pauses that pace
+// it for slow applications; the event loop keeps running during the pauses.
+class KeystrokeOutput {
+public:
+    KeystrokeOutput(Keyboard& keyboard, Logger& logger);
+
+    // Between the key down and the key up of every press.
+    static constexpr std::chrono::milliseconds kKeyEventDelay{2};
+    // After the key up of a character.
+    static constexpr std::chrono::milliseconds kCharacterDelay{10};
+    // After the key up of a named key (a typing token, a line break, a tab).
+    static constexpr std::chrono::milliseconds kSpecialTokenDelay{20};
+
+    // Types the whole text (see typingActions()); returns after the last key's pause. False when
+    // no key could be posted: there is no way to type here, or the user kept a modifier held.
+    QCoro::Task<bool> simulateKeyPress(QString text, bool replaceEnterWithTab);
+
+    // The text as a quoted literal for the log: "a\nb".
+    static QString quoted(const QString& text);
+
+private:
+    void logAction(const KeyAction& action);
+
+    Keyboard& m_keyboard;
+    Logger& m_logger;
+};

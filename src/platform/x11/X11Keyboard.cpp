@@ -1,0 +1,214 @@
+#include "X11Keyboard.h"
+
+#include "core/Logger.h"
+#include "platform/PreciseDelay.h"
+
+#include <QElapsedTimer>
+
+#include "X11KeyMap.h"
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+constexpr std::chrono::milliseconds kModifierPollInterval{10};
+// Modifiers that turn typed characters into shortcuts; Caps Lock and Num Lock are states, not held keys.
+constexpr unsigned kShortcutModifiers = ShiftMask | ControlMask | Mod1Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+
+bool isWaylandSession() {
+    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// A failed request on our connection (a key the server refuses to remap) must not end the process.
+int logXError(Display*, XErrorEvent* event) {
+    QLOG(Logger::shared(), LogLevel::warning, "logXError(_:_:)",
+         QStringLiteral("X error %1 on request %2").arg(event->error_code).arg(event->request_code));
+    return 0;
+}
+
+KeySym keysymOfNamedKey(Qt::Key key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        return XK_a + (key - Qt::Key_A);
+    }
+    switch (key) {
+    case Qt::Key_Return:
+        return XK_Return;
+    case Qt::Key_Tab:
+        return XK_Tab;
+    default:
+        return NoSymbol;
+    }
+}
+
+} // namespace
+
+Keyboard& Keyboard::shared() {
+    static X11Keyboard keyboard;
+    return keyboard;
+}
+
+X11Keyboard::X11Keyboard() {
+    m_returnBorrowedKeys.setSingleShot(true);
+    m_returnBorrowedKeys.setInterval(kBorrowedKeyGrace);
+    connect(&m_returnBorrowedKeys, &QTimer::timeout, this, &X11Keyboard::returnBorrowedKeys);
+    if (isWaylandSession()) {
+        QLOG(Logger::shared(), LogLevel::warning, "X11Keyboard()",
+             QStringLiteral("Wayland session: key events cannot reach other applications"));
+        return;
+    }
+    m_display = XOpenDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    int xkbOpcode = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+    if (!m_display || !XTestQueryExtension(m_display, &event, &error, &major, &minor) ||
+        !XkbQueryExtension(m_display, &xkbOpcode, &event, &error, &xkbMajor, &xkbMinor)) {
+        QLOG(Logger::shared(), LogLevel::warning, "X11Keyboard()",
+             QStringLiteral("No X display with the XTEST and XKEYBOARD extensions: cannot post key events"));
+        return;
+    }
+    XSetErrorHandler(logXError);
+    m_keyMap = std::make_unique<X11KeyMap>(m_display);
+}
+
+X11Keyboard::~X11Keyboard() {
+    if (m_keyMap) {
+        endTyping();
+        m_keyMap.reset();
+    }
+    if (m_display) {
+        XCloseDisplay(m_display);
+    }
+}
+
+QCoro::Task<bool> X11Keyboard::beginTyping(std::chrono::milliseconds limit) {
+    if (!isAvailable()) {
+        co_return false;
+    }
+    m_returnBorrowedKeys.stop();
+    QElapsedTimer waited;
+    waited.start();
+    XkbStateRec state;
+    while (modifiersHeld(state)) {
+        if (std::chrono::milliseconds(waited.elapsed()) >= limit) {
+            QLOG(Logger::shared(), LogLevel::warning, "beginTyping(limit:)",
+                 QStringLiteral("Modifier keys still held after %1 ms; nothing typed").arg(limit.count()));
+            co_return false;
+        }
+        co_await preciseDelay(kModifierPollInterval);
+        if (!isAvailable()) {
+            co_return false;
+        }
+    }
+    co_return m_keyMap->refresh(state);
+}
+
+bool X11Keyboard::keyDown(const KeyAction& action) {
+    if (!isAvailable()) {
+        return false;
+    }
+    HeldAction held{action, {}};
+    bool posted = true;
+    if (action.isCharacter()) {
+        const QList<uint> codePoints = action.text.toUcs4();
+        for (qsizetype i = 0; i < codePoints.size() && posted; ++i) {
+            posted = typeCodePoint(codePoints[i], i == codePoints.size() - 1, held.keys);
+        }
+    } else {
+        const std::optional<KeyCode> keycode = m_keyMap->keycodeOf(keysymOfNamedKey(action.key));
+        posted = keycode && pressModifiers(action.modifiers, held.keys);
+        if (posted) {
+            pressKey(*keycode, held.keys);
+        }
+    }
+    XFlush(m_display);
+    m_held.append(held);
+    return posted && !held.keys.isEmpty();
+}
+
+bool X11Keyboard::keyUp(const KeyAction& action) {
+    for (qsizetype i = m_held.size() - 1; i >= 0; --i) {
+        if (m_held[i].action == action) {
+            release(m_held.takeAt(i).keys);
+            XFlush(m_display);
+            return true;
+        }
+    }
+    return false;
+}
+
+void X11Keyboard::endTyping() {
+    while (!m_held.isEmpty()) {
+        release(m_held.takeLast().keys);
+    }
+    if (!isAvailable()) {
+        return;
+    }
+    XSync(m_display, False);
+    if (m_keyMap->hasBorrowedKeys()) {
+        m_returnBorrowedKeys.start();
+    }
+}
+
+bool X11Keyboard::pressModifiers(Qt::KeyboardModifiers modifiers, QList<KeyCode>& pressed) {
+    const std::pair<Qt::KeyboardModifier, KeySym> keys[] = {
+        {Qt::ControlModifier, XK_Control_L}, {Qt::AltModifier, XK_Alt_L}, {Qt::ShiftModifier, XK_Shift_L}};
+    for (const auto& [modifier, keysym] : keys) {
+        if (!(modifiers & modifier)) {
+            continue;
+        }
+        const std::optional<KeyCode> keycode = m_keyMap->keycodeOf(keysym);
+        if (!keycode) {
+            return false;
+        }
+        pressKey(*keycode, pressed);
+    }
+    return true;
+}
+
+// The last code point of a character stays down until keyUp(); the ones before it (the parts of
+// a combined emoji, a base letter before its accent) are pressed and let go at once.
+bool X11Keyboard::typeCodePoint(char32_t codePoint, bool holdDown, QList<KeyCode>& pressed) {
+    const std::optional<KeyPlacement> placement = m_keyMap->placeCharacter(codePoint);
+    if (!placement) {
+        QLOG(Logger::shared(), LogLevel::warning, "typeCodePoint(_:holdDown:)",
+             QStringLiteral("No key can type U+%1").arg(uint(codePoint), 4, 16, QLatin1Char('0')));
+        return false;
+    }
+    QList<KeyCode> keys;
+    if (placement->withShift && !pressModifiers(Qt::ShiftModifier, keys)) {
+        return false;
+    }
+    pressKey(placement->keycode, keys);
+    if (holdDown) {
+        pressed += keys;
+    } else {
+        release(keys);
+    }
+    return true;
+}
+
+void X11Keyboard::pressKey(KeyCode keycode, QList<KeyCode>& pressed) {
+    XTestFakeKeyEvent(m_display, keycode, True, CurrentTime);
+    pressed.append(keycode);
+}
+
+void X11Keyboard::release(const QList<KeyCode>& keys) {
+    if (!m_display) {
+        return;
+    }
+    for (auto it = keys.crbegin(); it != keys.crend(); ++it) {
+        XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
+    }
+}
+
+bool X11Keyboard::modifiersHeld(XkbStateRec& state) {
+    XkbGetState(m_display, XkbUseCoreKbd, &state);
+    return (state.base_mods & kShortcutModifiers) != 0;
+}
+
+void X11Keyboard::returnBorrowedKeys() {
+    if (m_keyMap) {
+        m_keyMap->returnBorrowedKeys();
+    }
+}

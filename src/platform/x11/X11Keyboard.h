@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Keyboard.h"
+
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+// X11 headers define macros that clash with Qt's; only the sources see them.
+struct _XDisplay;
+struct _XkbStateRec;
+class X11KeyMap;
+using KeyCode = unsigned char;
+
+// Key events through the X test extension on a connection of its own. Characters the layout
+// lacks are typed on borrowed spare keys; Caps Lock is taken into account, never toggled.
+class X11Keyboard : public QObject, public Keyboard {
+    Q_OBJECT
+public:
+    // Opens the display named by DISPLAY; unavailable in Wayland sessions and without XTest.
+    X11Keyboard();
+    ~X11Keyboard() override;
+
+    bool isAvailable() const override { return m_keyMap != nullptr; }
+    QCoro::Task<bool> beginTyping(std::chrono::milliseconds limit) override;
+    bool keyDown(const KeyAction& action) override;
+    bool keyUp(const KeyAction& action) override;
+    void endTyping() override;
+
+    // How long borrowed keys keep their characters after a run, for applications that read the
+    // changed mapping late; a new run within that time keeps using them.
+    static constexpr std::chrono::milliseconds kBorrowedKeyGrace{1000};
+
+private:
+    struct HeldAction {
+        KeyAction action;
+        QList<KeyCode> keys; // in press order
+    };
+
+    bool pressModifiers(Qt::KeyboardModifiers modifiers, QList<KeyCode>& pressed);
+    bool typeCodePoint(char32_t codePoint, bool holdDown, QList<KeyCode>& pressed);
+    void pressKey(KeyCode keycode, QList<KeyCode>& pressed);
+    void release(const QList<KeyCode>& keys);
+    bool modifiersHeld(_XkbStateRec& state);
+    void returnBorrowedKeys();
+
+    _XDisplay* m_display = nullptr;
+    std::unique_ptr<X11KeyMap> m_keyMap;
+    QList<HeldAction> m_held;
+    QTimer m_returnBorrowedKeys;
+};

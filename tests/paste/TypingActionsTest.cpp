@@ -1,0 +1,52 @@
+#include "paste/TypingActions.h"
+
+#include "fakes/FakeKeyboard.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList describe(const QList<KeyAction>& actions) {
+    QStringList described;
+    for (const KeyAction& action : actions) {
+        described << FakeKeyboard::describe(action);
+    }
+    return described;
+}
+
+} // namespace
+
+TEST(TypingActions, TokensBecomeKeysAndTextBecomesWholeCharacters) {
+    struct Case {
+        QString text;
+        bool replaceEnterWithTab;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a<qrb_return>b", false, {"a", "Return", "b"}},
+        {"a<qrb_return>b", true, {"a", "Tab", "b"}},
+        {"<qrb_shift_return>", true, {"Shift+Return"}},
+        {"<qrb_shift_return><qrb_tab><qrb_shift_tab>", false, {"Shift+Return", "Tab", "Shift+Tab"}},
+        {"<qrb_ret", false, {"<", "q", "r", "b", "_", "r", "e", "t"}},
+        {"<QRB_TAB>", false, {"<", "Q", "R", "B", "_", "T", "A", "B", ">"}},
+        {"x<<qrb_tab>", false, {"x", "<", "Tab"}},
+        {"a\nb\tc\r\nd", false, {"a", "Shift+Return", "b", "Tab", "c", "Shift+Return", "d"}},
+        {"a\nb", true, {"a", "Shift+Return", "b"}},
+        {QStringLiteral("👩‍💻é😀"),
+         false,
+         {QStringLiteral("👩‍💻"), QStringLiteral("é"), QStringLiteral("😀")}},
+        {QStringLiteral("中文<qrb_tab>Ж"),
+         false,
+         {QStringLiteral("中"), QStringLiteral("文"), "Tab", QStringLiteral("Ж")}},
+        {"", false, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(describe(typingActions(c.text, c.replaceEnterWithTab)), c.expected)
+            << c.text.toStdString() << " replaceEnterWithTab=" << c.replaceEnterWithTab;
+    }
+}
+
+TEST(TypingActions, CharactersAreCountedAsGraphemeClusters) {
+    EXPECT_EQ(characterCount(QStringLiteral("👩‍💻e\u0301\r\n")), 3);
+    EXPECT_EQ(characterCount(QString()), 0);
+}

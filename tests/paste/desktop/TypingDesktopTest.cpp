@@ -1,0 +1,58 @@
+#include "TestEnvironment.h"
+#include "TypingTarget.h"
+#include "core/Logger.h"
+#include "paste/KeystrokeOutput.h"
+#include "platform/x11/X11Keyboard.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TypingDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(target.start()); }
+
+    bool type(const QString& text, bool replaceEnterWithTab = false) {
+        return QCoro::waitFor(output.simulateKeyPress(text, replaceEnterWithTab));
+    }
+
+    Logger logger{TestEnvironment::home() + "/logs", QDate(2025, 1, 2), QLocale::c()};
+    X11Keyboard keyboard;
+    KeystrokeOutput output{keyboard, logger};
+    TypingTarget target;
+};
+
+} // namespace
+
+TEST_F(TypingDesktopTest, TextInEveryScriptArrivesExactly) {
+    const QString samples[] = {
+        QStringLiteral("Hello, World! 0123 ~`|{}[]\\/?<>\"'"),
+        QStringLiteral(" Grüße, café, ñ, ¿Ø½ß×÷"),
+        QStringLiteral(" Привет, мир! ЁЖЩ"),
+        QStringLiteral(" 你好，世界。日本語"),
+        QStringLiteral(" 😀👩‍💻🎉 e\u0301"),
+    };
+    QString expected;
+    for (const QString& sample : samples) {
+        ASSERT_TRUE(type(sample));
+        expected += sample;
+        EXPECT_TRUE(target.waitForText(expected)) << target.text().toStdString();
+    }
+    EXPECT_EQ(target.keys(), QStringList());
+}
+
+TEST_F(TypingDesktopTest, TokensLineBreaksAndTabsPressTheirKeys) {
+    ASSERT_TRUE(type("a<qrb_return>b<qrb_shift_return>c<qrb_tab>d\ne\tf"));
+    EXPECT_TRUE(target.waitForText("a\nb\nc\td\ne\tf")) << target.text().toStdString();
+    EXPECT_EQ(target.keys(), QStringList({"Return", "Shift+Return", "Tab", "Shift+Return", "Tab"}));
+}
+
+TEST_F(TypingDesktopTest, ReturnTokenPressesTabWhenAskedButShiftReturnStays) {
+    ASSERT_TRUE(type("a<qrb_return>b<qrb_shift_return>c<qrb_shift_tab>", true));
+    EXPECT_TRUE(target.waitFor([](const QJsonObject& state) {
+        return state.value("keys").toArray().size() == 3;
+    })) << target.keys().join(u' ').toStdString();
+    EXPECT_EQ(target.keys(), QStringList({"Tab", "Shift+Return", "Shift+Backtab"}));
+    EXPECT_EQ(target.text(), "a\tb\nc");
+}

@@ -1,0 +1,94 @@
+#include "TypingTarget.h"
+#include "X11TestKeys.h"
+#include "platform/PreciseDelay.h"
+#include "platform/x11/X11Keyboard.h"
+
+#include <QTextBoundaryFinder>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class X11KeyboardDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(target.start()); }
+    void TearDown() override {
+        userKeys.setCapsLock(false);
+        userKeys.letGo(QStringLiteral("Alt_L"));
+    }
+
+    // Types one character per grapheme cluster at the typing pace.
+    QCoro::Task<bool> type(const QString& text, std::chrono::milliseconds modifierLimit = 2000ms) {
+        if (!co_await keyboard.beginTyping(modifierLimit)) {
+            co_return false;
+        }
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype start = 0, end = clusters.toNextBoundary(); end > 0;
+             start = end, end = clusters.toNextBoundary()) {
+            const KeyAction action = KeyAction::character(text.mid(start, end - start));
+            keyboard.keyDown(action);
+            co_await preciseDelay(2ms);
+            keyboard.keyUp(action);
+            co_await preciseDelay(10ms);
+        }
+        keyboard.endTyping();
+        co_return true;
+    }
+
+    X11TestKeys userKeys;
+    X11Keyboard keyboard;
+    TypingTarget target;
+};
+
+} // namespace
+
+TEST_F(X11KeyboardDesktopTest, CapsLockDoesNotChangeWhatIsTyped) {
+    userKeys.setCapsLock(true);
+    ASSERT_TRUE(userKeys.capsLockIsOn());
+    const QString text = QStringLiteral("aB1! éÉ жЖ ßx");
+    ASSERT_TRUE(QCoro::waitFor(type(text)));
+    EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
+    EXPECT_TRUE(userKeys.capsLockIsOn());
+}
+
+TEST_F(X11KeyboardDesktopTest, TypingWaitsUntilTheUserLetsGoOfAlt) {
+    userKeys.hold(QStringLiteral("Alt_L"));
+    QString textWhenAltWasReleased = QStringLiteral("(not released)");
+    QTimer::singleShot(300ms, [&] {
+        textWhenAltWasReleased = target.text();
+        userKeys.letGo(QStringLiteral("Alt_L"));
+    });
+    ASSERT_TRUE(QCoro::waitFor(type(QStringLiteral("abc"))));
+    EXPECT_TRUE(target.waitForText(QStringLiteral("abc"))) << target.text().toStdString();
+    EXPECT_EQ(textWhenAltWasReleased, QString());
+    EXPECT_EQ(target.keys(), QStringList());
+}
+
+TEST_F(X11KeyboardDesktopTest, AModifierHeldPastTheLimitTypesNothing) {
+    userKeys.hold(QStringLiteral("Alt_L"));
+    EXPECT_FALSE(QCoro::waitFor(type(QStringLiteral("abc"), 100ms)));
+    userKeys.letGo(QStringLiteral("Alt_L"));
+    QCoro::waitFor(preciseDelay(100ms));
+    EXPECT_EQ(target.text(), QString());
+    EXPECT_EQ(target.keys(), QStringList());
+}
+
+TEST_F(X11KeyboardDesktopTest, NoKeyStaysDownAndBorrowedKeysAreGivenBack) {
+    const QString text = QStringLiteral("Shift: A, borrowed: ж😀中");
+    ASSERT_TRUE(QCoro::waitFor(type(text)));
+    ASSERT_TRUE(QCoro::waitFor(keyboard.press(KeyAction::named(Qt::Key_Return, Qt::ShiftModifier), 2ms)));
+    EXPECT_TRUE(target.waitForText(text + u'\n')) << target.text().toStdString();
+    EXPECT_EQ(userKeys.keysDown(), QStringList());
+
+    // A run that never lets go of its key still ends with every key up.
+    ASSERT_TRUE(QCoro::waitFor(keyboard.beginTyping(100ms)));
+    keyboard.keyDown(KeyAction::character(QStringLiteral("ж")));
+    keyboard.endTyping();
+    EXPECT_EQ(userKeys.keysDown(), QStringList());
+
+    // After the grace period, a fresh keyboard finds no character left on a spare key.
+    QCoro::waitFor(preciseDelay(X11Keyboard::kBorrowedKeyGrace + 200ms));
+    EXPECT_EQ(userKeys.keycodeOf(QStringLiteral("Cyrillic_zhe")), 0);
+}

@@ -1,0 +1,66 @@
+#include "TypingTarget.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThread>
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    QDeadlineTimer deadline(limit);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QString testAppPath(const QString& name) {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/apps/") + name;
+}
+
+TypingTarget::TypingTarget() {
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+TypingTarget::~TypingTarget() {
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+bool TypingTarget::start() {
+    m_process.start(testAppPath(QStringLiteral("typing-target")),
+                    {m_dir.filePath(QStringLiteral("state.json"))});
+    return m_process.waitForStarted() &&
+           waitFor([](const QJsonObject& state) { return state.value(QStringLiteral("focused")).toBool(); });
+}
+
+QJsonObject TypingTarget::state() const {
+    QFile file(m_dir.filePath(QStringLiteral("state.json")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QStringList TypingTarget::keys() const {
+    QStringList keys;
+    for (const QJsonValue& key : state().value(QStringLiteral("keys")).toArray()) {
+        keys << key.toString();
+    }
+    return keys;
+}
+
+bool TypingTarget::waitFor(const std::function<bool(const QJsonObject&)>& condition,
+                           std::chrono::milliseconds limit) const {
+    return waitUntil([&] { return condition(state()); }, limit);
+}
+
+bool TypingTarget::waitForText(const QString& text) const {
+    return waitFor(
+        [&](const QJsonObject& state) { return state.value(QStringLiteral("text")).toString() == text; });
+}

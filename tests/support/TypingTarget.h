@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+
+// Runs the typing-target application (a focused rich text field in a window of its own) and
+// reads back what it received: "text", "html", "images" (sizes such as "4x3"), "keys" (named
+// keys such as "Return", "Shift+Return", "Ctrl+V") and "focused".
+class TypingTarget {
+public:
+    TypingTarget();
+    ~TypingTarget();
+
+    // Starts the application and waits until its field has the keyboard focus.
+    bool start();
+
+    QJsonObject state() const;
+    QString text() const { return state().value(QStringLiteral("text")).toString(); }
+    QStringList keys() const;
+
+    // Runs the event loop until `condition` holds on the state, for at most `limit`.
+    bool waitFor(const std::function<bool(const QJsonObject&)>& condition,
+                 std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
+    bool waitForText(const QString& text) const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+// Runs the event loop until `condition` holds, for at most `limit`.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+
+// The path of a helper application built into tests/apps/.
+QString testAppPath(const QString& name);

@@ -1,0 +1,74 @@
+#include "X11TestKeys.h"
+
+#include <QStringList>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+X11TestKeys::X11TestKeys()
+    : m_display(XOpenDisplay(nullptr)) {}
+
+X11TestKeys::~X11TestKeys() {
+    if (m_display) {
+        XCloseDisplay(m_display);
+    }
+}
+
+void X11TestKeys::hold(const QString& keyName) {
+    XTestFakeKeyEvent(m_display, keycode(keyName), True, CurrentTime);
+    XSync(m_display, False);
+}
+
+void X11TestKeys::letGo(const QString& keyName) {
+    XTestFakeKeyEvent(m_display, keycode(keyName), False, CurrentTime);
+    XSync(m_display, False);
+}
+
+void X11TestKeys::setCapsLock(bool on) {
+    if (capsLockIsOn() != on) {
+        hold(QStringLiteral("Caps_Lock"));
+        letGo(QStringLiteral("Caps_Lock"));
+    }
+}
+
+bool X11TestKeys::capsLockIsOn() {
+    XkbStateRec state;
+    XkbGetState(m_display, XkbUseCoreKbd, &state);
+    return (state.locked_mods & LockMask) != 0;
+}
+
+QStringList X11TestKeys::keysDown() {
+    char keys[32] = {};
+    XQueryKeymap(m_display, keys);
+    QStringList down;
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        if (keys[keycode / 8] & (1 << (keycode % 8))) {
+            const KeySym keysym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(keycode), 0, 0);
+            const char* name = XKeysymToString(keysym);
+            down << QStringLiteral("%1 (%2)").arg(keycode).arg(QString::fromLatin1(name ? name : "?"));
+        }
+    }
+    return down;
+}
+
+int X11TestKeys::keycodeOf(const QString& keysymName) {
+    const KeySym wanted = XStringToKeysym(keysymName.toLatin1().constData());
+    XkbDescPtr xkb = XkbGetMap(m_display, XkbAllClientInfoMask, XkbUseCoreKbd);
+    int found = 0;
+    for (int keycode = xkb->min_key_code; keycode <= xkb->max_key_code && !found; ++keycode) {
+        for (int group = 0; group < XkbKeyNumGroups(xkb, keycode); ++group) {
+            for (int level = 0; level < XkbKeyGroupWidth(xkb, keycode, group); ++level) {
+                if (XkbKeySymEntry(xkb, keycode, level, group) == wanted) {
+                    found = keycode;
+                }
+            }
+        }
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+    return found;
+}
+
+unsigned char X11TestKeys::keycode(const QString& keyName) {
+    return XKeysymToKeycode(m_display, XStringToKeysym(keyName.toLatin1().constData()));
+}

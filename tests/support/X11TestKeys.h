@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+struct _XDisplay;
+
+// Plays the user's own keyboard on the test display, through a connection of its own: holds and
+// lets go of keys, switches Caps Lock, and tells whether any key is down.
+class X11TestKeys {
+public:
+    X11TestKeys();
+    ~X11TestKeys();
+    X11TestKeys(const X11TestKeys&) = delete;
+    X11TestKeys& operator=(const X11TestKeys&) = delete;
+
+    // Keys by their X name: "Alt_L", "Shift_L", "Caps_Lock", "v".
+    void hold(const QString& keyName);
+    void letGo(const QString& keyName);
+    void setCapsLock(bool on);
+    bool capsLockIsOn();
+
+    // The names of the keys that are down on the server now (empty when none).
+    QStringList keysDown();
+    // The key that carries the named keysym in the server's current mapping; 0 when none does.
+    int keycodeOf(const QString& keysymName);
+
+private:
+    unsigned char keycode(const QString& keyName);
+
+    _XDisplay* m_display;
+};
