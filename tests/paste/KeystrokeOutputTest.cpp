@@ -1,44 +1,37 @@
 #include "paste/KeystrokeOutput.h"
 
-#include "TestEnvironment.h"
-#include "core/Logger.h"
+#include "CapturedLog.h"
 #include "fakes/FakeKeyboard.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
 
 class KeystrokeOutputTest : public ::testing::Test {
 protected:
-    QString logText() {
-        logger.flush();
-        QFile file(logger.logFilePath());
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll());
-    }
+    QString logText() { return log.lines().join(u'\n'); }
 
-    Logger logger{TestEnvironment::home() + "/logs", QDate(2025, 1, 2), QLocale::c()};
+    CapturedLog log;
     FakeKeyboard keyboard;
-    KeystrokeOutput output{keyboard, logger};
+    KeystrokeOutput output{keyboard, log.logger()};
 };
 
 } // namespace
 
-TEST_F(KeystrokeOutputTest, EveryPressIsDownThenUpInOneRun) {
-    logger.setVerbose(true);
+TEST_F(KeystrokeOutputTest, EveryPressIsDownThenUpInOneRun)
+{
     EXPECT_TRUE(QCoro::waitFor(output.simulateKeyPress("a<qrb_return>\"b", true)));
-    EXPECT_EQ(keyboard.events, QStringList({"begin", "down a", "up a", "down Tab", "up Tab", "down \"",
-                                            "up \"", "down b", "up b", "end"}));
+    EXPECT_EQ(keyboard.events, QStringList({"begin", "down a", "up a", "down Tab", "up Tab", "down \"", "up \"",
+                                            "down b", "up b", "end"}));
     const QString log = logText();
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("🎹 Simulating key press for text: \"a<qrb_return>\\\"b\" (length: 15)")));
+    EXPECT_TRUE(log.contains(QStringLiteral("🎹 Simulating key press for text: \"a<qrb_return>\\\"b\" (length: 15)")));
     EXPECT_TRUE(log.contains(QStringLiteral("🔤 Sending tab key")));
     EXPECT_TRUE(log.contains(QStringLiteral("🔤 Sending character: \"\\\"\"")));
     EXPECT_TRUE(log.contains(QStringLiteral("✅ Completed key press simulation for text chunk")));
 }
 
-TEST_F(KeystrokeOutputTest, WithoutAWayToTypeNothingIsPostedAndTheCallerHearsOfIt) {
+TEST_F(KeystrokeOutputTest, WithoutAWayToTypeNothingIsPostedAndTheCallerHearsOfIt)
+{
     keyboard.available = false;
     EXPECT_FALSE(QCoro::waitFor(output.simulateKeyPress("abc", false)));
     EXPECT_TRUE(keyboard.events.isEmpty());

@@ -6,7 +6,8 @@
 
 namespace {
 
-QStringList describe(const QList<KeyAction>& actions) {
+QStringList describe(const QList<KeyAction>& actions)
+{
     QStringList described;
     for (const KeyAction& action : actions) {
         described << FakeKeyboard::describe(action);
@@ -16,7 +17,8 @@ QStringList describe(const QList<KeyAction>& actions) {
 
 } // namespace
 
-TEST(TypingActions, TokensBecomeKeysAndTextBecomesWholeCharacters) {
+TEST(TypingActions, TokensBecomeKeysAndTextBecomesWholeCharacters)
+{
     struct Case {
         QString text;
         bool replaceEnterWithTab;
@@ -46,7 +48,8 @@ TEST(TypingActions, TokensBecomeKeysAndTextBecomesWholeCharacters) {
     }
 }
 
-TEST(TypingActions, CharactersAreCountedAsGraphemeClusters) {
+TEST(TypingActions, CharactersAreCountedAsGraphemeClusters)
+{
     EXPECT_EQ(characterCount(QStringLiteral("👩‍💻e\u0301\r\n")), 3);
     EXPECT_EQ(characterCount(QString()), 0);
 }

@@ -1,5 +1,6 @@
 #include "X11Keyboard.h"
 
+#include "X11Connection.h"
 #include "core/Logger.h"
 #include "platform/PreciseDelay.h"
 
@@ -16,19 +17,16 @@ constexpr std::chrono::milliseconds kModifierPollInterval{10};
 // Modifiers that turn typed characters into shortcuts; Caps Lock and Num Lock are states, not held keys.
 constexpr unsigned kShortcutModifiers = ShiftMask | ControlMask | Mod1Mask | Mod3Mask | Mod4Mask | Mod5Mask;
 
-bool isWaylandSession() {
-    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 // A failed request on our connection (a key the server refuses to remap) must not end the process.
-int logXError(Display*, XErrorEvent* event) {
+int logXError(Display*, XErrorEvent* event)
+{
     QLOG(Logger::shared(), LogLevel::warning, "logXError(_:_:)",
          QStringLiteral("X error %1 on request %2").arg(event->error_code).arg(event->request_code));
     return 0;
 }
 
-KeySym keysymOfNamedKey(Qt::Key key) {
+KeySym keysymOfNamedKey(Qt::Key key)
+{
     if (key >= Qt::Key_A && key <= Qt::Key_Z) {
         return XK_a + (key - Qt::Key_A);
     }
@@ -44,21 +42,23 @@ KeySym keysymOfNamedKey(Qt::Key key) {
 
 } // namespace
 
-Keyboard& Keyboard::shared() {
+Keyboard& Keyboard::shared()
+{
     static X11Keyboard keyboard;
     return keyboard;
 }
 
-X11Keyboard::X11Keyboard() {
+X11Keyboard::X11Keyboard()
+{
     m_returnBorrowedKeys.setSingleShot(true);
     m_returnBorrowedKeys.setInterval(kBorrowedKeyGrace);
     connect(&m_returnBorrowedKeys, &QTimer::timeout, this, &X11Keyboard::returnBorrowedKeys);
-    if (isWaylandSession()) {
+    if (X11Connection::isWaylandSession()) {
         QLOG(Logger::shared(), LogLevel::warning, "X11Keyboard()",
              QStringLiteral("Wayland session: key events cannot reach other applications"));
         return;
     }
-    m_display = XOpenDisplay(nullptr);
+    m_display = XOpenDisplay(X11Connection::sessionDisplayName().constData());
     int event = 0, error = 0, major = 0, minor = 0;
     int xkbOpcode = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
     if (!m_display || !XTestQueryExtension(m_display, &event, &error, &major, &minor) ||
@@ -71,7 +71,8 @@ X11Keyboard::X11Keyboard() {
     m_keyMap = std::make_unique<X11KeyMap>(m_display);
 }
 
-X11Keyboard::~X11Keyboard() {
+X11Keyboard::~X11Keyboard()
+{
     if (m_keyMap) {
         endTyping();
         m_keyMap.reset();
@@ -81,7 +82,8 @@ X11Keyboard::~X11Keyboard() {
     }
 }
 
-QCoro::Task<bool> X11Keyboard::beginTyping(std::chrono::milliseconds limit) {
+QCoro::Task<bool> X11Keyboard::beginTyping(std::chrono::milliseconds limit)
+{
     if (!isAvailable()) {
         co_return false;
     }
@@ -103,7 +105,8 @@ QCoro::Task<bool> X11Keyboard::beginTyping(std::chrono::milliseconds limit) {
     co_return m_keyMap->refresh(state);
 }
 
-bool X11Keyboard::keyDown(const KeyAction& action) {
+bool X11Keyboard::keyDown(const KeyAction& action)
+{
     if (!isAvailable()) {
         return false;
     }
@@ -126,7 +129,8 @@ bool X11Keyboard::keyDown(const KeyAction& action) {
     return posted && !held.keys.isEmpty();
 }
 
-bool X11Keyboard::keyUp(const KeyAction& action) {
+bool X11Keyboard::keyUp(const KeyAction& action)
+{
     for (qsizetype i = m_held.size() - 1; i >= 0; --i) {
         if (m_held[i].action == action) {
             release(m_held.takeAt(i).keys);
@@ -137,7 +141,8 @@ bool X11Keyboard::keyUp(const KeyAction& action) {
     return false;
 }
 
-void X11Keyboard::endTyping() {
+void X11Keyboard::endTyping()
+{
     while (!m_held.isEmpty()) {
         release(m_held.takeLast().keys);
     }
@@ -150,7 +155,8 @@ void X11Keyboard::endTyping() {
     }
 }
 
-bool X11Keyboard::pressModifiers(Qt::KeyboardModifiers modifiers, QList<KeyCode>& pressed) {
+bool X11Keyboard::pressModifiers(Qt::KeyboardModifiers modifiers, QList<KeyCode>& pressed)
+{
     const std::pair<Qt::KeyboardModifier, KeySym> keys[] = {
         {Qt::ControlModifier, XK_Control_L}, {Qt::AltModifier, XK_Alt_L}, {Qt::ShiftModifier, XK_Shift_L}};
     for (const auto& [modifier, keysym] : keys) {
@@ -168,7 +174,8 @@ bool X11Keyboard::pressModifiers(Qt::KeyboardModifiers modifiers, QList<KeyCode>
 
 // The last code point of a character stays down until keyUp(); the ones before it (the parts of
 // a combined emoji, a base letter before its accent) are pressed and let go at once.
-bool X11Keyboard::typeCodePoint(char32_t codePoint, bool holdDown, QList<KeyCode>& pressed) {
+bool X11Keyboard::typeCodePoint(char32_t codePoint, bool holdDown, QList<KeyCode>& pressed)
+{
     const std::optional<KeyPlacement> placement = m_keyMap->placeCharacter(codePoint);
     if (!placement) {
         QLOG(Logger::shared(), LogLevel::warning, "typeCodePoint(_:holdDown:)",
@@ -188,12 +195,14 @@ bool X11Keyboard::typeCodePoint(char32_t codePoint, bool holdDown, QList<KeyCode
     return true;
 }
 
-void X11Keyboard::pressKey(KeyCode keycode, QList<KeyCode>& pressed) {
+void X11Keyboard::pressKey(KeyCode keycode, QList<KeyCode>& pressed)
+{
     XTestFakeKeyEvent(m_display, keycode, True, CurrentTime);
     pressed.append(keycode);
 }
 
-void X11Keyboard::release(const QList<KeyCode>& keys) {
+void X11Keyboard::release(const QList<KeyCode>& keys)
+{
     if (!m_display) {
         return;
     }
@@ -202,12 +211,14 @@ void X11Keyboard::release(const QList<KeyCode>& keys) {
     }
 }
 
-bool X11Keyboard::modifiersHeld(XkbStateRec& state) {
+bool X11Keyboard::modifiersHeld(XkbStateRec& state)
+{
     XkbGetState(m_display, XkbUseCoreKbd, &state);
     return (state.base_mods & kShortcutModifiers) != 0;
 }
 
-void X11Keyboard::returnBorrowedKeys() {
+void X11Keyboard::returnBorrowedKeys()
+{
     if (m_keyMap) {
         m_keyMap->returnBorrowedKeys();
     }

@@ -1,6 +1,5 @@
-#include "TestEnvironment.h"
+#include "CapturedLog.h"
 #include "TypingTarget.h"
-#include "core/Logger.h"
 #include "paste/KeystrokeOutput.h"
 #include "platform/x11/X11Keyboard.h"
 
@@ -13,19 +12,21 @@ class TypingDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(target.start()); }
 
-    bool type(const QString& text, bool replaceEnterWithTab = false) {
+    bool type(const QString& text, bool replaceEnterWithTab = false)
+    {
         return QCoro::waitFor(output.simulateKeyPress(text, replaceEnterWithTab));
     }
 
-    Logger logger{TestEnvironment::home() + "/logs", QDate(2025, 1, 2), QLocale::c()};
+    CapturedLog log;
     X11Keyboard keyboard;
-    KeystrokeOutput output{keyboard, logger};
+    KeystrokeOutput output{keyboard, log.logger()};
     TypingTarget target;
 };
 
 } // namespace
 
-TEST_F(TypingDesktopTest, TextInEveryScriptArrivesExactly) {
+TEST_F(TypingDesktopTest, TextInEveryScriptArrivesExactly)
+{
     const QString samples[] = {
         QStringLiteral("Hello, World! 0123 ~`|{}[]\\/?<>\"'"),
         QStringLiteral(" Grüße, café, ñ, ¿Ø½ß×÷"),
@@ -42,17 +43,18 @@ TEST_F(TypingDesktopTest, TextInEveryScriptArrivesExactly) {
     EXPECT_EQ(target.keys(), QStringList());
 }
 
-TEST_F(TypingDesktopTest, TokensLineBreaksAndTabsPressTheirKeys) {
+TEST_F(TypingDesktopTest, TokensLineBreaksAndTabsPressTheirKeys)
+{
     ASSERT_TRUE(type("a<qrb_return>b<qrb_shift_return>c<qrb_tab>d\ne\tf"));
     EXPECT_TRUE(target.waitForText("a\nb\nc\td\ne\tf")) << target.text().toStdString();
     EXPECT_EQ(target.keys(), QStringList({"Return", "Shift+Return", "Tab", "Shift+Return", "Tab"}));
 }
 
-TEST_F(TypingDesktopTest, ReturnTokenPressesTabWhenAskedButShiftReturnStays) {
+TEST_F(TypingDesktopTest, ReturnTokenPressesTabWhenAskedButShiftReturnStays)
+{
     ASSERT_TRUE(type("a<qrb_return>b<qrb_shift_return>c<qrb_shift_tab>", true));
-    EXPECT_TRUE(target.waitFor([](const QJsonObject& state) {
-        return state.value("keys").toArray().size() == 3;
-    })) << target.keys().join(u' ').toStdString();
+    EXPECT_TRUE(target.waitFor([](const QJsonObject& state) { return state.value("keys").toArray().size() == 3; }))
+        << target.keys().join(u' ').toStdString();
     EXPECT_EQ(target.keys(), QStringList({"Tab", "Shift+Return", "Shift+Backtab"}));
     EXPECT_EQ(target.text(), "a\tb\nc");
 }
