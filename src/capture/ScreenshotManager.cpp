@@ -3,6 +3,7 @@
 #include "RecordText.h"
 #include "TextThumbnail.h"
 
+#include "core/AppSettings.h"
 #include "core/QuorbellePaths.h"
 
 #include <QBuffer>
@@ -42,9 +43,10 @@ QString rectText(const QRect& rect)
 
 ScreenshotManager& ScreenshotManager::shared()
 {
-    static ScreenshotManager instance(Collaborators{WindowSystem::shared(), ScreenCapture::shared(),
-                                                    AccessibilityManager::shared(), RecordingIndicator::shared(),
-                                                    Logger::shared()});
+    static ScreenshotManager instance(Collaborators{
+        WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), AccessibilityManager::shared(),
+        PrimarySelection::shared(), Keyboard::shared(), Pasteboard::shared(), RecordingIndicator::shared(),
+        Logger::shared(), AppSettings::shared().spreadsheetURLPrefix()});
     return instance;
 }
 
@@ -54,6 +56,9 @@ ScreenshotManager::ScreenshotManager(const Collaborators& collaborators)
     , m_accessibilityManager(collaborators.accessibilityManager)
     , m_recordingIndicator(collaborators.recordingIndicator)
     , m_logger(collaborators.logger)
+    , m_copy(collaborators.keyboard, collaborators.pasteboard)
+    , m_selectedTextReader(collaborators.accessibility, collaborators.primarySelection, m_copy, collaborators.logger)
+    , m_spreadsheetProbe(m_copy, collaborators.spreadsheetURLPrefix, collaborators.logger)
 {
     QuorbellePaths::makePrivateFolder(QuorbellePaths::root());
     QuorbellePaths::makePrivateFolder(QuorbellePaths::screenshots());
@@ -118,6 +123,18 @@ WindowInfo ScreenshotManager::getActiveWindowInfo(const std::optional<RunningApp
     QLOG(m_logger, LogLevel::debug, "getActiveWindowInfo(for:)",
          QStringLiteral("Selected window: ") + recordText(info));
     return info;
+}
+
+QCoro::Task<std::optional<QString>> ScreenshotManager::getSelectedText(std::optional<RunningApplication> application)
+{
+    co_return co_await m_selectedTextReader.getSelectedText(std::move(application));
+}
+
+QCoro::Task<bool> ScreenshotManager::isTableAppWithMultipleSelection(RunningApplication application,
+                                                                     WindowInfo windowInfo)
+{
+    co_return co_await m_spreadsheetProbe.isTableAppWithMultipleSelection(std::move(application),
+                                                                          std::move(windowInfo));
 }
 
 std::optional<QImage> ScreenshotManager::captureActiveWindow(const std::optional<RunningApplication>& requested)

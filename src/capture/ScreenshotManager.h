@@ -3,6 +3,9 @@
 #include "AccessibilityManager.h"
 #include "RecordingIndicator.h"
 #include "ScreenshotQuality.h"
+#include "SelectedTextReader.h"
+#include "SpreadsheetProbe.h"
+#include "SyntheticCopy.h"
 #include "WindowInfo.h"
 
 #include "core/Logger.h"
@@ -22,9 +25,14 @@ public:
     struct Collaborators {
         WindowSystem& windowSystem;
         ScreenCapture& screenCapture;
+        Accessibility& accessibility;
         AccessibilityManager& accessibilityManager;
+        PrimarySelection& primarySelection;
+        Keyboard& keyboard;
+        Pasteboard& pasteboard;
         RecordingIndicator& recordingIndicator;
         Logger& logger;
+        QString spreadsheetURLPrefix;
     };
 
     static ScreenshotManager& shared();
@@ -39,6 +47,13 @@ public:
     // Whether a window of the list is `application`'s capturable window: its own, on screen, not
     // transparent, an ordinary window, more than 100 wide and 200 high.
     static bool isCapturableWindow(const WindowDescription& window, const RunningApplication& application);
+
+    // The text selected in the application; the clipboard is left as it was. Absent when nothing is
+    // selected, nothing can be read, or the focus is in a password field.
+    QCoro::Task<std::optional<QString>> getSelectedText(std::optional<RunningApplication> application);
+
+    // Whether the application shows a spreadsheet whose current selection copies as an HTML table.
+    QCoro::Task<bool> isTableAppWithMultipleSelection(RunningApplication application, WindowInfo windowInfo);
 
     // The image of the application's window alone (the front application's when none is given).
     std::optional<QImage> captureActiveWindow(const std::optional<RunningApplication>& application = std::nullopt);
@@ -64,4 +79,7 @@ private:
     AccessibilityManager& m_accessibilityManager;
     RecordingIndicator& m_recordingIndicator;
     Logger& m_logger;
+    SyntheticCopy m_copy;
+    SelectedTextReader m_selectedTextReader;
+    SpreadsheetProbe m_spreadsheetProbe;
 };

@@ -44,6 +44,9 @@ AppSettings::AppSettings(const QProcessEnvironment& environment)
         m_clipboardDeviceAllowList.insert(id.trimmed());
     }
 
+    m_spreadsheetURLPrefix = value(environment, QStringLiteral("SPREADSHEET_URL_PREFIX"),
+                                   QStringLiteral("https://docs.google.com/spreadsheets/"));
+
     m_resourceDir = value(environment, QStringLiteral("RESOURCE_DIR"), QString());
     if (m_resourceDir.isEmpty()) {
         m_resourceDir = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");

@@ -26,6 +26,9 @@ public:
     QString supportEmail() const { return m_supportEmail; }
     QSet<QString> clipboardDeviceAllowList() const { return m_clipboardDeviceAllowList; }
     QString resourceDir() const { return m_resourceDir; }
+    // Where a web spreadsheet service keeps its documents: a browser address containing it shows a
+    // spreadsheet.
+    QString spreadsheetURLPrefix() const { return m_spreadsheetURLPrefix; }
 
     // Problems found while reading the settings, for the log (they never contain a secret).
     QStringList warnings() const { return m_warnings; }
@@ -47,5 +50,6 @@ private:
     QString m_supportEmail;
     QSet<QString> m_clipboardDeviceAllowList;
     QString m_resourceDir;
+    QString m_spreadsheetURLPrefix;
     QStringList m_warnings;
 };

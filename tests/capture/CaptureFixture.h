@@ -2,6 +2,9 @@
 
 #include "TestEnvironment.h"
 #include "fakes/FakeAccessibility.h"
+#include "fakes/FakeKeyboard.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakePrimarySelection.h"
 #include "fakes/FakeScreenCapture.h"
 #include "fakes/FakeWindowSystem.h"
 
@@ -11,6 +14,29 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+// A keyboard whose copy chord makes the "front application" copy `selection` (when set).
+class CopyingKeyboard : public FakeKeyboard {
+public:
+    explicit CopyingKeyboard(FakePasteboard& pasteboard)
+        : m_pasteboard(pasteboard)
+    {
+    }
+
+    std::optional<PasteboardSnapshot> selection;
+
+    bool keyDown(const KeyAction& action) override
+    {
+        const bool posted = FakeKeyboard::keyDown(action);
+        if (selection && action.key == Qt::Key_C) {
+            m_pasteboard.copyFromOtherApplication(*selection);
+        }
+        return posted;
+    }
+
+private:
+    FakePasteboard& m_pasteboard;
+};
 
 // A capture service over fakes, logging verbosely into the test's home.
 class CaptureFixture : public ::testing::Test {
@@ -53,7 +79,11 @@ protected:
     FakeScreenCapture screenCapture;
     FakeAccessibility accessibility;
     AccessibilityManager accessibilityManager{accessibility, logger};
+    FakePrimarySelection primarySelection;
+    FakePasteboard pasteboard;
+    CopyingKeyboard keyboard{pasteboard};
     RecordingIndicator recordingIndicator;
-    ScreenshotManager manager{ScreenshotManager::Collaborators{windowSystem, screenCapture, accessibilityManager,
-                                                               recordingIndicator, logger}};
+    ScreenshotManager manager{ScreenshotManager::Collaborators{
+        windowSystem, screenCapture, accessibility, accessibilityManager, primarySelection, keyboard, pasteboard,
+        recordingIndicator, logger, QStringLiteral("https://sheets.example.com/spreadsheets/")}};
 };

@@ -152,6 +152,6 @@ TEST_F(CaptureTest, TextThumbnailDrawsOnlyWholeLinesInsideItsFrame)
     }
     EXPECT_GT(inside, 1000);
     EXPECT_EQ(outside, 0);
-    EXPECT_TRUE(
-        logged(QStringLiteral("Creating text thumbnail for text: lorem ipsum dolor sit amet lorem ipsum dolor sit a...")));
+    EXPECT_TRUE(logged(
+        QStringLiteral("Creating text thumbnail for text: lorem ipsum dolor sit amet lorem ipsum dolor sit a...")));
 }

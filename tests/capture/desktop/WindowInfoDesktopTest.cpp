@@ -14,8 +14,10 @@ protected:
     Logger logger{TestEnvironment::home() + QStringLiteral("/logs"), QDate(2026, 1, 2), QLocale::c()};
     AccessibilityManager accessibilityManager{Accessibility::shared(), logger};
     RecordingIndicator recordingIndicator;
-    ScreenshotManager manager{ScreenshotManager::Collaborators{WindowSystem::shared(), ScreenCapture::shared(),
-                                                               accessibilityManager, recordingIndicator, logger}};
+    ScreenshotManager manager{ScreenshotManager::Collaborators{
+        WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), accessibilityManager,
+        PrimarySelection::shared(), Keyboard::shared(), Pasteboard::shared(), recordingIndicator, logger,
+        QStringLiteral("https://sheets.example.com/spreadsheets/")}};
 
     // The record once the target's tree is published (a moment after its window appears).
     WindowInfo infoWithAccessibility()

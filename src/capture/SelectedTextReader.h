@@ -1,0 +1,30 @@
+#pragma once
+
+#include "SyntheticCopy.h"
+
+#include "core/Logger.h"
+#include "platform/Accessibility.h"
+#include "platform/PrimarySelection.h"
+#include "platform/RunningApplication.h"
+
+// Reads the text the user selected in an application: from its accessibility tree, else from the
+// highlighted text the application holds, else by making it copy (the clipboard is put back).
+// A password field's text is never read.
+class SelectedTextReader {
+public:
+    SelectedTextReader(Accessibility& accessibility, PrimarySelection& primarySelection, SyntheticCopy& copy,
+                       Logger& logger);
+
+    QCoro::Task<std::optional<QString>> getSelectedText(std::optional<RunningApplication> application);
+
+private:
+    enum class Found { text, nothing, passwordField };
+    Found readThroughAccessibility(const RunningApplication& application, QString& text);
+    std::optional<QString> readHighlightedText(const RunningApplication& application);
+    QCoro::Task<std::optional<QString>> readThroughCopy(const RunningApplication& application);
+
+    Accessibility& m_accessibility;
+    PrimarySelection& m_primarySelection;
+    SyntheticCopy& m_copy;
+    Logger& m_logger;
+};

@@ -1,0 +1,73 @@
+#include "SpreadsheetProbe.h"
+
+#include "AccessibilityInfo.h"
+
+#include "platform/ApplicationTables.h"
+
+namespace {
+
+const QStringList kHtmlTableMarkers = {QStringLiteral("<tr"), QStringLiteral("<td")};
+const QString kHtmlFormat = QStringLiteral("text/html");
+
+} // namespace
+
+SpreadsheetProbe::SpreadsheetProbe(SyntheticCopy& copy, QString spreadsheetURLPrefix, Logger& logger)
+    : m_copy(copy)
+    , m_spreadsheetURLPrefix(std::move(spreadsheetURLPrefix))
+    , m_logger(logger)
+{
+}
+
+QCoro::Task<bool> SpreadsheetProbe::isTableAppWithMultipleSelection(RunningApplication application,
+                                                                    WindowInfo windowInfo)
+{
+    if (!isCandidate(application, windowInfo)) {
+        QLOG(m_logger, LogLevel::debug, "isTableAppWithMultipleSelection(app:windowInfo:)",
+             QStringLiteral("🤖 Not a relevant app"));
+        co_return false;
+    }
+    const bool inTerminal = ApplicationTables::isTerminal(application.bundleIdentifier.value_or(QString()));
+    const SyntheticCopy::Outcome outcome = co_await m_copy.copy(inTerminal);
+    co_return outcome.changed() && holdsHtmlTable(outcome.content);
+}
+
+bool SpreadsheetProbe::isCandidate(const RunningApplication& application, const WindowInfo& windowInfo)
+{
+    bool candidate = false;
+    if (application.bundleIdentifier &&
+        ApplicationTables::spreadsheetIdentifiers().contains(*application.bundleIdentifier)) {
+        QLOG(m_logger, LogLevel::debug, "isTableAppWithMultipleSelection(app:windowInfo:)",
+             QStringLiteral("🤖 Excel application detected"));
+        candidate = true;
+    }
+    const QVariant accessibility = windowInfo.value(WindowInfoKey::accessibilityData);
+    const QVariant url = accessibility.toMap().value(AccessibilityInfoKey::browserURL);
+    if (accessibility.typeId() == QMetaType::QVariantMap && url.typeId() == QMetaType::QString) {
+        const QString address = url.toString();
+        QLOG(m_logger, LogLevel::debug, "isTableAppWithMultipleSelection(app:windowInfo:)",
+             QStringLiteral("🤖 Browser URL from accessibility: ") + address);
+        // An unset prefix would be found in every address.
+        if (!m_spreadsheetURLPrefix.isEmpty() && address.contains(m_spreadsheetURLPrefix)) {
+            QLOG(m_logger, LogLevel::debug, "isTableAppWithMultipleSelection(app:windowInfo:)",
+                 QStringLiteral("🤖 Web spreadsheet URL detected"));
+            candidate = true;
+        }
+    }
+    return candidate;
+}
+
+// Copied cells arrive as an HTML table; a single cell copies without one.
+bool SpreadsheetProbe::holdsHtmlTable(const PasteboardSnapshot& content)
+{
+    for (const auto& [format, bytes] : content.formats) {
+        if (format != kHtmlFormat) {
+            continue;
+        }
+        const QString html = QString::fromUtf8(bytes);
+        if (std::all_of(kHtmlTableMarkers.cbegin(), kHtmlTableMarkers.cend(),
+                        [&](const QString& marker) { return html.contains(marker); })) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,29 @@
+#include "SyntheticCopy.h"
+
+#include <QCoro/QCoroTimer>
+
+SyntheticCopy::SyntheticCopy(Keyboard& keyboard, Pasteboard& pasteboard)
+    : m_keyboard(keyboard)
+    , m_pasteboard(pasteboard)
+{
+}
+
+QCoro::Task<SyntheticCopy::Outcome> SyntheticCopy::copy(bool inTerminal)
+{
+    Outcome outcome;
+    const PasteboardSnapshot before = m_pasteboard.snapshot();
+    outcome.countBefore = m_pasteboard.changeCount();
+    outcome.countAfter = outcome.countBefore;
+    outcome.posted = co_await m_keyboard.press(KeyAction::copyChord(inTerminal), kKeyHold);
+    if (!outcome.posted) {
+        co_return outcome;
+    }
+    co_await QCoro::sleepFor(kCopyWait);
+    outcome.countAfter = m_pasteboard.changeCount();
+    if (outcome.changed()) {
+        outcome.text = m_pasteboard.text();
+        outcome.content = m_pasteboard.snapshot();
+        m_pasteboard.restore(before);
+    }
+    co_return outcome;
+}

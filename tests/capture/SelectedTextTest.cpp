@@ -1,0 +1,133 @@
+#include "CaptureFixture.h"
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+PasteboardSnapshot textOnly(const QString& text)
+{
+    return PasteboardSnapshot{{{QStringLiteral("text/plain"), text.toUtf8()}}};
+}
+
+// What the user had on the clipboard: text, rich text and an image.
+const PasteboardSnapshot kUsersClipboard{{
+    {QStringLiteral("text/plain"), QByteArray("earlier text")},
+    {QStringLiteral("text/html"), QByteArray("<b>earlier</b> text")},
+    {QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\n-image-bytes", 20)},
+}};
+
+class SelectedTextTest : public CaptureFixture {
+protected:
+    SelectedTextTest()
+    {
+        pasteboard.copyFromOtherApplication(kUsersClipboard);
+        pasteboard.writes = 0;
+        windowSystem.frontmost = editor;
+        app = FakeAccessibleElement::make(AccessibleRole::application);
+        accessibility.applications.insert(editor.processIdentifier, app);
+    }
+
+    std::shared_ptr<FakeAccessibleElement> focusField(const QString& role, AccessibleValue selectedText)
+    {
+        auto field = app->addChild(role);
+        field->set(AccessibleAttribute::selectedText, std::move(selectedText));
+        app->set(AccessibleAttribute::focusedElement, AccessibleElementPtr(field));
+        return field;
+    }
+
+    std::optional<QString> selectedText(const RunningApplication& application)
+    {
+        return QCoro::waitFor(manager.getSelectedText(application));
+    }
+
+    RunningApplication editor = application(42, QStringLiteral("Editor"), QStringLiteral("org.example.Editor"));
+    std::shared_ptr<FakeAccessibleElement> app;
+};
+
+} // namespace
+
+TEST_F(SelectedTextTest, AccessibleSelectionIsTrimmedAndTouchesNothing)
+{
+    focusField(AccessibleRole::textArea, QStringLiteral("  the chosen words \n"));
+
+    EXPECT_EQ(selectedText(editor), QStringLiteral("the chosen words"));
+    EXPECT_TRUE(keyboard.events.isEmpty());
+    EXPECT_EQ(pasteboard.writes, 0);
+    EXPECT_EQ(primarySelection.reads, 0);
+}
+
+TEST_F(SelectedTextTest, HighlightedTextOfTheFrontApplicationBeforeAnyCopy)
+{
+    focusField(AccessibleRole::textArea, QStringLiteral(" \n "));
+    primarySelection.highlighted = QStringLiteral(" highlighted \n");
+    primarySelection.owner = editor.processIdentifier;
+
+    EXPECT_EQ(selectedText(editor), QStringLiteral("highlighted"));
+    EXPECT_TRUE(keyboard.events.isEmpty());
+    EXPECT_TRUE(logged(QStringLiteral("AXSelectedText is empty, no selection, falling back to copy command")));
+}
+
+TEST_F(SelectedTextTest, CopyFallbackKeepsEveryFormatOfTheClipboard)
+{
+    accessibility.applications.clear();
+    primarySelection.highlighted = QStringLiteral("another application's highlight");
+    primarySelection.owner = 7;
+    keyboard.selection = textOnly(QStringLiteral("  copied words\n"));
+
+    EXPECT_EQ(selectedText(editor), QStringLiteral("  copied words\n")) << "returned as copied";
+    EXPECT_EQ(pasteboard.content.formats, kUsersClipboard.formats);
+    EXPECT_EQ(keyboard.events, QStringList({QStringLiteral("begin"), QStringLiteral("down Control+C"),
+                                            QStringLiteral("up Control+C"), QStringLiteral("end")}));
+    const QStringList messages = logMessages();
+    EXPECT_TRUE(std::any_of(messages.cbegin(), messages.cend(), [](const QString& message) {
+        return message.startsWith(QStringLiteral("Failed to get focused element. Error: "));
+    }));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Clipboard count: 1 -> 2")));
+}
+
+TEST_F(SelectedTextTest, TerminalsGetControlShiftC)
+{
+    const RunningApplication terminal =
+        application(42, QStringLiteral("Terminal"), QStringLiteral("org.gnome.Terminal"));
+    focusField(AccessibleRole::textArea, AccessibleError{QStringLiteral("no selection interface")});
+    keyboard.selection = textOnly(QStringLiteral("ls -la"));
+
+    EXPECT_EQ(selectedText(terminal), QStringLiteral("ls -la"));
+    EXPECT_EQ(keyboard.events, QStringList({QStringLiteral("begin"), QStringLiteral("down Control+Shift+C"),
+                                            QStringLiteral("up Control+Shift+C"), QStringLiteral("end")}));
+    EXPECT_TRUE(logged(QStringLiteral("AXSelectedText not available, falling back to copy command")));
+}
+
+TEST_F(SelectedTextTest, NothingCopiedOrNoKeysLeavesTheClipboardAlone)
+{
+    accessibility.applications.clear();
+    EXPECT_FALSE(selectedText(editor));
+    EXPECT_TRUE(logged(QStringLiteral("No selected text found")));
+
+    keyboard.modifiersHeld = true;
+    keyboard.selection = textOnly(QStringLiteral("never copied"));
+    EXPECT_FALSE(selectedText(editor));
+
+    EXPECT_EQ(pasteboard.writes, 0);
+    EXPECT_EQ(pasteboard.content.formats, kUsersClipboard.formats);
+}
+
+TEST_F(SelectedTextTest, APasswordFieldIsNeverReadNorCopied)
+{
+    const auto field = focusField(AccessibleRole::secureTextField, QStringLiteral("hunter2"));
+    primarySelection.owner = editor.processIdentifier;
+    primarySelection.highlighted = QStringLiteral("hunter2");
+    keyboard.selection = textOnly(QStringLiteral("hunter2"));
+
+    EXPECT_FALSE(selectedText(editor));
+    EXPECT_FALSE(field->readNames.contains(AccessibleAttribute::selectedText));
+    EXPECT_EQ(primarySelection.reads, 0);
+    EXPECT_TRUE(keyboard.events.isEmpty());
+    EXPECT_FALSE(logMessages().join(QLatin1Char('\n')).contains(QStringLiteral("hunter2")));
+}
+
+TEST_F(SelectedTextTest, NoApplication)
+{
+    EXPECT_FALSE(QCoro::waitFor(manager.getSelectedText(std::nullopt)));
+    EXPECT_TRUE(logged(QStringLiteral("No active application found")));
+}
