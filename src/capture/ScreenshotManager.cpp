@@ -219,20 +219,31 @@ QCoro::Task<std::optional<QImage>> ScreenshotManager::captureScreenshot(bool act
     co_return image;
 }
 
-bool ScreenshotManager::saveScreenshot(const QImage& image, const QString& path)
+std::optional<QByteArray> ScreenshotManager::pngRepresentation(const QImage& image, ScreenshotQuality quality)
 {
-    const ScreenshotQuality quality = currentScreenshotQuality();
-    const double factor = ScreenshotQualities::pngCompressionFactor(quality);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter encoder(&buffer, "png");
-    encoder.setQuality(qRound(factor * 100));
+    // Qt's PNG quality runs the other way to compression: 100 stores, 0 compresses hardest.
+    encoder.setQuality(qRound(ScreenshotQualities::pngCompressionFactor(quality) * 100));
     if (image.isNull() || !encoder.write(image)) {
+        return std::nullopt;
+    }
+    return png;
+}
+
+bool ScreenshotManager::saveScreenshot(const QImage& image, const QString& path)
+{
+    const ScreenshotQuality quality = currentScreenshotQuality();
+    const double factor = ScreenshotQualities::pngCompressionFactor(quality);
+    const std::optional<QByteArray> encoded = pngRepresentation(image, quality);
+    if (!encoded) {
         QLOG(m_logger, LogLevel::error, "saveScreenshot(cgImage:to:)",
              QStringLiteral("Failed to create PNG representation for screenshot"));
         return false;
     }
+    const QByteArray& png = *encoded;
 
     // Captures show what the user had on screen: readable by the user only.
     QSaveFile file(path);

@@ -67,6 +67,9 @@ public:
     // whether the file was written; failures are logged too.
     bool saveScreenshot(const QImage& image, const QString& path);
 
+    // The image as PNG with the quality's compression; absent when it cannot be encoded.
+    static std::optional<QByteArray> pngRepresentation(const QImage& image, ScreenshotQuality quality);
+
     QImage createTextThumbnail(const QString& text);
 
 private:
