@@ -1,4 +1,6 @@
 #include "ContextTarget.h"
+#include "fakes/FakeKeyboard.h"
+#include "fakes/FakePasteboard.h"
 
 #include "capture/ScreenshotManager.h"
 
@@ -16,9 +18,12 @@ ScreenshotManager& captureService()
                          QLocale::c());
     static AccessibilityManager accessibilityManager(Accessibility::shared(), logger);
     static RecordingIndicator recordingIndicator;
+    // Capturing types nothing and copies nothing.
+    static FakeKeyboard keyboard;
+    static FakePasteboard pasteboard;
     static ScreenshotManager manager(ScreenshotManager::Collaborators{
         WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), accessibilityManager,
-        PrimarySelection::shared(), Keyboard::shared(), Pasteboard::shared(), recordingIndicator, logger, QString()});
+        PrimarySelection::shared(), keyboard, pasteboard, recordingIndicator, logger, QString()});
     return manager;
 }
 

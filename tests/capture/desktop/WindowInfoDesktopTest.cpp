@@ -1,5 +1,7 @@
 #include "ContextTarget.h"
 #include "TestEnvironment.h"
+#include "fakes/FakeKeyboard.h"
+#include "fakes/FakePasteboard.h"
 
 #include "capture/ScreenshotManager.h"
 
@@ -14,9 +16,12 @@ protected:
     Logger logger{TestEnvironment::home() + QStringLiteral("/logs"), QDate(2026, 1, 2), QLocale::c()};
     AccessibilityManager accessibilityManager{Accessibility::shared(), logger};
     RecordingIndicator recordingIndicator;
+    // The record reads; it neither types nor copies.
+    FakeKeyboard keyboard;
+    FakePasteboard pasteboard;
     ScreenshotManager manager{ScreenshotManager::Collaborators{
         WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), accessibilityManager,
-        PrimarySelection::shared(), Keyboard::shared(), Pasteboard::shared(), recordingIndicator, logger,
+        PrimarySelection::shared(), keyboard, pasteboard, recordingIndicator, logger,
         QStringLiteral("https://sheets.example.com/spreadsheets/")}};
 
     // The record once the target's tree is published (a moment after its window appears).

@@ -12,7 +12,7 @@
 // context-target [options]: shows windows a test reads as another application's (a white one shows
 // lines of text). Prints
 // "ready X Y W H" (the last window's content area on the screen) once that window is active, then
-// "selection" after it took the highlighted text, and "copied" when the clipboard changed.
+// "selection" after it took the highlighted text, and "copied" when it put something on the clipboard.
 namespace {
 
 class ColourWindow : public QWidget {
@@ -121,7 +121,11 @@ int main(int argc, char** argv)
     QWidget* last = windows.last();
     last->activateWindow();
 
-    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] { say("copied"); });
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] {
+        if (QGuiApplication::clipboard()->ownsClipboard()) {
+            say("copied");
+        }
+    });
     if (parser.isSet(QStringLiteral("primary"))) {
         QGuiApplication::clipboard()->setText(parser.value(QStringLiteral("primary")), QClipboard::Selection);
         say("selection");
