@@ -1,5 +1,7 @@
 #include "FakeBackend.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
@@ -184,6 +186,16 @@ bool FakeBackend::waitForRequests(qsizetype count, std::chrono::milliseconds tim
     }
     disconnect(arrivals);
     return m_requests.size() >= count;
+}
+
+bool FakeBackend::waitForNoConnections(std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!m_buffers.isEmpty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return m_buffers.isEmpty();
 }
 
 void FakeBackend::accept()

@@ -89,6 +89,8 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Runs the event loop until `count` requests have been recorded in all, or the time is up.
     bool waitForRequests(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Runs the event loop until every client connection is closed, or the time is up.
+    bool waitForNoConnections(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 Q_SIGNALS:
     void requestReceived(const FakeBackend::Request& request);

@@ -94,11 +94,15 @@ QNetworkRequest APICall::jsonRequest(const QUrl& url) const
 
 QCoro::Task<HTTPResponse> APICall::send(QNetworkRequest request, QByteArray method, QByteArray body) const
 {
-    QNetworkAccessManager& network = m_client.network();
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        method == "GET" ? network.get(request) : network.sendCustomRequest(request, method, body));
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(start(request, method, body));
     co_await reply.get();
     co_return HTTPResponse::read(*reply);
+}
+
+QNetworkReply* APICall::start(const QNetworkRequest& request, const QByteArray& method, const QByteArray& body) const
+{
+    QNetworkAccessManager& network = m_client.network();
+    return method == "GET" ? network.get(request) : network.sendCustomRequest(request, method, body);
 }
 
 void APICall::logRequest(const QByteArray& method, const QUrl& url, std::source_location where) const

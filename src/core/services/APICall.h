@@ -50,6 +50,8 @@ public:
 
     // Sends the request and waits for the whole answer. Throws TransportError when none arrives.
     QCoro::Task<HTTPResponse> send(QNetworkRequest request, QByteArray method, QByteArray body = QByteArray()) const;
+    // Sends the request; the caller owns the reply and reads the answer as it arrives.
+    QNetworkReply* start(const QNetworkRequest& request, const QByteArray& method, const QByteArray& body) const;
 
     // The common log lines (DEBUG: written only in verbose mode).
     void logRequest(const QByteArray& method, const QUrl& url,

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "AgentChatRequest.h"
+#include "PredictionRequest.h"
+#include "StreamConsumer.h"
+#include "StreamRequest.h"
 #include "SurveyResponse.h"
 
 #include <QCoro/QCoroTask>
@@ -8,6 +12,7 @@
 #include <QUrl>
 #include <chrono>
 #include <optional>
+#include <stop_token>
 
 class Logger;
 class QNetworkAccessManager;
@@ -71,6 +76,21 @@ public:
 
     // Decodes the answer whatever its status; logs nothing and makes no reachability mark.
     QCoro::Task<SurveyResponse> submitOnboardingSurvey(QString deviceId, QString survey);
+
+    // Streamed answers (APIClientStreams.cpp, APIClientAgent.cpp). How chunks reach `onChunk`, and
+    // what a stop request on `stop` does, is told in StreamConsumer.h. Status 200 to 299 is
+    // accepted; any other status, or an answer that is not HTTP, throws APIError::invalidResponse
+    // before the body is read.
+    //
+    // Sends a prepared request and hands each data line's JSON object to `onChunk`; lines that are
+    // not data lines and payloads that are not JSON objects are skipped. Makes no reachability mark.
+    virtual QCoro::Task<> processStream(StreamRequest request, ChunkConsumer onChunk, std::stop_token stop = {});
+    // The enriched paste's prediction, read through processStream. Makes no reachability mark.
+    virtual QCoro::Task<> predictStream(PredictionRequest request, ChunkConsumer onChunk, std::stop_token stop = {});
+    // One agent chat turn: hands each data line's payload to `onChunk`, unparsed, and returns the
+    // answer's "X-Request-ID" (empty when it has none) once the body has ended. Marks the backend
+    // reachable or unreachable by the status; a transport failure makes no mark.
+    QCoro::Task<QString> agentChatStream(AgentChatRequest request, PayloadConsumer onChunk, std::stop_token stop = {});
 
 private:
     struct StatusAnswer {

@@ -28,12 +28,8 @@ HTTPResponse HTTPResponse::read(QNetworkReply& reply)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply.error();
-    if (error == QNetworkReply::OperationCanceledError) {
-        // The calls never abort their replies: a cancelled one ran out of its transfer time-out.
-        throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
-    }
     if (error != QNetworkReply::NoError && !(status.isValid() && isHTTPStatusError(error))) {
-        throw TransportError(error, reply.errorString());
+        throw TransportError::of(reply);
     }
     HTTPResponse response;
     if (status.isValid()) {

@@ -5,3 +5,11 @@ TransportError::TransportError(QNetworkReply::NetworkError code, const QString& 
     , m_code(code)
 {
 }
+
+TransportError TransportError::of(const QNetworkReply& reply)
+{
+    if (reply.error() == QNetworkReply::OperationCanceledError) {
+        return TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+    }
+    return TransportError(reply.error(), reply.errorString());
+}
