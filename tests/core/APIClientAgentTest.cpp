@@ -1,14 +1,10 @@
-#include "CapturedLog.h"
-#include "FakeBackend.h"
+#include "LoopbackClient.h"
 #include "MultipartParts.h"
 #include "QtPrinters.h"
 #include "TaskOutcome.h"
 #include "core/VersionManager.h"
-#include "core/services/APIClient.h"
 #include "core/services/APIError.h"
-#include "core/services/NetworkSession.h"
 #include "core/services/TransportError.h"
-#include "fakes/RecordingReachability.h"
 
 #include <gtest/gtest.h>
 
@@ -28,26 +24,17 @@ QCoro::Task<> record(QStringList* into, QString payload)
 
 } // namespace
 
-class APIClientAgentTest : public ::testing::Test {
+class APIClientAgentTest : public ::testing::Test, protected LoopbackClient {
 protected:
     void SetUp() override { ASSERT_TRUE(backend.listen()); }
 
-    std::unique_ptr<APIClient> clientAt(const QUrl& baseURL)
+    TaskOutcome<QString> chat(const AgentChatRequest& request)
     {
-        return std::make_unique<APIClient>(log.logger(), baseURL, reachability, *network, APITimeouts{2s, 2s});
-    }
-
-    TaskOutcome<QString> chat(const AgentChatRequest& request, const QUrl& baseURL = QUrl())
-    {
-        const std::unique_ptr<APIClient> client = clientAt(baseURL.isEmpty() ? backend.apiURL() : baseURL);
+        const std::unique_ptr<APIClient> client = clientAt();
         return runTask(
             client->agentChatStream(request, [this](QString payload) { return record(&payloads, payload); }));
     }
 
-    FakeBackend backend;
-    CapturedLog log;
-    RecordingReachability reachability;
-    std::unique_ptr<QNetworkAccessManager> network = NetworkSession::make();
     QStringList payloads;
 };
 

@@ -1,14 +1,10 @@
-#include "CapturedLog.h"
-#include "FakeBackend.h"
+#include "LoopbackClient.h"
 #include "MultipartParts.h"
 #include "QtPrinters.h"
 #include "TaskOutcome.h"
 #include "core/VersionManager.h"
-#include "core/services/APIClient.h"
 #include "core/services/APIError.h"
-#include "core/services/NetworkSession.h"
 #include "core/services/TransportError.h"
-#include "fakes/RecordingReachability.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
@@ -64,18 +60,12 @@ QList<Chunk> chunks(const QList<QByteArray>& pieces, std::chrono::milliseconds d
 
 } // namespace
 
-class APIClientStreamsTest : public ::testing::Test {
+class APIClientStreamsTest : public ::testing::Test, protected LoopbackClient {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.listen());
-        client = clientWithTimeout(2s);
-    }
-
-    std::unique_ptr<APIClient> clientWithTimeout(std::chrono::milliseconds timeout)
-    {
-        return std::make_unique<APIClient>(log.logger(), backend.apiURL(), reachability, *network,
-                                           APITimeouts{timeout, timeout});
+        client = clientAt();
     }
 
     StreamRequest streamRequest() const
@@ -95,10 +85,6 @@ protected:
         return describe(delivered, outcome);
     }
 
-    FakeBackend backend;
-    CapturedLog log;
-    RecordingReachability reachability;
-    std::unique_ptr<QNetworkAccessManager> network = NetworkSession::make();
     std::unique_ptr<APIClient> client;
 };
 
@@ -239,7 +225,7 @@ TEST_F(APIClientStreamsTest, StopEndsTheTransferWithTheCancellationErrorAfterThe
 
 TEST_F(APIClientStreamsTest, AnIdleTransferTimesOutRatherThanReportingACancellation)
 {
-    client = clientWithTimeout(300ms);
+    client = clientAt(QUrl(), 300ms);
     Response silent;
     silent.noAnswer = true;
     backend.on("POST", "/api/v1/predict/paste", silent);

@@ -29,12 +29,13 @@ QStringList split(const QList<QByteArray>& reads, qsizetype maximumLength = Line
 
 } // namespace
 
-TEST(LineSplitterTest, CutsLinesAtEveryTerminatorWhereverTheReadsEnd)
+TEST(LineSplitterTest, CutsLinesAtEveryTerminatorWhereverTheReadsEndAndDropsOverlongOnes)
 {
     struct Case {
         const char* name;
         QList<QByteArray> reads;
         QStringList lines;
+        qsizetype limit = LineSplitter::defaultMaximumLength;
     };
     const Case cases[] = {
         {"LF, CR and CR LF each end one line", {"a\nb\rc\r\nd\n"}, {"a", "b", "c", "d"}},
@@ -46,26 +47,12 @@ TEST(LineSplitterTest, CutsLinesAtEveryTerminatorWhereverTheReadsEnd)
         {"the last line needs no terminator", {"a\nb"}, {"a", "b"}},
         {"a CR at the very end adds no line", {"a\r"}, {"a"}},
         {"nothing", {}, {}},
+        {"a line of exactly the limit is kept", {"abcd\n"}, {"abcd"}, 4},
+        {"one byte more is dropped, the next line kept", {"abcde\nok\n"}, {"<dropped 5>", "ok"}, 4},
+        {"growing over the limit across reads", {"ab", "cd", "ef", "gh\r", "\nok"}, {"<dropped 8>", "ok"}, 4},
+        {"a body that never ends a line", {"abcdef", "ghijkl", "mnop"}, {"<dropped 16>"}, 4},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(split(c.reads), c.lines) << c.name;
-    }
-}
-
-TEST(LineSplitterTest, DropsLinesLongerThanTheLimitAndGoesOn)
-{
-    struct Case {
-        const char* name;
-        QList<QByteArray> reads;
-        QStringList lines;
-    };
-    const Case cases[] = {
-        {"a line of exactly the limit is kept", {"abcd\n"}, {"abcd"}},
-        {"one byte more is dropped, the next line kept", {"abcde\nok\n"}, {"<dropped 5>", "ok"}},
-        {"growing over the limit across reads", {"ab", "cd", "ef", "gh\r", "\nok"}, {"<dropped 8>", "ok"}},
-        {"a body that never ends a line", {"abcdef", "ghijkl", "mnop"}, {"<dropped 16>"}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(split(c.reads, 4), c.lines) << c.name;
+        EXPECT_EQ(split(c.reads, c.limit), c.lines) << c.name;
     }
 }

@@ -65,3 +65,28 @@ TEST_F(StandinBackendTest, SignsUpADeviceAndKeepsItsConfiguration)
     EXPECT_EQ(survey.value->status, QStringLiteral("success"));
     EXPECT_EQ(reachability.sequence(), QStringLiteral("healthy,healthy,healthy,healthy,healthy"));
 }
+
+TEST_F(StandinBackendTest, StreamsAPredictionAndAnAgentChatTurn)
+{
+    const QString id = QStringLiteral("0F8A6C1E-2B3D-4E5F-8A9B-0C1D2E3F4A5B");
+    QStringList chunks;
+    const auto prediction = runTask(client->predictStream(
+        PredictionRequest{id, QString(), QStringLiteral("{}"), QByteArray(), {}, {}, {}, {}, QStringLiteral("basic")},
+        [&chunks](QJsonObject chunk) -> QCoro::Task<> {
+            chunks << chunk.value(QStringLiteral("text")).toString();
+            co_return;
+        }));
+    ASSERT_FALSE(prediction.error);
+    EXPECT_EQ(chunks.join(QString()), QStringLiteral("Hello from the stand-in backend."));
+
+    QStringList payloads;
+    const auto turn = runTask(client->agentChatStream(AgentChatRequest{id, QStringLiteral("S-1"), QStringLiteral("Hi")},
+                                                      [&payloads](QString payload) -> QCoro::Task<> {
+                                                          payloads << payload;
+                                                          co_return;
+                                                      }));
+    ASSERT_TRUE(turn.value);
+    EXPECT_FALSE(turn.value->isEmpty()) << "the request id";
+    ASSERT_EQ(payloads.size(), 2);
+    EXPECT_TRUE(payloads[1].contains(QStringLiteral("The stand-in backend received: Hi")));
+}

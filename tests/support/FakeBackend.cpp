@@ -69,6 +69,18 @@ std::optional<FakeBackend::Request> takeRequest(QByteArray& buffer)
     return request;
 }
 
+// The quoted value of `key` in a header field such as `form-data; name="a"; filename="b"`.
+QByteArray quotedParameter(const QByteArray& field, const QByteArray& key)
+{
+    const QByteArray opening = key + "=\"";
+    const qsizetype start = field.indexOf(opening);
+    if (start < 0) {
+        return QByteArray();
+    }
+    const qsizetype from = start + opening.size();
+    return field.mid(from, field.indexOf('"', from) - from);
+}
+
 } // namespace
 
 QByteArray FakeBackend::Request::path() const
@@ -97,6 +109,43 @@ bool FakeBackend::Request::hasHeader(const QByteArray& name) const
 {
     return std::any_of(headers.begin(), headers.end(),
                        [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+std::optional<QList<FakeBackend::FormPart>> FakeBackend::Request::formParts() const
+{
+    const QByteArray prefix = "multipart/form-data; boundary=";
+    const QByteArray type = header("Content-Type");
+    const QByteArray opening = "--" + type.mid(prefix.size()) + "\r\n";
+    const QByteArray closing = "--" + type.mid(prefix.size()) + "--\r\n";
+    const QByteArray parts = body.chopped(closing.size());
+    if (!type.startsWith(prefix) || !body.endsWith(closing) || !(parts.isEmpty() || parts.endsWith("\r\n"))) {
+        return std::nullopt;
+    }
+    // Parts are cut at delimiter lines only: a value may hold line breaks of its own.
+    const QByteArray separator = "\r\n" + opening;
+    QList<FormPart> list;
+    for (qsizetype at = 0; at < parts.size();) {
+        const qsizetype headEnd = parts.indexOf("\r\n\r\n", at);
+        if (!parts.sliced(at).startsWith(opening) || headEnd < 0) {
+            return std::nullopt;
+        }
+        const qsizetype next = parts.indexOf(separator, headEnd);
+        const qsizetype valueEnd = next < 0 ? parts.size() - 2 : next;
+        FormPart part;
+        for (const QByteArray& line : parts.mid(at + opening.size(), headEnd - at - opening.size()).split('\n')) {
+            const QByteArray field = line.trimmed();
+            if (field.startsWith("Content-Disposition: form-data;")) {
+                part.name = quotedParameter(field, " name");
+                part.fileName = quotedParameter(field, "filename");
+            } else if (field.startsWith("Content-Type: ")) {
+                part.contentType = field.mid(14);
+            }
+        }
+        part.value = parts.mid(headEnd + 4, valueEnd - headEnd - 4);
+        list.append(part);
+        at = valueEnd + 2;
+    }
+    return list;
 }
 
 FakeBackend::Response FakeBackend::Response::json(int status, const QByteArray& body)

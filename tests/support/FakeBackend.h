@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -21,6 +22,15 @@ class FakeBackend : public QObject {
     Q_OBJECT
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    // One part of a multipart/form-data body.
+    struct FormPart {
+        QByteArray name;
+        // Empty for a text part.
+        QByteArray fileName;
+        QByteArray contentType;
+        QByteArray value;
+    };
 
     struct Request {
         QByteArray method;
@@ -36,6 +46,9 @@ public:
         // The first header of that name (names compare case-insensitively); empty when absent.
         QByteArray header(const QByteArray& name) const;
         bool hasHeader(const QByteArray& name) const;
+        // The parts of a multipart/form-data body in the order sent; none when the body breaks the
+        // layout (a preamble, a missing delimiter, no closing delimiter).
+        std::optional<QList<FormPart>> formParts() const;
     };
 
     // A piece of a streamed body, sent after waiting `delay`.

@@ -39,32 +39,12 @@ QString now()
     return InternetDateTime::format(QDateTime::currentDateTimeUtc());
 }
 
-// The text fields of a multipart/form-data body, by name ("screenshot" holds the PNG bytes).
+// The fields of a multipart/form-data body, by name ("screenshot" holds the PNG bytes).
 QHash<QString, QByteArray> formParts(const FakeBackend::Request& request)
 {
     QHash<QString, QByteArray> parts;
-    const QByteArray contentType = request.header("Content-Type");
-    const qsizetype at = contentType.indexOf("boundary=");
-    if (at < 0) {
-        return parts;
-    }
-    const QByteArray delimiter = "--" + contentType.mid(at + 9).trimmed();
-    qsizetype from = request.body.indexOf(delimiter);
-    while (from >= 0) {
-        const qsizetype start = from + delimiter.size() + 2; // after CR LF
-        const qsizetype next = request.body.indexOf(QByteArray("\r\n" + delimiter), start);
-        if (next < 0) {
-            break;
-        }
-        const QByteArray part = request.body.mid(start, next - start);
-        const qsizetype headEnd = part.indexOf("\r\n\r\n");
-        const QByteArray head = part.left(headEnd);
-        const qsizetype nameAt = head.indexOf("name=\"");
-        if (headEnd >= 0 && nameAt >= 0) {
-            const qsizetype nameEnd = head.indexOf('"', nameAt + 6);
-            parts.insert(QString::fromUtf8(head.mid(nameAt + 6, nameEnd - nameAt - 6)), part.mid(headEnd + 4));
-        }
-        from = next + 2;
+    for (const FakeBackend::FormPart& part : request.formParts().value_or(QList<FakeBackend::FormPart>())) {
+        parts.insert(QString::fromUtf8(part.name), part.value);
     }
     return parts;
 }
