@@ -298,7 +298,7 @@ void FakeBackend::answer(QTcpSocket* socket, const Response& response)
     head += "Connection: close\r\n";
     if (!response.chunks.isEmpty()) {
         socket->write(head + "Transfer-Encoding: chunked\r\n\r\n");
-        sendChunks(socket, response.chunks, response.closeAfter);
+        sendChunks(socket, response.chunks, response.closeAfter, 0);
         return;
     }
     if (hasNoBody(response.status)) {
@@ -310,7 +310,7 @@ void FakeBackend::answer(QTcpSocket* socket, const Response& response)
     socket->disconnectFromHost();
 }
 
-void FakeBackend::sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeAfter)
+void FakeBackend::sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeAfter, qsizetype index)
 {
     if (closeAfter == 0) {
         socket->disconnectFromHost();
@@ -322,11 +322,12 @@ void FakeBackend::sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeA
         return;
     }
     const Chunk chunk = chunks.takeFirst();
-    QTimer::singleShot(chunk.delay, socket, [this, socket, chunk, chunks, closeAfter] {
+    QTimer::singleShot(chunk.delay, socket, [this, socket, chunk, chunks, closeAfter, index] {
         if (!chunk.data.isEmpty()) {
             socket->write(QByteArray::number(chunk.data.size(), 16) + "\r\n" + chunk.data + "\r\n");
         }
         socket->flush();
-        sendChunks(socket, chunks, closeAfter - 1);
+        Q_EMIT chunkSent(index);
+        sendChunks(socket, chunks, closeAfter - 1, index + 1);
     });
 }

@@ -107,13 +107,15 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const FakeBackend::Request& request);
+    // The chunk at `index` of a streamed answer has been handed to the connection.
+    void chunkSent(qsizetype index);
 
 private:
     void accept();
     void readFrom(QTcpSocket* socket);
     void dispatch(QTcpSocket* socket, const Request& request);
     void answer(QTcpSocket* socket, const Response& response);
-    void sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeAfter);
+    void sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeAfter, qsizetype index);
 
     QTcpServer m_server;
     QHash<QByteArray, Handler> m_routes;
