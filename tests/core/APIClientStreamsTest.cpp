@@ -223,6 +223,25 @@ TEST_F(APIClientStreamsTest, StopEndsTheTransferWithTheCancellationErrorAfterThe
     }
 }
 
+TEST_F(APIClientStreamsTest, AConsumerThatThrowsEndsTheTransferAndTheCallWithItsError)
+{
+    backend.on("POST", streamPath,
+               Response{200, {}, {}, {{"data: {\"n\":1}\ndata: {\"n\":2}\n", 0ms}, {"data: {\"n\":3}\n", 30s}}});
+    int calls = 0;
+    const auto failing = [&calls](QJsonObject) -> QCoro::Task<> {
+        ++calls;
+        throw std::runtime_error("consumer failed");
+        co_return;
+    };
+    StreamRequest request = streamRequest();
+    request.request.setTransferTimeout(60000);
+    const TaskOutcome<void> outcome = runTask(client->processStream(request, failing));
+
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(outcome.errorAs<std::runtime_error>());
+    EXPECT_TRUE(backend.waitForNoConnections());
+}
+
 TEST_F(APIClientStreamsTest, AnIdleTransferTimesOutRatherThanReportingACancellation)
 {
     client = clientAt(QUrl(), 300ms);
