@@ -6,6 +6,7 @@
 
 #include <QNetworkReply>
 #include <coroutine>
+#include <memory>
 
 namespace {
 
