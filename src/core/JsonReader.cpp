@@ -29,10 +29,11 @@ QString typeName(const QJsonValue& value)
     return QStringLiteral("nothing");
 }
 
-DecodingError mismatch(const QString& path, const QString& expected, const QJsonValue& found)
+// `expected` in words for the detail, `type` by its name.
+DecodingError mismatch(const QString& path, const QString& expected, const QString& type, const QJsonValue& found)
 {
     return DecodingError(DecodingError::Kind::typeMismatch, path,
-                         QStringLiteral("expected ") + expected + QStringLiteral(", found ") + typeName(found));
+                         QStringLiteral("expected ") + expected + QStringLiteral(", found ") + typeName(found), type);
 }
 
 } // namespace
@@ -42,7 +43,7 @@ JsonReader::JsonReader(const QJsonValue& value, const QString& codingPath)
     , m_codingPath(codingPath)
 {
     if (!value.isObject()) {
-        throw mismatch(codingPath, QStringLiteral("an object"), value);
+        throw mismatch(codingPath, QStringLiteral("an object"), QStringLiteral("Dictionary"), value);
     }
 }
 
@@ -51,23 +52,23 @@ QString JsonReader::pathOf(const QString& key) const
     return m_codingPath.isEmpty() ? key : m_codingPath + QLatin1Char('.') + key;
 }
 
-QJsonValue JsonReader::required(const QString& key) const
+QJsonValue JsonReader::required(const QString& key, const QString& type) const
 {
     const auto member = m_object.constFind(key);
     if (member == m_object.constEnd()) {
         throw DecodingError(DecodingError::Kind::keyNotFound, pathOf(key), QStringLiteral("no value for the key"));
     }
     if (member->isNull()) {
-        throw DecodingError(DecodingError::Kind::valueNotFound, pathOf(key), QStringLiteral("the value is null"));
+        throw DecodingError(DecodingError::Kind::valueNotFound, pathOf(key), QStringLiteral("the value is null"), type);
     }
     return *member;
 }
 
 QString JsonReader::string(const QString& key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValue value = required(key, QStringLiteral("String"));
     if (!value.isString()) {
-        throw mismatch(pathOf(key), QStringLiteral("a string"), value);
+        throw mismatch(pathOf(key), QStringLiteral("a string"), QStringLiteral("String"), value);
     }
     return value.toString();
 }
@@ -79,23 +80,23 @@ std::optional<QString> JsonReader::optionalString(const QString& key) const
         return std::nullopt;
     }
     if (!value.isString()) {
-        throw mismatch(pathOf(key), QStringLiteral("a string"), value);
+        throw mismatch(pathOf(key), QStringLiteral("a string"), QStringLiteral("String"), value);
     }
     return value.toString();
 }
 
 bool JsonReader::boolean(const QString& key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValue value = required(key, QStringLiteral("Bool"));
     if (!value.isBool()) {
-        throw mismatch(pathOf(key), QStringLiteral("a boolean"), value);
+        throw mismatch(pathOf(key), QStringLiteral("a boolean"), QStringLiteral("Bool"), value);
     }
     return value.toBool();
 }
 
 qint64 JsonReader::int64(const QString& key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValue value = required(key, QStringLiteral("Int64"));
     // Qt keeps integer literals exact; other numbers arrive as doubles and must be whole.
     const QVariant number = value.toVariant();
     if (number.typeId() == QMetaType::LongLong) {
@@ -103,16 +104,16 @@ qint64 JsonReader::int64(const QString& key) const
     }
     const double real = value.toDouble();
     if (!value.isDouble() || std::trunc(real) != real || real < -0x1p63 || real >= 0x1p63) {
-        throw mismatch(pathOf(key), QStringLiteral("a 64-bit whole number"), value);
+        throw mismatch(pathOf(key), QStringLiteral("a 64-bit whole number"), QStringLiteral("Int64"), value);
     }
     return qint64(real);
 }
 
 QStringList JsonReader::stringList(const QString& key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValue value = required(key, QStringLiteral("Array<String>"));
     if (!value.isArray()) {
-        throw mismatch(pathOf(key), QStringLiteral("an array of strings"), value);
+        throw mismatch(pathOf(key), QStringLiteral("an array of strings"), QStringLiteral("Array<String>"), value);
     }
     QStringList texts;
     const QJsonArray elements = value.toArray();
@@ -120,10 +121,11 @@ QStringList JsonReader::stringList(const QString& key) const
         const QJsonValue element = elements.at(i);
         const QString path = pathOf(key) + QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
         if (element.isNull()) {
-            throw DecodingError(DecodingError::Kind::valueNotFound, path, QStringLiteral("the value is null"));
+            throw DecodingError(DecodingError::Kind::valueNotFound, path, QStringLiteral("the value is null"),
+                                QStringLiteral("String"));
         }
         if (!element.isString()) {
-            throw mismatch(path, QStringLiteral("a string"), element);
+            throw mismatch(path, QStringLiteral("a string"), QStringLiteral("String"), element);
         }
         texts.append(element.toString());
     }

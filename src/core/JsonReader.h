@@ -28,7 +28,8 @@ public:
     QDateTime date(const QString& key) const;
 
 private:
-    QJsonValue required(const QString& key) const;
+    // `type`: what the caller wants there, named for the error.
+    QJsonValue required(const QString& key, const QString& type) const;
     QString pathOf(const QString& key) const;
 
     QJsonObject m_object;

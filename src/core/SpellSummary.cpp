@@ -20,8 +20,8 @@ SpellSummary SpellSummary::fromJson(const QJsonValue& value, const QString& codi
 QList<SpellSummary> SpellSummary::listFromJson(const QJsonValue& value)
 {
     if (!value.isArray()) {
-        throw DecodingError(DecodingError::Kind::typeMismatch, QString(),
-                            QStringLiteral("expected an array of spells"));
+        throw DecodingError(DecodingError::Kind::typeMismatch, QString(), QStringLiteral("expected an array of spells"),
+                            QStringLiteral("Array<SpellSummary>"));
     }
     const QJsonArray elements = value.toArray();
     QList<SpellSummary> spells;

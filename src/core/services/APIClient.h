@@ -2,12 +2,17 @@
 
 #include "AgentChatRequest.h"
 #include "PredictionRequest.h"
+#include "ScreenshotAnalysis.h"
 #include "StreamConsumer.h"
 #include "StreamRequest.h"
 #include "SurveyResponse.h"
+#include "core/PromptOverride.h"
+#include "core/SpellSummary.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -91,6 +96,18 @@ public:
     // answer's "X-Request-ID" (empty when it has none) once the body has ended. Marks the backend
     // reachable or unreachable by the status; a transport failure makes no mark.
     QCoro::Task<QString> agentChatStream(AgentChatRequest request, PayloadConsumer onChunk, std::stop_token stop = {});
+
+    // Uploads one capture for analysis into the session `sessionId`: the PNG when there is one, the
+    // metadata (sent as a JSON object of texts) and the capture file's local path (may be empty).
+    QCoro::Task<ScreenshotAnalysis> analyzeScreenshot(std::optional<QByteArray> imageData, QString deviceId,
+                                                      QString sessionId, QMap<QString, QString> metadata, QString path);
+
+    // The device's spells in the backend's order; an empty body is an empty list, and one entry
+    // that does not read fails the whole list.
+    QCoro::Task<QList<SpellSummary>> fetchSpellSummaries(QString deviceId);
+    // Stores each override as an inactive spell, one request after the other; the first failure
+    // ends the upload (the spells before it stay stored).
+    QCoro::Task<> pushSpellsToBackend(QString deviceId, QList<PromptOverride> spells);
 
 private:
     struct StatusAnswer {

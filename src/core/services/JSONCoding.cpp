@@ -46,6 +46,12 @@ QJsonDocument JSONCoding::parse(const QByteArray& body)
     return document;
 }
 
+QJsonValue JSONCoding::parseValue(const QByteArray& body)
+{
+    const QJsonDocument document = parse(body);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
 bool JSONCoding::isValidUTF8(const QByteArray& bytes)
 {
     return QByteArrayView(bytes).isValidUtf8();

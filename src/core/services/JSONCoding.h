@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 // JSON as the backend and the analytics service exchange it.
 namespace JSONCoding {
@@ -14,6 +15,8 @@ QByteArray compact(const QJsonObject& object);
 // Parses a body whose top level must be an object or an array. Throws JSONError otherwise (not
 // JSON, a bare scalar, invalid UTF-8, trailing garbage).
 QJsonDocument parse(const QByteArray& body);
+// The same, as the top-level value for a record reader.
+QJsonValue parseValue(const QByteArray& body);
 
 bool isValidUTF8(const QByteArray& bytes);
 

@@ -1,0 +1,71 @@
+#include "BackendTestBed.h"
+
+#include "TestEnvironment.h"
+#include "core/services/NetworkSession.h"
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+APITimeouts BackendTestBed::defaultTimeouts()
+{
+    return {2s, 2s};
+}
+
+BackendTestBed::BackendTestBed()
+    : defaults(TestEnvironment::home() + QStringLiteral("/Quorbelle.conf"))
+    , network(NetworkSession::make())
+{
+    backend.listen();
+    defaults.setString(QStringLiteral("analytics_device_id"), deviceId);
+    analytics = std::make_unique<AnalyticsManager>(
+        log.logger(), defaults, *network,
+        AnalyticsManager::Settings{backend.rootURL(), QStringLiteral("test-project-key"), QStringLiteral("1.0.0"), {}});
+    client = clientWith(reachability);
+}
+
+std::unique_ptr<APIClient> BackendTestBed::clientWith(ReachabilityMarks& marks, APITimeouts timeouts)
+{
+    return std::make_unique<APIClient>(log.logger(), backend.apiURL(), marks, *network, timeouts);
+}
+
+std::unique_ptr<APIClient> BackendTestBed::refusedClient()
+{
+    const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(FakeBackend::unusedPort()));
+    return std::make_unique<APIClient>(log.logger(), nowhere, reachability, *network, defaultTimeouts());
+}
+
+QList<FakeBackend::Request> BackendTestBed::requestsTo(const QByteArray& path) const
+{
+    QList<FakeBackend::Request> matching;
+    for (const FakeBackend::Request& request : backend.requests()) {
+        if (request.path() == path) {
+            matching << request;
+        }
+    }
+    return matching;
+}
+
+QStringList BackendTestBed::analyticsEvents() const
+{
+    QStringList names;
+    for (const FakeBackend::Request& request : requestsTo("/capture/")) {
+        names << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("event")).toString();
+    }
+    return names;
+}
+
+bool BackendTestBed::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(5);
+    }
+    return true;
+}
