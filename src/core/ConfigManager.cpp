@@ -1,12 +1,16 @@
 #include "ConfigManager.h"
 
+#include "AnalyticsManager.h"
 #include "ConfigFile.h"
+#include "ConfigSync.h"
 #include "Logger.h"
 #include "PrivateFile.h"
 #include "QuorbellePaths.h"
 #include "ToastPresenter.h"
 #include "UserDefaults.h"
+#include "services/APIClient.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,13 +52,26 @@ bool holdsOnlyTexts(const QJsonValue& value)
     return std::all_of(object.begin(), object.end(), [](const QJsonValue& member) { return member.isString(); });
 }
 
+// Every sync of the process goes through one ConfigSync, so syncs never overlap.
+void startSharedSync(ConfigManager& config)
+{
+    static ConfigSync* const sync = [&config] {
+        auto* made = new ConfigSync(config, APIClient::shared(), AnalyticsManager::shared(), ToastPresenter::shared(),
+                                    Logger::shared());
+        if (QCoreApplication::instance() != nullptr) {
+            made->moveToThread(QCoreApplication::instance()->thread());
+        }
+        return made;
+    }();
+    sync->start();
+}
+
 } // namespace
 
 ConfigManager& ConfigManager::shared()
 {
-    // The sync with the backend is not wired in yet: starting it does nothing.
     static ConfigManager* instance = new ConfigManager(QuorbellePaths::root(), UserDefaults::shared(), Logger::shared(),
-                                                       ToastPresenter::shared(), [](ConfigManager&) {});
+                                                       ToastPresenter::shared(), startSharedSync);
     return *instance;
 }
 
