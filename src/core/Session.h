@@ -13,8 +13,8 @@ struct Session {
     std::optional<QString> alias;
     QDateTime createdAt;
     qint64 screenshotCount = 0;
-    // Paths of the session's captures in the backend's order. They come from outside: check that
-    // a path lies in the captures folder before opening it.
+    // Paths of the session's captures in the backend's order, as the backend sent them. They come
+    // from outside: files are read only through CaptureFiles, which checks them.
     QStringList contentPaths;
 
     // Throws DecodingError at the first member that is missing, null, of the wrong type or, for
