@@ -84,7 +84,7 @@ protected:
     NotificationCenter notifications;
     // Its probe never runs within a test.
     APIHealthManager health{bed.log.logger(), notifications, []() -> QCoro::Task<> { co_return; }, 1h};
-    std::unique_ptr<APIClient> client = bed.clientWith(health, {300ms, 300ms});
+    std::unique_ptr<APIClient> client = bed.clientWith(health, 300ms);
     int signInFlowsOpened = 0;
 };
 

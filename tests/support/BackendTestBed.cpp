@@ -1,41 +1,31 @@
 #include "BackendTestBed.h"
 
 #include "TestEnvironment.h"
-#include "core/services/NetworkSession.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
-using namespace std::chrono_literals;
-
-APITimeouts BackendTestBed::defaultTimeouts()
-{
-    return {2s, 2s};
-}
-
 BackendTestBed::BackendTestBed()
     : defaults(TestEnvironment::home() + QStringLiteral("/Quorbelle.conf"))
-    , network(NetworkSession::make())
 {
     backend.listen();
     defaults.setString(QStringLiteral("analytics_device_id"), deviceId);
     analytics = std::make_unique<AnalyticsManager>(
         log.logger(), defaults, *network,
         AnalyticsManager::Settings{backend.rootURL(), QStringLiteral("test-project-key"), QStringLiteral("1.0.0"), {}});
-    client = clientWith(reachability);
+    client = clientAt();
 }
 
-std::unique_ptr<APIClient> BackendTestBed::clientWith(ReachabilityMarks& marks, APITimeouts timeouts)
+std::unique_ptr<APIClient> BackendTestBed::clientWith(ReachabilityMarks& marks, std::chrono::milliseconds timeout)
 {
-    return std::make_unique<APIClient>(log.logger(), backend.apiURL(), marks, *network, timeouts);
+    return std::make_unique<APIClient>(log.logger(), backend.apiURL(), marks, *network, APITimeouts{timeout, timeout});
 }
 
 std::unique_ptr<APIClient> BackendTestBed::refusedClient()
 {
-    const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(FakeBackend::unusedPort()));
-    return std::make_unique<APIClient>(log.logger(), nowhere, reachability, *network, defaultTimeouts());
+    return clientAt(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(FakeBackend::unusedPort())));
 }
 
 QList<FakeBackend::Request> BackendTestBed::requestsTo(const QByteArray& path) const
