@@ -10,7 +10,9 @@ namespace {
 class TypingRun {
 public:
     explicit TypingRun(Keyboard& keyboard)
-        : m_keyboard(keyboard) {}
+        : m_keyboard(keyboard)
+    {
+    }
     ~TypingRun() { m_keyboard.endTyping(); }
     TypingRun(const TypingRun&) = delete;
     TypingRun& operator=(const TypingRun&) = delete;
@@ -23,9 +25,12 @@ private:
 
 KeystrokeOutput::KeystrokeOutput(Keyboard& keyboard, Logger& logger)
     : m_keyboard(keyboard)
-    , m_logger(logger) {}
+    , m_logger(logger)
+{
+}
 
-QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEnterWithTab) {
+QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEnterWithTab)
+{
     QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",
          QStringLiteral("🎹 Simulating key press for text: ") + quoted(text) + QStringLiteral(" (length: ") +
              QString::number(characterCount(text)) + QStringLiteral(")"));
@@ -47,7 +52,8 @@ QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEn
     co_return true;
 }
 
-QString KeystrokeOutput::quoted(const QString& text) {
+QString KeystrokeOutput::quoted(const QString& text)
+{
     QString escaped = text;
     escaped.replace(u'\\', QStringLiteral("\\\\"))
         .replace(u'"', QStringLiteral("\\\""))
@@ -57,7 +63,8 @@ QString KeystrokeOutput::quoted(const QString& text) {
     return u'"' + escaped + u'"';
 }
 
-void KeystrokeOutput::logAction(const KeyAction& action) {
+void KeystrokeOutput::logAction(const KeyAction& action)
+{
     QString message;
     if (action.isCharacter()) {
         message = QStringLiteral("🔤 Sending character: ") + quoted(action.text);

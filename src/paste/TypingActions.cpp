@@ -11,7 +11,8 @@ struct Token {
 };
 
 // In the order they are tried at each position.
-QList<Token> tokens(bool replaceEnterWithTab) {
+QList<Token> tokens(bool replaceEnterWithTab)
+{
     return {
         {kReturnToken, replaceEnterWithTab ? Qt::Key_Tab : Qt::Key_Return, Qt::NoModifier},
         {kShiftReturnToken, Qt::Key_Return, Qt::ShiftModifier},
@@ -20,7 +21,8 @@ QList<Token> tokens(bool replaceEnterWithTab) {
     };
 }
 
-KeyAction characterAction(const QString& cluster) {
+KeyAction characterAction(const QString& cluster)
+{
     if (cluster == u"\n" || cluster == u"\r\n" || cluster == u"\r") {
         return KeyAction::named(Qt::Key_Return, Qt::ShiftModifier);
     }
@@ -32,7 +34,8 @@ KeyAction characterAction(const QString& cluster) {
 
 } // namespace
 
-QList<KeyAction> typingActions(const QString& text, bool replaceEnterWithTab) {
+QList<KeyAction> typingActions(const QString& text, bool replaceEnterWithTab)
+{
     const QList<Token> tokenTable = tokens(replaceEnterWithTab);
     QList<KeyAction> actions;
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
@@ -54,7 +57,8 @@ QList<KeyAction> typingActions(const QString& text, bool replaceEnterWithTab) {
     return actions;
 }
 
-qsizetype characterCount(const QString& text) {
+qsizetype characterCount(const QString& text)
+{
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
     while (clusters.toNextBoundary() > 0) {

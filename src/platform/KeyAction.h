@@ -14,7 +14,8 @@ struct KeyAction {
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 
     static KeyAction character(const QString& cluster) { return {cluster, Qt::Key_unknown, Qt::NoModifier}; }
-    static KeyAction named(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    static KeyAction named(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
         return {QString(), key, modifiers};
     }
     // Control+C, and Control+Shift+C in terminals, where Control+C interrupts.
@@ -24,13 +25,14 @@ struct KeyAction {
 
     bool isCharacter() const { return key == Qt::Key_unknown; }
 
-    friend bool operator==(const KeyAction& a, const KeyAction& b) {
+    friend bool operator==(const KeyAction& a, const KeyAction& b)
+    {
         return a.text == b.text && a.key == b.key && a.modifiers == b.modifiers;
     }
 
 private:
-    static Qt::KeyboardModifiers chordModifiers(bool inTerminal) {
-        return inTerminal ? (Qt::ControlModifier | Qt::ShiftModifier)
-                          : Qt::KeyboardModifiers(Qt::ControlModifier);
+    static Qt::KeyboardModifiers chordModifiers(bool inTerminal)
+    {
+        return inTerminal ? (Qt::ControlModifier | Qt::ShiftModifier) : Qt::KeyboardModifiers(Qt::ControlModifier);
     }
 };

@@ -32,4 +32,9 @@ public:
     virtual bool writeText(const QString& text) = 0;
     virtual bool writeHtml(const QString& html) = 0;
     virtual bool writeImage(const QImage& image) = 0;
+
+    // Whether another application has asked for what the last write put on the pasteboard. On
+    // some desktops a paste fetches the data only after the paste key, so the data must stay
+    // until then.
+    virtual bool lastWriteWasRead() = 0;
 };

@@ -7,7 +7,8 @@
 #include <QJsonDocument>
 #include <QThread>
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
     QDeadlineTimer deadline(limit);
     while (!condition()) {
         if (deadline.hasExpired()) {
@@ -19,27 +20,31 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-QString testAppPath(const QString& name) {
+QString testAppPath(const QString& name)
+{
     return QCoreApplication::applicationDirPath() + QStringLiteral("/apps/") + name;
 }
 
-TypingTarget::TypingTarget() {
+TypingTarget::TypingTarget()
+{
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
-TypingTarget::~TypingTarget() {
+TypingTarget::~TypingTarget()
+{
     m_process.kill();
     m_process.waitForFinished();
 }
 
-bool TypingTarget::start() {
-    m_process.start(testAppPath(QStringLiteral("typing-target")),
-                    {m_dir.filePath(QStringLiteral("state.json"))});
+bool TypingTarget::start()
+{
+    m_process.start(testAppPath(QStringLiteral("typing-target")), {m_dir.filePath(QStringLiteral("state.json"))});
     return m_process.waitForStarted() &&
            waitFor([](const QJsonObject& state) { return state.value(QStringLiteral("focused")).toBool(); });
 }
 
-QJsonObject TypingTarget::state() const {
+QJsonObject TypingTarget::state() const
+{
     QFile file(m_dir.filePath(QStringLiteral("state.json")));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
@@ -47,7 +52,8 @@ QJsonObject TypingTarget::state() const {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-QStringList TypingTarget::keys() const {
+QStringList TypingTarget::keys() const
+{
     QStringList keys;
     for (const QJsonValue& key : state().value(QStringLiteral("keys")).toArray()) {
         keys << key.toString();
@@ -56,11 +62,12 @@ QStringList TypingTarget::keys() const {
 }
 
 bool TypingTarget::waitFor(const std::function<bool(const QJsonObject&)>& condition,
-                           std::chrono::milliseconds limit) const {
+                           std::chrono::milliseconds limit) const
+{
     return waitUntil([&] { return condition(state()); }, limit);
 }
 
-bool TypingTarget::waitForText(const QString& text) const {
-    return waitFor(
-        [&](const QJsonObject& state) { return state.value(QStringLiteral("text")).toString() == text; });
+bool TypingTarget::waitForText(const QString& text) const
+{
+    return waitFor([&](const QJsonObject& state) { return state.value(QStringLiteral("text")).toString() == text; });
 }

@@ -7,38 +7,46 @@
 #include <X11/extensions/XTest.h>
 
 X11TestKeys::X11TestKeys()
-    : m_display(XOpenDisplay(nullptr)) {}
+    : m_display(XOpenDisplay(nullptr))
+{
+}
 
-X11TestKeys::~X11TestKeys() {
+X11TestKeys::~X11TestKeys()
+{
     if (m_display) {
         XCloseDisplay(m_display);
     }
 }
 
-void X11TestKeys::hold(const QString& keyName) {
+void X11TestKeys::hold(const QString& keyName)
+{
     XTestFakeKeyEvent(m_display, keycode(keyName), True, CurrentTime);
     XSync(m_display, False);
 }
 
-void X11TestKeys::letGo(const QString& keyName) {
+void X11TestKeys::letGo(const QString& keyName)
+{
     XTestFakeKeyEvent(m_display, keycode(keyName), False, CurrentTime);
     XSync(m_display, False);
 }
 
-void X11TestKeys::setCapsLock(bool on) {
+void X11TestKeys::setCapsLock(bool on)
+{
     if (capsLockIsOn() != on) {
         hold(QStringLiteral("Caps_Lock"));
         letGo(QStringLiteral("Caps_Lock"));
     }
 }
 
-bool X11TestKeys::capsLockIsOn() {
+bool X11TestKeys::capsLockIsOn()
+{
     XkbStateRec state;
     XkbGetState(m_display, XkbUseCoreKbd, &state);
     return (state.locked_mods & LockMask) != 0;
 }
 
-QStringList X11TestKeys::keysDown() {
+QStringList X11TestKeys::keysDown()
+{
     char keys[32] = {};
     XQueryKeymap(m_display, keys);
     QStringList down;
@@ -52,7 +60,8 @@ QStringList X11TestKeys::keysDown() {
     return down;
 }
 
-int X11TestKeys::keycodeOf(const QString& keysymName) {
+int X11TestKeys::keycodeOf(const QString& keysymName)
+{
     const KeySym wanted = XStringToKeysym(keysymName.toLatin1().constData());
     XkbDescPtr xkb = XkbGetMap(m_display, XkbAllClientInfoMask, XkbUseCoreKbd);
     int found = 0;
@@ -69,6 +78,7 @@ int X11TestKeys::keycodeOf(const QString& keysymName) {
     return found;
 }
 
-unsigned char X11TestKeys::keycode(const QString& keyName) {
+unsigned char X11TestKeys::keycode(const QString& keyName)
+{
     return XKeysymToKeycode(m_display, XStringToKeysym(keyName.toLatin1().constData()));
 }

@@ -11,6 +11,8 @@ public:
     bool refuseWrites = false;
     // How many writes (text, HTML, image or restore) reached it.
     int writes = 0;
+    // Whether the application behind the paste key has fetched the last write.
+    bool lastWriteRead = true;
 
     void copyFromOtherApplication(const PasteboardSnapshot& snapshot);
     QByteArray data(const QString& format) const;
@@ -23,6 +25,7 @@ public:
     bool writeText(const QString& text) override;
     bool writeHtml(const QString& html) override;
     bool writeImage(const QImage& image) override;
+    bool lastWriteWasRead() override { return lastWriteRead; }
 
 private:
     bool write(const QString& format, const QByteArray& bytes);

@@ -1,0 +1,137 @@
+#include "PasteboardOutput.h"
+
+#include "HtmlTagPattern.h"
+#include "TypingActions.h"
+#include "core/Logger.h"
+#include "platform/ApplicationTables.h"
+#include "platform/PreciseDelay.h"
+#include "platform/WindowSystem.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kReadPollInterval{5};
+
+} // namespace
+
+PasteboardOutput::PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, WindowSystem& windowSystem,
+                                   Logger& logger)
+    : m_pasteboard(pasteboard)
+    , m_keyboard(keyboard)
+    , m_windowSystem(windowSystem)
+    , m_logger(logger)
+{
+    m_restoreTimer.setSingleShot(true);
+    m_restoreTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_restoreTimer, &QTimer::timeout, this, &PasteboardOutput::restorePasteboard);
+}
+
+QCoro::Task<bool> PasteboardOutput::pasteText(QString text)
+{
+    QLOG(m_logger, LogLevel::debug, "pasteText(text:)",
+         QStringLiteral("📝 Attempting to paste text: %1 characters").arg(characterCount(text)));
+    co_await beginPaste();
+    const bool written = containsHtmlTag(text) ? m_pasteboard.writeHtml(text) : m_pasteboard.writeText(text);
+    if (!written) {
+        failWrite(QStringLiteral("❌ Failed to write text to pasteboard"));
+        co_return true;
+    }
+    m_writtenChangeCount = m_pasteboard.changeCount();
+    QLOG(m_logger, LogLevel::debug, "pasteText(text:)", QStringLiteral("✅ Text successfully written to pasteboard"));
+    co_return co_await pressPasteChord(kTextRestoreDelay);
+}
+
+QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64)
+{
+    QLOG(m_logger, LogLevel::debug, "pasteImage(image:)", QStringLiteral("🖼️ Attempting to paste image..."));
+    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        QLOG(m_logger, LogLevel::error, "pasteImage(image:)",
+             QStringLiteral("❌ Failed to decode base64 image string. Base64 length: %1").arg(base64.size()));
+        co_return true;
+    }
+    const QImage image = QImage::fromData(*decoded);
+    if (image.isNull()) {
+        QLOG(m_logger, LogLevel::error, "pasteImage(image:)",
+             QStringLiteral("❌ Failed to create NSImage from data. Data size: %1").arg(decoded.decoded.size()));
+        co_return true;
+    }
+    co_await beginPaste();
+    if (!m_pasteboard.writeImage(image)) {
+        failWrite(QStringLiteral("❌ Failed to write image to pasteboard"));
+        co_return true;
+    }
+    m_writtenChangeCount = m_pasteboard.changeCount();
+    QLOG(m_logger, LogLevel::debug, "pasteImage(image:)", QStringLiteral("✅ Image successfully written to pasteboard"));
+    co_return co_await pressPasteChord(kImageRestoreDelay);
+}
+
+// The first paste of a burst saves the user's contents. A later one keeps that snapshot while
+// the pasteboard still holds our previous write; when the user copied in between, their new
+// contents are what must come back.
+QCoro::Task<> PasteboardOutput::beginPaste()
+{
+    m_restoreTimer.stop();
+    while (m_snapshot && holdsOurWrite() && !m_pasteboard.lastWriteWasRead() && !m_readDeadline.hasExpired()) {
+        co_await preciseDelay(kReadPollInterval);
+    }
+    if (!m_snapshot || !holdsOurWrite()) {
+        m_snapshot = m_pasteboard.snapshot();
+    }
+}
+
+bool PasteboardOutput::holdsOurWrite()
+{
+    return m_pasteboard.changeCount() == m_writtenChangeCount;
+}
+
+QCoro::Task<bool> PasteboardOutput::pressPasteChord(std::chrono::milliseconds restoreDelay)
+{
+    const std::optional<RunningApplication> front = m_windowSystem.frontmostApplication();
+    const bool inTerminal = front && front->bundleIdentifier && ApplicationTables::isTerminal(*front->bundleIdentifier);
+    if (!co_await m_keyboard.press(KeyAction::pasteChord(inTerminal), kPasteKeyDelay)) {
+        QLOG(m_logger, LogLevel::error, "pressPasteChord(restoreDelay:)",
+             QStringLiteral("❌ Failed to create event source for paste command"));
+        restoreNow();
+        co_return false;
+    }
+    QLOG(m_logger, LogLevel::debug, "pressPasteChord(restoreDelay:)", QStringLiteral("✅ Paste command simulated"));
+    m_readDeadline.setRemainingTime(kReadLimit);
+    m_restoreTimer.start(restoreDelay);
+    co_return true;
+}
+
+// Nothing of this write reached the pasteboard; an earlier write of the burst may still be there.
+void PasteboardOutput::failWrite(const QString& message)
+{
+    QLOG(m_logger, LogLevel::error, "failWrite(_:)", message);
+    restoreNow();
+}
+
+// Nobody is going to fetch a write whose paste chord was never posted.
+void PasteboardOutput::restoreNow()
+{
+    m_readDeadline = QDeadlineTimer();
+    restorePasteboard();
+}
+
+void PasteboardOutput::restorePasteboard()
+{
+    m_restoreTimer.stop();
+    if (!m_snapshot) {
+        return;
+    }
+    if (holdsOurWrite() && !m_pasteboard.lastWriteWasRead() && !m_readDeadline.hasExpired()) {
+        m_restoreTimer.start(kReadPollInterval);
+        return;
+    }
+    if (holdsOurWrite()) {
+        m_pasteboard.restore(*m_snapshot);
+        QLOG(m_logger, LogLevel::debug, "restorePasteboard()",
+             QStringLiteral("✅ Original pasteboard contents restored"));
+    } else {
+        QLOG(m_logger, LogLevel::debug, "restorePasteboard()",
+             QStringLiteral("Pasteboard changed since the paste; its new contents stay"));
+    }
+    m_snapshot.reset();
+    m_writtenChangeCount = -1;
+}

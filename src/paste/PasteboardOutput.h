@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/Keyboard.h"
+#include "platform/Pasteboard.h"
+
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <optional>
+
+class Logger;
+class WindowSystem;
+
+// Pastes generated text and images into the front application through the pasteboard, then
+// gives the user's own pasteboard contents back.
+//
+// A burst of pastes takes one snapshot: a paste while the restore is pending keeps the snapshot
+// and moves the restore back. The restore happens only while the pasteboard still holds what we
+// wrote; something the user copied in the meantime stays. Neither a later paste nor the restore
+// replaces a write that the application behind the paste key has not fetched yet (for at most
+// kReadLimit). Pasted content is never logged, only its length.
+class PasteboardOutput : public QObject {
+    Q_OBJECT
+public:
+    PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, WindowSystem& windowSystem, Logger& logger);
+
+    static constexpr std::chrono::milliseconds kTextRestoreDelay{300};
+    static constexpr std::chrono::milliseconds kImageRestoreDelay{100};
+    // Between the key down and the key up of the paste chord.
+    static constexpr std::chrono::milliseconds kPasteKeyDelay{1};
+    // How long our write is kept, counted from the paste chord, for an application that has not
+    // fetched it yet.
+    static constexpr std::chrono::milliseconds kReadLimit{1000};
+
+    // Writes the text (as HTML when it holds a tag, else as plain text) and presses the paste
+    // chord; returns once the chord is posted. False when the chord could not be posted (no
+    // way to post keys here, or the user kept a modifier held). Content the pasteboard refuses is
+    // logged and skipped.
+    QCoro::Task<bool> pasteText(QString text);
+    // The same for an image given as base64 text; text that is not strict base64 of an image is
+    // logged and skipped, and the pasteboard is left as it was.
+    QCoro::Task<bool> pasteImage(QString base64);
+
+    bool isRestorePending() const { return m_snapshot.has_value(); }
+
+private:
+    QCoro::Task<> beginPaste();
+    bool holdsOurWrite();
+    QCoro::Task<bool> pressPasteChord(std::chrono::milliseconds restoreDelay);
+    void failWrite(const QString& message);
+    void restoreNow();
+    void restorePasteboard();
+
+    Pasteboard& m_pasteboard;
+    Keyboard& m_keyboard;
+    WindowSystem& m_windowSystem;
+    Logger& m_logger;
+    // The user's contents from before the burst, while a restore is due.
+    std::optional<PasteboardSnapshot> m_snapshot;
+    // The change count right after our last write.
+    long m_writtenChangeCount = -1;
+    QDeadlineTimer m_readDeadline;
+    QTimer m_restoreTimer;
+};

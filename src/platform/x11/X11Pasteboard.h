@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <QObject>
+#include <memory>
+
+class QClipboard;
+class QMimeData;
+class QSocketNotifier;
+class X11Connection;
+
+// The CLIPBOARD selection. Data goes through the toolkit's clipboard; the change count follows the
+// selection's owner changes, which the XFIXES extension reports on a connection of our own, so a
+// copy in any application counts as soon as the server has seen it.
+class X11Pasteboard : public QObject, public Pasteboard {
+    Q_OBJECT
+public:
+    X11Pasteboard();
+    ~X11Pasteboard() override;
+
+    long changeCount() override;
+    std::optional<QString> text() override;
+    std::optional<QString> html() override;
+    PasteboardSnapshot snapshot() override;
+    void restore(const PasteboardSnapshot& snapshot) override;
+    bool writeText(const QString& text) override;
+    bool writeHtml(const QString& html) override;
+    bool writeImage(const QImage& image) override;
+    bool lastWriteWasRead() override { return m_lastWriteRead && *m_lastWriteRead; }
+
+private:
+    bool watchOwnerChanges();
+    void readOwnerChanges();
+    // Data for a write of ours, which notes when another application fetches it.
+    std::unique_ptr<QMimeData> servedData();
+    bool write(std::unique_ptr<QMimeData> data);
+
+    QClipboard* m_clipboard;
+    std::unique_ptr<X11Connection> m_watch;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    quint8 m_ownerChangeEvent = 0;
+    long m_changeCount = 0;
+    // Set by the data of the last write when another application fetches it.
+    std::shared_ptr<bool> m_lastWriteRead;
+};

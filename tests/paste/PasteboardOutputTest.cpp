@@ -1,0 +1,161 @@
+#include "paste/PasteboardOutput.h"
+
+#include "CapturedLog.h"
+#include "TestImages.h"
+#include "fakes/FakeKeyboard.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakeWindowSystem.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const PasteboardSnapshot kUsersContents{{{"text/plain", "user text"}, {"text/html", "<i>user text</i>"}}};
+
+class PasteboardOutputTest : public ::testing::Test {
+protected:
+    PasteboardOutputTest() { pasteboard.copyFromOtherApplication(kUsersContents); }
+
+    void waitForRestore() { QCoro::waitFor(QCoro::sleepFor(PasteboardOutput::kTextRestoreDelay + 50ms)); }
+
+    CapturedLog log;
+    FakePasteboard pasteboard;
+    FakeKeyboard keyboard;
+    FakeWindowSystem windowSystem;
+    PasteboardOutput output{pasteboard, keyboard, windowSystem, log.logger()};
+};
+
+} // namespace
+
+TEST_F(PasteboardOutputTest, TextIsPastedAsOneTypeThenTheUsersFormatsComeBack)
+{
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("a <b>bold</b> word")));
+    EXPECT_EQ(pasteboard.content.formats, (QList<std::pair<QString, QByteArray>>{{"text/html", "a <b>bold</b> word"}}));
+    EXPECT_EQ(keyboard.events, QStringList({"begin", "down Control+V", "up Control+V", "end"}));
+    waitForRestore();
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+    EXPECT_FALSE(output.isRestorePending());
+
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("1 < 2")));
+    EXPECT_EQ(pasteboard.content.formats, (QList<std::pair<QString, QByteArray>>{{"text/plain", "1 < 2"}}));
+}
+
+TEST_F(PasteboardOutputTest, TerminalsGetControlShiftV)
+{
+    RunningApplication terminal;
+    terminal.bundleIdentifier = QStringLiteral("org.gnome.Terminal");
+    windowSystem.frontmost = terminal;
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("ls")));
+    EXPECT_TRUE(keyboard.events.contains("down Control+Shift+V"));
+}
+
+TEST_F(PasteboardOutputTest, TwoQuickPastesGiveBackTheUsersContents)
+{
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("first")));
+    ASSERT_TRUE(QCoro::waitFor(output.pasteImage(pngBase64(4, 3))));
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("third")));
+    waitForRestore();
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+}
+
+TEST_F(PasteboardOutputTest, ACopyMadeBeforeTheRestoreStays)
+{
+    const PasteboardSnapshot copiedLater{{{"text/plain", "copied later"}}};
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("generated")));
+    pasteboard.copyFromOtherApplication(copiedLater);
+    waitForRestore();
+    EXPECT_EQ(pasteboard.content.formats, copiedLater.formats);
+
+    // The next paste starts a new burst from what the user copied.
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("again")));
+    waitForRestore();
+    EXPECT_EQ(pasteboard.content.formats, copiedLater.formats);
+}
+
+TEST_F(PasteboardOutputTest, ACopyBetweenTwoPastesIsWhatComesBack)
+{
+    const PasteboardSnapshot copiedBetween{{{"text/plain", "copied between"}}};
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("first")));
+    pasteboard.copyFromOtherApplication(copiedBetween);
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("second")));
+    waitForRestore();
+    EXPECT_EQ(pasteboard.content.formats, copiedBetween.formats);
+}
+
+TEST_F(PasteboardOutputTest, AnEmptyPasteboardIsEmptyAgainAfterwards)
+{
+    pasteboard.copyFromOtherApplication({});
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("generated")));
+    waitForRestore();
+    EXPECT_TRUE(pasteboard.content.isEmpty());
+}
+
+TEST_F(PasteboardOutputTest, ImagesThatDoNotDecodeLeaveThePasteboardAlone)
+{
+    const QString valid = pngBase64(2, 2);
+    const QString withLineBreak = valid.left(8) + u'\n' + valid.mid(8);
+    const QString notAnImage = QString::fromLatin1(QByteArray("just text").toBase64());
+    for (const QString& image : {withLineBreak, notAnImage, QStringLiteral("***")}) {
+        ASSERT_TRUE(QCoro::waitFor(output.pasteImage(image)));
+    }
+    EXPECT_EQ(pasteboard.writes, 0);
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+    EXPECT_TRUE(keyboard.events.isEmpty());
+    EXPECT_EQ(log.linesContaining("❌ Failed to decode base64 image string. Base64 length: ").size(), 2);
+    EXPECT_EQ(log.linesContaining("❌ Failed to create NSImage from data. Data size: 9").size(), 1);
+}
+
+TEST_F(PasteboardOutputTest, ARefusedWriteGivesBackAnEarlierWriteOfTheBurst)
+{
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("first")));
+    pasteboard.refuseWrites = true;
+    keyboard.events.clear();
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("second")));
+    EXPECT_TRUE(keyboard.events.isEmpty());
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+    EXPECT_FALSE(output.isRestorePending());
+    EXPECT_EQ(log.linesContaining("[ERROR]").filter("❌ Failed to write text to pasteboard").size(), 1);
+}
+
+TEST_F(PasteboardOutputTest, WithoutAWayToPressThePasteChordThePasteFailsAndTheUserKeepsTheirContents)
+{
+    keyboard.available = false;
+    EXPECT_FALSE(QCoro::waitFor(output.pasteText("generated")));
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+    EXPECT_FALSE(output.isRestorePending());
+    EXPECT_EQ(log.linesContaining("❌ Failed to create event source for paste command").size(), 1);
+}
+
+TEST_F(PasteboardOutputTest, PastedContentIsNeverLogged)
+{
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("secret-password-123")));
+    waitForRestore();
+    EXPECT_TRUE(log.linesContaining("secret-password-123").isEmpty());
+    EXPECT_TRUE(log.linesContaining("user text").isEmpty());
+    EXPECT_EQ(log.linesContaining("📝 Attempting to paste text: 19 characters").size(), 1);
+    EXPECT_EQ(log.linesContaining("✅ Original pasteboard contents restored").size(), 1);
+}
+
+TEST_F(PasteboardOutputTest, AWriteNotYetFetchedIsNeitherReplacedNorRestored)
+{
+    pasteboard.lastWriteRead = false;
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("first")));
+    QByteArray contentWhenFetched;
+    QTimer::singleShot(100ms, [&] {
+        contentWhenFetched = pasteboard.data("text/plain");
+        pasteboard.lastWriteRead = true;
+    });
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("second")));
+    EXPECT_EQ(contentWhenFetched, "first");
+
+    // Not fetched at all: the restore waits until the limit.
+    pasteboard.lastWriteRead = false;
+    waitForRestore();
+    EXPECT_EQ(pasteboard.data("text/plain"), "second");
+    QCoro::waitFor(QCoro::sleepFor(PasteboardOutput::kReadLimit));
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+}

@@ -1,0 +1,97 @@
+#include "CapturedLog.h"
+#include "TestImages.h"
+#include "ClipboardOwner.h"
+#include "TypingTarget.h"
+#include "fakes/FakeWindowSystem.h"
+#include "paste/PasteboardOutput.h"
+#include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11Pasteboard.h"
+
+#include <QCoro/QCoroTimer>
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QMap<QString, QByteArray> kOwnersFormats{{"text/plain", "owner's text"}, {"text/html", "<b>owner's</b> text"}};
+
+class PasteDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(owner.start());
+        ASSERT_TRUE(owner.copy(kOwnersFormats));
+        ASSERT_TRUE(target.start());
+    }
+
+    bool paste(QCoro::Task<bool> task) { return QCoro::waitFor(std::move(task)); }
+    void waitForRestore() { QCoro::waitFor(QCoro::sleepFor(PasteboardOutput::kTextRestoreDelay + 100ms)); }
+
+    // The owner's formats as another application reads them now.
+    bool ownersFormatsAreBack()
+    {
+        const auto formats = owner.read();
+        return formats && formats->value("text/plain") == kOwnersFormats["text/plain"] &&
+               formats->value("text/html") == kOwnersFormats["text/html"];
+    }
+
+    CapturedLog log;
+    ClipboardOwner owner;
+    TypingTarget target;
+    X11Pasteboard pasteboard;
+    X11Keyboard keyboard;
+    FakeWindowSystem windowSystem;
+    PasteboardOutput output{pasteboard, keyboard, windowSystem, log.logger()};
+};
+
+} // namespace
+
+TEST_F(PasteDesktopTest, TextArrivesAndTheOwnersFormatsComeBack)
+{
+    ASSERT_TRUE(paste(output.pasteText("plain text, 5 < 6")));
+    EXPECT_TRUE(target.waitForText("plain text, 5 < 6")) << target.text().toStdString();
+    waitForRestore();
+    EXPECT_TRUE(ownersFormatsAreBack());
+}
+
+TEST_F(PasteDesktopTest, HtmlArrivesAsRichText)
+{
+    ASSERT_TRUE(paste(output.pasteText("some <b>bold</b> words")));
+    EXPECT_TRUE(target.waitForText("some bold words")) << target.text().toStdString();
+    EXPECT_TRUE(target.state().value("html").toString().contains("font-weight:700"));
+    waitForRestore();
+    EXPECT_TRUE(ownersFormatsAreBack());
+}
+
+TEST_F(PasteDesktopTest, ImageArrivesAndTheOwnersFormatsComeBack)
+{
+    ASSERT_TRUE(paste(output.pasteImage(pngBase64(40, 30))));
+    EXPECT_TRUE(target.waitFor([](const QJsonObject& state) {
+        return state.value("images").toArray() == QJsonArray({"40x30"});
+    })) << target.state().value("images").toArray().size();
+    waitForRestore();
+    EXPECT_TRUE(ownersFormatsAreBack());
+}
+
+TEST_F(PasteDesktopTest, TwoQuickPastesLeaveTheOriginal)
+{
+    ASSERT_TRUE(paste(output.pasteText("one ")));
+    ASSERT_TRUE(paste(output.pasteText("two")));
+    EXPECT_TRUE(target.waitForText("one two")) << target.text().toStdString();
+    waitForRestore();
+    EXPECT_TRUE(ownersFormatsAreBack());
+}
+
+TEST_F(PasteDesktopTest, ACopyDuringTheRestoreDelayIsNotOverwritten)
+{
+    ASSERT_TRUE(paste(output.pasteText("generated")));
+    ASSERT_TRUE(target.waitForText("generated")) << target.text().toStdString();
+    ASSERT_TRUE(output.isRestorePending());
+    ASSERT_TRUE(owner.copy({{"text/plain", "copied meanwhile"}}));
+    waitForRestore();
+    const auto formats = owner.read();
+    ASSERT_TRUE(formats);
+    EXPECT_EQ(formats->value("text/plain"), "copied meanwhile");
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMap>
+#include <QProcess>
+#include <chrono>
+#include <optional>
+
+// Runs the clipboard-owner application: another application that copies to the clipboard on
+// command and reads the clipboard back as other applications see it.
+class ClipboardOwner {
+public:
+    ClipboardOwner();
+    ~ClipboardOwner();
+    ClipboardOwner(const ClipboardOwner&) = delete;
+    ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+
+    bool start();
+    // Copies these formats (MIME type to bytes) and waits until the application owns the clipboard.
+    bool copy(const QMap<QString, QByteArray>& formats);
+    bool copyImage(int width, int height);
+    // What the clipboard holds now, format by format; absent when no answer came.
+    std::optional<QMap<QString, QByteArray>> read();
+
+private:
+    std::optional<QByteArray> send(const QByteArray& command, const QByteArray& answerWord,
+                                   std::chrono::milliseconds limit = std::chrono::milliseconds(8000));
+
+    QProcess m_process;
+};
