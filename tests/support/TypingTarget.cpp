@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,7 +23,14 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 QString testAppPath(const QString& name)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/apps/") + name;
+    // Test programs sit beside the apps folder, benchmarks in a sibling of the tests folder.
+    const QDir programs(QCoreApplication::applicationDirPath());
+    for (const QString& folder : {QStringLiteral("apps"), QStringLiteral("../tests/apps")}) {
+        if (programs.exists(folder + u'/' + name)) {
+            return programs.absoluteFilePath(folder + u'/' + name);
+        }
+    }
+    return programs.absoluteFilePath(QStringLiteral("apps/") + name);
 }
 
 TypingTarget::TypingTarget()

@@ -35,5 +35,5 @@ private:
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
-// The path of a helper application built into tests/apps/.
+// The path of a helper application built into tests/apps/ of the build folder.
 QString testAppPath(const QString& name);
