@@ -128,7 +128,7 @@ void PasteboardOutput::restorePasteboard()
         m_pasteboard.restore(*m_snapshot);
         QLOG(m_logger, LogLevel::debug, "restorePasteboard()",
              QStringLiteral("✅ Original pasteboard contents restored"));
-    } else {
+    } else if (m_writtenChangeCount != -1) {
         QLOG(m_logger, LogLevel::debug, "restorePasteboard()",
              QStringLiteral("Pasteboard changed since the paste; its new contents stay"));
     }
