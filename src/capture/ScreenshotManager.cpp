@@ -3,6 +3,7 @@
 #include "RecordText.h"
 #include "TextThumbnail.h"
 
+#include "core/AppSettings.h"
 #include "core/QuorbellePaths.h"
 
 #include <QBuffer>
@@ -39,6 +40,15 @@ QString rectText(const QRect& rect)
 }
 
 } // namespace
+
+ScreenshotManager& ScreenshotManager::shared()
+{
+    static ScreenshotManager instance(Collaborators{
+        WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), AccessibilityManager::shared(),
+        PrimarySelection::shared(), Keyboard::shared(), Pasteboard::shared(), RecordingIndicator::shared(),
+        Logger::shared(), AppSettings::shared().spreadsheetURLPrefix()});
+    return instance;
+}
 
 ScreenshotManager::ScreenshotManager(const Collaborators& collaborators)
     : m_windowSystem(collaborators.windowSystem)

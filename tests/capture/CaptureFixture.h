@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestEnvironment.h"
+#include "CapturedLog.h"
 #include "fakes/FakeAccessibility.h"
 #include "fakes/FakeKeyboard.h"
 #include "fakes/FakePasteboard.h"
@@ -12,7 +12,6 @@
 #include "capture/ScreenshotManager.h"
 #include "core/Logger.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 // A keyboard whose copy chord makes the "front application" copy `selection` (when set).
@@ -41,19 +40,11 @@ private:
 // A capture service over fakes, logging verbosely into the test's home.
 class CaptureFixture : public ::testing::Test {
 protected:
-    CaptureFixture() { logger.setVerbose(true); }
-
     // The log's lines from their message on (after "function: ").
     QStringList logMessages()
     {
-        logger.flush();
-        QFile file(logger.logFilePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
         QStringList messages;
-        const QStringList entries = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        for (const QString& line : entries) {
+        for (const QString& line : log.lines()) {
             const qsizetype separator = line.indexOf(QStringLiteral("): "));
             if (separator >= 0) {
                 messages.append(line.mid(separator + 3));
@@ -74,7 +65,8 @@ protected:
         return app;
     }
 
-    Logger logger{TestEnvironment::home() + QStringLiteral("/logs"), QDate(2026, 1, 2), QLocale::c()};
+    CapturedLog log;
+    Logger& logger = log.logger();
     FakeWindowSystem windowSystem;
     FakeScreenCapture screenCapture;
     FakeAccessibility accessibility;

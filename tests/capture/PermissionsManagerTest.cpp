@@ -1,4 +1,4 @@
-#include "TestEnvironment.h"
+#include "CapturedLog.h"
 #include "fakes/FakePermissionProbe.h"
 
 #include "capture/PermissionsManager.h"
@@ -15,7 +15,7 @@ protected:
     PermissionsManager& manager()
     {
         if (!m_manager) {
-            m_manager = std::make_unique<PermissionsManager>(probe, notifications, logger);
+            m_manager = std::make_unique<PermissionsManager>(probe, notifications, log.logger());
             notifications.observe(
                 NotificationNames::permissionsStatusDidChange, &context, [this](const QVariantMap& userInfo) {
                     posts.append(userInfo.value(QStringLiteral("missingPermissions")).value<QList<Permission>>());
@@ -26,7 +26,7 @@ protected:
 
     FakePermissionProbe probe;
     NotificationCenter notifications;
-    Logger logger{TestEnvironment::home() + QStringLiteral("/logs"), QDate(2026, 1, 2), QLocale::c()};
+    CapturedLog log;
     QObject context;
     QList<QList<Permission>> posts;
 
