@@ -33,7 +33,7 @@ QCoro::Task<bool> PasteboardOutput::pasteText(QString text)
     const bool written = containsHtmlTag(text) ? m_pasteboard.writeHtml(text) : m_pasteboard.writeText(text);
     if (!written) {
         failWrite(QStringLiteral("❌ Failed to write text to pasteboard"));
-        co_return true;
+        co_return false;
     }
     m_writtenChangeCount = m_pasteboard.changeCount();
     QLOG(m_logger, LogLevel::debug, "pasteText(text:)", QStringLiteral("✅ Text successfully written to pasteboard"));
@@ -47,18 +47,18 @@ QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64)
     if (!decoded) {
         QLOG(m_logger, LogLevel::error, "pasteImage(image:)",
              QStringLiteral("❌ Failed to decode base64 image string. Base64 length: %1").arg(base64.size()));
-        co_return true;
+        co_return false;
     }
     const QImage image = QImage::fromData(*decoded);
     if (image.isNull()) {
         QLOG(m_logger, LogLevel::error, "pasteImage(image:)",
              QStringLiteral("❌ Failed to create NSImage from data. Data size: %1").arg(decoded.decoded.size()));
-        co_return true;
+        co_return false;
     }
     co_await beginPaste();
     if (!m_pasteboard.writeImage(image)) {
         failWrite(QStringLiteral("❌ Failed to write image to pasteboard"));
-        co_return true;
+        co_return false;
     }
     m_writtenChangeCount = m_pasteboard.changeCount();
     QLOG(m_logger, LogLevel::debug, "pasteImage(image:)", QStringLiteral("✅ Image successfully written to pasteboard"));

@@ -35,12 +35,12 @@ public:
     static constexpr std::chrono::milliseconds kReadLimit{1000};
 
     // Writes the text (as HTML when it holds a tag, else as plain text) and presses the paste
-    // chord; returns once the chord is posted. False when the chord could not be posted (no
-    // way to post keys here, or the user kept a modifier held). Content the pasteboard refuses is
-    // logged and skipped.
+    // chord; returns once the chord is posted. False when nothing was pasted: the pasteboard
+    // refused the content, or the chord could not be posted (no way to post keys here, or the
+    // user kept a modifier held). The caller must not count that as a paste.
     QCoro::Task<bool> pasteText(QString text);
     // The same for an image given as base64 text; text that is not strict base64 of an image is
-    // logged and skipped, and the pasteboard is left as it was.
+    // logged, fails, and leaves the pasteboard as it was.
     QCoro::Task<bool> pasteImage(QString base64);
 
     bool isRestorePending() const { return m_snapshot.has_value(); }

@@ -94,13 +94,13 @@ TEST_F(PasteboardOutputTest, AnEmptyPasteboardIsEmptyAgainAfterwards)
     EXPECT_TRUE(pasteboard.content.isEmpty());
 }
 
-TEST_F(PasteboardOutputTest, ImagesThatDoNotDecodeLeaveThePasteboardAlone)
+TEST_F(PasteboardOutputTest, ImagesThatDoNotDecodeFailAndLeaveThePasteboardAlone)
 {
     const QString valid = pngBase64(2, 2);
     const QString withLineBreak = valid.left(8) + u'\n' + valid.mid(8);
     const QString notAnImage = QString::fromLatin1(QByteArray("just text").toBase64());
     for (const QString& image : {withLineBreak, notAnImage, QStringLiteral("***")}) {
-        ASSERT_TRUE(QCoro::waitFor(output.pasteImage(image)));
+        EXPECT_FALSE(QCoro::waitFor(output.pasteImage(image)));
     }
     EXPECT_EQ(pasteboard.writes, 0);
     EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
@@ -109,12 +109,12 @@ TEST_F(PasteboardOutputTest, ImagesThatDoNotDecodeLeaveThePasteboardAlone)
     EXPECT_EQ(log.linesContaining("❌ Failed to create NSImage from data. Data size: 9").size(), 1);
 }
 
-TEST_F(PasteboardOutputTest, ARefusedWriteGivesBackAnEarlierWriteOfTheBurst)
+TEST_F(PasteboardOutputTest, ARefusedWriteFailsAndGivesBackAnEarlierWriteOfTheBurst)
 {
     ASSERT_TRUE(QCoro::waitFor(output.pasteText("first")));
     pasteboard.refuseWrites = true;
     keyboard.events.clear();
-    ASSERT_TRUE(QCoro::waitFor(output.pasteText("second")));
+    EXPECT_FALSE(QCoro::waitFor(output.pasteText("second")));
     EXPECT_TRUE(keyboard.events.isEmpty());
     EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
     EXPECT_FALSE(output.isRestorePending());
