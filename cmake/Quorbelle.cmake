@@ -10,6 +10,12 @@ function(quorbelle_library target)
   add_library(${target} STATIC ${sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+  # CMake 3.25's moc step does not notice a header that appears in an existing build folder (the
+  # link then misses its meta-object code): when the list of sources changed, make it run again.
+  if(DEFINED CACHE{QUORBELLE_SOURCES_${target}} AND NOT "$CACHE{QUORBELLE_SOURCES_${target}}" STREQUAL "${sources}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+  set(QUORBELLE_SOURCES_${target} "${sources}" CACHE INTERNAL "")
 endfunction()
 
 # quorbelle_test_folder(<name> [DESKTOP] [DEPENDS <libs>...])
