@@ -123,6 +123,7 @@ QJsonObject ConfigManager::defaultConfig()
 void ConfigManager::loadLocalConfig()
 {
     const ConfigFile file = ConfigFile::read(m_configPath);
+    m_fileMustStay = false;
     switch (file.state) {
     case ConfigFile::State::object: {
         std::lock_guard lock(m_configMutex);
@@ -135,6 +136,7 @@ void ConfigManager::loadLocalConfig()
         // Never write over a file we could not read: it may hold the user's prompts.
         QLOG(m_logger, LogLevel::warning, "loadLocalConfig()",
              QStringLiteral("⚠️ Could not read config, using defaults without saving: ") + file.error);
+        m_fileMustStay = true;
         std::lock_guard lock(m_configMutex);
         m_config = defaultConfig();
         return;
@@ -144,6 +146,7 @@ void ConfigManager::loadLocalConfig()
              QStringLiteral("⚠️ Config is not valid JSON (") + file.error +
                  QStringLiteral("), keeping it as config.json.invalid"));
         if (!keepInvalidFile(file.bytes)) {
+            m_fileMustStay = true;
             std::lock_guard lock(m_configMutex);
             m_config = defaultConfig();
             return;
@@ -174,15 +177,19 @@ bool ConfigManager::keepInvalidFile(const QByteArray& bytes)
 void ConfigManager::saveLocalConfig()
 {
     std::lock_guard saving(m_saveMutex);
-    const QByteArray data = QJsonDocument(config()).toJson(QJsonDocument::Indented);
     QString error;
-    if (PrivateFile::writeAtomically(m_configPath, data, &error)) {
-        m_toasts.show(QStringLiteral("Settings saved successfully"), ToastKind::success, 5);
+    if (m_fileMustStay) {
+        error = QStringLiteral("config.json could not be read or kept aside at start, so it is left as it is");
     } else {
-        QLOG(m_logger, LogLevel::warning, "saveLocalConfig()",
-             QStringLiteral("⚠️ Failed to save local config: ") + error);
-        m_toasts.show(QStringLiteral("Failed to save settings"), ToastKind::error, 5);
+        const QByteArray data = QJsonDocument(config()).toJson(QJsonDocument::Indented);
+        if (PrivateFile::writeAtomically(m_configPath, data, &error)) {
+            m_toasts.show(QStringLiteral("Settings saved successfully"), ToastKind::success, 5);
+            return;
+        }
     }
+    QLOG(m_logger, LogLevel::warning, "saveLocalConfig()",
+         QStringLiteral("⚠️ Failed to save local config: ") + error);
+    m_toasts.show(QStringLiteral("Failed to save settings"), ToastKind::error, 5);
 }
 
 LLMModel ConfigManager::knownModelAt(const QString& key, const LLMModel& fallback) const

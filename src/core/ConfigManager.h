@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,8 @@ public:
     QJsonObject config() const;
 
     void loadLocalConfig();
+    // Writes the whole configuration over the file; refuses (a failed save) while the file holds
+    // what the load could neither read nor keep aside.
     void saveLocalConfig();
 
     LLMModel preferredScreenshotModel() const;
@@ -70,5 +73,8 @@ private:
 
     mutable std::mutex m_configMutex;
     QJsonObject m_config;
+    // The load found a file it could not read, or bytes it could not parse nor keep aside: they may
+    // be the user's prompts, so no save of this run replaces them.
+    std::atomic<bool> m_fileMustStay{false};
     std::mutex m_saveMutex; // saves reach the disk in the order they were made
 };

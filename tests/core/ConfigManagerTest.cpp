@@ -156,10 +156,28 @@ TEST_F(ConfigManagerTest, NeverWritesOverAFileItCannotRead)
         writeFile(R"({"prompt_manager": []})");
         QFile::setPermissions(path, QFileDevice::Permissions());
         const auto again = start();
+        again->setPreferredPredictionModel(LLMModel::openai(QStringLiteral("gpt-4o")));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         EXPECT_EQ(contentOf(path), QByteArray(R"({"prompt_manager": []})"));
-        EXPECT_TRUE(toasts.toasts().isEmpty());
+        EXPECT_EQ(toasts.toasts(), QList<Toast>{saveFailedToast});
     }
+}
+
+TEST_F(ConfigManagerTest, NeverReplacesBytesItCouldNeitherParseNorKeepAside)
+{
+    const QByteArray cutOff = R"({"prompt_manager": [{"name": "Polite", "copy_prompt": "Summarise politely")";
+    writeFile(cutOff);
+    QDir().mkpath(invalidPath); // the copy cannot be made
+    const auto config = start();
+    EXPECT_EQ(contentOf(path), cutOff);
+    EXPECT_TRUE(toasts.toasts().isEmpty());
+
+    // Nor later, when the model changes.
+    config->setPreferredPredictionModel(LLMModel::openai(QStringLiteral("gpt-4o")));
+    EXPECT_EQ(contentOf(path), cutOff);
+    EXPECT_EQ(toasts.toasts(), QList<Toast>{saveFailedToast});
+    EXPECT_EQ(config->preferredPredictionModel(), LLMModel::openai(QStringLiteral("gpt-4o")));
+    EXPECT_TRUE(logged(QStringLiteral("saveLocalConfig(): ⚠️ Failed to save local config: ")));
 }
 
 TEST_F(ConfigManagerTest, KeepsTheOldFileWhenASaveFailsMidWrite)
