@@ -1,3 +1,4 @@
+#include "core/AppSettings.h"
 #include "core/ConfigManager.h"
 #include "core/Logger.h"
 #include "core/UserDefaults.h"
@@ -16,6 +17,10 @@ int main(int argc, char** argv)
     Logger& logger = Logger::shared();
     logger.setVerbose(UserDefaults::shared().boolValue(QStringLiteral("VerboseLogging"), false));
     QLOG(logger, LogLevel::info, "applicationDidFinishLaunching(_:)", QStringLiteral("🚀 App starting up..."));
+    // A setting that was refused falls back to none: say so, or the app just seems not to reach it.
+    for (const QString& warning : AppSettings::shared().warnings()) {
+        QLOG(logger, LogLevel::warning, "applicationDidFinishLaunching(_:)", QStringLiteral("⚠️ ") + warning);
+    }
     ConfigManager::shared();
 
     return QApplication::exec();
