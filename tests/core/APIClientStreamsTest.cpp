@@ -1,16 +1,14 @@
 #include "LoopbackClient.h"
 #include "MultipartParts.h"
+#include "OutcomeText.h"
 #include "QtPrinters.h"
 #include "TaskOutcome.h"
 #include "core/VersionManager.h"
-#include "core/services/APIError.h"
-#include "core/services/TransportError.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
-#include <QMetaEnum>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -39,12 +37,8 @@ QCoro::Task<> record(QStringList* into, QJsonObject chunk)
 QString describe(const QStringList& chunks, const TaskOutcome<void>& outcome)
 {
     QStringList parts = chunks;
-    if (const auto error = outcome.errorAs<APIError>()) {
-        parts << error->printed();
-    } else if (const auto error = outcome.errorAs<TransportError>()) {
-        parts << QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error->code()));
-    } else if (outcome.error) {
-        parts << QStringLiteral("unexpected error");
+    if (outcome.error) {
+        parts << errorText(outcome.error);
     }
     return parts.join(QLatin1Char(' '));
 }

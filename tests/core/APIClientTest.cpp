@@ -1,18 +1,10 @@
 #include "core/services/APIClient.h"
-#include "CapturedLog.h"
-#include "FakeBackend.h"
+#include "LoopbackClient.h"
+#include "OutcomeText.h"
 #include "QtPrinters.h"
-#include "TaskOutcome.h"
-#include "core/DecodingError.h"
 #include "core/services/APICall.h"
-#include "core/services/APIError.h"
-#include "core/services/JSONError.h"
 #include "core/services/MultipartBody.h"
-#include "core/services/NetworkSession.h"
-#include "core/services/TransportError.h"
-#include "fakes/RecordingReachability.h"
 
-#include <QMetaEnum>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -75,46 +67,22 @@ const Call survey{"submitOnboardingSurvey", submitOnboardingSurvey, "POST",
 // The result, or the error as the tables name it.
 QString describe(const TaskOutcome<QString>& outcome)
 {
-    if (outcome.value) {
-        return *outcome.value;
-    }
-    if (const auto error = outcome.errorAs<APIError>()) {
-        return error->printed();
-    }
-    if (outcome.errorAs<JSONError>()) {
-        return QStringLiteral("JSONError");
-    }
-    if (outcome.errorAs<DecodingError>()) {
-        return QStringLiteral("DecodingError");
-    }
-    if (const auto error = outcome.errorAs<TransportError>()) {
-        return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error->code()));
-    }
-    return QStringLiteral("unexpected error");
+    return outcome.value ? *outcome.value : errorText(outcome.error);
 }
 
 } // namespace
 
-class APIClientTest : public ::testing::Test {
+class APIClientTest : public ::testing::Test, protected LoopbackClient {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.listen());
-        client = clientAt(backend.apiURL());
-    }
-
-    std::unique_ptr<APIClient> clientAt(const QUrl& baseURL, APITimeouts timeouts = {2s, 2s})
-    {
-        return std::make_unique<APIClient>(log.logger(), baseURL, reachability, *network, timeouts);
+        client = clientAt();
     }
 
     QString run(const Call& call, APIClient& on) { return describe(runTask(call.run(on))); }
     QString run(const Call& call) { return run(call, *client); }
 
-    FakeBackend backend;
-    CapturedLog log;
-    RecordingReachability reachability;
-    std::unique_ptr<QNetworkAccessManager> network = NetworkSession::make();
     std::unique_ptr<APIClient> client;
 };
 
@@ -255,7 +223,7 @@ TEST_F(APIClientTest, BadAnswersAndTransportFailuresReachTheCallerWithTheirMarks
         {survey, std::nullopt, "ConnectionRefusedError", ""},
     };
     const auto refusing = clientAt(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(nothingListens)));
-    const auto impatient = clientAt(backend.apiURL(), {300ms, 300ms});
+    const auto impatient = clientAt(backend.apiURL(), 300ms);
     for (const Case& c : cases) {
         reachability.marks.clear();
         if (c.answer) {
@@ -308,7 +276,7 @@ TEST_F(APIClientTest, FailuresAreLoggedWithTheErrorsPrintedForm)
 
 TEST_F(APIClientTest, NoAddressIsFormedWithoutABackendOrFromADotSegment)
 {
-    const auto unconfigured = clientAt(QUrl());
+    const auto unconfigured = std::make_unique<APIClient>(log.logger(), QUrl(), reachability, *network);
     EXPECT_EQ(run(check, *unconfigured), "invalidURL");
     EXPECT_EQ(run(survey, *unconfigured), "invalidURL");
     for (const QString& id : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
