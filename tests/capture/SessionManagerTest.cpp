@@ -143,7 +143,7 @@ TEST_F(SessionManagerTest, ABadAnswerCreatesNothingAndChangesNothing)
             "content_paths": []})"),
          R"(serverError("Server returned 201"))"},
         {Response::json(204, ""), R"(serverError("Server returned 204"))"},
-        {Response::json(200, "<html>"), "couldn't be read as JSON"},
+        {Response::json(200, "<html>"), "dataCorrupted at \"\": The given data was not valid JSON"},
         {Response::json(200, "[]"), "typeMismatch"},
         {Response::json(200, R"({"session_id": "x", "created_at": "2025-03-01T14:05:09Z", "content_paths": []})"),
          "Missing key: screenshot_count\nCoding path: screenshot_count\nDebug description: "},
@@ -164,7 +164,7 @@ TEST_F(SessionManagerTest, ABadAnswerCreatesNothingAndChangesNothing)
     }
     EXPECT_EQ(bed.log.linesContaining(QStringLiteral("[ERROR]")).filter("Failed to create session: ").size(),
               std::size(cases));
-    EXPECT_EQ(bed.log.linesContaining(QStringLiteral("Decoding error details:")).size(), 4);
+    EXPECT_EQ(bed.log.linesContaining(QStringLiteral("Decoding error details:")).size(), 5);
     EXPECT_TRUE(store->sessions().isEmpty());
     EXPECT_EQ(sessionPosts(), 0);
     EXPECT_EQ(store->lastActivityTime(), std::nullopt);

@@ -80,7 +80,8 @@ TEST_F(APIClientSpellsTest, EmptyAnswersAreEmptyListsAndBadOnesFailTheWholeList)
          "decodingError(", "healthy,unhealthy,unhealthy",
          "Missing value: Expected String\nCoding path: Index 0 -> name"},
         {Response::json(200, R"({"spells": []})"), "decodingError(", "healthy,unhealthy,unhealthy", "Type mismatch: "},
-        {Response::json(200, "not json"), "JSONError", "healthy,unhealthy", ""},
+        {Response::json(200, "not json"), "decodingError(", "healthy,unhealthy,unhealthy",
+         "Data corrupted\nCoding path: \nDebug description: The given data was not valid JSON"},
     };
     for (const Case& c : cases) {
         bed.reachability.marks.clear();
@@ -96,7 +97,7 @@ TEST_F(APIClientSpellsTest, EmptyAnswersAreEmptyListsAndBadOnesFailTheWholeList)
             EXPECT_TRUE(error->text().startsWith(c.detail)) << error->text().toStdString();
         }
     }
-    EXPECT_EQ(bed.log.linesContaining(QStringLiteral("=== Spell Summaries Decoding Error Details ===")).size(), 5);
+    EXPECT_EQ(bed.log.linesContaining(QStringLiteral("=== Spell Summaries Decoding Error Details ===")).size(), 6);
     EXPECT_EQ(bed.log.linesContaining(QStringLiteral("✅ Successfully decoded 0 spell summaries")).size(), 1);
     EXPECT_EQ(bed.log.linesContaining(QStringLiteral("📥 Empty response data - returning empty array")).size(), 1);
 }

@@ -1,6 +1,7 @@
 #include "JSONCoding.h"
 
 #include "JSONError.h"
+#include "core/DecodingError.h"
 
 #include <QByteArrayView>
 #include <QJsonArray>
@@ -48,7 +49,13 @@ QJsonDocument JSONCoding::parse(const QByteArray& body)
 
 QJsonValue JSONCoding::parseValue(const QByteArray& body)
 {
-    const QJsonDocument document = parse(body);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError) {
+        throw DecodingError(DecodingError::Kind::dataCorrupted, QString(),
+                            QStringLiteral("The given data was not valid JSON: ") + error.errorString() +
+                                QStringLiteral(" at offset ") + QString::number(error.offset));
+    }
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 

@@ -15,7 +15,8 @@ QByteArray compact(const QJsonObject& object);
 // Parses a body whose top level must be an object or an array. Throws JSONError otherwise (not
 // JSON, a bare scalar, invalid UTF-8, trailing garbage).
 QJsonDocument parse(const QByteArray& body);
-// The same, as the top-level value for a record reader.
+// The top-level value of a body that a record reader decodes. Bytes that are not JSON are a
+// record that cannot be read like any other: DecodingError (dataCorrupted, at the top).
 QJsonValue parseValue(const QByteArray& body);
 
 bool isValidUTF8(const QByteArray& bytes);
