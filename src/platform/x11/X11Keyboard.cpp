@@ -95,6 +95,7 @@ QCoro::Task<bool> X11Keyboard::beginTyping(std::chrono::milliseconds limit)
         if (std::chrono::milliseconds(waited.elapsed()) >= limit) {
             QLOG(Logger::shared(), LogLevel::warning, "beginTyping(limit:)",
                  QStringLiteral("Modifier keys still held after %1 ms; nothing typed").arg(limit.count()));
+            scheduleReturnOfBorrowedKeys();
             co_return false;
         }
         co_await preciseDelay(kModifierPollInterval);
@@ -102,7 +103,11 @@ QCoro::Task<bool> X11Keyboard::beginTyping(std::chrono::milliseconds limit)
             co_return false;
         }
     }
-    co_return m_keyMap->refresh(state);
+    if (!m_keyMap->refresh(state)) {
+        scheduleReturnOfBorrowedKeys();
+        co_return false;
+    }
+    co_return true;
 }
 
 bool X11Keyboard::keyDown(const KeyAction& action)
@@ -150,6 +155,12 @@ void X11Keyboard::endTyping()
         return;
     }
     XSync(m_display, False);
+    scheduleReturnOfBorrowedKeys();
+}
+
+// A run that did not start gets no endTyping(), so its failure schedules the return too.
+void X11Keyboard::scheduleReturnOfBorrowedKeys()
+{
     if (m_keyMap->hasBorrowedKeys()) {
         m_returnBorrowedKeys.start();
     }

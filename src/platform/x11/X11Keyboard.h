@@ -43,6 +43,7 @@ private:
     void pressKey(KeyCode keycode, QList<KeyCode>& pressed);
     void release(const QList<KeyCode>& keys);
     bool modifiersHeld(_XkbStateRec& state);
+    void scheduleReturnOfBorrowedKeys();
     void returnBorrowedKeys();
 
     _XDisplay* m_display = nullptr;

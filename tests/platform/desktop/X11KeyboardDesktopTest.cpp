@@ -92,3 +92,16 @@ TEST_F(X11KeyboardDesktopTest, NoKeyStaysDownAndBorrowedKeysAreGivenBack) {
     QCoro::waitFor(preciseDelay(X11Keyboard::kBorrowedKeyGrace + 200ms));
     EXPECT_EQ(userKeys.keycodeOf(QStringLiteral("Cyrillic_zhe")), 0);
 }
+
+TEST_F(X11KeyboardDesktopTest, ARunThatCannotStartStillGivesBorrowedKeysBack) {
+    ASSERT_TRUE(QCoro::waitFor(type(QStringLiteral("ж"))));
+    ASSERT_TRUE(target.waitForText(QStringLiteral("ж"))) << target.text().toStdString();
+    ASSERT_NE(userKeys.keycodeOf(QStringLiteral("Cyrillic_zhe")), 0) << "lent until the grace period ends";
+
+    userKeys.hold(QStringLiteral("Alt_L"));
+    EXPECT_FALSE(QCoro::waitFor(keyboard.beginTyping(100ms)));
+    userKeys.letGo(QStringLiteral("Alt_L"));
+
+    EXPECT_TRUE(waitUntil([&] { return userKeys.keycodeOf(QStringLiteral("Cyrillic_zhe")) == 0; },
+                          X11Keyboard::kBorrowedKeyGrace + 2000ms));
+}
