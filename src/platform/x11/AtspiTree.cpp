@@ -1,11 +1,16 @@
 #include "AtspiTree.h"
 
+#include <algorithm>
+
 namespace AtspiTree {
 
 namespace {
 
 // Enough for any ordinary window; a web page beyond it is searched through its own index.
 constexpr int kSearchBudget = 3000;
+// Spreadsheets count every cell of a sheet among its children, up to billions; nobody reads past
+// the first of them.
+constexpr int kMaxChildren = 1000;
 
 } // namespace
 
@@ -40,14 +45,14 @@ QList<Node> children(const Node& node, QString* error)
         }
         return result;
     }
-    for (gint index = 0; index < count; ++index) {
+    // An application that stopped answering would make each further request wait out the timeout.
+    for (gint index = 0; index < std::min(count, gint(kMaxChildren)) && !failure; ++index) {
         Node child = adopt(atspi_accessible_get_child_at_index(node.get(), index, &failure));
-        takeError(failure);
-        failure = nullptr;
         if (child) {
             result.append(child);
         }
     }
+    takeError(failure);
     return result;
 }
 

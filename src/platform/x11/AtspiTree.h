@@ -18,6 +18,7 @@ Node adopt(AtspiAccessible* accessible);
 // The message of a libatspi error, which is freed; empty when there was none.
 QString takeError(GError* error);
 
+// The first children (at most a thousand), up to the first that cannot be read.
 QList<Node> children(const Node& node, QString* error = nullptr);
 bool hasState(const Node& node, AtspiStateType state);
 AtspiRole role(const Node& node, QString* error = nullptr);

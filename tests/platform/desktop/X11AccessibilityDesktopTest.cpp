@@ -91,6 +91,25 @@ TEST(X11Accessibility, SelectedTextOfTheFocusedField)
               QStringLiteral("first line\nsecond line"));
 }
 
+TEST(X11Accessibility, AnElementWithCountlessChildrenIsReadInPart)
+{
+    X11Accessibility accessibility;
+    ContextTarget target({QStringLiteral("--focus"), QStringLiteral("field"), QStringLiteral("--cell-sheet")});
+    ASSERT_TRUE(target.start());
+
+    // The sheet comes before the field, so a search for the focus meets it first.
+    const Focused focused = focusedElementOf(accessibility, target.processIdentifier());
+    ASSERT_TRUE(focused.element);
+    EXPECT_EQ(focused.role, AccessibleRole::textField);
+
+    const AccessibleElementPtr app = accessibility.applicationElement(target.processIdentifier());
+    const auto window = AccessibleElement::element(app->attribute(AccessibleAttribute::focusedWindow));
+    ASSERT_TRUE(window);
+    const auto parts = AccessibleElement::elements(window->attribute(AccessibleAttribute::children));
+    ASSERT_TRUE(parts && !parts->isEmpty() && parts->first());
+    EXPECT_TRUE(AccessibleElement::elements(parts->first()->attribute(AccessibleAttribute::children)));
+}
+
 TEST(X11Accessibility, AProcessWithoutATreeFailsEveryRead)
 {
     X11Accessibility accessibility;

@@ -1,3 +1,4 @@
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QCommandLineParser>
@@ -42,10 +43,36 @@ private:
     QColor m_colour;
 };
 
-QWidget* makeForm(const QString& focus, bool selectAll)
+// A sheet of cells that publishes them as children without making them, as spreadsheets do: a
+// reader that asks for every child never gets to the end.
+class CellSheet : public QWidget {};
+
+class AccessibleCellSheet : public QAccessibleWidget {
+public:
+    explicit AccessibleCellSheet(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Table)
+    {
+    }
+
+    int childCount() const override { return 1 << 30; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
+QAccessibleInterface* accessibleCellSheet(const QString&, QObject* object)
+{
+    auto* sheet = dynamic_cast<CellSheet*>(object);
+    return sheet ? new AccessibleCellSheet(sheet) : nullptr;
+}
+
+QWidget* makeForm(const QString& focus, bool selectAll, bool cellSheet)
 {
     auto* form = new QWidget;
     auto* layout = new QVBoxLayout(form);
+    if (cellSheet) {
+        QAccessible::installFactory(accessibleCellSheet);
+        layout->addWidget(new CellSheet);
+    }
     auto* field = new QLineEdit(QStringLiteral("hello field"));
     field->setPlaceholderText(QStringLiteral("Search here"));
     field->setAccessibleName(QStringLiteral("Query"));
@@ -96,6 +123,7 @@ int main(int argc, char** argv)
         {QStringLiteral("select-all"), QStringLiteral("Select the focused widget's text.")},
         {QStringLiteral("primary"), QStringLiteral("Hold this text as the highlighted text."), QStringLiteral("text")},
         {QStringLiteral("frameless"), QStringLiteral("Windows without a frame.")},
+        {QStringLiteral("cell-sheet"), QStringLiteral("A sheet of a billion cells above the form's fields.")},
     });
     parser.process(app);
 
@@ -108,7 +136,8 @@ int main(int argc, char** argv)
         QWidget* window =
             parser.isSet(QStringLiteral("colour"))
                 ? new ColourWindow(QColor(parser.value(QStringLiteral("colour"))))
-                : makeForm(parser.value(QStringLiteral("focus")), parser.isSet(QStringLiteral("select-all")));
+                : makeForm(parser.value(QStringLiteral("focus")), parser.isSet(QStringLiteral("select-all")),
+                           parser.isSet(QStringLiteral("cell-sheet")));
         const QString title = parser.value(QStringLiteral("caption"));
         window->setWindowTitle(count == 1 ? title : title + QStringLiteral(" %1").arg(index + 1));
         if (parser.isSet(QStringLiteral("frameless"))) {
