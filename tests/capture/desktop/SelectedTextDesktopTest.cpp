@@ -1,6 +1,7 @@
 #include "CapturedLog.h"
 #include "ClipboardOwner.h"
 #include "ContextTarget.h"
+#include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "fakes/FakeAccessibility.h"
 
@@ -92,11 +93,10 @@ TEST_F(SelectedTextDesktopTest, AccessibleSelectionFirst)
     ContextTarget target({QStringLiteral("--focus"), QStringLiteral("area"), QStringLiteral("--select-all")});
     ASSERT_TRUE(target.start());
     // The target publishes its tree a moment after its window appears.
-    const AccessibleElementPtr app = Accessibility::shared().applicationElement(target.processIdentifier());
-    for (int attempt = 0;
-         attempt < 50 && !AccessibleElement::element(app->attribute(AccessibleAttribute::focusedElement)); ++attempt) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    ASSERT_TRUE(waitUntil([&] {
+        const AccessibleElementPtr app = Accessibility::shared().applicationElement(target.processIdentifier());
+        return AccessibleElement::element(app->attribute(AccessibleAttribute::focusedElement)) != nullptr;
+    }));
 
     EXPECT_EQ(selectedText(target, Accessibility::shared()), QStringLiteral("first line\nsecond line"));
     EXPECT_FALSE(target.waitForLine(QStringLiteral("copied"), std::chrono::milliseconds(300)))

@@ -1,11 +1,11 @@
 #include "ContextTarget.h"
 #include "TestEnvironment.h"
+#include "TypingTarget.h"
 #include "fakes/FakeKeyboard.h"
 #include "fakes/FakePasteboard.h"
 
 #include "capture/ScreenshotManager.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,10 +28,10 @@ protected:
     WindowInfo infoWithAccessibility()
     {
         WindowInfo info;
-        for (int attempt = 0; attempt < 50 && !info.contains(QStringLiteral("accessibilityData")); ++attempt) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        waitUntil([&] {
             info = manager.getActiveWindowInfo();
-        }
+            return info.contains(QStringLiteral("accessibilityData"));
+        });
         return info;
     }
 };

@@ -1,8 +1,8 @@
 #include "ContextTarget.h"
+#include "TypingTarget.h"
 
 #include "platform/x11/X11Accessibility.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,15 +15,16 @@ struct Focused {
 Focused focusedElementOf(X11Accessibility& accessibility, qint64 pid)
 {
     // The target publishes its tree a moment after its window appears.
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    AccessibleElementPtr focused;
+    waitUntil([&] {
         const AccessibleElementPtr app = accessibility.applicationElement(pid);
-        if (const auto focused = AccessibleElement::element(app->attribute(AccessibleAttribute::focusedElement))) {
-            return {focused,
-                    AccessibleElement::text(focused->attribute(AccessibleAttribute::role)).value_or(QString())};
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        focused = AccessibleElement::element(app->attribute(AccessibleAttribute::focusedElement));
+        return focused != nullptr;
+    });
+    if (!focused) {
+        return {};
     }
-    return {};
+    return {focused, AccessibleElement::text(focused->attribute(AccessibleAttribute::role)).value_or(QString())};
 }
 
 } // namespace
