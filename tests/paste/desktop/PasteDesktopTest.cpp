@@ -7,11 +7,8 @@
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Pasteboard.h"
 
-#include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <gtest/gtest.h>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -27,7 +24,7 @@ protected:
     }
 
     bool paste(QCoro::Task<bool> task) { return QCoro::waitFor(std::move(task)); }
-    void waitForRestore() { QCoro::waitFor(QCoro::sleepFor(PasteboardOutput::kTextRestoreDelay + 100ms)); }
+    void waitForRestore() { ASSERT_TRUE(waitUntil([&] { return !output.isRestorePending(); })); }
 
     // The owner's formats as another application reads them now.
     bool ownersFormatsAreBack()
