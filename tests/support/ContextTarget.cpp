@@ -1,5 +1,7 @@
 #include "ContextTarget.h"
 
+#include "TypingTarget.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -20,9 +22,7 @@ ContextTarget::~ContextTarget()
 
 bool ContextTarget::start()
 {
-    // Tests run from build/tests, benchmarks from build/bench; the helper applications are in build/tests/apps.
-    m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/apps/context-target"),
-                    m_arguments);
+    m_process.start(testAppPath(QStringLiteral("context-target")), m_arguments);
     if (!m_process.waitForStarted(5000)) {
         return false;
     }
