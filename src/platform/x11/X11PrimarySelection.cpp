@@ -7,6 +7,8 @@
 namespace {
 
 constexpr std::chrono::milliseconds kOwnerAnswerLimit{500};
+// Larger highlighted text is left to the copy command.
+constexpr uint32_t kMaxTextBytes = 1 << 22;
 
 } // namespace
 
@@ -72,11 +74,13 @@ std::optional<QString> X11PrimarySelection::convert(xcb_atom_t target)
     if (!waitForNotify(target, kOwnerAnswerLimit, &property) || property == XCB_ATOM_NONE) {
         return std::nullopt;
     }
-    // Selections large enough to need the incremental protocol are left to the copy command.
-    const auto bytes = m_x11.property(m_requestor, property, target, 1 << 22);
+    // Selections large enough to need the incremental protocol are left to the copy command, and
+    // so are those larger than we read: their beginning is not the selection. One word more than
+    // the limit tells them apart.
+    const auto bytes = m_x11.property(m_requestor, property, target, kMaxTextBytes + 4);
     xcb_delete_property(c, m_requestor, property);
     xcb_flush(c);
-    if (!bytes) {
+    if (!bytes || bytes->size() > qsizetype(kMaxTextBytes)) {
         return std::nullopt;
     }
     return target == XCB_ATOM_STRING ? QString::fromLatin1(*bytes) : QString::fromUtf8(*bytes);

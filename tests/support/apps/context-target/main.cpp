@@ -122,6 +122,8 @@ int main(int argc, char** argv)
          QStringLiteral("field")},
         {QStringLiteral("select-all"), QStringLiteral("Select the focused widget's text.")},
         {QStringLiteral("primary"), QStringLiteral("Hold this text as the highlighted text."), QStringLiteral("text")},
+        {QStringLiteral("primary-repeat"), QStringLiteral("Highlight the text this many times over."),
+         QStringLiteral("count"), QStringLiteral("1")},
         {QStringLiteral("frameless"), QStringLiteral("Windows without a frame.")},
         {QStringLiteral("cell-sheet"), QStringLiteral("A sheet of a billion cells above the form's fields.")},
     });
@@ -156,7 +158,9 @@ int main(int argc, char** argv)
         }
     });
     if (parser.isSet(QStringLiteral("primary"))) {
-        QGuiApplication::clipboard()->setText(parser.value(QStringLiteral("primary")), QClipboard::Selection);
+        const QString highlighted =
+            parser.value(QStringLiteral("primary")).repeated(parser.value(QStringLiteral("primary-repeat")).toInt());
+        QGuiApplication::clipboard()->setText(highlighted, QClipboard::Selection);
         say("selection");
     }
 
