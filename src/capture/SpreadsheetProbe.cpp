@@ -7,7 +7,6 @@
 namespace {
 
 const QStringList kHtmlTableMarkers = {QStringLiteral("<tr"), QStringLiteral("<td")};
-const QString kHtmlFormat = QStringLiteral("text/html");
 
 } // namespace
 
@@ -28,7 +27,7 @@ QCoro::Task<bool> SpreadsheetProbe::isTableAppWithMultipleSelection(RunningAppli
     }
     const bool inTerminal = ApplicationTables::isTerminal(application.bundleIdentifier.value_or(QString()));
     const SyntheticCopy::Outcome outcome = co_await m_copy.copy(inTerminal);
-    co_return outcome.changed() && holdsHtmlTable(outcome.content);
+    co_return outcome.changed() && holdsHtmlTable(outcome.html.value_or(QString()));
 }
 
 bool SpreadsheetProbe::isCandidate(const RunningApplication& application, const WindowInfo& windowInfo)
@@ -57,17 +56,8 @@ bool SpreadsheetProbe::isCandidate(const RunningApplication& application, const 
 }
 
 // Copied cells arrive as an HTML table; a single cell copies without one.
-bool SpreadsheetProbe::holdsHtmlTable(const PasteboardSnapshot& content)
+bool SpreadsheetProbe::holdsHtmlTable(const QString& html)
 {
-    for (const auto& [format, bytes] : content.formats) {
-        if (format != kHtmlFormat) {
-            continue;
-        }
-        const QString html = QString::fromUtf8(bytes);
-        if (std::all_of(kHtmlTableMarkers.cbegin(), kHtmlTableMarkers.cend(),
-                        [&](const QString& marker) { return html.contains(marker); })) {
-            return true;
-        }
-    }
-    return false;
+    return std::all_of(kHtmlTableMarkers.cbegin(), kHtmlTableMarkers.cend(),
+                       [&](const QString& marker) { return html.contains(marker); });
 }

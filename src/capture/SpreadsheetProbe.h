@@ -17,7 +17,7 @@ public:
 
 private:
     bool isCandidate(const RunningApplication& application, const WindowInfo& windowInfo);
-    static bool holdsHtmlTable(const PasteboardSnapshot& content);
+    static bool holdsHtmlTable(const QString& html);
 
     SyntheticCopy& m_copy;
     QString m_spreadsheetURLPrefix;

@@ -22,7 +22,7 @@ QCoro::Task<SyntheticCopy::Outcome> SyntheticCopy::copy(bool inTerminal)
     outcome.countAfter = m_pasteboard.changeCount();
     if (outcome.changed()) {
         outcome.text = m_pasteboard.text();
-        outcome.content = m_pasteboard.snapshot();
+        outcome.html = m_pasteboard.html();
         m_pasteboard.restore(before);
     }
     co_return outcome;

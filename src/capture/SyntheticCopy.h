@@ -14,9 +14,10 @@ public:
         bool posted = false; // false: the keys could not be sent, nothing was copied
         long countBefore = 0;
         long countAfter = 0;
-        // What the copy put on the clipboard (empty when it changed nothing).
+        // The text and the HTML the copy put on the clipboard (absent when it changed nothing).
+        // Its other formats are never read: a spreadsheet renders each one on request.
         std::optional<QString> text;
-        PasteboardSnapshot content;
+        std::optional<QString> html;
 
         bool changed() const { return countAfter != countBefore; }
     };

@@ -58,12 +58,15 @@ TEST_F(SpreadsheetProbeTest, CandidatesCopyAndLookForAnHtmlTable)
     };
     for (const Case& c : cases) {
         pasteboard.copyFromOtherApplication(kUsersClipboard);
+        pasteboard.snapshots = 0;
         keyboard.events.clear();
         keyboard.selection = c.copied;
 
         EXPECT_EQ(QCoro::waitFor(manager.isTableAppWithMultipleSelection(c.application, c.info)), c.expected) << c.name;
         EXPECT_EQ(pasteboard.content.formats, kUsersClipboard.formats) << c.name << ": the clipboard is as it was";
         EXPECT_EQ(!keyboard.events.isEmpty(), c.keysSent) << c.name;
+        // Only the user's contents are read whole; of the copy, only its HTML.
+        EXPECT_EQ(pasteboard.snapshots, c.keysSent ? 1 : 0) << c.name;
     }
     EXPECT_TRUE(logged(QStringLiteral("🤖 Not a relevant app")));
     EXPECT_TRUE(logged(QStringLiteral("🤖 Excel application detected")));

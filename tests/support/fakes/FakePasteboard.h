@@ -13,6 +13,8 @@ public:
     int writes = 0;
     // Whether the application behind the paste key has fetched the last write.
     bool lastWriteRead = true;
+    // How often every format was read at once.
+    int snapshots = 0;
 
     void copyFromOtherApplication(const PasteboardSnapshot& snapshot);
     QByteArray data(const QString& format) const;
@@ -20,7 +22,7 @@ public:
     long changeCount() override { return count; }
     std::optional<QString> text() override;
     std::optional<QString> html() override;
-    PasteboardSnapshot snapshot() override { return content; }
+    PasteboardSnapshot snapshot() override { return ++snapshots, content; }
     void restore(const PasteboardSnapshot& snapshot) override;
     bool writeText(const QString& text) override;
     bool writeHtml(const QString& html) override;
