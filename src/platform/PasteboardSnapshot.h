@@ -11,12 +11,4 @@ struct PasteboardSnapshot {
     QList<std::pair<QString, QByteArray>> formats;
 
     bool isEmpty() const { return formats.isEmpty(); }
-    qsizetype byteCount() const
-    {
-        qsizetype total = 0;
-        for (const auto& entry : formats) {
-            total += entry.second.size();
-        }
-        return total;
-    }
 };
