@@ -16,7 +16,7 @@ std::optional<ScreenshotQuality> fromRawValue(const QString& rawValue);
 // best resolution, 16 for the nominal one.
 int windowImageOptions(ScreenshotQuality quality);
 int screenImageOptions(ScreenshotQuality quality);
-// PNG compression factor from 0 (fastest) to 1 (smallest file).
+// PNG compression factor from 0 (smallest file) to 1 (fastest, largest file).
 double pngCompressionFactor(ScreenshotQuality quality);
 
 } // namespace ScreenshotQualities
