@@ -34,12 +34,15 @@ function(quorbelle_test_folder name)
   if(ARG_DESKTOP)
     set(labels desktop)
     set(env "QUORBELLE_TEST_DESKTOP=1")
+    # They share one display, keyboard and clipboard: never two at once, even under ctest -j.
+    set(serial TRUE)
   else()
     set(labels unit)
+    set(serial FALSE)
     set(env "QT_QPA_PLATFORM=offscreen")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${labels} ENVIRONMENT "${env}" TIMEOUT 120)
+    PROPERTIES LABELS ${labels} ENVIRONMENT "${env}" TIMEOUT 120 RUN_SERIAL ${serial})
 endfunction()
