@@ -11,7 +11,7 @@ SyntheticCopy::SyntheticCopy(Keyboard& keyboard, Pasteboard& pasteboard)
 QCoro::Task<SyntheticCopy::Outcome> SyntheticCopy::copy(bool inTerminal)
 {
     Outcome outcome;
-    const PasteboardSnapshot before = m_pasteboard.snapshot();
+    const PasteboardSnapshot before = m_pasteboard.userSnapshot();
     outcome.countBefore = m_pasteboard.changeCount();
     outcome.countAfter = outcome.countBefore;
     outcome.posted = co_await m_keyboard.press(KeyAction::copyChord(inTerminal), kKeyHold);

@@ -35,7 +35,7 @@ QCoro::Task<bool> PasteboardOutput::pasteText(QString text)
         failWrite(QStringLiteral("❌ Failed to write text to pasteboard"));
         co_return false;
     }
-    m_writtenChangeCount = m_pasteboard.changeCount();
+    noteWrite();
     QLOG(m_logger, LogLevel::debug, "pasteText(text:)", QStringLiteral("✅ Text successfully written to pasteboard"));
     co_return co_await pressPasteChord(kTextRestoreDelay);
 }
@@ -60,7 +60,7 @@ QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64)
         failWrite(QStringLiteral("❌ Failed to write image to pasteboard"));
         co_return false;
     }
-    m_writtenChangeCount = m_pasteboard.changeCount();
+    noteWrite();
     QLOG(m_logger, LogLevel::debug, "pasteImage(image:)", QStringLiteral("✅ Image successfully written to pasteboard"));
     co_return co_await pressPasteChord(kImageRestoreDelay);
 }
@@ -134,4 +134,12 @@ void PasteboardOutput::restorePasteboard()
     }
     m_snapshot.reset();
     m_writtenChangeCount = -1;
+    m_pasteboard.setPendingRestore(std::nullopt);
+}
+
+// Until the restore, a copy by anyone else must take the snapshot as the user's contents.
+void PasteboardOutput::noteWrite()
+{
+    m_writtenChangeCount = m_pasteboard.changeCount();
+    m_pasteboard.setPendingRestore(Pasteboard::PendingRestore{*m_snapshot, m_writtenChangeCount});
 }

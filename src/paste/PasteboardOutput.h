@@ -49,6 +49,7 @@ private:
     QCoro::Task<> beginPaste();
     bool holdsOurWrite();
     QCoro::Task<bool> pressPasteChord(std::chrono::milliseconds restoreDelay);
+    void noteWrite();
     void failWrite(const QString& message);
     void restoreNow();
     void restorePasteboard();

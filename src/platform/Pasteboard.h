@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <optional>
+#include <utility>
 
 // The general pasteboard (the desktop's clipboard) that copy and paste go through.
 class Pasteboard {
@@ -37,4 +38,27 @@ public:
     // some desktops a paste fetches the data only after the paste key, so the data must stay
     // until then.
     virtual bool lastWriteWasRead() = 0;
+
+    // A paste whose restore is still due: the user's contents from before it, and the change
+    // count right after its write.
+    struct PendingRestore {
+        PasteboardSnapshot userContents;
+        long writtenChangeCount = -1;
+    };
+    // Set by whoever pasted, cleared when its restore is done or given up.
+    void setPendingRestore(std::optional<PendingRestore> pending) { m_pendingRestore = std::move(pending); }
+
+    // What belongs to the user now: snapshot(), unless a paste of ours is still on the
+    // pasteboard with its restore due; then the contents that restore will bring back. A copy made
+    // during that time must put these back, or the user's own contents are lost.
+    PasteboardSnapshot userSnapshot()
+    {
+        if (m_pendingRestore && changeCount() == m_pendingRestore->writtenChangeCount) {
+            return m_pendingRestore->userContents;
+        }
+        return snapshot();
+    }
+
+private:
+    std::optional<PendingRestore> m_pendingRestore;
 };

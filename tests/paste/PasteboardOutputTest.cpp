@@ -1,5 +1,7 @@
 #include "paste/PasteboardOutput.h"
 
+#include "capture/SyntheticCopy.h"
+
 #include "CapturedLog.h"
 #include "TestImages.h"
 #include "fakes/FakeKeyboard.h"
@@ -74,6 +76,24 @@ TEST_F(PasteboardOutputTest, ACopyMadeBeforeTheRestoreStays)
     ASSERT_TRUE(QCoro::waitFor(output.pasteText("again")));
     waitForRestore();
     EXPECT_EQ(pasteboard.content.formats, copiedLater.formats);
+}
+
+// Reading the selection or probing a spreadsheet right after a paste copies from the front
+// application and puts back what it found before; that must be the user's contents, not ours.
+TEST_F(PasteboardOutputTest, ASyntheticCopyWhileTheRestoreIsDueGivesTheUserTheirContentsBack)
+{
+    const PasteboardSnapshot selection{{{"text/plain", "selected words"}}};
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("generated")));
+
+    // The front application answers the copy chord with its selection.
+    QTimer::singleShot(50ms, [&] { pasteboard.copyFromOtherApplication(selection); });
+    SyntheticCopy copy(keyboard, pasteboard);
+    const SyntheticCopy::Outcome outcome = QCoro::waitFor(copy.copy(false));
+    EXPECT_EQ(outcome.text, QStringLiteral("selected words"));
+
+    waitForRestore();
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+    EXPECT_FALSE(output.isRestorePending());
 }
 
 TEST_F(PasteboardOutputTest, ACopyBetweenTwoPastesIsWhatComesBack)
