@@ -1,0 +1,25 @@
+#include "DesktopWorkspace.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+
+Workspace& Workspace::shared()
+{
+    static DesktopWorkspace workspace;
+    return workspace;
+}
+
+bool DesktopWorkspace::openUrl(const QUrl& url)
+{
+    if (!isOpenableUrl(url))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool DesktopWorkspace::openFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isAbsolute() || !file.isFile())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+// The desktop's default applications through xdg-open (no shell), on X11 and Wayland alike.
+class DesktopWorkspace : public Workspace {
+public:
+    bool openUrl(const QUrl& url) override;
+    bool openFile(const QString& path) override;
+};
