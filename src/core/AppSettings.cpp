@@ -37,6 +37,10 @@ AppSettings::AppSettings(const QProcessEnvironment& environment)
     m_useCaseURL = QUrl(value(environment, QStringLiteral("USE_CASE_URL"), QStringLiteral("https://quorbelle.app/use-cases")));
     m_communityInviteURL =
         QUrl(value(environment, QStringLiteral("COMMUNITY_URL"), QStringLiteral("https://quorbelle.app/community")));
+    m_userNotesURL = QUrl(
+        value(environment, QStringLiteral("USER_NOTES_URL"), QStringLiteral("https://docs.quorbelle.app/user-notes")));
+    m_onlineManualURL =
+        QUrl(value(environment, QStringLiteral("MANUAL_URL"), QStringLiteral("https://docs.quorbelle.app/manual")));
     m_supportEmail = value(environment, QStringLiteral("SUPPORT_EMAIL"), QStringLiteral("support@quorbelle.app"));
 
     const QString allowList = value(environment, QStringLiteral("CLIPBOARD_ALLOW_LIST"), QString());

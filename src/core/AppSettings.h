@@ -24,6 +24,10 @@ public:
     QUrl useCaseURL() const { return m_useCaseURL; }
     QUrl communityInviteURL() const { return m_communityInviteURL; }
     QString supportEmail() const { return m_supportEmail; }
+    // The hosted documentation's user-notes page (update notices, examples, feature overviews).
+    QUrl userNotesURL() const { return m_userNotesURL; }
+    // The online manual; its sections are fragments ("#write-mode").
+    QUrl onlineManualURL() const { return m_onlineManualURL; }
     QSet<QString> clipboardDeviceAllowList() const { return m_clipboardDeviceAllowList; }
     QString resourceDir() const { return m_resourceDir; }
     // Where a web spreadsheet service keeps its documents: a browser address containing it shows a
@@ -48,6 +52,8 @@ private:
     QUrl m_useCaseURL;
     QUrl m_communityInviteURL;
     QString m_supportEmail;
+    QUrl m_userNotesURL;
+    QUrl m_onlineManualURL;
     QSet<QString> m_clipboardDeviceAllowList;
     QString m_resourceDir;
     QString m_spreadsheetURLPrefix;
