@@ -1,5 +1,6 @@
 #include "ContextTarget.h"
 #include "fakes/FakeKeyboard.h"
+#include "MagicCopyServices.h"
 #include "fakes/FakePasteboard.h"
 
 #include "capture/ScreenshotManager.h"
@@ -21,9 +22,11 @@ ScreenshotManager& captureService()
     // Capturing types nothing and copies nothing.
     static FakeKeyboard keyboard;
     static FakePasteboard pasteboard;
+    static MagicCopyServices services(WindowSystem::shared(), logger);
     static ScreenshotManager manager(ScreenshotManager::Collaborators{
         WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), accessibilityManager,
-        PrimarySelection::shared(), keyboard, pasteboard, recordingIndicator, logger, QString()});
+        PrimarySelection::shared(), keyboard, pasteboard, recordingIndicator, logger, QString(), services.upload(),
+        services.overlay});
     return manager;
 }
 

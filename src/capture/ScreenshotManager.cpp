@@ -3,8 +3,16 @@
 #include "RecordText.h"
 #include "TextThumbnail.h"
 
+#include "ScreenshotProcessingOverlay.h"
+#include "SessionManager.h"
+
+#include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
+#include "core/ConfigManager.h"
+#include "core/NotificationCenter.h"
 #include "core/QuorbellePaths.h"
+#include "core/ToastPresenter.h"
+#include "core/services/APIClient.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTimer>
@@ -46,7 +54,11 @@ ScreenshotManager& ScreenshotManager::shared()
     static ScreenshotManager instance(Collaborators{
         WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), AccessibilityManager::shared(),
         PrimarySelection::shared(), Keyboard::shared(), Pasteboard::shared(), RecordingIndicator::shared(),
-        Logger::shared(), AppSettings::shared().spreadsheetURLPrefix()});
+        Logger::shared(), AppSettings::shared().spreadsheetURLPrefix(),
+        CaptureUpload::Collaborators{APIClient::shared(), SessionManager::shared(), AnalyticsManager::shared(),
+                                     ConfigManager::shared(), ToastPresenter::shared(), NotificationCenter::shared(),
+                                     Logger::shared()},
+        ScreenshotProcessingOverlay::shared()});
     return instance;
 }
 
@@ -56,6 +68,12 @@ ScreenshotManager::ScreenshotManager(const Collaborators& collaborators)
     , m_accessibilityManager(collaborators.accessibilityManager)
     , m_recordingIndicator(collaborators.recordingIndicator)
     , m_logger(collaborators.logger)
+    , m_sessionManager(collaborators.upload.sessionManager)
+    , m_analytics(collaborators.upload.analytics)
+    , m_toasts(collaborators.upload.toasts)
+    , m_notifications(collaborators.upload.notifications)
+    , m_processingOverlay(collaborators.processingOverlay)
+    , m_upload(collaborators.upload)
     , m_copy(collaborators.keyboard, collaborators.pasteboard)
     , m_selectedTextReader(collaborators.accessibility, collaborators.primarySelection, m_copy, collaborators.logger)
     , m_spreadsheetProbe(m_copy, collaborators.spreadsheetURLPrefix, collaborators.logger)
@@ -236,7 +254,6 @@ std::optional<QByteArray> ScreenshotManager::pngRepresentation(const QImage& ima
 bool ScreenshotManager::saveScreenshot(const QImage& image, const QString& path)
 {
     const ScreenshotQuality quality = currentScreenshotQuality();
-    const double factor = ScreenshotQualities::pngCompressionFactor(quality);
     const std::optional<QByteArray> encoded = pngRepresentation(image, quality);
     if (!encoded) {
         QLOG(m_logger, LogLevel::error, "saveScreenshot(cgImage:to:)",
@@ -256,12 +273,19 @@ bool ScreenshotManager::saveScreenshot(const QImage& image, const QString& path)
         return false;
     }
 
-    const double kilobytes = png.size() / 1024.0;
+    logSavedScreenshot(image, quality, png.size(), path);
+    return true;
+}
+
+void ScreenshotManager::logSavedScreenshot(const QImage& image, ScreenshotQuality quality, qsizetype bytes,
+                                           const QString& path)
+{
+    const double kilobytes = bytes / 1024.0;
     const QStringList details = {
         QStringLiteral("\nScreenshot Details:"),
         QStringLiteral("Quality Setting: ") + ScreenshotQualities::rawValue(quality),
         QStringLiteral("Resolution Option: ") + QString::number(ScreenshotQualities::screenImageOptions(quality)),
-        QStringLiteral("Compression Factor: ") + QString::number(factor),
+        QStringLiteral("Compression Factor: ") + QString::number(ScreenshotQualities::pngCompressionFactor(quality)),
         QStringLiteral("File size: ") + QString::number(kilobytes / 1024.0, 'f', 2) + QStringLiteral("MB (") +
             QString::number(kilobytes, 'f', 2) + QStringLiteral("KB)"),
         QStringLiteral("Image dimensions: ") + QString::number(image.width()) + QStringLiteral(" x ") +
@@ -273,7 +297,6 @@ bool ScreenshotManager::saveScreenshot(const QImage& image, const QString& path)
     for (const QString& line : details) {
         QLOG(m_logger, LogLevel::debug, "saveScreenshot(cgImage:to:)", line);
     }
-    return true;
 }
 
 QImage ScreenshotManager::createTextThumbnail(const QString& text)

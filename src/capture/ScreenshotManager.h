@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccessibilityManager.h"
+#include "CaptureUpload.h"
 #include "RecordingIndicator.h"
 #include "ScreenshotQuality.h"
 #include "SelectedTextReader.h"
@@ -15,8 +16,12 @@
 #include "platform/WindowSystem.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QUuid>
 #include <optional>
+
+class ScreenshotProcessingOverlay;
 
 // The capture service: which application and window are in front, what the user selected there,
 // and images of that window or the screen. Operations keep no state between calls.
@@ -33,6 +38,10 @@ public:
         RecordingIndicator& recordingIndicator;
         Logger& logger;
         QString spreadsheetURLPrefix;
+        // Magic copy: the upload and the session it goes into, the processing panel, the toasts,
+        // the analytics event and the notification at its end.
+        CaptureUpload::Collaborators upload;
+        ScreenshotProcessingOverlay& processingOverlay;
     };
 
     static ScreenshotManager& shared();
@@ -72,7 +81,36 @@ public:
 
     QImage createTextThumbnail(const QString& text);
 
+    // Puts what the user looks at into the current clipboard session: the selected text when there
+    // is some, else an image of the front window (with `activeWindowOnly`) or of the main screen.
+    // The capture is saved in the captures folder, shown in a processing panel while it uploads,
+    // and reported to analytics. `windowInfo` starts the record sent with it. Never throws.
+    QCoro::Task<> magicCopy(bool activeWindowOnly, WindowInfo windowInfo, bool scrolling);
+
+    // See CaptureUpload::processScreenshot.
+    QCoro::Task<std::optional<QString>> processScreenshot(std::optional<QString> path,
+                                                          std::optional<RunningApplication> app,
+                                                          QVariantMap additionalMetadata,
+                                                          std::optional<Session> session = std::nullopt);
+
 private:
+    // One magic copy's own items, from its start to its end.
+    struct CopyRun {
+        QElapsedTimer started;
+        QString timestamp;
+        Session session;
+        WindowInfo windowInfo;
+        std::optional<RunningApplication> frontApplication;
+        QUuid processingId;
+    };
+    QCoro::Task<> copySelectedText(CopyRun copy, QString selection);
+    QCoro::Task<> copyImage(CopyRun copy, bool activeWindowOnly, bool scrolling);
+    // Encodes and writes the capture away from the main thread; the file's path, none on failure.
+    QCoro::Task<std::optional<QString>> saveCapture(QImage image, CopyRun copy);
+    void finishCopy(const CopyRun& copy, const QString& type, const std::optional<QString>& selection,
+                    const std::optional<QString>& localPath, const std::optional<QString>& requestId);
+    void logSavedScreenshot(const QImage& image, ScreenshotQuality quality, qsizetype bytes, const QString& path);
+
     std::optional<RunningApplication> applicationOrFrontmost(const std::optional<RunningApplication>& application);
     std::optional<WindowDescription> findWindow(const RunningApplication& application);
     void logApplicationState(const RunningApplication& application);
@@ -82,6 +120,12 @@ private:
     AccessibilityManager& m_accessibilityManager;
     RecordingIndicator& m_recordingIndicator;
     Logger& m_logger;
+    SessionManager& m_sessionManager;
+    AnalyticsManager& m_analytics;
+    ToastPresenter& m_toasts;
+    NotificationCenter& m_notifications;
+    ScreenshotProcessingOverlay& m_processingOverlay;
+    CaptureUpload m_upload;
     SyntheticCopy m_copy;
     SelectedTextReader m_selectedTextReader;
     SpreadsheetProbe m_spreadsheetProbe;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -12,6 +13,7 @@ namespace {
 constexpr QSize kThumbnailSize(400, 200);
 constexpr QRect kTextFrame(20, 40, 360, 140);
 constexpr int kFontPixels = 24;
+constexpr int kThumbnailCharacters = 200;
 
 QImage filledImage(const QSize& size, const QColor& colour)
 {
@@ -76,4 +78,17 @@ QImage createTextThumbnail(const QString& text, Logger& logger)
          QStringLiteral("Successfully created text thumbnail with dimensions: ") + QString::number(image.width()) +
              QStringLiteral("x") + QString::number(image.height()));
     return image;
+}
+
+QString thumbnailText(const QString& selection)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, selection);
+    int counted = 0;
+    while (characters.toNextBoundary() >= 0) {
+        if (++counted == kThumbnailCharacters) {
+            const qsizetype end = characters.position();
+            return end < selection.size() ? selection.left(end) + QStringLiteral("...") : selection;
+        }
+    }
+    return selection;
 }

@@ -7,11 +7,13 @@
 #include "fakes/FakePrimarySelection.h"
 #include "fakes/FakeScreenCapture.h"
 #include "fakes/FakeWindowSystem.h"
+#include "MagicCopyServices.h"
 
 #include "capture/AccessibilityManager.h"
 #include "capture/ScreenshotManager.h"
 #include "core/Logger.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 // A keyboard whose copy chord makes the "front application" copy `selection` (when set).
@@ -23,12 +25,17 @@ public:
     }
 
     std::optional<PasteboardSnapshot> selection;
+    // Runs as the copy chord goes down, while the reader waits for the copy.
+    std::function<void()> whileCopying;
 
     bool keyDown(const KeyAction& action) override
     {
         const bool posted = FakeKeyboard::keyDown(action);
         if (selection && action.key == Qt::Key_C) {
             m_pasteboard.copyFromOtherApplication(*selection);
+        }
+        if (whileCopying && action.key == Qt::Key_C) {
+            whileCopying();
         }
         return posted;
     }
@@ -75,7 +82,9 @@ protected:
     FakePasteboard pasteboard;
     CopyingKeyboard keyboard{pasteboard};
     RecordingIndicator recordingIndicator;
+    MagicCopyServices services{windowSystem, logger};
     ScreenshotManager manager{ScreenshotManager::Collaborators{
         windowSystem, screenCapture, accessibility, accessibilityManager, primarySelection, keyboard, pasteboard,
-        recordingIndicator, logger, QStringLiteral("https://sheets.example.com/spreadsheets/")}};
+        recordingIndicator, logger, QStringLiteral("https://sheets.example.com/spreadsheets/"), services.upload(),
+        services.overlay}};
 };

@@ -1,6 +1,7 @@
 #include "CapturedLog.h"
 #include "ClipboardOwner.h"
 #include "ContextTarget.h"
+#include "MagicCopyServices.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "fakes/FakeAccessibility.h"
@@ -41,10 +42,10 @@ protected:
     {
         AccessibilityManager accessibilityManager(accessibility, log.logger());
         RecordingIndicator recordingIndicator;
-        ScreenshotManager manager(
-            ScreenshotManager::Collaborators{WindowSystem::shared(), ScreenCapture::shared(), accessibility,
-                                             accessibilityManager, PrimarySelection::shared(), Keyboard::shared(),
-                                             Pasteboard::shared(), recordingIndicator, log.logger(), QString()});
+        ScreenshotManager manager(ScreenshotManager::Collaborators{
+            WindowSystem::shared(), ScreenCapture::shared(), accessibility, accessibilityManager,
+            PrimarySelection::shared(), Keyboard::shared(), Pasteboard::shared(), recordingIndicator, log.logger(),
+            QString(), services.upload(), services.overlay});
         const std::optional<RunningApplication> front = WindowSystem::shared().frontmostApplication();
         EXPECT_TRUE(front && front->processIdentifier == target.processIdentifier());
         return QCoro::waitFor(manager.getSelectedText(front));
@@ -52,6 +53,7 @@ protected:
 
     CapturedLog log;
     FakeAccessibility noTrees;
+    MagicCopyServices services{WindowSystem::shared(), log.logger()};
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ContextTarget.h"
+#include "MagicCopyServices.h"
 #include "TestEnvironment.h"
 #include "TypingTarget.h"
 #include "fakes/FakeKeyboard.h"
@@ -19,10 +20,11 @@ protected:
     // The record reads; it neither types nor copies.
     FakeKeyboard keyboard;
     FakePasteboard pasteboard;
+    MagicCopyServices services{WindowSystem::shared(), logger};
     ScreenshotManager manager{ScreenshotManager::Collaborators{
         WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), accessibilityManager,
         PrimarySelection::shared(), keyboard, pasteboard, recordingIndicator, logger,
-        QStringLiteral("https://sheets.example.com/spreadsheets/")}};
+        QStringLiteral("https://sheets.example.com/spreadsheets/"), services.upload(), services.overlay}};
 
     // The record once the target's tree is published (a moment after its window appears).
     WindowInfo infoWithAccessibility()

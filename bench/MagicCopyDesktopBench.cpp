@@ -1,0 +1,109 @@
+#include "CapturedLog.h"
+#include "ContextTarget.h"
+#include "MagicCopyServices.h"
+#include "fakes/FakeKeyboard.h"
+#include "fakes/FakePasteboard.h"
+
+#include "capture/ScreenshotManager.h"
+#include "platform/Accessibility.h"
+#include "platform/PrimarySelection.h"
+#include "platform/ScreenCapture.h"
+#include "platform/WindowSystem.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+// A magic copy of a 1920 × 1080 window with nothing selected, against the loopback backend: from
+// the capture's return to the upload reaching the backend, the main thread keeps serving its
+// events. The longest gap between 1 ms ticks of a main-thread timer is the longest stall.
+namespace {
+
+struct MagicCopyBed {
+    MagicCopyBed()
+    {
+        recordingIndicator.wire([] { return false; }, [this] { captured.start(); });
+        services.startSession(QStringLiteral("s-bench"));
+        services.bed.backend.on(
+            "POST", "/api/v1/analysis/screenshot",
+            FakeBackend::Response::json(200, R"({"request_id": "r", "session": {"session_id": "s-bench",
+                "alias": null, "created_at": "2025-03-01T12:00:00Z", "screenshot_count": 1, "content_paths": []}})"));
+        QObject::connect(&services.bed.backend, &FakeBackend::requestReceived, &services.bed.backend,
+                         [this](const FakeBackend::Request& request) {
+                             if (request.path().startsWith("/api/v1/analysis") && captured.isValid()) {
+                                 uploadedAfterMs = captured.nsecsElapsed() / 1e6;
+                                 captured.invalidate();
+                             }
+                         });
+    }
+
+    CapturedLog log;
+    AccessibilityManager accessibilityManager{Accessibility::shared(), log.logger()};
+    RecordingIndicator recordingIndicator;
+    // Nothing is selected: the copy command copies nothing.
+    FakeKeyboard keyboard;
+    FakePasteboard pasteboard;
+    MagicCopyServices services{WindowSystem::shared(), log.logger()};
+    ScreenshotManager manager{ScreenshotManager::Collaborators{
+        WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), accessibilityManager,
+        PrimarySelection::shared(), keyboard, pasteboard, recordingIndicator, log.logger(), QString(),
+        services.upload(), services.overlay}};
+    QElapsedTimer captured;
+    double uploadedAfterMs = -1;
+};
+
+void magicCopyOfAFullHDWindow(benchmark::State& state)
+{
+    MagicCopyBed bed;
+    double longestStallMs = 0;
+    double totalMs = 0;
+    for (auto _ : state) {
+        bed.uploadedAfterMs = -1;
+        double stall = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            if (bed.captured.isValid() && sinceTick.isValid()) {
+                stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6);
+            }
+            sinceTick.start();
+        });
+        ticks.start();
+        QCoro::waitFor(bed.manager.magicCopy(true, {}, false));
+        ticks.stop();
+        if (bed.uploadedAfterMs < 0) {
+            state.SkipWithError("no upload reached the backend");
+            return;
+        }
+        longestStallMs = std::max(longestStallMs, stall);
+        totalMs = bed.uploadedAfterMs;
+    }
+    state.counters["longest_stall_ms"] = longestStallMs;
+    state.counters["capture_to_upload_ms"] = totalMs;
+}
+
+BENCHMARK(magicCopyOfAFullHDWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Captures and logs go into a home of their own.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    ContextTarget window({QStringLiteral("--colour"), QStringLiteral("white"), QStringLiteral("--frameless"),
+                          QStringLiteral("--rect"), QStringLiteral("0,0,1920,1080")});
+    if (!window.start()) {
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

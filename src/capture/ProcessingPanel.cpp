@@ -1,0 +1,69 @@
+#include "ProcessingPanel.h"
+
+#include "ThumbnailView.h"
+
+#include "core/AnimationView.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPropertyAnimation>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kFadeDuration = 200ms;
+
+void animateOpacity(QWidget* window, qreal to, std::function<void()> finished = {})
+{
+    auto* fade = new QPropertyAnimation(window, "windowOpacity", window);
+    fade->setDuration(int(kFadeDuration.count()));
+    fade->setEndValue(to);
+    if (finished) {
+        QObject::connect(fade, &QPropertyAnimation::finished, window, std::move(finished));
+    }
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace
+
+ProcessingPanel::ProcessingPanel(const QImage& screenshot, const QSize& size)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
+    , m_container(new QWidget(this))
+    , m_thumbnail(new ThumbnailView(screenshot, m_container))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(size);
+    m_container->setGeometry(rect());
+    m_thumbnail->setGeometry(m_container->rect());
+}
+
+void ProcessingPanel::addAnimation(AnimationView* view)
+{
+    view->setParent(m_container);
+    view->setGeometry(0, (height() - width()) / 2, width(), width());
+    auto* glow = new QGraphicsDropShadowEffect(view);
+    glow->setColor(QColor::fromRgbF(1, 1, 1, 0.3f));
+    glow->setBlurRadius(4);
+    glow->setOffset(0, 0);
+    view->setGraphicsEffect(glow);
+    view->raise();
+    view->show();
+}
+
+void ProcessingPanel::fadeIn()
+{
+    setWindowOpacity(0);
+    show();
+    raise();
+    animateOpacity(this, 1.0);
+}
+
+void ProcessingPanel::fadeOut(std::function<void()> finished)
+{
+    animateOpacity(this, 0.0, std::move(finished));
+}

@@ -1,0 +1,57 @@
+#include "AnimationView.h"
+
+#include <QPainter>
+#include <chrono>
+
+AnimationView::AnimationView(std::shared_ptr<LottieAnimation> animation, QWidget* parent)
+    : QWidget(parent)
+    , m_animation(std::move(animation))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(std::chrono::milliseconds(qMax(1, qRound(1000.0 / m_animation->frameRate()))));
+    connect(&m_timer, &QTimer::timeout, this, &AnimationView::advance);
+}
+
+void AnimationView::play()
+{
+    m_timer.start();
+}
+
+void AnimationView::stop()
+{
+    m_timer.stop();
+}
+
+void AnimationView::advance()
+{
+    if (m_frame + 1 < m_animation->frameCount()) {
+        ++m_frame;
+    } else if (m_looping) {
+        m_frame = 0;
+    } else {
+        stop();
+        return;
+    }
+    update();
+}
+
+QRect AnimationView::fittedRect() const
+{
+    const QSize fitted = m_animation->size().scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+void AnimationView::paintEvent(QPaintEvent*)
+{
+    const QRect target = fittedRect();
+    if (target.isEmpty()) {
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QImage frame = m_animation->frame(m_frame, target.size() * ratio);
+    frame.setDevicePixelRatio(ratio);
+    QPainter(this).drawImage(target.topLeft(), frame);
+}
