@@ -18,19 +18,49 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-// Compact JSON of a record or a list, or none when JSON cannot carry one of its values (Qt would
-// write a NaN or an infinity as null without a word).
-std::optional<QString> compactJson(const QJsonValue& value)
+// Whether JSON can carry every number in the value: Qt turns a NaN or an infinity into null
+// without a word, in the conversion to JSON as in the writing.
+bool holdsOnlyFiniteNumbers(const QVariant& value)
 {
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return std::isfinite(value.toDouble());
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        return std::all_of(map.begin(), map.end(), holdsOnlyFiniteNumbers);
+    }
+    case QMetaType::QVariantHash: {
+        const QVariantHash hash = value.toHash();
+        return std::all_of(hash.begin(), hash.end(), holdsOnlyFiniteNumbers);
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        return std::all_of(list.begin(), list.end(), holdsOnlyFiniteNumbers);
+    }
+    default:
+        return true;
+    }
+}
+
+// Compact JSON of a record or a list, or none when JSON cannot carry one of its values.
+std::optional<QString> compactJson(const QVariant& value)
+{
+    if (!holdsOnlyFiniteNumbers(value)) {
+        return std::nullopt;
+    }
+    const QJsonValue json = QJsonValue::fromVariant(value);
     try {
-        if (value.isObject()) {
-            return QString::fromUtf8(JSONCoding::compact(value.toObject()));
+        if (json.isObject()) {
+            return QString::fromUtf8(JSONCoding::compact(json.toObject()));
         }
-        JSONCoding::compact(QJsonObject{{QStringLiteral("list"), value}});
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+        JSONCoding::compact(QJsonObject{{QStringLiteral("list"), json}});
+        return QString::fromUtf8(QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact));
     } catch (const JSONError&) {
         return std::nullopt;
     }
@@ -71,7 +101,7 @@ QMap<QString, QString> CaptureUpload::flattenMetadata(const QVariantMap& metadat
         const QVariant& value = entry.value();
         if (!isRecordOrList(value)) {
             flat.insert(entry.key(), value.toString());
-        } else if (const std::optional<QString> json = compactJson(QJsonValue::fromVariant(value))) {
+        } else if (const std::optional<QString> json = compactJson(value)) {
             flat.insert(entry.key(), *json);
         }
     }

@@ -106,7 +106,7 @@ private:
     QCoro::Task<> copySelectedText(CopyRun copy, QString selection);
     QCoro::Task<> copyImage(CopyRun copy, bool activeWindowOnly, bool scrolling);
     // Encodes and writes the capture away from the main thread; the file's path, none on failure.
-    QCoro::Task<std::optional<QString>> saveCapture(QImage image, CopyRun copy);
+    QCoro::Task<std::optional<QString>> saveCapture(QImage image, QString sessionId, QString timestamp);
     void finishCopy(const CopyRun& copy, const QString& type, const std::optional<QString>& selection,
                     const std::optional<QString>& localPath, const std::optional<QString>& requestId);
     void logSavedScreenshot(const QImage& image, ScreenshotQuality quality, qsizetype bytes, const QString& path);

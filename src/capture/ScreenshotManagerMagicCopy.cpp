@@ -23,6 +23,35 @@ namespace {
 
 constexpr double kToastSeconds = 5.0;
 
+struct SavedCapture {
+    std::optional<QString> path;
+    qsizetype bytes = 0;
+    QString error;
+};
+
+// The PNG encoding and the file write, on a worker thread.
+QFuture<SavedCapture> encodeAndWrite(const QImage& image, ScreenshotQuality quality, const QString& sessionId,
+                                     const QString& timestamp)
+{
+    return QtConcurrent::run([image, quality, folder = QuorbellePaths::screenshots(), sessionId, timestamp] {
+        SavedCapture saved;
+        const std::optional<QByteArray> png = ScreenshotManager::pngRepresentation(image, quality);
+        if (!png) {
+            saved.error = QStringLiteral("Failed to create PNG representation for screenshot");
+            return saved;
+        }
+        saved.bytes = png->size();
+        saved.path = CaptureFileWriter::write(
+            folder,
+            [&](int number) {
+                return CaptureFileName::make(sessionId, QStringLiteral("screenshot"), timestamp, QStringLiteral("png"),
+                                             number);
+            },
+            *png, &saved.error);
+        return saved;
+    });
+}
+
 bool isSelectionExcluded(const std::optional<RunningApplication>& application)
 {
     return application && application->bundleIdentifier &&
@@ -56,7 +85,8 @@ QCoro::Task<> ScreenshotManager::magicCopy(bool activeWindowOnly, WindowInfo win
     }
     QString selection;
     if (!isSelectionExcluded(copy.frontApplication)) {
-        selection = (co_await getSelectedText(copy.frontApplication)).value_or(QString()).trimmed();
+        const std::optional<QString> selected = co_await getSelectedText(copy.frontApplication);
+        selection = selected.value_or(QString()).trimmed();
     }
     copy.processingId = QUuid::createUuid();
 
@@ -104,7 +134,7 @@ QCoro::Task<> ScreenshotManager::copyImage(CopyRun copy, bool activeWindowOnly, 
     m_processingOverlay.showProcessing(*image, copy.processingId, false);
 
     // An image that cannot be saved is not uploaded: the analysis would be of nothing.
-    const std::optional<QString> localPath = co_await saveCapture(*image, copy);
+    const std::optional<QString> localPath = co_await saveCapture(*image, copy.session.sessionId, copy.timestamp);
     std::optional<QString> requestId;
     if (localPath) {
         const QVariantMap metadata{{QStringLiteral("window_info"), copy.windowInfo}};
@@ -116,34 +146,11 @@ QCoro::Task<> ScreenshotManager::copyImage(CopyRun copy, bool activeWindowOnly, 
     finishCopy(copy, QStringLiteral("magic_copy"), std::nullopt, localPath, requestId);
 }
 
-QCoro::Task<std::optional<QString>> ScreenshotManager::saveCapture(QImage image, CopyRun copy)
+QCoro::Task<std::optional<QString>> ScreenshotManager::saveCapture(QImage image, QString sessionId, QString timestamp)
 {
-    struct Saved {
-        std::optional<QString> path;
-        qsizetype bytes = 0;
-        QString error;
-    };
     const ScreenshotQuality quality = currentScreenshotQuality();
-    const QString folder = QuorbellePaths::screenshots();
-    const QString sessionId = copy.session.sessionId;
-    const QString timestamp = copy.timestamp;
-    const Saved saved = co_await QtConcurrent::run([image, quality, folder, sessionId, timestamp] {
-        Saved result;
-        const std::optional<QByteArray> png = pngRepresentation(image, quality);
-        if (!png) {
-            result.error = QStringLiteral("Failed to create PNG representation for screenshot");
-            return result;
-        }
-        result.bytes = png->size();
-        result.path = CaptureFileWriter::write(
-            folder,
-            [&](int number) {
-                return CaptureFileName::make(sessionId, QStringLiteral("screenshot"), timestamp, QStringLiteral("png"),
-                                             number);
-            },
-            *png, &result.error);
-        return result;
-    });
+    QFuture<SavedCapture> writing = encodeAndWrite(image, quality, sessionId, timestamp);
+    const SavedCapture saved = co_await writing;
     if (!saved.path) {
         QLOG(m_logger, LogLevel::error, "saveScreenshot(cgImage:to:)",
              QStringLiteral("Failed to save screenshot: ") + saved.error);

@@ -6,10 +6,10 @@
 #include "core/AnimationView.h"
 #include "core/Logger.h"
 #include "core/ResourceManager.h"
+#include "platform/PreciseDelay.h"
 #include "platform/Sound.h"
 #include "platform/WindowSystem.h"
 
-#include <QCoro/QCoroTimer>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -136,7 +136,8 @@ QCoro::Task<> ScreenshotProcessingOverlay::hideProcessing(QUuid id)
         co_return;
     }
     QPointer<ProcessingPanel> panel = m_panels.value(id);
-    co_await QCoro::sleepFor(kWaitBeforeFade);
+    // Precise: a coarse timer may end the wait early, and the panel must stay its full time.
+    co_await preciseDelay(kWaitBeforeFade);
     // The overlay may have replaced this panel meanwhile (a new show for the id): the newer one
     // belongs to that show.
     if (!panel || m_panels.value(id) != panel) {

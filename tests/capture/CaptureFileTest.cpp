@@ -47,8 +47,8 @@ TEST(CaptureFileNameTest, TheSessionIdentifierCannotLeaveTheFolderOrOverrunTheNa
         for (const int copy : {0, 12}) {
             const QString name =
                 CaptureFileName::make(sessionId, QStringLiteral("screenshot"), kTimestamp, QStringLiteral("png"), copy);
-            EXPECT_LE(name.toUtf8().size(), 255);
-            EXPECT_GE(name.toUtf8().size(), 253) << "cut only as far as needed";
+            EXPECT_LE(name.toUtf8().size(), CaptureFileName::kMaximumBytes);
+            EXPECT_GE(name.toUtf8().size(), CaptureFileName::kMaximumBytes - 2) << "cut only as far as needed";
             EXPECT_TRUE(name.endsWith(kTimestamp + (copy ? QStringLiteral("-12.png") : QStringLiteral(".png"))));
             EXPECT_FALSE(name.contains(QRegularExpression(QStringLiteral("%.?_screenshot_")))) << "escape cut in two";
         }

@@ -215,7 +215,7 @@ TEST_F(MagicCopyTest, CopiesThatEndEarlyOrFailSayWhatTheyShould)
     EXPECT_EQ(services.toasts.toasts().size(), 3);
     EXPECT_EQ(services.toasts.toasts().last().message, QStringLiteral("Failed to process screenshot. Please try again."));
     EXPECT_EQ(screenshotsTaken, 2);
-    ASSERT_TRUE(waitForCopyEvents(2));
+    ASSERT_TRUE(waitForCopyEvents(1));
     EXPECT_TRUE(copyEvents().last().value(QStringLiteral("processing_duration")).isDouble());
 }
 

@@ -7,7 +7,7 @@
 
 MagicCopyServices::MagicCopyServices(WindowSystem& windowSystem, Logger& logger)
     : logger(logger)
-    , config(QuorbellePaths::root(), bed.defaults, logger, toasts, [](ConfigManager&) {})
+    , config(QuorbellePaths::root(), bed.defaults, logger, configToasts, [](ConfigManager&) {})
     , resources(QStringLiteral(QUORBELLE_TEST_RESOURCE_DIR), logger)
     , overlay(windowSystem, resources, sound, logger)
 {

@@ -32,6 +32,8 @@ struct MagicCopyServices {
     NotificationCenter notifications;
     RecordingToastPresenter toasts;
     SessionManager sessions{*bed.client, *bed.analytics, notifications, toasts, logger};
+    // The configuration's own toasts ("Settings saved successfully") are not the copy's.
+    RecordingToastPresenter configToasts;
     ConfigManager config;
     ResourceManager resources;
     FakeSound sound;
