@@ -40,6 +40,7 @@ ConfigFile ConfigFile::read(const QString& path)
         file.object = document.object();
     } else if (document.isArray() || isBareJsonValue(bytes)) {
         file.state = State::notObject;
+        file.bytes = bytes;
     } else {
         file.state = State::unparsable;
         file.bytes = bytes;

@@ -16,7 +16,7 @@ struct ConfigFile {
 
     State state = State::missing;
     QJsonObject object; // for `object`
-    QByteArray bytes;   // for `unparsable`: what the file held
+    QByteArray bytes;   // for `notObject` and `unparsable`: what the file held
     QString error;      // for `unreadable` and `unparsable`
 
     static ConfigFile read(const QString& path);

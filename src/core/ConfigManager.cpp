@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
@@ -124,34 +125,36 @@ void ConfigManager::loadLocalConfig()
 {
     const ConfigFile file = ConfigFile::read(m_configPath);
     m_fileMustStay = false;
+    m_usesDefaultsForBrokenFile = false;
     switch (file.state) {
     case ConfigFile::State::object: {
         std::lock_guard lock(m_configMutex);
         m_config = file.object;
         return;
     }
-    case ConfigFile::State::notObject:
-        return; // left alone; every question gets its default
     case ConfigFile::State::unreadable: {
         // Never write over a file we could not read: it may hold the user's prompts.
         QLOG(m_logger, LogLevel::warning, "loadLocalConfig()",
              QStringLiteral("⚠️ Could not read config, using defaults without saving: ") + file.error);
         m_fileMustStay = true;
+        m_usesDefaultsForBrokenFile = true;
         std::lock_guard lock(m_configMutex);
         m_config = defaultConfig();
         return;
     }
-    case ConfigFile::State::unparsable:
-        QLOG(m_logger, LogLevel::warning, "loadLocalConfig()",
-             QStringLiteral("⚠️ Config is not valid JSON (") + file.error +
-                 QStringLiteral("), keeping it as config.json.invalid"));
-        if (!keepInvalidFile(file.bytes)) {
+    case ConfigFile::State::notObject:
+    case ConfigFile::State::unparsable: {
+        m_usesDefaultsForBrokenFile = true;
+        const QString why = file.state == ConfigFile::State::notObject ? QStringLiteral("not a JSON object")
+                                                                        : QStringLiteral("not valid JSON: ") + file.error;
+        if (!keepUnusableFile(file.bytes, why)) {
             m_fileMustStay = true;
             std::lock_guard lock(m_configMutex);
             m_config = defaultConfig();
             return;
         }
         break;
+    }
     case ConfigFile::State::missing:
         break;
     }
@@ -163,14 +166,24 @@ void ConfigManager::loadLocalConfig()
     saveLocalConfig();
 }
 
-bool ConfigManager::keepInvalidFile(const QByteArray& bytes)
+// An earlier kept copy may be the only one of the user's prompts, so each copy gets a name of its own.
+bool ConfigManager::keepUnusableFile(const QByteArray& bytes, const QString& why)
 {
+    const QString base = m_configPath + QStringLiteral(".invalid");
+    QString keptPath = base;
+    for (int number = 1; QFileInfo(keptPath).exists() || QFileInfo(keptPath).isSymLink(); ++number) {
+        keptPath = base + QStringLiteral("-") + QString::number(number);
+    }
+    const QString keptName = QFileInfo(keptPath).fileName();
     QString error;
-    if (PrivateFile::writeAtomically(m_configPath + QStringLiteral(".invalid"), bytes, &error)) {
+    if (PrivateFile::writeAtomically(keptPath, bytes, &error)) {
+        QLOG(m_logger, LogLevel::warning, "loadLocalConfig()",
+             QStringLiteral("⚠️ Config is ") + why + QStringLiteral(", keeping it as ") + keptName);
         return true;
     }
     QLOG(m_logger, LogLevel::warning, "loadLocalConfig()",
-         QStringLiteral("⚠️ Could not keep config.json.invalid, using defaults without saving: ") + error);
+         QStringLiteral("⚠️ Config is ") + why + QStringLiteral(", and keeping it as ") + keptName +
+             QStringLiteral(" failed, so defaults are used without saving: ") + error);
     return false;
 }
 

@@ -57,12 +57,17 @@ public:
     bool hasTrackedPermissionsGranted() const;
     void setHasTrackedPermissionsGranted(bool tracked);
 
+    // The file was there but could not be read or was not a JSON object, so this run uses the
+    // defaults: they say nothing about the user's settings and must not reach the backend.
+    bool usesDefaultsForBrokenFile() const { return m_usesDefaultsForBrokenFile; }
+
     static QJsonObject defaultConfig();
 
 private:
     void makeFolder(const QString& folder);
-    // Keeps an unparsable file's bytes beside it; false when they could not be kept.
-    bool keepInvalidFile(const QByteArray& bytes);
+    // Keeps the bytes of a file that is not a JSON object beside it, under a name no earlier copy
+    // has; false when they could not be kept.
+    bool keepUnusableFile(const QByteArray& bytes, const QString& why);
     LLMModel knownModelAt(const QString& key, const LLMModel& fallback) const;
 
     const QString m_configPath;
@@ -76,5 +81,6 @@ private:
     // The load found a file it could not read, or bytes it could not parse nor keep aside: they may
     // be the user's prompts, so no save of this run replaces them.
     std::atomic<bool> m_fileMustStay{false};
+    std::atomic<bool> m_usesDefaultsForBrokenFile{false};
     std::mutex m_saveMutex; // saves reach the disk in the order they were made
 };

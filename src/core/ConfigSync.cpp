@@ -68,6 +68,11 @@ QCoro::Task<> ConfigSync::syncToBackend()
         m_syncAgain = true;
         co_return;
     }
+    if (m_config.usesDefaultsForBrokenFile()) {
+        QLOG(m_logger, LogLevel::warning, "syncToBackend()",
+             QStringLiteral("⚠️ Not syncing with backend: config.json could not be used, so this run has only defaults"));
+        co_return;
+    }
     m_syncing = true;
     do {
         m_syncAgain = false;

@@ -28,7 +28,9 @@ public:
     void start();
 
     // Syncs, or, while a sync runs, asks it to sync once more and returns at once. Never throws:
-    // a failure ends its sync with one warning line and is tried again by the next sync.
+    // a failure ends its sync with one warning line and is tried again by the next sync. Sends
+    // nothing while the configuration holds only defaults because the user's file was unusable:
+    // the backend would take them for the user's settings and the one-time upload would be lost.
     QCoro::Task<> syncToBackend();
 
     // What the backend is sent: the three configuration members (their defaults where the file has

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -63,6 +64,20 @@ protected:
 
     bool logged(const QString& text) { return logLines().filter(text).size() == 1; }
 
+    // Runs `run` while writing a file past `bytes` fails, as on a full disk (root included).
+    static void whileFilesAreLimitedTo(rlim_t bytes, const std::function<void()>& run)
+    {
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = previous;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+        run();
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
     const QString folder = TestEnvironment::home() + QStringLiteral("/.quorbelle");
     const QString path = folder + QStringLiteral("/config.json");
     const QString invalidPath = path + QStringLiteral(".invalid");
@@ -108,10 +123,10 @@ TEST_F(ConfigManagerTest, LoadsWhatTheFileHolds)
          defaultScreenshot},
         {"identifier of the wrong type", R"({"preferred_prediction_model": 4})", false, defaultPrediction,
          defaultScreenshot},
-        {"a list", "[]", false, defaultPrediction, defaultScreenshot},
-        {"a text", R"("gpt-4o")", false, defaultPrediction, defaultScreenshot},
-        {"a number", " 5\n", false, defaultPrediction, defaultScreenshot},
-        {"null", "null", false, defaultPrediction, defaultScreenshot},
+        {"a list", "[]", true, defaultPrediction, defaultScreenshot},
+        {"a text", R"("gpt-4o")", true, defaultPrediction, defaultScreenshot},
+        {"a number", " 5\n", true, defaultPrediction, defaultScreenshot},
+        {"null", "null", true, defaultPrediction, defaultScreenshot},
         {"cut off", R"({"preferred_prediction_model": "gpt-4o", "prompt_manager": [{"na)", true, defaultPrediction,
          defaultScreenshot},
         {"two values", "1, 2", true, defaultPrediction, defaultScreenshot},
@@ -137,7 +152,27 @@ TEST_F(ConfigManagerTest, LoadsWhatTheFileHolds)
             EXPECT_TRUE(caseToasts.toasts().isEmpty());
         }
     }
-    EXPECT_EQ(logLines().filter(QStringLiteral("[WARNING]")).filter(QStringLiteral("config.json.invalid")).size(), 3);
+    EXPECT_EQ(logLines().filter(QStringLiteral("[WARNING]")).filter(QStringLiteral("config.json.invalid")).size(), 7);
+}
+
+TEST_F(ConfigManagerTest, EveryBrokenFileIsKeptUnderANameOfItsOwn)
+{
+    const QByteArray firstPrompts = R"({"prompt_manager": [{"name": "Polite", "copy_prompt": "c")";
+    const QByteArray secondPrompts = R"([{"name": "Short"}])";
+    writeFile(firstPrompts);
+    start();
+    writeFile(secondPrompts);
+    start();
+    writeFile("{");
+    QFile::link(folder + QStringLiteral("/elsewhere"), invalidPath + QStringLiteral("-2")); // dangling: still taken
+    start();
+
+    EXPECT_EQ(contentOf(invalidPath), firstPrompts);
+    EXPECT_EQ(contentOf(invalidPath + QStringLiteral("-1")), secondPrompts);
+    EXPECT_EQ(contentOf(invalidPath + QStringLiteral("-3")), QByteArray("{"));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/elsewhere")));
+    EXPECT_EQ(contentOf(path), defaultFile());
+    EXPECT_EQ(logLines().filter(QStringLiteral("keeping it as config.json.invalid-1")).size(), 1);
 }
 
 TEST_F(ConfigManagerTest, NeverWritesOverAFileItCannotRead)
@@ -167,9 +202,10 @@ TEST_F(ConfigManagerTest, NeverReplacesBytesItCouldNeitherParseNorKeepAside)
 {
     const QByteArray cutOff = R"({"prompt_manager": [{"name": "Polite", "copy_prompt": "Summarise politely")";
     writeFile(cutOff);
-    QDir().mkpath(invalidPath); // the copy cannot be made
-    const auto config = start();
+    std::unique_ptr<ConfigManager> config;
+    whileFilesAreLimitedTo(16, [&] { config = start(); }); // the copy cannot be made
     EXPECT_EQ(contentOf(path), cutOff);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.json")});
     EXPECT_TRUE(toasts.toasts().isEmpty());
 
     // Nor later, when the model changes.
@@ -187,16 +223,10 @@ TEST_F(ConfigManagerTest, KeepsTheOldFileWhenASaveFailsMidWrite)
     writeFile(original);
     const auto config = start();
 
-    // A disk that fills up during the write: writing past 64 bytes fails.
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &small);
-    config->setPreferredPredictionModel(LLMModel::anthropic(QStringLiteral("claude-3-5-haiku-latest")));
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    // A disk that fills up during the write.
+    whileFilesAreLimitedTo(64, [&] {
+        config->setPreferredPredictionModel(LLMModel::anthropic(QStringLiteral("claude-3-5-haiku-latest")));
+    });
 
     EXPECT_EQ(contentOf(path), original);
     EXPECT_EQ(toasts.toasts(), QList<Toast>{saveFailedToast});

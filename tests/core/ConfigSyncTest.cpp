@@ -169,6 +169,39 @@ TEST_F(ConfigSyncTest, TheOverridesArePushedOnceWithTheFlagAndTheToast)
     EXPECT_EQ(spellToasts().size(), 1);
 }
 
+TEST_F(ConfigSyncTest, AFileThatCouldNotBeUsedSendsNothingToTheBackend)
+{
+    bed.backend.on("GET", configRoute, Response::json(200, "{}"));
+    bed.backend.on("PUT", updateRoute, Response::json(200, "{}"));
+    bed.backend.on("POST", spellsRoute, Response::json(200, "{}"));
+    const QByteArray broken[] = {
+        R"({"prompt_manager": [{"name": "Polite", "copy_prompt": "c1", "paste_prompt": "p1"}],)",
+        R"([{"name": "Polite", "copy_prompt": "c1", "paste_prompt": "p1"}])",
+        "null",
+    };
+    for (const QByteArray& bytes : broken) {
+        SCOPED_TRACE(bytes.toStdString());
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/config.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ConfigManager manager(folder, bed.defaults, bed.log.logger(), toasts, [](ConfigManager&) {});
+        ConfigSync brokenSync(manager, *bed.client, *bed.analytics, toasts, bed.log.logger());
+        const qsizetype warningsBefore = bed.log.linesContaining(QStringLiteral("[WARNING]")).size();
+        bed.backend.clearRequests();
+
+        runTask(brokenSync.syncToBackend());
+        EXPECT_TRUE(bed.backend.requests().isEmpty());
+        EXPECT_FALSE(spellsUpdatedOnline());
+        const QStringList warnings = bed.log.linesContaining(QStringLiteral("[WARNING]")).mid(warningsBefore);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().contains(QStringLiteral("syncToBackend(): ⚠️ Not syncing with backend")));
+    }
+    EXPECT_TRUE(spellToasts().isEmpty());
+}
+
 TEST_F(ConfigSyncTest, WithoutOverridesTheFlagIsSetWithoutAPush)
 {
     bed.backend.on("GET", configRoute, Response::json(200, R"({"theme": "dark"})"));
