@@ -7,7 +7,8 @@ namespace InternetDateTime {
 std::optional<QDateTime> parse(const QString& text)
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:(Z)|([+-])(\d{2}):(\d{2}))$)"));
+        QRegularExpression::anchoredPattern(QStringLiteral(
+            R"(([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:(Z)|([+-])([0-9]{2}):([0-9]{2})))")));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) {
         return std::nullopt;
@@ -27,7 +28,13 @@ std::optional<QDateTime> parse(const QString& text)
         }
         offsetSeconds = (hours * 3600 + minutes * 60) * (match.capturedView(8) == QLatin1String("-") ? -1 : 1);
     }
-    return QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds);
+    const QDateTime parsed(date, time, Qt::OffsetFromUTC, offsetSeconds);
+    // An offset can move the instant out of the years that four digits can write back.
+    const int utcYear = parsed.toUTC().date().year();
+    if (utcYear < 1 || utcYear > 9999) {
+        return std::nullopt;
+    }
+    return parsed;
 }
 
 QString format(const QDateTime& dateTime)
