@@ -1,9 +1,21 @@
 #include "HtmlTagPattern.h"
 
-#include <QRegularExpression>
+namespace {
 
-bool containsHtmlTag(const QString& text)
+bool isAsciiLetter(QChar c)
 {
-    static const QRegularExpression pattern(kHtmlTagPattern.toString());
-    return pattern.match(text).hasMatch();
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+} // namespace
+
+bool containsHtmlTag(QStringView text)
+{
+    // The first opening is enough: a ">" after any later opening is after this one too.
+    for (qsizetype at = text.indexOf(u'<'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'<', at + 1)) {
+        if (isAsciiLetter(text[at + 1])) {
+            return text.indexOf(u'>', at + 2) >= 0;
+        }
+    }
+    return false;
 }

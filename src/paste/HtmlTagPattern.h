@@ -2,8 +2,7 @@
 
 #include <QString>
 
-// A "<", a letter, letters or digits, anything but ">", then ">".
-inline constexpr QStringView kHtmlTagPattern = u"<[A-Za-z][A-Za-z0-9]*[^>]*>";
-
-// Whether `text` holds a tag anywhere, which makes it HTML for the pasteboard.
-bool containsHtmlTag(const QString& text);
+// Whether `text` holds a tag anywhere, which makes it HTML for the pasteboard: a "<", an ASCII
+// letter, then a ">" anywhere after it. Linear in the length of the text, so a streamed chunk
+// full of "<" cannot stall the caller.
+bool containsHtmlTag(QStringView text);
