@@ -1,6 +1,7 @@
 #include "TypingActions.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace {
 
@@ -37,22 +38,37 @@ KeyAction characterAction(const QString& cluster)
 QList<KeyAction> typingActions(const QString& text, bool replaceEnterWithTab)
 {
     const QList<Token> tokenTable = tokens(replaceEnterWithTab);
+    // Where each token occurs next; found again only once passed, so the text is searched once.
+    QList<qsizetype> nextAt(tokenTable.size(), -1);
     QList<KeyAction> actions;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
     qsizetype position = 0;
     while (position < text.size()) {
-        const QStringView rest = QStringView(text).mid(position);
-        auto token = std::find_if(tokenTable.begin(), tokenTable.end(),
-                                  [&](const Token& token) { return rest.startsWith(token.text); });
-        if (token != tokenTable.end()) {
-            actions << KeyAction::named(token->key, token->modifiers);
-            position += token->text.size();
-            continue;
+        qsizetype tokenAt = text.size();
+        const Token* found = nullptr;
+        for (qsizetype i = 0; i < tokenTable.size(); ++i) {
+            if (nextAt[i] != text.size() && nextAt[i] < position) {
+                const qsizetype at = text.indexOf(tokenTable[i].text, position);
+                nextAt[i] = at < 0 ? text.size() : at;
+            }
+            if (nextAt[i] < tokenAt) {
+                tokenAt = nextAt[i];
+                found = &tokenTable[i];
+            }
         }
-        clusters.setPosition(position);
-        const qsizetype end = clusters.toNextBoundary();
-        actions << characterAction(text.mid(position, end - position));
-        position = end;
+        // The text before the token is cut into clusters on its own: a character that joins what
+        // follows it (a prepend mark) must not swallow the token's "<".
+        const QString before = text.mid(position, tokenAt - position);
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, before);
+        for (qsizetype start = 0; start < before.size();) {
+            const qsizetype end = std::max(clusters.toNextBoundary(), start + 1);
+            actions << characterAction(before.mid(start, end - start));
+            start = end;
+        }
+        if (found == nullptr) {
+            break;
+        }
+        actions << KeyAction::named(found->key, found->modifiers);
+        position = tokenAt + found->text.size();
     }
     return actions;
 }

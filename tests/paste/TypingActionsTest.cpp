@@ -40,6 +40,10 @@ TEST(TypingActions, TokensBecomeKeysAndTextBecomesWholeCharacters)
         {QStringLiteral("中文<qrb_tab>Ж"),
          false,
          {QStringLiteral("中"), QStringLiteral("文"), "Tab", QStringLiteral("Ж")}},
+        // A prepend mark joins the character after it into one cluster, but never a token.
+        {QStringLiteral("\u0600<qrb_tab>x"), false, {QStringLiteral("\u0600"), "Tab", "x"}},
+        {QStringLiteral("a\u06DD<qrb_return>"), false, {"a", QStringLiteral("\u06DD"), "Return"}},
+        {QStringLiteral("\u0600x<qrb_tab>"), false, {QStringLiteral("\u0600x"), "Tab"}},
         {"", false, {}},
     };
     for (const Case& c : cases) {
