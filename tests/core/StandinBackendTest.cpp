@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +25,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(portFile).size() > 0; }, 10000));
         QFile file(portFile);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QUrl base(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(QString::fromLatin1(file.readAll())));
+        base = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(QString::fromLatin1(file.readAll())));
         client = std::make_unique<APIClient>(log.logger(), base, reachability, *network);
     }
 
@@ -35,6 +36,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    QUrl base;
     QProcess standin;
     CapturedLog log;
     RecordingReachability reachability;
@@ -89,4 +91,28 @@ TEST_F(StandinBackendTest, StreamsAPredictionAndAnAgentChatTurn)
     EXPECT_FALSE(turn.value->isEmpty()) << "the request id";
     ASSERT_EQ(payloads.size(), 2);
     EXPECT_TRUE(payloads[1].contains(QStringLiteral("The stand-in backend received: Hi")));
+}
+
+TEST_F(StandinBackendTest, ABrokenFormGetsABadRequestAndTheServerKeepsServing)
+{
+    const QByteArray bodies[] = {
+        "x",                                       // shorter than the closing delimiter
+        "--c--\r\n",                               // another boundary's closing
+        "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n--b--\r\n", // a head without its end
+        "--b\r\n\r\n--b--\r\n",                   // the head's end overlaps the closing delimiter
+        "preamble\r\n--b\r\n\r\nv\r\n--b--\r\n",
+    };
+    for (const char* route : {"/analysis/screenshot", "/agent/chat"}) {
+        for (const QByteArray& body : bodies) {
+            QNetworkRequest request(QUrl(base.toString() + QString::fromLatin1(route)));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=b"));
+            std::unique_ptr<QNetworkReply> reply(network->post(request, body));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+            EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400)
+                << route << " " << body.toStdString();
+        }
+    }
+    const auto check = runTask(client->checkDevice(QStringLiteral("0F8A6C1E-2B3D-4E5F-8A9B-0C1D2E3F4A5B")));
+    ASSERT_TRUE(check.value);
+    EXPECT_EQ(check.value->status, QStringLiteral("unregistered"));
 }

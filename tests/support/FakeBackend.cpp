@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -78,7 +79,8 @@ QByteArray quotedParameter(const QByteArray& field, const QByteArray& key)
         return QByteArray();
     }
     const qsizetype from = start + opening.size();
-    return field.mid(from, field.indexOf('"', from) - from);
+    const qsizetype end = field.indexOf('"', from);
+    return end < 0 ? QByteArray() : field.mid(from, end - from);
 }
 
 } // namespace
@@ -115,24 +117,39 @@ std::optional<QList<FakeBackend::FormPart>> FakeBackend::Request::formParts() co
 {
     const QByteArray prefix = "multipart/form-data; boundary=";
     const QByteArray type = header("Content-Type");
-    const QByteArray opening = "--" + type.mid(prefix.size()) + "\r\n";
-    const QByteArray closing = "--" + type.mid(prefix.size()) + "--\r\n";
-    const QByteArray parts = body.chopped(closing.size());
-    if (!type.startsWith(prefix) || !body.endsWith(closing) || !(parts.isEmpty() || parts.endsWith("\r\n"))) {
+    const QByteArray boundary = type.mid(prefix.size());
+    if (!type.startsWith(prefix) || boundary.isEmpty()) {
+        return std::nullopt;
+    }
+    const QByteArray opening = "--" + boundary + "\r\n";
+    const QByteArray closing = "--" + boundary + "--\r\n";
+    if (!body.endsWith(closing)) {
+        return std::nullopt;
+    }
+    const QByteArray parts = body.first(body.size() - closing.size());
+    if (!(parts.isEmpty() || parts.endsWith("\r\n"))) {
         return std::nullopt;
     }
     // Parts are cut at delimiter lines only: a value may hold line breaks of its own.
     const QByteArray separator = "\r\n" + opening;
     QList<FormPart> list;
     for (qsizetype at = 0; at < parts.size();) {
-        const qsizetype headEnd = parts.indexOf("\r\n\r\n", at);
-        if (!parts.sliced(at).startsWith(opening) || headEnd < 0) {
+        if (!QByteArrayView(parts).sliced(at).startsWith(opening)) {
             return std::nullopt;
         }
-        const qsizetype next = parts.indexOf(separator, headEnd);
+        const qsizetype headEnd = parts.indexOf("\r\n\r\n", at + opening.size() - 2);
+        if (headEnd < 0) {
+            return std::nullopt;
+        }
+        const qsizetype valueStart = headEnd + 4;
+        const qsizetype next = parts.indexOf(separator, valueStart);
         const qsizetype valueEnd = next < 0 ? parts.size() - 2 : next;
+        if (valueEnd < valueStart) {
+            return std::nullopt; // the head runs into the next delimiter or the closing one
+        }
         FormPart part;
-        for (const QByteArray& line : parts.mid(at + opening.size(), headEnd - at - opening.size()).split('\n')) {
+        const qsizetype headStart = at + opening.size();
+        for (const QByteArray& line : parts.mid(headStart, std::max<qsizetype>(0, headEnd - headStart)).split('\n')) {
             const QByteArray field = line.trimmed();
             if (field.startsWith("Content-Disposition: form-data;")) {
                 part.name = quotedParameter(field, " name");
@@ -141,7 +158,7 @@ std::optional<QList<FakeBackend::FormPart>> FakeBackend::Request::formParts() co
                 part.contentType = field.mid(14);
             }
         }
-        part.value = parts.mid(headEnd + 4, valueEnd - headEnd - 4);
+        part.value = parts.mid(valueStart, valueEnd - valueStart);
         list.append(part);
         at = valueEnd + 2;
     }

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <optional>
 
 using Response = FakeBackend::Response;
 using namespace std::chrono_literals;
@@ -39,14 +40,24 @@ QString now()
     return InternetDateTime::format(QDateTime::currentDateTimeUtc());
 }
 
-// The fields of a multipart/form-data body, by name ("screenshot" holds the PNG bytes).
-QHash<QString, QByteArray> formParts(const FakeBackend::Request& request)
+// The fields of a multipart/form-data body, by name ("screenshot" holds the PNG bytes); none when
+// the body is not multipart/form-data.
+std::optional<QHash<QString, QByteArray>> formParts(const FakeBackend::Request& request)
 {
+    const auto list = request.formParts();
+    if (!list) {
+        return std::nullopt;
+    }
     QHash<QString, QByteArray> parts;
-    for (const FakeBackend::FormPart& part : request.formParts().value_or(QList<FakeBackend::FormPart>())) {
+    for (const FakeBackend::FormPart& part : *list) {
         parts.insert(QString::fromUtf8(part.name), part.value);
     }
     return parts;
+}
+
+Response badForm()
+{
+    return Response::text(400, "the body is not multipart/form-data");
 }
 
 Response dataLines(const QList<QJsonObject>& objects, const FakeBackend::Headers& headers = {})
@@ -101,7 +112,8 @@ Response StandinBackend::answer(const FakeBackend::Request& request)
         return createSession(body);
     }
     if (method == "POST" && route == "/analysis/screenshot") {
-        return analyzeScreenshot(formParts(request));
+        const auto parts = formParts(request);
+        return parts ? analyzeScreenshot(*parts) : badForm();
     }
     if (method == "GET" && route == "/spells/") {
         return fetchSpells(QUrlQuery(QString::fromUtf8(request.query()))
@@ -114,7 +126,8 @@ Response StandinBackend::answer(const FakeBackend::Request& request)
         return predict();
     }
     if (method == "POST" && route == "/agent/chat") {
-        return agentChat(formParts(request));
+        const auto parts = formParts(request);
+        return parts ? agentChat(*parts) : badForm();
     }
     return Response::text(404, "not found");
 }
