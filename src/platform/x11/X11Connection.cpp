@@ -105,10 +105,10 @@ QList<quint32> X11Connection::cardinals(xcb_window_t window, const char* name, x
 {
     const auto bytes = property(window, atom(name), type);
     QList<quint32> values;
-    if (!bytes) {
-        return values;
+    const qsizetype count = bytes ? bytes->size() / qsizetype(sizeof(quint32)) : 0;
+    if (count == 0) {
+        return values; // an empty list has no storage to copy into
     }
-    const qsizetype count = bytes->size() / qsizetype(sizeof(quint32));
     values.resize(count);
     std::memcpy(values.data(), bytes->constData(), size_t(count) * sizeof(quint32));
     return values;
