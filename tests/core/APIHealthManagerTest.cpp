@@ -124,10 +124,15 @@ TEST_F(APIHealthManagerTest, TheDeviceCheckIsTheProbe)
 
     backend.on("POST", "/api/v1/auth/check-device", FakeBackend::Response::json(500, "{}"));
     health.markUnhealthy();
-    ASSERT_TRUE(backend.waitForRequests(2));
+    // Probes follow one another quickly: the backend can see the next one before this process
+    // has logged the first one's failure, so wait for the line itself.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !log.linesContaining(QStringLiteral("❌ Health check failed: serverError(\"Server returned 500\")"))
+                        .isEmpty();
+        },
+        5000));
     EXPECT_EQ(health.status(), APIConnectionStatus::unhealthy);
-    EXPECT_FALSE(
-        log.linesContaining(QStringLiteral("❌ Health check failed: serverError(\"Server returned 500\")")).isEmpty());
 
     // Any status text counts as an answer.
     backend.on("POST", "/api/v1/auth/check-device", FakeBackend::Response::json(200, R"({"status":"whatever"})"));
