@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -19,17 +20,24 @@ public:
     // any application. Current at the moment of the call.
     virtual long changeCount() = 0;
 
-    // The plain text and the HTML the pasteboard holds, if any.
+    // How long reading the whole content of another application may take: an owner that stops
+    // answering must not hold the caller for long.
+    static constexpr std::chrono::milliseconds kSnapshotLimit{400};
+
+    // The plain text and the HTML the pasteboard holds, if any (each read within kSnapshotLimit).
     virtual std::optional<QString> text() = 0;
     virtual std::optional<QString> html() = 0;
 
-    // Every format the pasteboard holds now, with its bytes.
+    // Every format the pasteboard holds now, with its bytes. Reading from another application
+    // takes at most kSnapshotLimit in all; what it did not hand over by then makes the snapshot
+    // incomplete.
     virtual PasteboardSnapshot snapshot() = 0;
-    // Puts a snapshot back in all its formats; an empty snapshot leaves the pasteboard empty.
+    // Puts a snapshot back in all its formats; an empty snapshot leaves the pasteboard empty. An
+    // incomplete snapshot changes nothing.
     virtual void restore(const PasteboardSnapshot& snapshot) = 0;
 
-    // Each write replaces the whole content with one kind of data; false when the pasteboard
-    // refused it.
+    // Each write replaces the whole content; false when the pasteboard refused it. HTML goes with
+    // the same text as plain text, for the fields and terminals that take only that.
     virtual bool writeText(const QString& text) = 0;
     virtual bool writeHtml(const QString& html) = 0;
     virtual bool writeImage(const QImage& image) = 0;

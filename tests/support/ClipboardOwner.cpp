@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csignal>
 
 ClipboardOwner::ClipboardOwner()
 {
@@ -25,13 +26,38 @@ bool ClipboardOwner::start()
     return m_process.waitForStarted() && send(QByteArray(), "ready").has_value();
 }
 
+namespace {
+
+QByteArray formatWords(const QMap<QString, QByteArray>& formats)
+{
+    QByteArray words;
+    for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+        words += ' ' + it.key().toLatin1() + ' ' + it.value().toBase64();
+    }
+    return words;
+}
+
+} // namespace
+
 bool ClipboardOwner::copy(const QMap<QString, QByteArray>& formats)
 {
-    QByteArray command = "copy";
-    for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
-        command += ' ' + it.key().toLatin1() + ' ' + it.value().toBase64();
-    }
-    return send(command, "copied").has_value();
+    return send("copy" + formatWords(formats), "copied").has_value();
+}
+
+bool ClipboardOwner::copyStalling(const QMap<QString, QByteArray>& formats, std::chrono::milliseconds stall)
+{
+    return send("copy-stalling " + QByteArray::number(qint64(stall.count())) + formatWords(formats), "copied")
+        .has_value();
+}
+
+void ClipboardOwner::stop()
+{
+    ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void ClipboardOwner::resume()
+{
+    ::kill(pid_t(m_process.processId()), SIGCONT);
 }
 
 bool ClipboardOwner::copyImage(int width, int height)

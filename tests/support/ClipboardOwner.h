@@ -18,6 +18,12 @@ public:
     // Copies these formats (MIME type to bytes) and waits until the application owns the clipboard.
     bool copy(const QMap<QString, QByteArray>& formats);
     bool copyImage(int width, int height);
+    // Copies these formats, but once asked for any of their data the application stops answering
+    // for `stall` (it still lists the formats).
+    bool copyStalling(const QMap<QString, QByteArray>& formats, std::chrono::milliseconds stall);
+    // Stops the process (SIGSTOP), so nothing it owns is answered, and lets it go on (SIGCONT).
+    void stop();
+    void resume();
     // What the clipboard holds now, format by format; absent when no answer came.
     std::optional<QMap<QString, QByteArray>> read();
 

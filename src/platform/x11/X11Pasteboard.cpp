@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <xcb/xfixes.h>
 
 namespace {
@@ -43,6 +44,15 @@ private:
     std::shared_ptr<bool> m_read;
 };
 
+// HTML comes as UTF-8, or as UTF-16 with a byte order mark from some browsers.
+QString htmlText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    }
+    return QString::fromUtf8(bytes);
+}
+
 } // namespace
 
 Pasteboard& Pasteboard::shared()
@@ -53,6 +63,7 @@ Pasteboard& Pasteboard::shared()
 
 X11Pasteboard::X11Pasteboard()
     : m_clipboard(QGuiApplication::clipboard())
+    , m_reader(X11Connection::sessionDisplayName(), "CLIPBOARD")
 {
     if (!watchOwnerChanges()) {
         // Without XFIXES only the toolkit's own notice of a change is left.
@@ -79,17 +90,54 @@ long X11Pasteboard::changeCount()
 
 std::optional<QString> X11Pasteboard::text()
 {
-    const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
-    return data && data->hasText() ? std::optional(data->text()) : std::nullopt;
+    if (m_clipboard->ownsClipboard()) {
+        const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
+        return data && data->hasText() ? std::optional(data->text()) : std::nullopt;
+    }
+    const auto bytes = m_reader.read(m_reader.x11().atom("UTF8_STRING"), QDeadlineTimer(kSnapshotLimit), kMaxFormatBytes);
+    return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
 }
 
 std::optional<QString> X11Pasteboard::html()
 {
-    const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
-    return data && data->hasHtml() ? std::optional(data->html()) : std::nullopt;
+    if (m_clipboard->ownsClipboard()) {
+        const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
+        return data && data->hasHtml() ? std::optional(data->html()) : std::nullopt;
+    }
+    const auto bytes = m_reader.read(m_reader.x11().atom("text/html"), QDeadlineTimer(kSnapshotLimit), kMaxFormatBytes);
+    return bytes ? std::optional(htmlText(*bytes)) : std::nullopt;
 }
 
 PasteboardSnapshot X11Pasteboard::snapshot()
+{
+    if (m_clipboard->ownsClipboard()) {
+        return ownSnapshot();
+    }
+    PasteboardSnapshot snapshot;
+    const QDeadlineTimer deadline(kSnapshotLimit);
+    if (m_reader.owner() == XCB_WINDOW_NONE) {
+        return snapshot;
+    }
+    const auto targets = m_reader.targets(deadline);
+    if (!targets) {
+        snapshot.complete = false;
+        return snapshot;
+    }
+    for (const auto& [format, target] : formatsToKeep(*targets)) {
+        const auto bytes = m_reader.read(target, deadline, kMaxFormatBytes);
+        if (!bytes) {
+            snapshot.complete = false;
+            return snapshot;
+        }
+        if (!bytes->isEmpty()) {
+            snapshot.formats.append({format, *bytes});
+        }
+    }
+    return snapshot;
+}
+
+// Our own write is read through the toolkit: asking the X server would wait for ourselves.
+PasteboardSnapshot X11Pasteboard::ownSnapshot()
 {
     PasteboardSnapshot snapshot;
     const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
@@ -108,8 +156,42 @@ PasteboardSnapshot X11Pasteboard::snapshot()
     return snapshot;
 }
 
+// Each format once, under its MIME type: the owner's aliases of the text (UTF8_STRING, STRING, TEXT,
+// "text/plain;charset=utf-8") are one format, and of the encodings of an image only PNG is read, as
+// each costs the owner an encoding.
+QList<std::pair<QString, xcb_atom_t>> X11Pasteboard::formatsToKeep(const QList<xcb_atom_t>& targets)
+{
+    const xcb_atom_t utf8 = m_reader.x11().atom("UTF8_STRING");
+    const xcb_atom_t png = m_reader.x11().atom("image/png");
+    const bool hasPng = targets.contains(png);
+    QList<std::pair<QString, xcb_atom_t>> formats;
+    const auto add = [&formats](const QString& format, xcb_atom_t target) {
+        const bool known = std::any_of(formats.begin(), formats.end(),
+                                       [&format](const auto& kept) { return kept.first == format; });
+        if (!known) {
+            formats.append({format, target});
+        }
+    };
+    for (const xcb_atom_t target : targets) {
+        const QString name = QString::fromLatin1(m_reader.atomName(target));
+        if (target == utf8 || name.startsWith(QLatin1String("text/plain"))) {
+            add(QStringLiteral("text/plain"), targets.contains(utf8) ? utf8 : target);
+        } else if (!name.contains(QLatin1Char('/')) || name == QLatin1String("application/x-qt-image")) {
+            continue; // protocol targets and X11's own types (STRING, TEXT, PIXMAP, ...)
+        } else if (hasPng && name.startsWith(QLatin1String("image/")) && target != png) {
+            continue;
+        } else {
+            add(name, target);
+        }
+    }
+    return formats;
+}
+
 void X11Pasteboard::restore(const PasteboardSnapshot& snapshot)
 {
+    if (!snapshot.complete) {
+        return;
+    }
     m_lastWriteRead.reset();
     if (snapshot.isEmpty()) {
         m_clipboard->clear(QClipboard::Clipboard);
@@ -133,6 +215,7 @@ bool X11Pasteboard::writeHtml(const QString& html)
 {
     auto data = servedData();
     data->setHtml(html);
+    data->setText(html);
     return write(std::move(data));
 }
 

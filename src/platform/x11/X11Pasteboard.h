@@ -1,5 +1,6 @@
 #pragma once
 
+#include "X11SelectionReader.h"
 #include "platform/Pasteboard.h"
 
 #include <QObject>
@@ -10,7 +11,9 @@ class QMimeData;
 class QSocketNotifier;
 class X11Connection;
 
-// The CLIPBOARD selection. Data goes through the toolkit's clipboard; the change count follows the
+// The CLIPBOARD selection. Our writes go through the toolkit's clipboard; what other applications
+// own is read on a connection of our own with a deadline, as the toolkit would wait seconds for an
+// owner that stopped answering. The change count follows the
 // selection's owner changes, which the XFIXES extension reports on a connection of our own, so a
 // copy in any application counts as soon as the server has seen it.
 class X11Pasteboard : public QObject, public Pasteboard {
@@ -30,6 +33,11 @@ public:
     bool lastWriteWasRead() override { return m_lastWriteRead && *m_lastWriteRead; }
 
 private:
+    // One format larger than this makes a snapshot incomplete rather than hold it all in memory.
+    static constexpr qsizetype kMaxFormatBytes = qsizetype(64) << 20;
+
+    PasteboardSnapshot ownSnapshot();
+    QList<std::pair<QString, xcb_atom_t>> formatsToKeep(const QList<xcb_atom_t>& targets);
     bool watchOwnerChanges();
     void readOwnerChanges();
     // Data for a write of ours, which notes when another application fetches it.
@@ -37,6 +45,8 @@ private:
     bool write(std::unique_ptr<QMimeData> data);
 
     QClipboard* m_clipboard;
+    // Reads what other applications own, each read bounded in time.
+    X11SelectionReader m_reader;
     std::unique_ptr<X11Connection> m_watch;
     std::unique_ptr<QSocketNotifier> m_notifier;
     quint8 m_ownerChangeEvent = 0;

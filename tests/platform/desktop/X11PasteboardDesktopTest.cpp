@@ -1,6 +1,7 @@
 #include "ClipboardOwner.h"
 #include "platform/x11/X11Pasteboard.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 TEST(X11PasteboardDesktop, EveryOwnerChangeCountsAtOnce)
@@ -53,4 +54,44 @@ TEST(X11PasteboardDesktop, AnEmptySnapshotLeavesTheClipboardEmpty)
     const auto seen = owner.read();
     ASSERT_TRUE(seen);
     EXPECT_TRUE(seen->isEmpty()) << seen->keys().join(u' ').toStdString();
+}
+
+// An owner that hangs must cost a bounded time (the toolkit alone waits five seconds a format),
+// and a snapshot it did not hand over whole must not change the clipboard when restored.
+TEST(X11PasteboardDesktop, AnOwnerThatStopsAnsweringCostsABoundedTimeAndKeepsItsClipboard)
+{
+    using namespace std::chrono_literals;
+    const QMap<QString, QByteArray> formats{{"text/plain", "the user's"}, {"text/html", "<b>the user's</b>"}};
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "process stopped" : "lists formats, then hangs on their data");
+        X11Pasteboard pasteboard;
+        ClipboardOwner owner;
+        ASSERT_TRUE(owner.start());
+        if (stopped) {
+            ASSERT_TRUE(owner.copy(formats));
+            owner.stop();
+        } else {
+            ASSERT_TRUE(owner.copyStalling(formats, 3000ms));
+        }
+        const long count = pasteboard.changeCount();
+
+        QElapsedTimer timer;
+        timer.start();
+        const PasteboardSnapshot snapshot = pasteboard.snapshot();
+        EXPECT_LT(timer.elapsed(), 1500);
+        EXPECT_FALSE(snapshot.complete);
+        timer.restart();
+        EXPECT_FALSE(pasteboard.text());
+        EXPECT_LT(timer.elapsed(), 1500);
+
+        pasteboard.restore(snapshot);
+        EXPECT_EQ(pasteboard.changeCount(), count) << "the clipboard still belongs to its owner";
+        if (stopped) {
+            owner.resume();
+            const auto seen = owner.read();
+            ASSERT_TRUE(seen);
+            EXPECT_EQ(seen->value("text/plain"), formats["text/plain"]);
+            EXPECT_EQ(seen->value("text/html"), formats["text/html"]);
+        }
+    }
 }
