@@ -7,6 +7,8 @@
 #include "platform/PreciseDelay.h"
 #include "platform/WindowSystem.h"
 
+#include <QPointer>
+
 namespace {
 
 constexpr std::chrono::milliseconds kReadPollInterval{5};
@@ -25,11 +27,22 @@ PasteboardOutput::PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, W
     connect(&m_restoreTimer, &QTimer::timeout, this, &PasteboardOutput::restorePasteboard);
 }
 
+PasteboardOutput::~PasteboardOutput()
+{
+    // Nobody is left to restore; a copy meanwhile must not take our write for the user's contents.
+    if (m_snapshot) {
+        m_pasteboard.setPendingRestore(std::nullopt);
+    }
+}
+
 QCoro::Task<bool> PasteboardOutput::pasteText(QString text)
 {
+    const QPointer<PasteboardOutput> self(this);
     QLOG(m_logger, LogLevel::debug, "pasteText(text:)",
          QStringLiteral("📝 Attempting to paste text: %1 characters").arg(characterCount(text)));
-    co_await beginPaste();
+    if (!co_await beginPaste()) {
+        co_return false;
+    }
     const bool written = containsHtmlTag(text) ? m_pasteboard.writeHtml(text) : m_pasteboard.writeText(text);
     if (!written) {
         failWrite(QStringLiteral("❌ Failed to write text to pasteboard"));
@@ -55,7 +68,9 @@ QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64)
              QStringLiteral("❌ Failed to create NSImage from data. Data size: %1").arg(decoded.decoded.size()));
         co_return false;
     }
-    co_await beginPaste();
+    if (!co_await beginPaste()) {
+        co_return false;
+    }
     if (!m_pasteboard.writeImage(image)) {
         failWrite(QStringLiteral("❌ Failed to write image to pasteboard"));
         co_return false;
@@ -65,18 +80,42 @@ QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64)
     co_return co_await pressPasteChord(kImageRestoreDelay);
 }
 
-// The first paste of a burst saves the user's contents. A later one keeps that snapshot while
-// the pasteboard still holds our previous write; when the user copied in between, their new
-// contents are what must come back.
-QCoro::Task<> PasteboardOutput::beginPaste()
+// Waits for the turn of this paste, then saves the user's contents when this paste starts a
+// burst. A later paste of the burst keeps that snapshot while the pasteboard still holds our
+// previous write; when the user copied in between, their new contents are what must come back.
+// False when this object went away meanwhile: the paste must not go on.
+QCoro::Task<bool> PasteboardOutput::beginPaste()
 {
+    const QPointer<PasteboardOutput> self(this);
+    const quint64 turn = m_nextTurn++;
+    while (turn != m_currentTurn) {
+        co_await preciseDelay(kReadPollInterval);
+        if (!self) {
+            co_return false;
+        }
+    }
     m_restoreTimer.stop();
     while (m_snapshot && holdsOurWrite() && !m_pasteboard.lastWriteWasRead() && !m_readDeadline.hasExpired()) {
         co_await preciseDelay(kReadPollInterval);
+        if (!self) {
+            co_return false;
+        }
     }
     if (!m_snapshot || !holdsOurWrite()) {
         m_snapshot = m_pasteboard.snapshot();
+        if (!m_snapshot->complete) {
+            QLOG(m_logger, LogLevel::warning, "beginPaste()",
+                 QStringLiteral("⚠️ The pasteboard's owner did not hand over its contents in time; they will not "
+                                "be restored"));
+        }
     }
+    co_return true;
+}
+
+// The next paste may write once this one's chord is posted or has failed.
+void PasteboardOutput::endPaste()
+{
+    ++m_currentTurn;
 }
 
 bool PasteboardOutput::holdsOurWrite()
@@ -86,17 +125,24 @@ bool PasteboardOutput::holdsOurWrite()
 
 QCoro::Task<bool> PasteboardOutput::pressPasteChord(std::chrono::milliseconds restoreDelay)
 {
+    const QPointer<PasteboardOutput> self(this);
     const std::optional<RunningApplication> front = m_windowSystem.frontmostApplication();
     const bool inTerminal = front && front->bundleIdentifier && ApplicationTables::isTerminal(*front->bundleIdentifier);
-    if (!co_await m_keyboard.press(KeyAction::pasteChord(inTerminal), kPasteKeyDelay)) {
+    const bool posted = co_await m_keyboard.press(KeyAction::pasteChord(inTerminal), kPasteKeyDelay);
+    if (!self) {
+        co_return false;
+    }
+    if (!posted) {
         QLOG(m_logger, LogLevel::error, "pressPasteChord(restoreDelay:)",
              QStringLiteral("❌ Failed to create event source for paste command"));
         restoreNow();
+        endPaste();
         co_return false;
     }
     QLOG(m_logger, LogLevel::debug, "pressPasteChord(restoreDelay:)", QStringLiteral("✅ Paste command simulated"));
     m_readDeadline.setRemainingTime(kReadLimit);
     m_restoreTimer.start(restoreDelay);
+    endPaste();
     co_return true;
 }
 
@@ -105,6 +151,7 @@ void PasteboardOutput::failWrite(const QString& message)
 {
     QLOG(m_logger, LogLevel::error, "failWrite(_:)", message);
     restoreNow();
+    endPaste();
 }
 
 // Nobody is going to fetch a write whose paste chord was never posted.
@@ -124,7 +171,10 @@ void PasteboardOutput::restorePasteboard()
         m_restoreTimer.start(kReadPollInterval);
         return;
     }
-    if (holdsOurWrite()) {
+    if (holdsOurWrite() && !m_snapshot->complete) {
+        QLOG(m_logger, LogLevel::warning, "restorePasteboard()",
+             QStringLiteral("⚠️ Pasteboard contents were not read whole; the pasted content stays"));
+    } else if (holdsOurWrite()) {
         m_pasteboard.restore(*m_snapshot);
         QLOG(m_logger, LogLevel::debug, "restorePasteboard()",
              QStringLiteral("✅ Original pasteboard contents restored"));
@@ -140,6 +190,9 @@ void PasteboardOutput::restorePasteboard()
 // Until the restore, a copy by anyone else must take the snapshot as the user's contents.
 void PasteboardOutput::noteWrite()
 {
+    // Until the chord is posted, however long the user holds a modifier, nothing replaces or
+    // restores this write; after it, the reader gets kReadLimit.
+    m_readDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
     m_writtenChangeCount = m_pasteboard.changeCount();
     m_pasteboard.setPendingRestore(Pasteboard::PendingRestore{*m_snapshot, m_writtenChangeCount});
 }

@@ -20,11 +20,14 @@ class WindowSystem;
 // and moves the restore back. The restore happens only while the pasteboard still holds what we
 // wrote; something the user copied in the meantime stays. Neither a later paste nor the restore
 // replaces a write that the application behind the paste key has not fetched yet (for at most
-// kReadLimit). Pasted content is never logged, only its length.
+// kReadLimit). One paste runs at a time: a paste asked for while another is under way (its chord
+// held, or waiting for the user to let go of a modifier) waits for it, in the order asked. Pasted
+// content is never logged, only its length. A paste whose object goes away stops and fails.
 class PasteboardOutput : public QObject {
     Q_OBJECT
 public:
     PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, WindowSystem& windowSystem, Logger& logger);
+    ~PasteboardOutput() override;
 
     static constexpr std::chrono::milliseconds kTextRestoreDelay{300};
     static constexpr std::chrono::milliseconds kImageRestoreDelay{100};
@@ -34,7 +37,7 @@ public:
     // fetched it yet.
     static constexpr std::chrono::milliseconds kReadLimit{1000};
 
-    // Writes the text (as HTML when it holds a tag, else as plain text) and presses the paste
+    // Writes the text (as HTML and plain text when it holds a tag, else as plain text) and presses the paste
     // chord; returns once the chord is posted. False when nothing was pasted: the pasteboard
     // refused the content, or the chord could not be posted (no way to post keys here, or the
     // user kept a modifier held). The caller must not count that as a paste.
@@ -46,7 +49,8 @@ public:
     bool isRestorePending() const { return m_snapshot.has_value(); }
 
 private:
-    QCoro::Task<> beginPaste();
+    QCoro::Task<bool> beginPaste();
+    void endPaste();
     bool holdsOurWrite();
     QCoro::Task<bool> pressPasteChord(std::chrono::milliseconds restoreDelay);
     void noteWrite();
@@ -63,5 +67,8 @@ private:
     // The change count right after our last write.
     long m_writtenChangeCount = -1;
     QDeadlineTimer m_readDeadline;
+    // Pastes take turns: each waits until the current turn is its own.
+    quint64 m_nextTurn = 0;
+    quint64 m_currentTurn = 0;
     QTimer m_restoreTimer;
 };

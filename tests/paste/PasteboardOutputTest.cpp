@@ -33,10 +33,12 @@ protected:
 
 } // namespace
 
-TEST_F(PasteboardOutputTest, TextIsPastedAsOneTypeThenTheUsersFormatsComeBack)
+TEST_F(PasteboardOutputTest, TextIsPastedThenTheUsersFormatsComeBack)
 {
     ASSERT_TRUE(QCoro::waitFor(output.pasteText("a <b>bold</b> word")));
-    EXPECT_EQ(pasteboard.content.formats, (QList<std::pair<QString, QByteArray>>{{"text/html", "a <b>bold</b> word"}}));
+    // Fields and terminals that take only plain text get the same text.
+    EXPECT_EQ(pasteboard.content.formats, (QList<std::pair<QString, QByteArray>>{
+                                              {"text/html", "a <b>bold</b> word"}, {"text/plain", "a <b>bold</b> word"}}));
     EXPECT_EQ(keyboard.events, QStringList({"begin", "down Control+V", "up Control+V", "end"}));
     waitForRestore();
     EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
@@ -178,4 +180,63 @@ TEST_F(PasteboardOutputTest, AWriteNotYetFetchedIsNeitherReplacedNorRestored)
     EXPECT_EQ(pasteboard.data("text/plain"), "second");
     QCoro::waitFor(QCoro::sleepFor(PasteboardOutput::kReadLimit));
     EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+}
+
+// The application behind the paste key reads the pasteboard when the chord's key goes up.
+TEST_F(PasteboardOutputTest, APasteAskedForDuringAnotherPastesChordWaitsForIt)
+{
+    pasteboard.lastWriteRead = false;
+    QStringList read;
+    keyboard.onEvent = [&](const QString& event) {
+        if (event == QStringLiteral("up Control+V")) {
+            read << QString::fromUtf8(pasteboard.data("text/plain"));
+            pasteboard.lastWriteRead = true;
+        }
+    };
+    auto first = output.pasteText("first");
+    auto second = output.pasteImage(pngBase64(2, 2));
+    auto third = output.pasteText("third");
+    EXPECT_TRUE(QCoro::waitFor(std::move(first)));
+    EXPECT_TRUE(QCoro::waitFor(std::move(second)));
+    EXPECT_TRUE(QCoro::waitFor(std::move(third)));
+    EXPECT_EQ(read, QStringList({"first", "", "third"}));
+    EXPECT_EQ(keyboard.events.count("begin"), 3);
+    EXPECT_EQ(pasteboard.snapshots, 1) << "one burst";
+    waitForRestore();
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+}
+
+TEST_F(PasteboardOutputTest, APasteWhoseOutputGoesAwayStopsWithoutTouchingIt)
+{
+    struct Case {
+        const char* what;
+        bool firstDone; // the second paste waits for the first write to be read, else for its chord
+    };
+    for (const Case c : {Case{"waiting for a chord", false}, Case{"waiting for an unread write", true}}) {
+        SCOPED_TRACE(c.what);
+        pasteboard.lastWriteRead = false;
+        auto doomed = std::make_unique<PasteboardOutput>(pasteboard, keyboard, windowSystem, log.logger());
+        auto first = doomed->pasteText("first");
+        if (c.firstDone) {
+            ASSERT_TRUE(QCoro::waitFor(std::move(first)));
+        }
+        auto second = doomed->pasteText("second");
+        doomed.reset();
+        EXPECT_FALSE(QCoro::waitFor(std::move(second)));
+        if (!c.firstDone) {
+            EXPECT_FALSE(QCoro::waitFor(std::move(first)));
+        }
+        EXPECT_EQ(pasteboard.data("text/plain"), "first");
+        EXPECT_EQ(pasteboard.userSnapshot().formats, pasteboard.content.formats) << "no restore left pending";
+    }
+}
+
+TEST_F(PasteboardOutputTest, ContentsThatCouldNotBeReadWholeAreNeverRestored)
+{
+    pasteboard.ownerStopsAnswering = true;
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("pasted")));
+    waitForRestore();
+    EXPECT_FALSE(output.isRestorePending());
+    EXPECT_EQ(pasteboard.data("text/plain"), "pasted") << "neither emptied nor half restored";
+    EXPECT_EQ(log.linesContaining("[WARNING]").size(), 2);
 }

@@ -44,9 +44,13 @@ TypingTarget::~TypingTarget()
     m_process.waitForFinished();
 }
 
-bool TypingTarget::start()
+bool TypingTarget::start(Field field)
 {
-    m_process.start(testAppPath(QStringLiteral("typing-target")), {m_dir.filePath(QStringLiteral("state.json"))});
+    QStringList arguments{m_dir.filePath(QStringLiteral("state.json"))};
+    if (field == Field::plainText) {
+        arguments << QStringLiteral("--plain");
+    }
+    m_process.start(testAppPath(QStringLiteral("typing-target")), arguments);
     return m_process.waitForStarted() &&
            waitFor([](const QJsonObject& state) { return state.value(QStringLiteral("focused")).toBool(); });
 }

@@ -14,8 +14,11 @@ public:
     TypingTarget();
     ~TypingTarget();
 
-    // Starts the application and waits until its field has the keyboard focus.
-    bool start();
+    enum class Field { richText, plainText };
+
+    // Starts the application and waits until its field has the keyboard focus. A plain text
+    // field pastes only the plain text of what it is given, as a terminal does.
+    bool start(Field field = Field::richText);
 
     QJsonObject state() const;
     QString text() const { return state().value(QStringLiteral("text")).toString(); }

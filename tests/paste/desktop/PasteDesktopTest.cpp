@@ -62,6 +62,17 @@ TEST_F(PasteDesktopTest, HtmlArrivesAsRichText)
     EXPECT_TRUE(ownersFormatsAreBack());
 }
 
+// A field that takes only plain text, as a terminal, asks for nothing but the plain text.
+TEST_F(PasteDesktopTest, HtmlArrivesAsItsTextInAPlainTextField)
+{
+    TypingTarget plain;
+    ASSERT_TRUE(plain.start(TypingTarget::Field::plainText));
+    ASSERT_TRUE(paste(output.pasteText("some <b>bold</b> words")));
+    EXPECT_TRUE(plain.waitForText("some <b>bold</b> words")) << plain.text().toStdString();
+    waitForRestore();
+    EXPECT_TRUE(ownersFormatsAreBack());
+}
+
 TEST_F(PasteDesktopTest, ImageArrivesAndTheOwnersFormatsComeBack)
 {
     ASSERT_TRUE(paste(output.pasteImage(pngBase64(40, 30))));

@@ -29,15 +29,22 @@ QCoro::Task<bool> FakeKeyboard::beginTyping(std::chrono::milliseconds) {
 }
 
 bool FakeKeyboard::keyDown(const KeyAction& action) {
-    events << QStringLiteral("down ") + describe(action);
+    record(QStringLiteral("down ") + describe(action));
     return available;
 }
 
 bool FakeKeyboard::keyUp(const KeyAction& action) {
-    events << QStringLiteral("up ") + describe(action);
+    record(QStringLiteral("up ") + describe(action));
     return available;
 }
 
 void FakeKeyboard::endTyping() {
     events << QStringLiteral("end");
+}
+
+void FakeKeyboard::record(const QString& event) {
+    events << event;
+    if (onEvent) {
+        onEvent(event);
+    }
 }

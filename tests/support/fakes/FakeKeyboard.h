@@ -3,6 +3,7 @@
 #include "platform/Keyboard.h"
 
 #include <QStringList>
+#include <functional>
 
 // Records key events as text instead of posting them: "down a", "up a", "down Shift+Return",
 // "up Control+V", plus "begin" and "end" for each run.
@@ -12,6 +13,8 @@ public:
     // The user keeps a modifier held past any limit.
     bool modifiersHeld = false;
     QStringList events;
+    // Called with each key event as it is recorded, as the focused application would see it.
+    std::function<void(const QString&)> onEvent;
 
     // "a", "Return", "Shift+Tab", "Control+Shift+C".
     static QString describe(const KeyAction& action);
@@ -21,4 +24,7 @@ public:
     bool keyDown(const KeyAction& action) override;
     bool keyUp(const KeyAction& action) override;
     void endTyping() override;
+
+private:
+    void record(const QString& event);
 };

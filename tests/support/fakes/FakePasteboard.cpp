@@ -26,18 +26,31 @@ std::optional<QString> FakePasteboard::html() {
     return bytes.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromUtf8(bytes));
 }
 
+PasteboardSnapshot FakePasteboard::snapshot() {
+    ++snapshots;
+    if (ownerStopsAnswering) {
+        PasteboardSnapshot partial;
+        partial.complete = false;
+        return partial;
+    }
+    return content;
+}
+
 void FakePasteboard::restore(const PasteboardSnapshot& snapshot) {
+    if (!snapshot.complete) {
+        return;
+    }
     content = snapshot;
     ++count;
     ++writes;
 }
 
 bool FakePasteboard::writeText(const QString& text) {
-    return write(QStringLiteral("text/plain"), text.toUtf8());
+    return write({{QStringLiteral("text/plain"), text.toUtf8()}});
 }
 
 bool FakePasteboard::writeHtml(const QString& html) {
-    return write(QStringLiteral("text/html"), html.toUtf8());
+    return write({{QStringLiteral("text/html"), html.toUtf8()}, {QStringLiteral("text/plain"), html.toUtf8()}});
 }
 
 bool FakePasteboard::writeImage(const QImage& image) {
@@ -45,14 +58,14 @@ bool FakePasteboard::writeImage(const QImage& image) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return write(QStringLiteral("image/png"), png);
+    return write({{QStringLiteral("image/png"), png}});
 }
 
-bool FakePasteboard::write(const QString& format, const QByteArray& bytes) {
+bool FakePasteboard::write(const QList<std::pair<QString, QByteArray>>& formats) {
     if (refuseWrites) {
         return false;
     }
-    content.formats = {{format, bytes}};
+    content.formats = formats;
     ++count;
     ++writes;
     return true;

@@ -15,6 +15,8 @@ public:
     bool lastWriteRead = true;
     // How often every format was read at once.
     int snapshots = 0;
+    // The owner lists its formats and then stops answering: snapshots come back incomplete.
+    bool ownerStopsAnswering = false;
 
     void copyFromOtherApplication(const PasteboardSnapshot& snapshot);
     QByteArray data(const QString& format) const;
@@ -22,7 +24,7 @@ public:
     long changeCount() override { return count; }
     std::optional<QString> text() override;
     std::optional<QString> html() override;
-    PasteboardSnapshot snapshot() override { return ++snapshots, content; }
+    PasteboardSnapshot snapshot() override;
     void restore(const PasteboardSnapshot& snapshot) override;
     bool writeText(const QString& text) override;
     bool writeHtml(const QString& html) override;
@@ -30,5 +32,5 @@ public:
     bool lastWriteWasRead() override { return lastWriteRead; }
 
 private:
-    bool write(const QString& format, const QByteArray& bytes);
+    bool write(const QList<std::pair<QString, QByteArray>>& formats);
 };
