@@ -5,6 +5,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 X11TestKeys::X11TestKeys()
     : m_display(XOpenDisplay(nullptr))
@@ -40,9 +41,27 @@ void X11TestKeys::setCapsLock(bool on)
 
 bool X11TestKeys::capsLockIsOn()
 {
+    return (lockedModifiers() & LockMask) != 0;
+}
+
+void X11TestKeys::setNumLock(bool on)
+{
+    if (numLockIsOn() != on) {
+        hold(QStringLiteral("Num_Lock"));
+        letGo(QStringLiteral("Num_Lock"));
+    }
+}
+
+bool X11TestKeys::numLockIsOn()
+{
+    return (lockedModifiers() & XkbKeysymToModifiers(m_display, XK_Num_Lock)) != 0;
+}
+
+unsigned X11TestKeys::lockedModifiers()
+{
     XkbStateRec state;
     XkbGetState(m_display, XkbUseCoreKbd, &state);
-    return (state.locked_mods & LockMask) != 0;
+    return state.locked_mods;
 }
 
 QStringList X11TestKeys::keysDown()

@@ -5,7 +5,7 @@
 struct _XDisplay;
 
 // Plays the user's own keyboard on the test display, through a connection of its own: holds and
-// lets go of keys, switches Caps Lock, and tells whether any key is down.
+// lets go of keys, switches Caps Lock and Num Lock, and tells whether any key is down.
 class X11TestKeys {
 public:
     X11TestKeys();
@@ -18,6 +18,8 @@ public:
     void letGo(const QString& keyName);
     void setCapsLock(bool on);
     bool capsLockIsOn();
+    void setNumLock(bool on);
+    bool numLockIsOn();
 
     // The names of the keys that are down on the server now (empty when none).
     QStringList keysDown();
@@ -25,6 +27,8 @@ public:
     int keycodeOf(const QString& keysymName);
 
 private:
+    // The modifier bit the lock sets while on.
+    unsigned lockedModifiers();
     unsigned char keycode(const QString& keyName);
 
     _XDisplay* m_display;

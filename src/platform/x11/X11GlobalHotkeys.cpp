@@ -1,0 +1,277 @@
+#include "X11GlobalHotkeys.h"
+
+#include "XcbReply.h"
+#include "core/Logger.h"
+#include "platform/ShortcutKeyTable.h"
+#include "platform/ShortcutStore.h"
+
+#include <QSocketNotifier>
+#include <X11/keysym.h>
+#include <xcb/xcb_keysyms.h>
+// The XKB header names a member "explicit", which C++ reserves.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
+
+GlobalHotkeys& GlobalHotkeys::shared()
+{
+    static X11GlobalHotkeys hotkeys(ShortcutStore::shared(), Logger::shared());
+    return hotkeys;
+}
+
+X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const QByteArray& displayName)
+    : GlobalHotkeys(store, logger)
+    , m_x11(std::make_unique<X11Connection>(displayName))
+{
+    if (!m_x11->isConnected()) {
+        return;
+    }
+    m_keySymbols = xcb_key_symbols_alloc(m_x11->connection());
+    readModifierMasks();
+    if (!enableDetectableAutoRepeat()) {
+        QLOG(logger, LogLevel::warning, "X11GlobalHotkeys()",
+             QStringLiteral("No detectable auto-repeat: a held shortcut key is still one press, but its repeats reach "
+                            "us as releases"));
+    }
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_x11->connection()), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11GlobalHotkeys::readEvents);
+}
+
+X11GlobalHotkeys::~X11GlobalHotkeys()
+{
+    if (m_keySymbols) {
+        xcb_key_symbols_free(m_keySymbols);
+    }
+}
+
+bool X11GlobalHotkeys::enableDetectableAutoRepeat()
+{
+    xcb_connection_t* c = m_x11->connection();
+    XcbReply<xcb_xkb_use_extension_reply_t> use(
+        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+    if (!use || !use->supported) {
+        return false;
+    }
+    XcbReply<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(
+        c,
+        xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+                                 XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
+        nullptr));
+    return flags && (flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT);
+}
+
+// Alt, Super and Num Lock sit on whichever ModN the keyboard's modifier map gives them.
+void X11GlobalHotkeys::readModifierMasks()
+{
+    xcb_connection_t* c = m_x11->connection();
+    XcbReply<xcb_get_modifier_mapping_reply_t> map(
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+    if (!map) {
+        return;
+    }
+    const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(map.get());
+    const int perModifier = map->keycodes_per_modifier;
+    auto maskOf = [&](std::initializer_list<xcb_keysym_t> keysyms) -> std::optional<uint16_t> {
+        for (int modifier = 0; modifier < 8; ++modifier) {
+            for (int i = 0; i < perModifier; ++i) {
+                const xcb_keycode_t keycode = keycodes[modifier * perModifier + i];
+                for (int column = 0; keycode != 0 && column < 4; ++column) {
+                    const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(m_keySymbols, keycode, column);
+                    if (std::find(keysyms.begin(), keysyms.end(), keysym) != keysyms.end()) {
+                        return uint16_t(1 << modifier);
+                    }
+                }
+            }
+        }
+        return std::nullopt;
+    };
+    m_altMask = maskOf({XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Meta_R}).value_or(XCB_MOD_MASK_1);
+    m_superMask = maskOf({XK_Super_L, XK_Super_R}).value_or(XCB_MOD_MASK_4);
+    m_numLockMask = maskOf({XK_Num_Lock}).value_or(XCB_MOD_MASK_2);
+}
+
+std::optional<int> X11GlobalHotkeys::carbonKeyCode(quint32 nativeScanCode) const
+{
+    if (!m_keySymbols || nativeScanCode > 255) {
+        return std::nullopt;
+    }
+    // The first level of each group: the layout the user types in need not be the first.
+    for (int column : {0, 2, 4, 6}) {
+        const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(m_keySymbols, xcb_keycode_t(nativeScanCode), column);
+        if (const auto key = ShortcutKeyTable::byKeysym(keysym)) {
+            return key->carbonKeyCode;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<xcb_keycode_t> X11GlobalHotkeys::keycodeOf(quint32 keysym) const
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_x11->connection());
+    for (int column : {0, 2, 4, 6}) {
+        for (int keycode = setup->min_keycode; keycode <= setup->max_keycode; ++keycode) {
+            if (xcb_key_symbols_get_keysym(m_keySymbols, xcb_keycode_t(keycode), column) == keysym) {
+                return xcb_keycode_t(keycode);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<X11GlobalHotkeys::ActiveGrab> X11GlobalHotkeys::resolve(const Grab& grab, Problem& problem) const
+{
+    const auto key = ShortcutKeyTable::byCarbonKeyCode(grab.shortcut.carbonKeyCode);
+    const auto keycode = key ? keycodeOf(key->keysym) : std::nullopt;
+    if (!keycode) {
+        problem = Problem::notOnThisKeyboard;
+        return std::nullopt;
+    }
+    const Qt::KeyboardModifiers modifiers = grab.shortcut.modifiers();
+    uint16_t mask = 0;
+    mask |= modifiers & Qt::ShiftModifier ? XCB_MOD_MASK_SHIFT : 0;
+    mask |= modifiers & Qt::ControlModifier ? XCB_MOD_MASK_CONTROL : 0;
+    mask |= modifiers & Qt::AltModifier ? m_altMask : 0;
+    mask |= modifiers & Qt::MetaModifier ? m_superMask : 0;
+    return ActiveGrab{grab.name, *keycode, mask};
+}
+
+QList<uint16_t> X11GlobalHotkeys::lockVariants() const
+{
+    return {0, XCB_MOD_MASK_LOCK, m_numLockMask, uint16_t(XCB_MOD_MASK_LOCK | m_numLockMask)};
+}
+
+bool X11GlobalHotkeys::grab(const ActiveGrab& grab)
+{
+    xcb_connection_t* c = m_x11->connection();
+    QList<xcb_void_cookie_t> cookies;
+    for (uint16_t locks : lockVariants()) {
+        cookies << xcb_grab_key_checked(c, 1, m_x11->root(), grab.modifiers | locks, grab.keycode,
+                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    }
+    bool granted = true;
+    for (const xcb_void_cookie_t& cookie : std::as_const(cookies)) {
+        if (XcbReply<xcb_generic_error_t> error{xcb_request_check(c, cookie)}) {
+            granted = false;
+        }
+    }
+    if (!granted) {
+        // Half a grab would work under some lock states only.
+        ungrab(grab);
+    }
+    return granted;
+}
+
+void X11GlobalHotkeys::ungrab(const ActiveGrab& grab)
+{
+    for (uint16_t locks : lockVariants()) {
+        xcb_ungrab_key(m_x11->connection(), grab.keycode, m_x11->root(), grab.modifiers | locks);
+    }
+    xcb_flush(m_x11->connection());
+}
+
+GlobalHotkeys::Problems X11GlobalHotkeys::updateGrabs(const QList<Grab>& wanted)
+{
+    Problems problems;
+    if (!m_x11->isConnected()) {
+        for (const Grab& grab : wanted) {
+            problems.insert(grab.name, Problem::unavailable);
+        }
+        return problems;
+    }
+    QList<ActiveGrab> resolved;
+    for (const Grab& grab : wanted) {
+        Problem problem = Problem::none;
+        if (const auto active = resolve(grab, problem)) {
+            resolved << *active;
+        } else {
+            problems.insert(grab.name, problem);
+        }
+    }
+    for (const ActiveGrab& active : std::as_const(m_active)) {
+        if (!resolved.contains(active)) {
+            ungrab(active);
+        }
+    }
+    QList<ActiveGrab> granted;
+    for (const ActiveGrab& candidate : std::as_const(resolved)) {
+        if (m_active.contains(candidate) || grab(candidate)) {
+            granted << candidate;
+            continue;
+        }
+        problems.insert(candidate.name, Problem::taken);
+        if (problem(candidate.name) != Problem::taken) {
+            const auto shortcut = std::find_if(wanted.cbegin(), wanted.cend(),
+                                               [&](const Grab& grab) { return grab.name == candidate.name; });
+            QLOG(logger(), LogLevel::warning, "updateGrabs(_:)",
+                 QStringLiteral("Global shortcut %1 (%2) is taken by another application")
+                     .arg(candidate.name.rawValue(), shortcut->shortcut.displayText()));
+        }
+    }
+    m_active = granted;
+    return problems;
+}
+
+void X11GlobalHotkeys::readEvents()
+{
+    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_x11->connection())}) {
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS: {
+            const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event.get());
+            handleKeyPress(press->detail, press->state);
+            break;
+        }
+        case XCB_KEY_RELEASE:
+            handleKeyRelease(reinterpret_cast<xcb_key_release_event_t*>(event.get())->detail);
+            break;
+        case XCB_MAPPING_NOTIFY:
+            handleMappingChange(event.get());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void X11GlobalHotkeys::handleKeyPress(xcb_keycode_t keycode, uint16_t state)
+{
+    if (m_down.contains(keycode)) {
+        return; // a repeat of a key held down
+    }
+    const uint16_t modifiers =
+        state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_altMask | m_superMask) & ~m_numLockMask;
+    const auto match = std::find_if(m_active.cbegin(), m_active.cend(), [&](const ActiveGrab& grab) {
+        return grab.keycode == keycode && grab.modifiers == modifiers;
+    });
+    if (match == m_active.cend()) {
+        return;
+    }
+    m_down.insert(keycode, match->name);
+    keyPressed(match->name);
+}
+
+// Users often let go of the modifiers first, so the release counts whatever modifiers remain.
+void X11GlobalHotkeys::handleKeyRelease(xcb_keycode_t keycode)
+{
+    const auto down = m_down.find(keycode);
+    if (down == m_down.end()) {
+        return;
+    }
+    const ShortcutName name = down.value();
+    m_down.erase(down);
+    keyReleased(name);
+}
+
+void X11GlobalHotkeys::handleMappingChange(xcb_generic_event_t* event)
+{
+    auto* mapping = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
+    if (mapping->request == XCB_MAPPING_POINTER) {
+        return;
+    }
+    xcb_refresh_keyboard_mapping(m_keySymbols, mapping);
+    readModifierMasks();
+    for (const ActiveGrab& active : std::as_const(m_active)) {
+        ungrab(active);
+    }
+    m_active.clear();
+    regrab();
+}
