@@ -192,11 +192,12 @@ QCoro::Task<> SessionManager::createNewSessionFromMenu()
     }
 }
 
-QCoro::Task<> SessionManager::flushCurrentSession()
+QCoro::Task<bool> SessionManager::flushCurrentSession()
 {
     const QPointer<SessionManager> self(this);
     try {
         co_await createNewDefaultSession();
+        co_return true;
     } catch (...) {
         if (self) {
             QLOG(m_logger, LogLevel::error, "flushCurrentSession()",
@@ -204,6 +205,7 @@ QCoro::Task<> SessionManager::flushCurrentSession()
                      printedForm(std::current_exception()));
         }
     }
+    co_return false;
 }
 
 QCoro::Task<> SessionManager::checkAndCreateNewSessionIfNeeded()

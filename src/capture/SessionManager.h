@@ -70,8 +70,9 @@ public:
     QCoro::Task<> createNewDefaultSession();
     // The new session a magic copy needs when there is none: a toast on success, a log line on failure.
     QCoro::Task<> createNewSessionFromMenu();
-    // Clears the clipboard session: a new session becomes current, the old one is kept.
-    QCoro::Task<> flushCurrentSession();
+    // Clears the clipboard session: a new session becomes current, the old one is kept. Whether a
+    // new session became current; when none came the old one stays current (logged).
+    QCoro::Task<bool> flushCurrentSession();
     // The roll-over: a new session (or the newest empty one) after the inactivity limit.
     QCoro::Task<> checkAndCreateNewSessionIfNeeded();
     // Takes the backend's newer record of a known session; an unknown one is ignored.

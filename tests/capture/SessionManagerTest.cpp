@@ -264,12 +264,12 @@ TEST_F(SessionManagerTest, OnlyOneCreationIsInFlightAndEveryoneWaitingGetsItsSes
     bed.backend.clearRequests();
     QCoro::Task<> rollOver = store->checkAndCreateNewSessionIfNeeded();
     QCoro::Task<> fromMenu = store->createNewSessionFromMenu();
-    QCoro::Task<> flush = store->flushCurrentSession();
+    QCoro::Task<bool> flush = store->flushCurrentSession();
     // Checks that come while the creation runs leave it alone.
     runTask(store->checkAndCreateNewSessionIfNeeded());
     runTask(std::move(rollOver));
     runTask(std::move(fromMenu));
-    runTask(std::move(flush));
+    EXPECT_EQ(runTask(std::move(flush)).value, true) << "the creation in flight made the new session";
 
     EXPECT_EQ(bed.requestsTo(sessionsRoute).size(), 1);
     EXPECT_EQ(store->sessions().size(), 2);
@@ -324,7 +324,7 @@ TEST_F(SessionManagerTest, ASessionFromTheMenuIsAnnouncedWithAToastOnlyWhenItCam
         bed.log.linesContaining(QStringLiteral("Failed to create new session: Failed to create new default session"))
             .size(),
         1);
-    runTask(store->flushCurrentSession());
+    EXPECT_EQ(runTask(store->flushCurrentSession()).value, false);
     EXPECT_EQ(bed.log
                   .linesContaining(QStringLiteral(
                       "Failed to flush session by creating new one: Failed to create new default session"))
