@@ -1,0 +1,165 @@
+#include "ShortcutRecorder.h"
+
+#include "platform/GlobalHotkeys.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+
+ShortcutRecorder::ShortcutRecorder(GlobalHotkeys& hotkeys, ShortcutName name, QWidget* parent)
+    : QFrame(parent)
+    , m_hotkeys(hotkeys)
+    , m_name(std::move(name))
+    , m_label(new QLabel(this))
+    , m_clearButton(new QToolButton(this))
+{
+    setFrameShape(QFrame::StyledPanel);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(180, 28);
+    setAutoFillBackground(true);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_clearButton->setText(QStringLiteral("✕"));
+    m_clearButton->setToolTip(QStringLiteral("Clear shortcut"));
+    m_clearButton->setAutoRaise(true);
+    m_clearButton->setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 2, 2, 2);
+    layout->addWidget(m_label, 1);
+    layout->addWidget(m_clearButton);
+    connect(m_clearButton, &QToolButton::clicked, this, &ShortcutRecorder::clear);
+    connect(&m_hotkeys, &GlobalHotkeys::shortcutChanged, this, [this](const ShortcutName& changed) {
+        if (changed == m_name) {
+            refresh();
+        }
+    });
+    refresh();
+}
+
+ShortcutRecorder::~ShortcutRecorder()
+{
+    if (m_suspending) {
+        m_hotkeys.resume();
+    }
+}
+
+std::optional<StoredShortcut> ShortcutRecorder::recordedShortcut(std::optional<int> carbonKeyCode,
+                                                                 Qt::KeyboardModifiers modifiers)
+{
+    if (!carbonKeyCode) {
+        return std::nullopt;
+    }
+    const StoredShortcut shortcut{*carbonKeyCode, StoredShortcut::carbonMask(modifiers)};
+    return shortcut.isGrabbable() ? std::optional(shortcut) : std::nullopt;
+}
+
+QString ShortcutRecorder::text() const
+{
+    return m_label->text();
+}
+
+void ShortcutRecorder::refresh()
+{
+    const std::optional<StoredShortcut> binding = m_hotkeys.shortcut(m_name);
+    if (m_recording) {
+        QString held = StoredShortcut{0, StoredShortcut::carbonMask(m_heldModifiers)}.displayText();
+        held.chop(QStringLiteral("A").size()); // the key part, still to come
+        m_label->setText(m_heldModifiers ? held + QStringLiteral("…") : QStringLiteral("Type shortcut…"));
+    } else {
+        m_label->setText(binding ? binding->displayText() : QStringLiteral("Record Shortcut"));
+    }
+    m_clearButton->setVisible(binding.has_value() && !m_recording);
+    setBackgroundRole(m_recording ? QPalette::Highlight : QPalette::Base);
+    m_label->setForegroundRole(m_recording ? QPalette::HighlightedText : QPalette::Text);
+}
+
+void ShortcutRecorder::setRecording(bool recording)
+{
+    m_recording = recording;
+    m_heldModifiers = {};
+    refresh();
+}
+
+void ShortcutRecorder::clear()
+{
+    setRecording(false);
+    m_hotkeys.setShortcut(m_name, std::nullopt);
+}
+
+void ShortcutRecorder::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    setRecording(true);
+    event->accept();
+}
+
+void ShortcutRecorder::focusInEvent(QFocusEvent* event)
+{
+    if (!m_suspending) {
+        m_suspending = true;
+        m_hotkeys.suspend();
+    }
+    QFrame::focusInEvent(event);
+}
+
+void ShortcutRecorder::focusOutEvent(QFocusEvent* event)
+{
+    setRecording(false);
+    if (m_suspending) {
+        m_suspending = false;
+        m_hotkeys.resume();
+    }
+    QFrame::focusOutEvent(event);
+}
+
+// Tab and Alt+letter would otherwise move the focus or trigger mnemonics before keyPressEvent.
+bool ShortcutRecorder::event(QEvent* event)
+{
+    if (m_recording && event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (m_recording && event->type() == QEvent::KeyPress) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QFrame::event(event);
+}
+
+void ShortcutRecorder::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_recording) {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            setRecording(true);
+            return;
+        }
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && !event->modifiers()) {
+        setRecording(false);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_AltGr:
+        m_heldModifiers = event->modifiers();
+        refresh();
+        return;
+    default:
+        break;
+    }
+    const auto shortcut = recordedShortcut(m_hotkeys.carbonKeyCode(event->nativeScanCode()), event->modifiers());
+    if (!shortcut) {
+        QApplication::beep();
+        return;
+    }
+    setRecording(false);
+    m_hotkeys.setShortcut(m_name, shortcut);
+}

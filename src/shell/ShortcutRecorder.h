@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/ShortcutName.h"
+#include "platform/StoredShortcut.h"
+
+#include <QFrame>
+#include <optional>
+
+class GlobalHotkeys;
+class QLabel;
+class QToolButton;
+
+// The field of one global shortcut: shows its binding ("Alt+C"), records one key combination
+// when clicked and stores it for the name at once; Esc cancels, the clear button removes the
+// binding. While it has the focus the global shortcuts are suspended, so the keys typed reach it.
+class ShortcutRecorder : public QFrame {
+    Q_OBJECT
+public:
+    ShortcutRecorder(GlobalHotkeys& hotkeys, ShortcutName name, QWidget* parent = nullptr);
+    ~ShortcutRecorder() override;
+
+    // The binding a key press records: the key must be in the shortcut key table (read from the
+    // key itself, which Shift does not change) and hold Ctrl, Alt or Super, unless it is a
+    // function key. None for anything else.
+    static std::optional<StoredShortcut> recordedShortcut(std::optional<int> carbonKeyCode,
+                                                          Qt::KeyboardModifiers modifiers);
+
+    bool isRecording() const { return m_recording; }
+    QString text() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void setRecording(bool recording);
+    void refresh();
+    void clear();
+
+    GlobalHotkeys& m_hotkeys;
+    const ShortcutName m_name;
+    QLabel* m_label;
+    QToolButton* m_clearButton;
+    bool m_recording = false;
+    bool m_suspending = false;
+    // The modifiers held while recording, shown before a key comes.
+    Qt::KeyboardModifiers m_heldModifiers;
+};
