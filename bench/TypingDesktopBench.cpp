@@ -8,22 +8,49 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
-// Typing a 2,000-character text into another application, against the sum of the fixed pauses
-// between and after the keys. The budget: at most 5 % over the pauses.
+// Typing a text of about 2,000 characters into another application, against the sum of the fixed pauses
+// between and after the keys. The budget: at most 5 % over the pauses, for a mostly ASCII text and
+// for one where most characters are missing from the US layout and travel on borrowed keys.
 namespace {
 
-QString sampleText()
+constexpr qsizetype kTextLength = 2000;
+
+// Whole paragraphs, so no emoji is cut in half.
+QString repeatedToLength(const QString& paragraph)
 {
-    const QString paragraph = QStringLiteral(
-        "Dear Ms. Keller, thank you for the quick reply! As discussed on Monday, the revised offer (v2.3) "
-        "covers 14 units at 1,250 EUR each; delivery is planned for week 32.<qrb_return>"
-        "Could you confirm the address & the contact person?\nBest regards, Jörg<qrb_tab>");
     QString text;
-    while (text.size() < 2000) {
+    while (characterCount(text) < kTextLength) {
         text += paragraph;
     }
-    text.truncate(2000);
     return text;
+}
+
+QString mostlyAsciiText()
+{
+    return repeatedToLength(QStringLiteral(
+        "Dear Ms. Keller, thank you for the quick reply! As discussed on Monday, the revised offer (v2.3) "
+        "covers 14 units at 1,250 EUR each; delivery is planned for week 32.<qrb_return>"
+        "Could you confirm the address & the contact person?\nBest regards, Jörg<qrb_tab>"));
+}
+
+// Accented Latin capitals and small letters, Cyrillic, Greek, CJK, Hangul and emoji with
+// skin-tone modifiers and a joined family, as an answer in several languages would have them.
+QString mostlyOutsideLayoutText()
+{
+    return repeatedToLength(QStringLiteral(
+        "Größe: ÄÖÜ äöü ß. Été à Paris? ÇA VA! Привет, как дела?<qrb_return>"
+        "Γειά σου! 你好，世界。你好吗？안녕하세요! 👍🏽👍🏽 👨‍👩‍👧‍👦\n"));
+}
+
+// The share of characters that no key of a US layout carries.
+double shareOutsideLayout(const QString& text)
+{
+    const QList<KeyAction> actions = typingActions(text, false);
+    const auto outside = std::count_if(actions.cbegin(), actions.cend(), [](const KeyAction& action) {
+        return action.isCharacter() && std::any_of(action.text.cbegin(), action.text.cend(),
+                                                   [](QChar c) { return c.unicode() > 0x7e; });
+    });
+    return double(outside) / double(actions.size()) * 100.0;
 }
 
 std::chrono::microseconds fixedPauses(const QString& text)
@@ -36,7 +63,7 @@ std::chrono::microseconds fixedPauses(const QString& text)
     return total;
 }
 
-void typeTwoThousandCharacters(benchmark::State& state)
+void typeText(benchmark::State& state, const QString& text)
 {
     TypingTarget target;
     if (!target.start()) {
@@ -47,7 +74,6 @@ void typeTwoThousandCharacters(benchmark::State& state)
     log.logger().setVerbose(false);
     X11Keyboard keyboard;
     KeystrokeOutput output(keyboard, log.logger());
-    const QString text = sampleText();
     const double pauses = double(fixedPauses(text).count()) / 1000.0;
     double overhead = 0;
     for (auto _ : state) {
@@ -63,9 +89,21 @@ void typeTwoThousandCharacters(benchmark::State& state)
     }
     state.counters["pauses_ms"] = pauses;
     state.counters["overhead_percent"] = overhead;
+    state.counters["outside_layout_percent"] = shareOutsideLayout(text);
 }
 
-BENCHMARK(typeTwoThousandCharacters)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+void typeMostlyAsciiText(benchmark::State& state)
+{
+    typeText(state, mostlyAsciiText());
+}
+
+void typeTextMostlyOutsideTheLayout(benchmark::State& state)
+{
+    typeText(state, mostlyOutsideLayoutText());
+}
+
+BENCHMARK(typeMostlyAsciiText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(typeTextMostlyOutsideTheLayout)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

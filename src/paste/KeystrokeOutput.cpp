@@ -40,9 +40,11 @@ QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEn
         co_return false;
     }
     const TypingRun run(m_keyboard);
-    for (const KeyAction& action : typingActions(text, replaceEnterWithTab)) {
+    const QList<KeyAction> actions = typingActions(text, replaceEnterWithTab);
+    m_keyboard.announce(actions);
+    for (const KeyAction& action : actions) {
         logAction(action);
-        m_keyboard.keyDown(action);
+        co_await m_keyboard.keyDown(action);
         co_await preciseDelay(kKeyEventDelay);
         m_keyboard.keyUp(action);
         co_await preciseDelay(action.isCharacter() ? kCharacterDelay : kSpecialTokenDelay);

@@ -7,7 +7,7 @@ QCoro::Task<bool> Keyboard::press(KeyAction action, std::chrono::milliseconds ho
     if (!co_await beginTyping(modifierLimit)) {
         co_return false;
     }
-    bool posted = keyDown(action);
+    bool posted = co_await keyDown(action);
     co_await preciseDelay(hold);
     posted = keyUp(action) && posted;
     endTyping();

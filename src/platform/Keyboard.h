@@ -3,6 +3,7 @@
 #include "KeyAction.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <chrono>
 
 // Posts key events to whichever application has the keyboard focus.
@@ -27,8 +28,13 @@ public:
     // held at the end: post nothing then.
     virtual QCoro::Task<bool> beginTyping(std::chrono::milliseconds limit) = 0;
 
-    // Presses the modifiers of `action`, then its key. False when the key cannot be posted.
-    virtual bool keyDown(const KeyAction& action) = 0;
+    // The actions the run is about to type, in order, so that a keyboard that must prepare keys
+    // for characters can prepare many at once. Optional; the run ends it.
+    virtual void announce(const QList<KeyAction>& actions) { Q_UNUSED(actions); }
+
+    // Presses the modifiers of `action`, then its key; may wait until a key can be prepared for
+    // it. False when the key cannot be posted.
+    virtual QCoro::Task<bool> keyDown(KeyAction action) = 0;
     // Lets go of the key of `action`, then of the modifiers keyDown() pressed.
     virtual bool keyUp(const KeyAction& action) = 0;
 

@@ -28,16 +28,16 @@ public:
     // Runs as the copy chord goes down, while the reader waits for the copy.
     std::function<void()> whileCopying;
 
-    bool keyDown(const KeyAction& action) override
+    QCoro::Task<bool> keyDown(KeyAction action) override
     {
-        const bool posted = FakeKeyboard::keyDown(action);
+        const bool posted = co_await FakeKeyboard::keyDown(action);
         if (selection && action.key == Qt::Key_C) {
             m_pasteboard.copyFromOtherApplication(*selection);
         }
         if (whileCopying && action.key == Qt::Key_C) {
             whileCopying();
         }
-        return posted;
+        co_return posted;
     }
 
 private:

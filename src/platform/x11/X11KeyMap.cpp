@@ -6,9 +6,11 @@ namespace {
 
 // The key actions come along because changing a key's type resizes them too.
 constexpr unsigned kMapParts = XkbAllClientInfoMask | XkbKeyActionsMask;
+constexpr int kLevelsPerSpareKey = 4;
 
 // The character an application reads from `keysym` when Caps Lock applies to it.
-char32_t characterOf(KeySym keysym, bool capsLockApplies) {
+char32_t characterOf(KeySym keysym, bool capsLockApplies)
+{
     if (capsLockApplies) {
         KeySym lower = NoSymbol;
         KeySym upper = NoSymbol;
@@ -18,19 +20,29 @@ char32_t characterOf(KeySym keysym, bool capsLockApplies) {
     return xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
 }
 
+KeySym keysymOf(char32_t codePoint)
+{
+    return xkb_utf32_to_keysym(codePoint);
+}
+
 } // namespace
 
-X11KeyMap::X11KeyMap(Display* display)
-    : m_display(display) {}
+X11KeyMap::X11KeyMap(Display* display, std::chrono::milliseconds keepTime)
+    : m_display(display)
+    , m_keepTime(keepTime)
+{
+}
 
-X11KeyMap::~X11KeyMap() {
+X11KeyMap::~X11KeyMap()
+{
     returnBorrowedKeys();
     if (m_xkb) {
         XkbFreeKeyboard(m_xkb, 0, True);
     }
 }
 
-bool X11KeyMap::refresh(const XkbStateRec& state) {
+bool X11KeyMap::refresh(const XkbStateRec& state)
+{
     if (m_xkb) {
         XkbFreeKeyboard(m_xkb, 0, True);
     }
@@ -40,12 +52,15 @@ bool X11KeyMap::refresh(const XkbStateRec& state) {
     }
     m_lockedModifiers = state.locked_mods;
     m_group = state.group;
-    m_placements.clear();
+    m_onLayout.clear();
+    const std::optional<KeyCode> level3Key = keycodeOf(XK_ISO_Level3_Shift);
+    m_level3Modifier = level3Key && m_xkb->map->modmap ? m_xkb->map->modmap[*level3Key] : 0;
 
     // A layout switched by the user since the last run may have taken some of our spare keys.
     for (qsizetype i = m_spareKeys.size() - 1; i >= 0; --i) {
-        if (currentSymbol(m_spareKeys[i].keycode) != m_spareKeys[i].lower) {
-            m_borrowed.removeOne(m_spareKeys[i].keycode);
+        const SpareKey& key = m_spareKeys[i];
+        if (currentSymbol(key.keycode) != (key.levels.isEmpty() ? NoSymbol : key.levels.first())) {
+            m_borrowed.removeOne(key.keycode);
             m_spareKeys.removeAt(i);
         }
     }
@@ -55,26 +70,37 @@ bool X11KeyMap::refresh(const XkbStateRec& state) {
     return true;
 }
 
-std::optional<KeyPlacement> X11KeyMap::placeCharacter(char32_t codePoint) {
-    if (auto cached = m_placements.constFind(codePoint); cached != m_placements.constEnd()) {
-        return *cached;
+std::optional<KeyPlacement> X11KeyMap::placeCharacter(char32_t codePoint, std::span<const char32_t> upcoming)
+{
+    if (std::optional<KeyPlacement> placement = findOnLayout(codePoint)) {
+        return placement;
     }
-    const KeySym keysym = xkb_utf32_to_keysym(codePoint);
-    std::optional<KeyPlacement> placement = findOnSpareKeys(keysym);
-    if (!placement) {
-        placement = findOnLayout(codePoint);
+    if (keysymOf(codePoint) == NoSymbol) {
+        return std::nullopt;
     }
-    if (!placement && keysym != NoSymbol) {
-        placement = borrowSpareKey(keysym);
+    if (std::optional<KeyPlacement> placement = typeOnSpareKey(codePoint)) {
+        return placement;
     }
-    // A borrowed key can be lent again for another character, so only the layout's own keys are remembered.
-    if (placement && !isSpare(placement->keycode)) {
-        m_placements.insert(codePoint, *placement);
-    }
-    return placement;
+    lendSpareKeys(codePoint, upcoming);
+    return typeOnSpareKey(codePoint);
 }
 
-std::optional<KeyCode> X11KeyMap::keycodeOf(KeySym keysym) const {
+std::optional<X11KeyMap::Clock::duration> X11KeyMap::timeUntilSpareKeyIsFree() const
+{
+    if (m_spareKeys.isEmpty()) {
+        return std::nullopt;
+    }
+    const Clock::time_point now = Clock::now();
+    Clock::duration soonest = Clock::duration::max();
+    for (const SpareKey& key : m_spareKeys) {
+        const Clock::duration left = key.lastTyped ? *key.lastTyped + m_keepTime - now : Clock::duration::zero();
+        soonest = std::min(soonest, std::max(left, Clock::duration::zero()));
+    }
+    return soonest;
+}
+
+std::optional<KeyCode> X11KeyMap::keycodeOf(KeySym keysym) const
+{
     if (!m_xkb) {
         return std::nullopt;
     }
@@ -98,9 +124,10 @@ std::optional<KeyCode> X11KeyMap::keycodeOf(KeySym keysym) const {
 
 // One change for all borrowed keys, made on a fresh copy of the mapping so the keys between
 // them keep what they have now; applications then reload the mapping once, not once per key.
-void X11KeyMap::returnBorrowedKeys() {
+void X11KeyMap::returnBorrowedKeys()
+{
     for (SpareKey& key : m_spareKeys) {
-        key.lower = key.upper = NoSymbol;
+        key.levels.clear();
     }
     if (m_borrowed.isEmpty()) {
         return;
@@ -122,27 +149,39 @@ void X11KeyMap::returnBorrowedKeys() {
     m_borrowed.clear();
 }
 
-std::optional<KeyPlacement> X11KeyMap::findOnLayout(char32_t codePoint) const {
-    for (int keycode = m_xkb->min_key_code; keycode <= m_xkb->max_key_code; ++keycode) {
-        if (isSpare(static_cast<KeyCode>(keycode))) {
-            continue;
-        }
-        if (auto placement = findOnKey(static_cast<KeyCode>(keycode), codePoint)) {
-            return placement;
+// Remembered for the run, misses included: most characters of a text come back many times.
+std::optional<KeyPlacement> X11KeyMap::findOnLayout(char32_t codePoint)
+{
+    if (auto known = m_onLayout.constFind(codePoint); known != m_onLayout.constEnd()) {
+        return *known;
+    }
+    std::optional<KeyPlacement> found;
+    for (int keycode = m_xkb->min_key_code; keycode <= m_xkb->max_key_code && !found; ++keycode) {
+        if (!isSpare(static_cast<KeyCode>(keycode))) {
+            found = findOnKey(static_cast<KeyCode>(keycode), codePoint, m_lockedModifiers, false);
         }
     }
-    return std::nullopt;
+    m_onLayout.insert(codePoint, found);
+    return found;
 }
 
-// Translates the key the way the application will: our Shift or none on top of the locked
-// modifiers, in the active group, then Caps Lock's upper case where the key type leaves it to
-// the application.
-std::optional<KeyPlacement> X11KeyMap::findOnKey(KeyCode keycode, char32_t codePoint) const {
+// Translates the key the way the application will: our Shift (and on spare keys the third-level
+// shift) or none on top of the locked modifiers, in the active group, then Caps Lock's upper
+// case where the key type leaves it to the application.
+std::optional<KeyPlacement> X11KeyMap::findOnKey(KeyCode keycode, char32_t codePoint, unsigned lockedModifiers,
+                                                 bool level3Allowed) const
+{
     if (XkbKeyNumGroups(m_xkb, keycode) == 0) {
         return std::nullopt;
     }
-    for (unsigned shift : {0u, unsigned(ShiftMask)}) {
-        const unsigned modifiers = m_lockedModifiers | shift;
+    const bool level3 = level3Allowed && m_level3Modifier != 0;
+    for (const KeyPlacement& pressed : {KeyPlacement{keycode, false, false}, KeyPlacement{keycode, true, false},
+                                        KeyPlacement{keycode, false, true}, KeyPlacement{keycode, true, true}}) {
+        if (pressed.withLevel3 && !level3) {
+            break;
+        }
+        const unsigned modifiers =
+            lockedModifiers | (pressed.withShift ? ShiftMask : 0) | (pressed.withLevel3 ? m_level3Modifier : 0);
         unsigned consumed = 0;
         KeySym keysym = NoSymbol;
         if (!XkbTranslateKeyCode(m_xkb, keycode, XkbBuildCoreState(modifiers, m_group), &consumed, &keysym)) {
@@ -150,70 +189,194 @@ std::optional<KeyPlacement> X11KeyMap::findOnKey(KeyCode keycode, char32_t codeP
         }
         const bool capsLockApplies = (modifiers & LockMask) && !(consumed & LockMask);
         if (characterOf(keysym, capsLockApplies) == codePoint) {
-            return KeyPlacement{keycode, shift != 0};
+            return pressed;
         }
     }
     return std::nullopt;
 }
 
-std::optional<KeyPlacement> X11KeyMap::findOnSpareKeys(KeySym keysym) {
+std::optional<KeyPlacement> X11KeyMap::typeOnSpareKey(char32_t codePoint)
+{
+    const qsizetype index = spareKeyHolding(keysymOf(codePoint));
+    if (index < 0) {
+        return std::nullopt;
+    }
+    const std::optional<KeyPlacement> placement = findOnKey(m_spareKeys[index].keycode, codePoint, m_lockedModifiers, true);
+    if (placement) {
+        m_spareKeys[index].lastTyped = Clock::now();
+        m_spareKeys.move(index, m_spareKeys.size() - 1);
+    }
+    return placement;
+}
+
+qsizetype X11KeyMap::spareKeyHolding(KeySym keysym) const
+{
     for (qsizetype i = 0; i < m_spareKeys.size(); ++i) {
-        if (auto placement = placeOnSpareKey(m_spareKeys[i], keysym)) {
-            m_spareKeys.move(i, m_spareKeys.size() - 1);
-            return placement;
+        if (m_spareKeys[i].levels.contains(keysym)) {
+            return i;
         }
     }
-    return std::nullopt;
+    return -1;
 }
 
-// Caps Lock selects the second level of a letter key and Shift undoes it, as on the layout's own letters.
-std::optional<KeyPlacement> X11KeyMap::placeOnSpareKey(const SpareKey& spare, KeySym keysym) const {
-    if (keysym == NoSymbol || (keysym != spare.lower && keysym != spare.upper)) {
-        return std::nullopt;
+// Fills the free spare keys, least recently typed first, with `codePoint` and the characters of
+// `upcoming` that no key holds yet, and sends them in one change. Keys holding characters that
+// come soon stay as they are unless no other key is free.
+void X11KeyMap::lendSpareKeys(char32_t codePoint, std::span<const char32_t> upcoming)
+{
+    QList<KeyCode> neededSoon;
+    const QList<CaseGroup> characters = charactersToLend(codePoint, upcoming, neededSoon);
+    const Clock::time_point now = Clock::now();
+    QList<SpareKey*> freeKeys;
+    for (SpareKey& key : m_spareKeys) {
+        if (isFree(key, now) && !neededSoon.contains(key.keycode)) {
+            freeKeys.append(&key);
+        }
     }
-    if (spare.lower == spare.upper) {
-        return KeyPlacement{spare.keycode, false};
+    if (freeKeys.isEmpty()) {
+        for (SpareKey& key : m_spareKeys) {
+            if (isFree(key, now)) {
+                freeKeys.append(&key);
+            }
+        }
     }
-    const bool capsLock = (m_lockedModifiers & LockMask) != 0;
-    return KeyPlacement{spare.keycode, (keysym == spare.upper) != capsLock};
-}
 
-// Lends the spare key used longest ago. Its key type is set with the symbols, so that Caps Lock
-// and Shift select the case exactly as placeOnSpareKey() expects.
-std::optional<KeyPlacement> X11KeyMap::borrowSpareKey(KeySym keysym) {
-    if (m_spareKeys.isEmpty()) {
-        return std::nullopt;
+    int first = m_xkb->max_key_code;
+    int last = m_xkb->min_key_code;
+    QList<CaseGroup> waiting = characters;
+    for (SpareKey* key : freeKeys) {
+        if (waiting.isEmpty()) {
+            break;
+        }
+        // The first waiting character, then any later ones that still fit beside it.
+        QList<CaseGroup> onKey;
+        for (qsizetype i = 0; i < waiting.size();) {
+            if (putOnKey(*key, onKey + QList<CaseGroup>{waiting[i]})) {
+                onKey.append(waiting.takeAt(i));
+            } else if (onKey.isEmpty()) {
+                waiting.removeAt(i); // no key type holds it; placeCharacter() reports it in its turn
+            } else {
+                ++i;
+            }
+        }
+        if (onKey.isEmpty()) {
+            continue;
+        }
+        putOnKey(*key, onKey);
+        if (!m_borrowed.contains(key->keycode)) {
+            m_borrowed.append(key->keycode);
+        }
+        first = std::min<int>(first, key->keycode);
+        last = std::max<int>(last, key->keycode);
     }
-    SpareKey spare{m_spareKeys.first().keycode};
-    XConvertCase(keysym, &spare.lower, &spare.upper);
-    const bool cased = spare.lower != spare.upper;
-    int type = cased ? XkbAlphabeticIndex : XkbOneLevelIndex;
+    if (first > last) {
+        return;
+    }
     XkbMapChangesRec changes = {};
-    if (XkbChangeTypesOfKey(m_xkb, spare.keycode, 1, XkbGroup1Mask, &type, &changes) != Success) {
-        return std::nullopt;
-    }
-    if (!cased) {
-        spare.lower = spare.upper = keysym;
-    }
-    XkbKeySymEntry(m_xkb, spare.keycode, 0, 0) = spare.lower;
-    if (cased) {
-        XkbKeySymEntry(m_xkb, spare.keycode, 1, 0) = spare.upper;
-    }
-    changes.changed |= XkbKeySymsMask;
-    changes.first_key_sym = spare.keycode;
-    changes.num_key_syms = 1;
-    if (!XkbChangeMap(m_display, m_xkb, &changes)) {
-        return std::nullopt;
-    }
-    m_spareKeys.removeFirst();
-    m_spareKeys.append(spare);
-    if (!m_borrowed.contains(spare.keycode)) {
-        m_borrowed.append(spare.keycode);
-    }
-    return placeOnSpareKey(spare, keysym);
+    changes.changed = XkbKeySymsMask;
+    changes.first_key_sym = static_cast<KeyCode>(first);
+    changes.num_key_syms = static_cast<unsigned char>(last - first + 1);
+    XkbChangeMap(m_display, m_xkb, &changes);
 }
 
-void X11KeyMap::findSpareKeys() {
+// The characters to lend keys for, in the order they are typed, `codePoint` first. Spare keys
+// that already hold one of them are collected in `neededSoon`.
+QList<X11KeyMap::CaseGroup> X11KeyMap::charactersToLend(char32_t codePoint, std::span<const char32_t> upcoming,
+                                                        QList<KeyCode>& neededSoon)
+{
+    QList<CaseGroup> characters;
+    const auto add = [&characters](KeySym keysym) {
+        KeySym lower = NoSymbol;
+        KeySym upper = NoSymbol;
+        XConvertCase(keysym, &lower, &upper);
+        const bool cased = lower != upper && (keysym == lower || keysym == upper);
+        const CaseGroup group = cased ? CaseGroup{lower, upper} : CaseGroup{keysym};
+        if (!characters.contains(group)) {
+            characters.append(group);
+        }
+    };
+    add(keysymOf(codePoint));
+    for (char32_t next : upcoming) {
+        const KeySym keysym = keysymOf(next);
+        if (keysym == NoSymbol || findOnLayout(next)) {
+            continue;
+        }
+        if (const qsizetype holder = spareKeyHolding(keysym); holder >= 0) {
+            neededSoon.append(m_spareKeys[holder].keycode);
+        } else {
+            add(keysym);
+        }
+    }
+    return characters;
+}
+
+// A key typed with less than the keep time ago may still be read by a slow application.
+bool X11KeyMap::isFree(const SpareKey& key, Clock::time_point now) const
+{
+    return !key.lastTyped || now - *key.lastTyped >= m_keepTime;
+}
+
+// Writes the characters onto the key in our copy of the mapping, cased ones first on the lower
+// levels, with the first key type under which each of them can be typed whether Caps Lock is on
+// or off. Without such a type the key keeps what it had and the answer is false.
+bool X11KeyMap::putOnKey(SpareKey& key, const QList<CaseGroup>& groups)
+{
+    QList<KeySym> levels;
+    for (bool cased : {true, false}) {
+        for (const CaseGroup& group : groups) {
+            if ((group.size() == 2) == cased) {
+                levels += group;
+            }
+        }
+    }
+    if (levels.size() > kLevelsPerSpareKey) {
+        return false;
+    }
+    const QList<KeySym> before = key.levels;
+    const int typeBefore = XkbKeyNumGroups(m_xkb, key.keycode) > 0 ? XkbKeyKeyTypeIndex(m_xkb, key.keycode, 0) : -1;
+    const auto write = [this, &key](int type, const QList<KeySym>& symbols) {
+        if (type < 0) {
+            int noTypes[XkbNumKbdGroups] = {};
+            XkbChangeTypesOfKey(m_xkb, key.keycode, 0, XkbGroup1Mask, noTypes, nullptr);
+        } else if (XkbChangeTypesOfKey(m_xkb, key.keycode, 1, XkbGroup1Mask, &type, nullptr) != Success) {
+            return false;
+        }
+        const int width = type < 0 ? 0 : XkbKeyGroupWidth(m_xkb, key.keycode, 0);
+        for (int level = 0; level < width; ++level) {
+            XkbKeySymEntry(m_xkb, key.keycode, level, 0) = level < symbols.size() ? symbols[level] : NoSymbol;
+        }
+        key.levels = symbols;
+        return true;
+    };
+    const unsigned pressable = ShiftMask | LockMask | m_level3Modifier;
+    for (int type = 0; type < m_xkb->map->num_types; ++type) {
+        const XkbKeyTypeRec& candidate = m_xkb->map->types[type];
+        if (candidate.num_levels < levels.size() || (candidate.mods.mask & ~pressable) != 0) {
+            continue;
+        }
+        if (write(type, levels) && everyLevelTypable(key)) {
+            return true;
+        }
+    }
+    write(typeBefore, before);
+    return false;
+}
+
+// Caps Lock may change between runs while the key keeps its characters.
+bool X11KeyMap::everyLevelTypable(const SpareKey& key) const
+{
+    for (unsigned locked : {m_lockedModifiers & ~unsigned(LockMask), m_lockedModifiers | LockMask}) {
+        for (KeySym keysym : key.levels) {
+            if (!findOnKey(key.keycode, xkb_keysym_to_utf32(keysym), locked, true)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void X11KeyMap::findSpareKeys()
+{
     for (int keycode = m_xkb->min_key_code; keycode <= m_xkb->max_key_code; ++keycode) {
         const bool bound = m_xkb->map->modmap && m_xkb->map->modmap[keycode] != 0;
         if (currentSymbol(static_cast<KeyCode>(keycode)) == NoSymbol && !bound) {
@@ -222,12 +385,14 @@ void X11KeyMap::findSpareKeys() {
     }
 }
 
-bool X11KeyMap::isSpare(KeyCode keycode) const {
+bool X11KeyMap::isSpare(KeyCode keycode) const
+{
     return std::any_of(m_spareKeys.begin(), m_spareKeys.end(),
                        [keycode](const SpareKey& spare) { return spare.keycode == keycode; });
 }
 
-KeySym X11KeyMap::currentSymbol(KeyCode keycode) const {
+KeySym X11KeyMap::currentSymbol(KeyCode keycode) const
+{
     const int groups = XkbKeyNumGroups(m_xkb, keycode);
     for (int group = 0; group < groups; ++group) {
         const int width = XkbKeyGroupWidth(m_xkb, keycode, group);

@@ -68,7 +68,7 @@ X11Keyboard::X11Keyboard()
         return;
     }
     XSetErrorHandler(logXError);
-    m_keyMap = std::make_unique<X11KeyMap>(m_display);
+    m_keyMap = std::make_unique<X11KeyMap>(m_display, kBorrowedKeyGrace);
 }
 
 X11Keyboard::~X11Keyboard()
@@ -110,17 +110,34 @@ QCoro::Task<bool> X11Keyboard::beginTyping(std::chrono::milliseconds limit)
     co_return true;
 }
 
-bool X11Keyboard::keyDown(const KeyAction& action)
+void X11Keyboard::announce(const QList<KeyAction>& actions)
+{
+    m_announced = actions;
+    m_announcedStarts.clear();
+    m_announcedCodePoints.clear();
+    m_nextAnnounced = 0;
+    for (const KeyAction& action : actions) {
+        m_announcedStarts.append(m_announcedCodePoints.size());
+        if (action.isCharacter()) {
+            for (uint codePoint : action.text.toUcs4()) {
+                m_announcedCodePoints.append(codePoint);
+            }
+        }
+    }
+}
+
+QCoro::Task<bool> X11Keyboard::keyDown(KeyAction action)
 {
     if (!isAvailable()) {
-        return false;
+        co_return false;
     }
     HeldAction held{action, {}};
     bool posted = true;
     if (action.isCharacter()) {
-        const QList<uint> codePoints = action.text.toUcs4();
-        for (qsizetype i = 0; i < codePoints.size() && posted; ++i) {
-            posted = typeCodePoint(codePoints[i], i == codePoints.size() - 1, held.keys);
+        const qsizetype length = action.text.toUcs4().size();
+        const QList<char32_t> ahead = codePointsFrom(action);
+        for (qsizetype i = 0; i < length && posted; ++i) {
+            posted = co_await typeCodePoint(ahead[i], ahead.mid(i + 1), i == length - 1, held.keys);
         }
     } else {
         const std::optional<KeyCode> keycode = m_keyMap->keycodeOf(keysymOfNamedKey(action.key));
@@ -131,7 +148,7 @@ bool X11Keyboard::keyDown(const KeyAction& action)
     }
     XFlush(m_display);
     m_held.append(held);
-    return posted && !held.keys.isEmpty();
+    co_return posted && !held.keys.isEmpty();
 }
 
 bool X11Keyboard::keyUp(const KeyAction& action)
@@ -148,6 +165,7 @@ bool X11Keyboard::keyUp(const KeyAction& action)
 
 void X11Keyboard::endTyping()
 {
+    announce({});
     while (!m_held.isEmpty()) {
         release(m_held.takeLast().keys);
     }
@@ -183,19 +201,48 @@ bool X11Keyboard::pressModifiers(Qt::KeyboardModifiers modifiers, QList<KeyCode>
     return true;
 }
 
+// The code points of `action` followed by those of the announced actions after it, as far as
+// spare keys are lent ahead. Actions are expected in the announced order; one typed out of turn
+// gets no look-ahead.
+QList<char32_t> X11Keyboard::codePointsFrom(const KeyAction& action)
+{
+    const qsizetype position = m_announced.indexOf(action, m_nextAnnounced);
+    if (position < 0) {
+        QList<char32_t> own;
+        for (uint codePoint : action.text.toUcs4()) {
+            own.append(codePoint);
+        }
+        return own;
+    }
+    m_nextAnnounced = position + 1;
+    const qsizetype start = m_announcedStarts[position];
+    const qsizetype own = (position + 1 < m_announcedStarts.size() ? m_announcedStarts[position + 1]
+                                                                     : m_announcedCodePoints.size()) - start;
+    return m_announcedCodePoints.mid(start, own + kLookAhead);
+}
+
 // The last code point of a character stays down until keyUp(); the ones before it (the parts of
 // a combined emoji, a base letter before its accent) are pressed and let go at once.
-bool X11Keyboard::typeCodePoint(char32_t codePoint, bool holdDown, QList<KeyCode>& pressed)
+QCoro::Task<bool> X11Keyboard::typeCodePoint(char32_t codePoint, QList<char32_t> upcoming, bool holdDown,
+                                             QList<KeyCode>& pressed)
 {
-    const std::optional<KeyPlacement> placement = m_keyMap->placeCharacter(codePoint);
+    const std::optional<KeyPlacement> placement = co_await placeCharacter(codePoint, std::move(upcoming));
     if (!placement) {
         QLOG(Logger::shared(), LogLevel::warning, "typeCodePoint(_:holdDown:)",
              QStringLiteral("No key can type U+%1").arg(uint(codePoint), 4, 16, QLatin1Char('0')));
-        return false;
+        co_return false;
     }
     QList<KeyCode> keys;
     if (placement->withShift && !pressModifiers(Qt::ShiftModifier, keys)) {
-        return false;
+        co_return false;
+    }
+    if (placement->withLevel3) {
+        const std::optional<KeyCode> level3 = m_keyMap->keycodeOf(XK_ISO_Level3_Shift);
+        if (!level3) {
+            release(keys);
+            co_return false;
+        }
+        pressKey(*level3, keys);
     }
     pressKey(placement->keycode, keys);
     if (holdDown) {
@@ -203,7 +250,26 @@ bool X11Keyboard::typeCodePoint(char32_t codePoint, bool holdDown, QList<KeyCode
     } else {
         release(keys);
     }
-    return true;
+    co_return true;
+}
+
+// When every spare key was typed with too recently to take another character, waits until the
+// first of them may; the keys typed so far are all up by then.
+QCoro::Task<std::optional<KeyPlacement>> X11Keyboard::placeCharacter(char32_t codePoint, QList<char32_t> upcoming)
+{
+    if (std::optional<KeyPlacement> placement = m_keyMap->placeCharacter(codePoint, upcoming)) {
+        co_return placement;
+    }
+    const std::optional<X11KeyMap::Clock::duration> wait = m_keyMap->timeUntilSpareKeyIsFree();
+    if (!wait || *wait == X11KeyMap::Clock::duration::zero()) {
+        co_return std::nullopt;
+    }
+    XFlush(m_display);
+    co_await preciseDelay(std::chrono::ceil<std::chrono::milliseconds>(*wait));
+    if (!isAvailable()) {
+        co_return std::nullopt;
+    }
+    co_return m_keyMap->placeCharacter(codePoint, upcoming);
 }
 
 void X11Keyboard::pressKey(KeyCode keycode, QList<KeyCode>& pressed)

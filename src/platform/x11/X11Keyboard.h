@@ -6,11 +6,13 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 // X11 headers define macros that clash with Qt's; only the sources see them.
 struct _XDisplay;
 struct _XkbStateRec;
 class X11KeyMap;
+struct KeyPlacement;
 using KeyCode = unsigned char;
 
 // Key events through the X test extension on a connection of its own. Characters the layout
@@ -24,13 +26,16 @@ public:
 
     bool isAvailable() const override { return m_keyMap != nullptr; }
     QCoro::Task<bool> beginTyping(std::chrono::milliseconds limit) override;
-    bool keyDown(const KeyAction& action) override;
+    void announce(const QList<KeyAction>& actions) override;
+    QCoro::Task<bool> keyDown(KeyAction action) override;
     bool keyUp(const KeyAction& action) override;
     void endTyping() override;
 
-    // How long borrowed keys keep their characters after a run, for applications that read the
-    // changed mapping late; a new run within that time keeps using them.
+    // How long borrowed keys keep their characters after the last key event typed with them, for
+    // applications that read the changed mapping late; a new run within that time keeps using them.
     static constexpr std::chrono::milliseconds kBorrowedKeyGrace{1000};
+    // How many code points ahead spare keys are lent in one mapping change.
+    static constexpr qsizetype kLookAhead = 256;
 
 private:
     struct HeldAction {
@@ -39,7 +44,10 @@ private:
     };
 
     bool pressModifiers(Qt::KeyboardModifiers modifiers, QList<KeyCode>& pressed);
-    bool typeCodePoint(char32_t codePoint, bool holdDown, QList<KeyCode>& pressed);
+    QList<char32_t> codePointsFrom(const KeyAction& action);
+    QCoro::Task<bool> typeCodePoint(char32_t codePoint, QList<char32_t> upcoming, bool holdDown,
+                                    QList<KeyCode>& pressed);
+    QCoro::Task<std::optional<KeyPlacement>> placeCharacter(char32_t codePoint, QList<char32_t> upcoming);
     void pressKey(KeyCode keycode, QList<KeyCode>& pressed);
     void release(const QList<KeyCode>& keys);
     bool modifiersHeld(_XkbStateRec& state);
@@ -49,5 +57,10 @@ private:
     _XDisplay* m_display = nullptr;
     std::unique_ptr<X11KeyMap> m_keyMap;
     QList<HeldAction> m_held;
+    // The announced actions of the run and their code points, and the next action expected.
+    QList<KeyAction> m_announced;
+    QList<qsizetype> m_announcedStarts;
+    QList<char32_t> m_announcedCodePoints;
+    qsizetype m_nextAnnounced = 0;
     QTimer m_returnBorrowedKeys;
 };

@@ -1,5 +1,6 @@
 #include "CapturedLog.h"
 #include "TypingTarget.h"
+#include "X11TestKeys.h"
 #include "paste/KeystrokeOutput.h"
 #include "platform/x11/X11Keyboard.h"
 
@@ -18,6 +19,7 @@ protected:
     }
 
     CapturedLog log;
+    X11TestKeys userKeys;
     X11Keyboard keyboard;
     KeystrokeOutput output{keyboard, log.logger()};
     TypingTarget target;
@@ -30,9 +32,12 @@ TEST_F(TypingDesktopTest, TextInEveryScriptArrivesExactly)
     const QString samples[] = {
         QStringLiteral("Hello, World! 0123 ~`|{}[]\\/?<>\"'"),
         QStringLiteral(" Grüße, café, ñ, ¿Ø½ß×÷"),
+        QStringLiteral(" ÉTÉ À ÇA, ŽLUŤOUČKÝ KŮŇ, příliš, ąęłńśźż"),
         QStringLiteral(" Привет, мир! ЁЖЩ"),
-        QStringLiteral(" 你好，世界。日本語"),
-        QStringLiteral(" 😀👩‍💻🎉 e\u0301"),
+        QStringLiteral(" Γειά σου Κόσμε! ΣΩ"),
+        QStringLiteral(" 你好，世界。日本語、こんにちは"),
+        QStringLiteral(" 안녕하세요, 다람쥐 헌 쳇바퀴"),
+        QStringLiteral(" 😀👩‍💻🎉 👍🏽👋🏿 👨‍👩‍👧‍👦 e\u0301"),
     };
     QString expected;
     for (const QString& sample : samples) {
@@ -41,6 +46,7 @@ TEST_F(TypingDesktopTest, TextInEveryScriptArrivesExactly)
         EXPECT_TRUE(target.waitForText(expected)) << target.text().toStdString();
     }
     EXPECT_EQ(target.keys(), QStringList());
+    EXPECT_EQ(userKeys.keysDown(), QStringList());
 }
 
 TEST_F(TypingDesktopTest, TokensLineBreaksAndTabsPressTheirKeys)

@@ -19,16 +19,20 @@ protected:
         userKeys.letGo(QStringLiteral("Alt_L"));
     }
 
-    // Types one character per grapheme cluster at the typing pace.
+    // Types one character per grapheme cluster at the typing pace, announced as a whole.
     QCoro::Task<bool> type(const QString& text, std::chrono::milliseconds modifierLimit = 2000ms) {
         if (!co_await keyboard.beginTyping(modifierLimit)) {
             co_return false;
         }
+        QList<KeyAction> actions;
         QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
         for (qsizetype start = 0, end = clusters.toNextBoundary(); end > 0;
              start = end, end = clusters.toNextBoundary()) {
-            const KeyAction action = KeyAction::character(text.mid(start, end - start));
-            keyboard.keyDown(action);
+            actions.append(KeyAction::character(text.mid(start, end - start)));
+        }
+        keyboard.announce(actions);
+        for (const KeyAction& action : std::as_const(actions)) {
+            co_await keyboard.keyDown(action);
             co_await preciseDelay(2ms);
             keyboard.keyUp(action);
             co_await preciseDelay(10ms);
@@ -47,7 +51,7 @@ protected:
 TEST_F(X11KeyboardDesktopTest, CapsLockDoesNotChangeWhatIsTyped) {
     userKeys.setCapsLock(true);
     ASSERT_TRUE(userKeys.capsLockIsOn());
-    const QString text = QStringLiteral("aB1! éÉ жЖ ßx");
+    const QString text = QStringLiteral("aB1! éÉ жЖ ßx ÀàŽž 中文 ΓγΣσ 😀 Ωω");
     ASSERT_TRUE(QCoro::waitFor(type(text)));
     EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
     EXPECT_TRUE(userKeys.capsLockIsOn());
@@ -84,13 +88,32 @@ TEST_F(X11KeyboardDesktopTest, NoKeyStaysDownAndBorrowedKeysAreGivenBack) {
 
     // A run that never lets go of its key still ends with every key up.
     ASSERT_TRUE(QCoro::waitFor(keyboard.beginTyping(100ms)));
-    keyboard.keyDown(KeyAction::character(QStringLiteral("ж")));
+    QCoro::waitFor(keyboard.keyDown(KeyAction::character(QStringLiteral("ж"))));
     keyboard.endTyping();
     EXPECT_EQ(userKeys.keysDown(), QStringList());
 
     // After the grace period, a fresh keyboard finds no character left on a spare key.
     QCoro::waitFor(preciseDelay(X11Keyboard::kBorrowedKeyGrace + 200ms));
     EXPECT_EQ(userKeys.keycodeOf(QStringLiteral("Cyrillic_zhe")), 0);
+}
+
+// Two runs less than the keep time apart with more new characters than the spare keys of the
+// test display hold: the second may only take keys the first typed with long enough ago.
+TEST_F(X11KeyboardDesktopTest, ABurstOfRunsWithDifferentCharactersArrivesExactly) {
+    QString first;
+    QString second;
+    for (char32_t codePoint = U'一'; codePoint < U'一' + 40; ++codePoint) {
+        first += QString::fromUcs4(&codePoint, 1);
+        const char32_t other = codePoint + 0x100;
+        second += QString::fromUcs4(&other, 1);
+    }
+    second += QStringLiteral(" Ωмé👍🏽");
+    ASSERT_TRUE(QCoro::waitFor(type(first)));
+    ASSERT_TRUE(QCoro::waitFor(type(second)));
+    EXPECT_TRUE(target.waitForText(first + second)) << target.text().toStdString();
+    EXPECT_EQ(userKeys.keysDown(), QStringList());
+    EXPECT_TRUE(waitUntil([&] { return userKeys.keycodeOf(QStringLiteral("Greek_OMEGA")) == 0; },
+                          X11Keyboard::kBorrowedKeyGrace + 2000ms));
 }
 
 TEST_F(X11KeyboardDesktopTest, ARunThatCannotStartStillGivesBorrowedKeysBack) {

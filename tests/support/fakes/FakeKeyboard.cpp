@@ -28,9 +28,9 @@ QCoro::Task<bool> FakeKeyboard::beginTyping(std::chrono::milliseconds) {
     co_return true;
 }
 
-bool FakeKeyboard::keyDown(const KeyAction& action) {
+QCoro::Task<bool> FakeKeyboard::keyDown(KeyAction action) {
     record(QStringLiteral("down ") + describe(action));
-    return available;
+    co_return available;
 }
 
 bool FakeKeyboard::keyUp(const KeyAction& action) {

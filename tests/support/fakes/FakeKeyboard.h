@@ -21,7 +21,7 @@ public:
 
     bool isAvailable() const override { return available; }
     QCoro::Task<bool> beginTyping(std::chrono::milliseconds limit) override;
-    bool keyDown(const KeyAction& action) override;
+    QCoro::Task<bool> keyDown(KeyAction action) override;
     bool keyUp(const KeyAction& action) override;
     void endTyping() override;
 

@@ -51,8 +51,9 @@ void TargetTextEdit::keyPressEvent(QKeyEvent* event) {
     const bool named = event->text().isEmpty() ||
                        QChar::category(event->text().toUcs4().constFirst()) == QChar::Other_Control ||
                        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (named && event->key() != Qt::Key_Shift && event->key() != Qt::Key_Control &&
-        event->key() != Qt::Key_Alt) {
+    const bool modifierAlone = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control ||
+                               event->key() == Qt::Key_Alt || event->key() == Qt::Key_AltGr;
+    if (named && !modifierAlone) {
         m_keys << QKeySequence(event->keyCombination()).toString(QKeySequence::PortableText);
     }
     QTextEdit::keyPressEvent(event);
