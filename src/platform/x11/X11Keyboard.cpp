@@ -254,22 +254,25 @@ QCoro::Task<bool> X11Keyboard::typeCodePoint(char32_t codePoint, QList<char32_t>
 }
 
 // When every spare key was typed with too recently to take another character, waits until the
-// first of them may; the keys typed so far are all up by then.
+// first of them may; the keys typed so far are all up by then. A timer may end a little early,
+// so the wait repeats until the key is free.
 QCoro::Task<std::optional<KeyPlacement>> X11Keyboard::placeCharacter(char32_t codePoint, QList<char32_t> upcoming)
 {
-    if (std::optional<KeyPlacement> placement = m_keyMap->placeCharacter(codePoint, upcoming)) {
-        co_return placement;
+    for (;;) {
+        if (std::optional<KeyPlacement> placement = m_keyMap->placeCharacter(codePoint, upcoming)) {
+            co_return placement;
+        }
+        const std::optional<X11KeyMap::Clock::duration> wait = m_keyMap->timeUntilSpareKeyIsFree();
+        if (!wait || *wait == X11KeyMap::Clock::duration::zero()) {
+            co_return std::nullopt;
+        }
+        XFlush(m_display);
+        using std::chrono::milliseconds;
+        co_await preciseDelay(std::max(std::chrono::ceil<milliseconds>(*wait), milliseconds(1)));
+        if (!isAvailable()) {
+            co_return std::nullopt;
+        }
     }
-    const std::optional<X11KeyMap::Clock::duration> wait = m_keyMap->timeUntilSpareKeyIsFree();
-    if (!wait || *wait == X11KeyMap::Clock::duration::zero()) {
-        co_return std::nullopt;
-    }
-    XFlush(m_display);
-    co_await preciseDelay(std::chrono::ceil<std::chrono::milliseconds>(*wait));
-    if (!isAvailable()) {
-        co_return std::nullopt;
-    }
-    co_return m_keyMap->placeCharacter(codePoint, upcoming);
 }
 
 void X11Keyboard::pressKey(KeyCode keycode, QList<KeyCode>& pressed)
