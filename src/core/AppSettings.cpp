@@ -51,6 +51,9 @@ AppSettings::AppSettings(const QProcessEnvironment& environment)
     m_spreadsheetURLPrefix = value(environment, QStringLiteral("SPREADSHEET_URL_PREFIX"),
                                    QStringLiteral("https://docs.google.com/spreadsheets/"));
 
+    m_discordInviteURL =
+        QUrl(value(environment, QStringLiteral("DISCORD_URL"), QStringLiteral("https://quorbelle.app/discord")));
+
     m_resourceDir = value(environment, QStringLiteral("RESOURCE_DIR"), QString());
     if (m_resourceDir.isEmpty()) {
         m_resourceDir = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");

@@ -33,6 +33,8 @@ public:
     // Where a web spreadsheet service keeps its documents: a browser address containing it shows a
     // spreadsheet.
     QString spreadsheetURLPrefix() const { return m_spreadsheetURLPrefix; }
+    // The invitation to the community server (Discord); the community chat's is communityInviteURL.
+    QUrl discordInviteURL() const { return m_discordInviteURL; }
 
     // Problems found while reading the settings, for the log (they never contain a secret).
     QStringList warnings() const { return m_warnings; }
@@ -57,5 +59,6 @@ private:
     QSet<QString> m_clipboardDeviceAllowList;
     QString m_resourceDir;
     QString m_spreadsheetURLPrefix;
+    QUrl m_discordInviteURL;
     QStringList m_warnings;
 };

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QtGlobal>
 #include <optional>
 
 // The desktop's applications and windows: which application is in front and which windows are on
@@ -25,4 +26,11 @@ public:
     // The rectangle of the screen that holds the focused window, in global coordinates; absent
     // when there is no screen.
     virtual std::optional<QRect> mainScreenFrame() = 0;
+
+    // Shows one of our own windows (by its native id) on every virtual desktop; false where the
+    // desktop does not let a window ask for that.
+    virtual bool setShownOnAllDesktops(quint64 windowId) = 0;
+    // Gives one of our own windows an entry in the taskbar and the window switcher, or takes it
+    // away; false where the desktop does not let a window ask for that.
+    virtual bool setShownInTaskbar(quint64 windowId, bool shown) = 0;
 };

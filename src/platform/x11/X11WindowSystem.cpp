@@ -260,3 +260,71 @@ std::optional<QRect> X11WindowSystem::mainScreenFrame()
                  qRound(logical.height() * ratio))
         .intersected(rootRect);
 }
+
+bool X11WindowSystem::isMapped(xcb_window_t window)
+{
+    xcb_connection_t* c = m_x11.connection();
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
+void X11WindowSystem::sendToWindowManager(xcb_window_t window, const char* message, const std::array<quint32, 5>& data)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = m_x11.atom(message);
+    for (size_t i = 0; i < data.size(); ++i) {
+        event.data.data32[i] = data[i];
+    }
+    xcb_send_event(m_x11.connection(), false, m_x11.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+bool X11WindowSystem::setShownOnAllDesktops(quint64 windowId)
+{
+    if (!m_x11.isConnected()) {
+        return false;
+    }
+    const auto window = xcb_window_t(windowId);
+    // A window manager reads the property when the window is mapped and takes requests after.
+    if (isMapped(window)) {
+        sendToWindowManager(window, "_NET_WM_DESKTOP", {kAllDesktops, 1, 0, 0, 0});
+    } else {
+        xcb_change_property(m_x11.connection(), XCB_PROP_MODE_REPLACE, window, m_x11.atom("_NET_WM_DESKTOP"),
+                            XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
+    }
+    xcb_flush(m_x11.connection());
+    return true;
+}
+
+bool X11WindowSystem::setShownInTaskbar(quint64 windowId, bool shown)
+{
+    if (!m_x11.isConnected()) {
+        return false;
+    }
+    const auto window = xcb_window_t(windowId);
+    const xcb_atom_t skipTaskbar = m_x11.atom("_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t skipPager = m_x11.atom("_NET_WM_STATE_SKIP_PAGER");
+    if (isMapped(window)) {
+        constexpr quint32 remove = 0;
+        constexpr quint32 add = 1;
+        sendToWindowManager(window, "_NET_WM_STATE", {shown ? remove : add, skipTaskbar, skipPager, 1, 0});
+    } else {
+        // The toolkit keeps the states it finds here when it maps the window.
+        const xcb_atom_t stateAtom = m_x11.atom("_NET_WM_STATE");
+        QList<quint32> states = m_x11.cardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+        states.removeAll(skipTaskbar);
+        states.removeAll(skipPager);
+        if (!shown) {
+            states << skipTaskbar << skipPager;
+        }
+        xcb_change_property(m_x11.connection(), XCB_PROP_MODE_REPLACE, window, stateAtom, XCB_ATOM_ATOM, 32,
+                            quint32(states.size()), states.constData());
+    }
+    xcb_flush(m_x11.connection());
+    return true;
+}

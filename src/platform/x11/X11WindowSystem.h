@@ -4,6 +4,8 @@
 #include "X11Connection.h"
 #include "platform/WindowSystem.h"
 
+#include <array>
+
 // The window system of an X11 session, read through the window manager's EWMH properties. Without
 // a window manager it falls back to the input focus and the root window's stacking order.
 class X11WindowSystem : public WindowSystem {
@@ -13,6 +15,8 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     std::optional<QList<WindowDescription>> onScreenWindows() override;
     std::optional<QRect> mainScreenFrame() override;
+    bool setShownOnAllDesktops(quint64 windowId) override;
+    bool setShownInTaskbar(quint64 windowId, bool shown) override;
 
     // The client window that has the focus (the window manager's active window).
     xcb_window_t activeClientWindow();
@@ -25,6 +29,9 @@ private:
     int layerOf(xcb_window_t window, const QList<quint32>& states);
     xcb_window_t topLevelOf(xcb_window_t window);
     std::optional<QRect> rootGeometry(xcb_window_t window);
+    // Asks the window manager to change a property of a window (EWMH client message to the root).
+    void sendToWindowManager(xcb_window_t window, const char* message, const std::array<quint32, 5>& data);
+    bool isMapped(xcb_window_t window);
 
     X11Connection& m_x11;
     DesktopEntryIndex m_desktopEntries;

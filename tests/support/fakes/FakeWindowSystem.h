@@ -2,6 +2,8 @@
 
 #include "platform/WindowSystem.h"
 
+#include <QSet>
+
 // A desktop made of the applications and windows a test puts in it.
 class FakeWindowSystem : public WindowSystem {
 public:
@@ -13,6 +15,24 @@ public:
     std::optional<RunningApplication> frontmostApplication() override { return frontmost; }
     std::optional<QList<WindowDescription>> onScreenWindows() override { return windows; }
     std::optional<QRect> mainScreenFrame() override { return screen; }
+
+    // Our windows asked onto every desktop, and those asked out of the taskbar.
+    QSet<quint64> onAllDesktops;
+    QSet<quint64> outOfTaskbar;
+    bool setShownOnAllDesktops(quint64 windowId) override
+    {
+        onAllDesktops.insert(windowId);
+        return true;
+    }
+    bool setShownInTaskbar(quint64 windowId, bool shown) override
+    {
+        if (shown) {
+            outOfTaskbar.remove(windowId);
+        } else {
+            outOfTaskbar.insert(windowId);
+        }
+        return true;
+    }
 
     // An ordinary window of `application` (pid and owner name) that passes the capture filter.
     static WindowDescription normalWindow(const RunningApplication& application, qint64 number, const QRect& bounds,

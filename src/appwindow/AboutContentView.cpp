@@ -1,0 +1,140 @@
+#include "AboutContentView.h"
+
+#include "AppStyle.h"
+#include "AppTabState.h"
+#include "InfoRow.h"
+#include "PageScroll.h"
+#include "ShortcutRow.h"
+#include "Symbol.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLabel* centredHeadline(const QString& text)
+{
+    QLabel* label = AppStyle::label(text, AppStyle::TextStyle::headline);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+AboutContentView::AboutContentView(AppTabState& tabState, const AppWindowServices& services, QWidget* parent)
+    : QWidget(parent)
+    , m_tabState(tabState)
+    , m_services(services)
+    , m_links(services.workspace, services.logger, services.links)
+{
+    auto* scroll = new PageScroll;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    QVBoxLayout* column = scroll->column();
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(12);
+    auto* icon = new QLabel;
+    icon->setAlignment(Qt::AlignCenter);
+    if (const auto picture = Symbol::appIcon(64, devicePixelRatioF())) {
+        icon->setPixmap(*picture);
+    } else {
+        icon->setPixmap(Symbol::pixmap(QStringLiteral("square.3.layers.3d"), QColor::fromRgbF(0.54, 0.27, 0.97), 48,
+                                       devicePixelRatioF()));
+    }
+    header->addWidget(icon);
+    header->addWidget(new InfoRow(QStringLiteral("Version: "), services.version), 0, Qt::AlignHCenter);
+    column->addLayout(header);
+
+    if (services.checkForUpdates) {
+        auto* update = new QPushButton(QStringLiteral("Check for Updates"));
+        AppStyle::makeLargeButton(update, false);
+        connect(update, &QPushButton::clicked, this, [this] { m_services.checkForUpdates(); });
+        column->addWidget(update, 0, Qt::AlignHCenter);
+    }
+    column->addWidget(divider());
+
+    auto* shortcuts = new QVBoxLayout;
+    shortcuts->setSpacing(12);
+    shortcuts->addWidget(centredHeadline(QStringLiteral("Keyboard Shortcuts")));
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(6);
+    for (const ShortcutEntry& entry : shortcutRows(services)) {
+        rows->addWidget(new ShortcutRow(entry.feature, entry.shortcut));
+    }
+    shortcuts->addLayout(rows);
+    column->addLayout(shortcuts);
+    column->addWidget(divider());
+
+    auto* actions = new QVBoxLayout;
+    actions->setSpacing(12);
+    actions->addWidget(centredHeadline(QStringLiteral("Quick Actions")));
+    const std::pair<QString, std::function<void()>> quickActions[] = {
+        {QStringLiteral("Where is Quorbelle?"),
+         [this] {
+             if (m_services.revealStatusItem) {
+                 m_services.revealStatusItem();
+             }
+         }},
+        {QStringLiteral("Show Tutorial"), [this] { m_tabState.setSelectedTab(AppTab::onboarding); }},
+        {QStringLiteral("Join Our Slack Community"), [this] { openSlack(); }},
+        {QStringLiteral("Join Our Discord Community"), [this] { openDiscord(); }},
+    };
+    auto* links = new QVBoxLayout;
+    links->setSpacing(8);
+    for (const auto& [title, action] : quickActions) {
+        auto* link = new QPushButton(title);
+        AppStyle::makeLinkButton(link);
+        connect(link, &QPushButton::clicked, this, action);
+        links->addWidget(link, 0, Qt::AlignHCenter);
+    }
+    actions->addLayout(links);
+    column->addLayout(actions);
+}
+
+QList<AboutContentView::ShortcutEntry> AboutContentView::shortcutRows(const AppWindowServices& services)
+{
+    const std::pair<QString, QString> features[] = {
+        {QStringLiteral("Magic Copy"), QStringLiteral("magicCopy")},
+        {QStringLiteral("Magic Paste"), QStringLiteral("enrichedPaste")},
+        {QStringLiteral("Cast Spell"), QStringLiteral("castSpell")},
+    };
+    QList<ShortcutEntry> rows;
+    for (const auto& [feature, name] : features) {
+        if (const auto keys = services.shortcutText ? services.shortcutText(name) : std::nullopt) {
+            rows.append({feature, *keys});
+        }
+    }
+    return rows;
+}
+
+void AboutContentView::openSlack()
+{
+    m_links.openSlack();
+}
+
+void AboutContentView::openDiscord()
+{
+    m_links.openDiscord();
+}
+
+QPushButton* AboutContentView::button(const QString& text) const
+{
+    for (QPushButton* candidate : findChildren<QPushButton*>()) {
+        if (candidate->text() == text) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,7 @@
+#include "AppTabState.h"
+
+void AppTabState::setSelectedTab(AppTab tab)
+{
+    m_selectedTab = tab;
+    Q_EMIT selectedTabChanged(tab);
+}

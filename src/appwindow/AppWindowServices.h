@@ -1,0 +1,33 @@
+#pragma once
+
+#include "AppLinks.h"
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class Logger;
+class NotificationCenter;
+class PermissionProbe;
+class Workspace;
+
+// What the main window's pages use of the rest of the application.
+struct AppWindowServices {
+    Logger& logger;
+    Workspace& workspace;
+    PermissionProbe& probe;
+    NotificationCenter& notifications;
+    AppLinks links;
+    QString version;
+    // The display text of the key the user bound to a global shortcut ("magicCopy", ...); none
+    // when the shortcut has no key.
+    std::function<std::optional<QString>(const QString& shortcutName)> shortcutText;
+    // Starts an update check the user asked for; while absent the About tab offers none.
+    std::function<void()> checkForUpdates;
+    // Opens the tray icon's menu where the icon is; does nothing without one.
+    std::function<void()> revealStatusItem;
+    // Opens the web application's tutorials page for this device.
+    std::function<void()> openFullTutorial;
+    std::chrono::milliseconds permissionPoll{1000};
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+#include <optional>
+
+// The named symbols the main window's pages show ("house", "lock.shield", "chevron.right", ...),
+// drawn from pictures bundled in the program, so they look the same without an icon theme.
+namespace Symbol {
+
+// The symbol in `color`; a null icon for a name that is not bundled.
+QIcon icon(const QString& name, const QColor& color);
+QPixmap pixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio);
+
+// The application's own picture ("AppIcon" among the resources); none when it is missing.
+std::optional<QPixmap> appIcon(int size, qreal devicePixelRatio);
+
+} // namespace Symbol

@@ -1,0 +1,198 @@
+#include "UnifiedAppWindow.h"
+
+#include "UnifiedAppView.h"
+
+#include "capture/PermissionsManager.h"
+#include "core/AppSettings.h"
+#include "core/AuthManager.h"
+#include "core/Logger.h"
+#include "core/NotificationCenter.h"
+#include "core/UserDefaults.h"
+#include "core/VersionManager.h"
+#include "platform/PermissionProbe.h"
+#include "platform/WindowSystem.h"
+#include "platform/Workspace.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#include <utility>
+
+namespace {
+
+const QString hasCompletedOnboardingKey = QStringLiteral("hasCompletedOnboarding");
+
+UnifiedAppWindow::Factory& factory()
+{
+    static UnifiedAppWindow::Factory make = [] {
+        return std::make_unique<UnifiedAppWindow>(AuthManager::shared(), PermissionsManager::shared(),
+                                                  UserDefaults::shared(), WindowSystem::shared(), Logger::shared(),
+                                                  UnifiedAppWindow::productionServices());
+    };
+    return make;
+}
+
+// Never released: it lives until the process ends, past the application object.
+UnifiedAppWindow*& instance()
+{
+    static UnifiedAppWindow* window = nullptr;
+    return window;
+}
+
+// Runs `work` on the window, on the main thread, after the calls queued before it.
+void onMainThread(std::function<void(UnifiedAppWindow&)> work)
+{
+    QMetaObject::invokeMethod(
+        qApp, [work = std::move(work)] { work(UnifiedAppWindow::shared()); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+UnifiedAppWindow& UnifiedAppWindow::shared()
+{
+    Q_ASSERT(QThread::currentThread() == qApp->thread());
+    if (!instance()) {
+        instance() = factory()().release();
+    }
+    return *instance();
+}
+
+void UnifiedAppWindow::setFactory(Factory make)
+{
+    delete std::exchange(instance(), nullptr);
+    factory() = std::move(make);
+}
+
+AppWindowServices UnifiedAppWindow::productionServices()
+{
+    return AppWindowServices{Logger::shared(),
+                             Workspace::shared(),
+                             PermissionProbe::shared(),
+                             NotificationCenter::shared(),
+                             AppLinks::fromSettings(AppSettings::shared()),
+                             VersionManager::shared().currentVersion(),
+                             {},
+                             {},
+                             {},
+                             {}};
+}
+
+void UnifiedAppWindow::show(AppTab tab)
+{
+    QLOG(Logger::shared(), LogLevel::debug, "show(selectedTab:)",
+         QStringLiteral("UnifiedAppWindow show with tab: ") + AppTabs::caseName(tab));
+    onMainThread([tab](UnifiedAppWindow& window) {
+        window.m_tabState.setSelectedTab(tab);
+        window.bringToFront();
+    });
+}
+
+void UnifiedAppWindow::showAuth()
+{
+    QLOG(Logger::shared(), LogLevel::debug, "showAuth()", QStringLiteral("UnifiedAppWindow showAuth"));
+    onMainThread([](UnifiedAppWindow& window) {
+        window.m_authManager.resetAuthentication();
+        window.bringToFront();
+    });
+}
+
+UnifiedAppWindow::UnifiedAppWindow(AuthManager& authManager, PermissionsManager& permissions,
+                                   UserDefaults& userDefaults, WindowSystem& windowSystem, Logger& logger,
+                                   const AppWindowServices& services, Timing timing)
+    : m_authManager(authManager)
+    , m_permissions(permissions)
+    , m_userDefaults(userDefaults)
+    , m_windowSystem(windowSystem)
+    , m_logger(logger)
+    , m_timing(timing)
+{
+    setWindowTitle(QStringLiteral("Quorbelle"));
+    resize(900, 650);
+    setMinimumSize(800, 550);
+    setupContent(services);
+
+    // Made above the other windows, so its first show comes up in front; each show drops it back
+    // shortly after.
+    winId();
+    windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
+    m_windowSystem.setShownOnAllDesktops(winId());
+    if (QScreen* display = screen()) {
+        move(display->availableGeometry().center() - rect().center());
+    }
+}
+
+UnifiedAppWindow::~UnifiedAppWindow() = default;
+
+void UnifiedAppWindow::setupContent(const AppWindowServices& services)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new UnifiedAppView(
+        m_tabState, m_authManager,
+        [window = QPointer<UnifiedAppWindow>(this)] {
+            if (window) {
+                window->completeOnboarding();
+            }
+        },
+        PermissionsManager::allPermissionsGranted(services.probe), services, m_timing.authFlow);
+    layout->addWidget(m_view);
+}
+
+void UnifiedAppWindow::bringToFront()
+{
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    QWidget::show();
+    raise();
+    activateWindow();
+    windowHandle()->requestActivate();
+    m_windowSystem.setShownOnAllDesktops(winId());
+    m_permissions.startMonitoring();
+    QTimer::singleShot(m_timing.floatingAfterShow, this,
+                       [this] { windowHandle()->setFlag(Qt::WindowStaysOnTopHint, false); });
+}
+
+void UnifiedAppWindow::completeOnboarding()
+{
+    QLOG(m_logger, LogLevel::debug, "completeOnboarding()", QStringLiteral("Completing onboarding from unified window"));
+    m_userDefaults.setBool(hasCompletedOnboardingKey, true);
+}
+
+void UnifiedAppWindow::setShownInTaskbar(bool shown)
+{
+    m_windowSystem.setShownInTaskbar(winId(), shown);
+}
+
+void UnifiedAppWindow::closeEvent(QCloseEvent* event)
+{
+    QLOG(m_logger, LogLevel::debug, "windowWillClose(_:)",
+         QStringLiteral("UnifiedAppWindow will close - stopping permissions monitoring"));
+    m_permissions.stopMonitoring();
+    event->accept();
+}
+
+void UnifiedAppWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) {
+        return;
+    }
+    const bool wasMinimized = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+    if (isMinimized() && !wasMinimized) {
+        QLOG(m_logger, LogLevel::debug, "windowDidMiniaturize(_:)",
+             QStringLiteral("UnifiedAppWindow minimized - stopping permissions monitoring"));
+        m_permissions.stopMonitoring();
+    } else if (!isMinimized() && wasMinimized) {
+        QLOG(m_logger, LogLevel::debug, "windowDidDeminiaturize(_:)",
+             QStringLiteral("UnifiedAppWindow deminiaturized - starting permissions monitoring"));
+        m_permissions.startMonitoring();
+    }
+}

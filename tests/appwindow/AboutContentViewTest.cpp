@@ -1,0 +1,84 @@
+#include "PageServices.h"
+
+#include "appwindow/AboutContentView.h"
+#include "appwindow/AppTabState.h"
+#include "appwindow/InfoRow.h"
+#include "appwindow/ShortcutRow.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using Entry = AboutContentView::ShortcutEntry;
+
+TEST(AboutContentViewTest, ListsTheBoundKeysOfTheThreeFeaturesInOrder)
+{
+    struct Case {
+        const char* name;
+        QStringList unbound;
+        QList<Entry> rows;
+    };
+    const Case cases[] = {
+        {"all bound", {},
+         {{"Magic Copy", "Alt+C"}, {"Magic Paste", "Alt+V"}, {"Cast Spell", "Alt+S"}}},
+        {"Magic Paste unbound", {QStringLiteral("enrichedPaste")}, {{"Magic Copy", "Alt+C"}, {"Cast Spell", "Alt+S"}}},
+        {"none bound", {QStringLiteral("magicCopy"), QStringLiteral("enrichedPaste"), QStringLiteral("castSpell")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageServices fakes;
+        for (const QString& name : c.unbound) {
+            fakes.boundKeys.remove(name);
+        }
+        EXPECT_EQ(AboutContentView::shortcutRows(fakes.services()), c.rows);
+
+        AppTabState tabs;
+        AboutContentView page(tabs, fakes.services());
+        QList<Entry> shown;
+        for (const ShortcutRow* row : page.findChildren<ShortcutRow*>()) {
+            shown.append({row->feature(), row->shortcut()});
+        }
+        EXPECT_EQ(shown, c.rows);
+    }
+}
+
+TEST(AboutContentViewTest, ShowsTheVersionAndAsksForAnUpdateCheckOnce)
+{
+    PageServices fakes;
+    AppTabState tabs;
+    AboutContentView page(tabs, fakes.services());
+    ASSERT_EQ(page.findChildren<InfoRow*>().size(), 1);
+    EXPECT_EQ(page.findChildren<InfoRow*>().first()->text(), QStringLiteral("Version: 1.16.1"));
+
+    QPushButton* update = page.button(QStringLiteral("Check for Updates"));
+    ASSERT_NE(update, nullptr);
+    update->click();
+    EXPECT_EQ(fakes.updateChecks, 1);
+}
+
+TEST(AboutContentViewTest, OffersNoUpdateCheckWithoutAnUpdater)
+{
+    PageServices fakes;
+    AppWindowServices services = fakes.services();
+    services.checkForUpdates = nullptr;
+    AppTabState tabs;
+    AboutContentView page(tabs, services);
+    EXPECT_EQ(page.button(QStringLiteral("Check for Updates")), nullptr);
+}
+
+TEST(AboutContentViewTest, QuickActions)
+{
+    PageServices fakes;
+    AppTabState tabs;
+    AboutContentView page(tabs, fakes.services());
+
+    page.button(QStringLiteral("Show Tutorial"))->click();
+    EXPECT_EQ(tabs.selectedTab(), AppTab::onboarding);
+    page.button(QStringLiteral("Where is Quorbelle?"))->click();
+    EXPECT_EQ(fakes.statusItemReveals, 1);
+    page.button(QStringLiteral("Join Our Slack Community"))->click();
+    page.button(QStringLiteral("Join Our Discord Community"))->click();
+    EXPECT_EQ(fakes.workspace.openedUrls,
+              (QList<QUrl>{PageServices::testLinks().slackInvite, PageServices::testLinks().discordInvite}));
+    EXPECT_EQ(fakes.log.linesContaining(QStringLiteral("Opening Slack")).size(), 1);
+    EXPECT_EQ(fakes.log.linesContaining(QStringLiteral("Opening Discord")).size(), 1);
+}

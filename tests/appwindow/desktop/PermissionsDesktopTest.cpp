@@ -1,0 +1,135 @@
+#include "MainWindowBed.h"
+
+#include "appwindow/PermissionItemView.h"
+#include "appwindow/PermissionsContentView.h"
+#include "platform/x11/X11Accessibility.h"
+#include "platform/x11/X11PermissionProbe.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusVariant>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void setAccessibilityBusEnabled(bool enabled)
+{
+    QDBusInterface properties(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                              QStringLiteral("org.freedesktop.DBus.Properties"), QDBusConnection::sessionBus());
+    properties.call(QStringLiteral("Set"), QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
+                    QVariant::fromValue(QDBusVariant(enabled)));
+}
+
+} // namespace
+
+class PermissionsDesktopTest : public MainWindowBed {
+protected:
+    void SetUp() override
+    {
+        MainWindowBed::SetUp();
+        storeSignUp();
+    }
+
+    PermissionsContentView* showPermissions()
+    {
+        UnifiedAppWindow::show(AppTab::permissions);
+        waitUntilShown();
+        return qobject_cast<PermissionsContentView*>(view().page());
+    }
+};
+
+TEST_F(PermissionsDesktopTest, BothGrantedShowGreenCardsAndContinueLeadsToOnboarding)
+{
+    PermissionsContentView* page = showPermissions();
+    ASSERT_NE(page, nullptr);
+    for (Permission permission : Permissions::all) {
+        EXPECT_TRUE(page->card(permission)->isGranted());
+        EXPECT_FALSE(page->card(permission)->enableLabel()->isVisible());
+    }
+    ASSERT_TRUE(page->continueGroup()->isVisible());
+
+    // A granted card still asks again.
+    QTest::mouseClick(page->card(Permission::screenRecording), Qt::LeftButton);
+    EXPECT_EQ(fakes.probe.screenRecordingRequests, 1);
+
+    auto* next = page->continueGroup()->findChild<QPushButton*>();
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(window().tabState().selectedTab(), AppTab::onboarding);
+    EXPECT_EQ(fakes.probe.accessibilityRequests, 0);
+}
+
+TEST_F(PermissionsDesktopTest, ARevokedPermissionShowsWithinASecondAndHidesContinue)
+{
+    timing.authFlow = {};
+    adjustServices = [](AppWindowServices& services) { services.permissionPoll = 1s; };
+    PermissionsContentView* page = showPermissions();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->continueGroup()->isVisible());
+
+    fakes.probe.screenRecording = false;
+    const auto revoked = std::chrono::steady_clock::now();
+    PermissionItemView* card = page->card(Permission::screenRecording);
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return card->enableLabel()->isVisible(); }, 3s));
+    EXPECT_LE(std::chrono::steady_clock::now() - revoked, 1200ms);
+    EXPECT_FALSE(page->continueGroup()->isVisible());
+    EXPECT_TRUE(card->reasonLabel()->isVisible());
+    EXPECT_EQ(card->reasonLabel()->text(), QStringLiteral("screen reading is off"));
+    EXPECT_TRUE(page->card(Permission::accessibility)->isGranted());
+    checkScreenshot(QStringLiteral("tab-permissions-missing"));
+
+    fakes.probe.screenRecording = true;
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return card->isGranted(); }, 3s));
+    EXPECT_TRUE(page->continueGroup()->isVisible());
+}
+
+TEST_F(PermissionsDesktopTest, LeavingTheTabStopsItsPoll)
+{
+    PermissionsContentView* page = showPermissions();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isPolling());
+    QPointer<PermissionsContentView> left(page);
+    window().tabState().setSelectedTab(AppTab::about);
+    EXPECT_FALSE(page->isPolling());
+    QTest::qWait(10);
+    EXPECT_TRUE(left.isNull());
+
+    const int questionsBefore = fakes.probe.questions;
+    QTest::qWait(300);
+    EXPECT_EQ(fakes.probe.questions, questionsBefore) << "nothing polls while the page is gone";
+
+    window().tabState().setSelectedTab(AppTab::permissions);
+    auto* again = qobject_cast<PermissionsContentView*>(view().page());
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isPolling());
+}
+
+TEST_F(PermissionsDesktopTest, ClickingAccessibilityWithTheBusOffSwitchesItOn)
+{
+    X11Accessibility accessibility;
+    X11PermissionProbe probe(X11Connection::shared(), accessibility, QUrl(QStringLiteral("https://example.com/help")));
+    // The services hold the probe by reference: made around the real one.
+    UnifiedAppWindow::setFactory([&] {
+        AppWindowServices services{fakes.log.logger(), fakes.workspace, probe, fakes.notifications,
+                                   PageServices::testLinks(), QStringLiteral("1.16.1"), {}, {}, {}, {}, 100ms};
+        return std::make_unique<UnifiedAppWindow>(*auth, *permissions, bed.defaults, WindowSystem::shared(),
+                                                  fakes.log.logger(), services, timing);
+    });
+    setAccessibilityBusEnabled(false);
+    PermissionsContentView* page = showPermissions();
+    ASSERT_NE(page, nullptr);
+    PermissionItemView* card = page->card(Permission::accessibility);
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return !card->isGranted(); }));
+    EXPECT_TRUE(card->reasonLabel()->text().contains(QStringLiteral("AT-SPI")));
+    EXPECT_FALSE(page->continueGroup()->isVisible());
+
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return card->isGranted(); }, 3s));
+    EXPECT_TRUE(page->continueGroup()->isVisible());
+    EXPECT_TRUE(fakes.workspace.openedUrls.isEmpty());
+    setAccessibilityBusEnabled(true);
+}

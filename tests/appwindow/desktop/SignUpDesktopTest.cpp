@@ -1,0 +1,196 @@
+#include "MainWindowBed.h"
+
+#include "appwindow/AppStyle.h"
+#include "appwindow/EmailStepView.h"
+#include "appwindow/ErrorLine.h"
+#include "appwindow/PersonaCardView.h"
+#include "appwindow/PersonaStepView.h"
+#include "appwindow/WelcomeStepView.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Response = FakeBackend::Response;
+
+namespace {
+
+Response statusAnswer(const QByteArray& status, const QByteArray& message = "ok")
+{
+    return Response::json(200, QJsonDocument(QJsonObject{{QStringLiteral("status"), QString::fromUtf8(status)},
+                                                         {QStringLiteral("message"), QString::fromUtf8(message)}})
+                                   .toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class SignUpDesktopTest : public MainWindowBed {
+protected:
+    template <typename Page> Page* waitForPage()
+    {
+        Page* page = nullptr;
+        BackendTestBed::waitUntil([&] {
+            AuthContentView* flow = view().authView();
+            page = flow ? qobject_cast<Page*>(flow->stepPage()) : nullptr;
+            return page && page->isVisible();
+        });
+        return page;
+    }
+
+    // From the welcome page to the persona page, typing `email` and pressing Return.
+    PersonaStepView* reachPersona(const QString& email, const QString& screenshotPrefix = QString())
+    {
+        UnifiedAppWindow::show(AppTab::about);
+        waitUntilShown();
+        auto* welcome = waitForPage<WelcomeStepView>();
+        if (!welcome) {
+            ADD_FAILURE() << "no welcome page";
+            return nullptr;
+        }
+        if (!screenshotPrefix.isEmpty()) {
+            QTest::qWait(2600); // the greeting has faded in
+            checkScreenshot(screenshotPrefix + QStringLiteral("-welcome"));
+        }
+        QTest::mouseClick(welcome->getStartedButton(), Qt::LeftButton);
+        auto* emailPage = waitForPage<EmailStepView>();
+        if (!emailPage) {
+            ADD_FAILURE() << "no e-mail page";
+            return nullptr;
+        }
+        QTest::keyClicks(emailPage->field(), email);
+        if (!screenshotPrefix.isEmpty()) {
+            checkScreenshot(screenshotPrefix + QStringLiteral("-email"));
+        }
+        QTest::keyClick(emailPage->field(), Qt::Key_Return);
+        return waitForPage<PersonaStepView>();
+    }
+};
+
+TEST_F(SignUpDesktopTest, ASignUpSendsWhatWasTypedAndLandsOnPermissions)
+{
+    bed.backend.on("POST", registerRoute, statusAnswer("authorized"));
+    bed.backend.on("POST", surveyRoute, statusAnswer("success"));
+
+    PersonaStepView* persona = reachPersona(QStringLiteral(" ann@example.com"), QStringLiteral("signin"));
+    ASSERT_NE(persona, nullptr);
+    QTest::mouseClick(persona->card(PersonaType::other), Qt::LeftButton);
+    EXPECT_FALSE(persona->submitButton()->isEnabled()) << "Other needs a description";
+    QTest::keyClicks(persona->descriptionField(), QStringLiteral("  Teacher"));
+    EXPECT_TRUE(persona->submitButton()->isEnabled());
+    checkScreenshot(QStringLiteral("signin-persona"));
+
+    bool splitAtOnce = false;
+    QObject::connect(auth.get(), &AuthManager::stateChanged, &view(),
+                     [&] { splitAtOnce = view().authView() == nullptr && view().page() != nullptr; });
+    QTest::mouseClick(persona->submitButton(), Qt::LeftButton);
+    EXPECT_EQ(persona->submitButton()->text(), QStringLiteral("Setting up..."));
+    EXPECT_FALSE(persona->submitButton()->isEnabled());
+    EXPECT_TRUE(persona->backButton()->isEnabled());
+
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return auth->isAuthCompleted(); }));
+    EXPECT_TRUE(splitAtOnce) << "the sidebar replaces the flow as soon as the sign-up is stored";
+    EXPECT_EQ(window().tabState().selectedTab(), AppTab::about);
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return window().tabState().selectedTab() == AppTab::permissions; }));
+
+    const auto registrations = bed.requestsTo(registerRoute);
+    ASSERT_EQ(registrations.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(registrations.first().body)[QStringLiteral("email")].toString(),
+              QStringLiteral(" ann@example.com"));
+    const auto surveys = bed.requestsTo(surveyRoute);
+    ASSERT_EQ(surveys.size(), 1);
+    EXPECT_TRUE(surveys.first().body.contains("Teacher")) << surveys.first().body.toStdString();
+    EXPECT_FALSE(surveys.first().body.contains("  Teacher"));
+    EXPECT_TRUE(bed.defaults.boolValue(QStringLiteral("hasCompletedAuth"), false));
+}
+
+TEST_F(SignUpDesktopTest, ARefusalShowsTheServersWordsAsTheyAreAndStoresNothing)
+{
+    bed.backend.on("POST", registerRoute, statusAnswer("not_authorized", "<b>Not invited</b> <a href='x'>here</a>"));
+    PersonaStepView* persona = reachPersona(QStringLiteral("ann@example.com"));
+    ASSERT_NE(persona, nullptr);
+    QTest::mouseClick(persona->card(PersonaType::sales), Qt::LeftButton);
+    QTest::mouseClick(persona->submitButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return persona->errorLine()->isVisible(); }));
+    EXPECT_EQ(persona->errorLine()->text(), QStringLiteral("<b>Not invited</b> <a href='x'>here</a>"));
+    EXPECT_EQ(persona->errorLine()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(persona->submitButton()->text(), QStringLiteral("Get Started"));
+    EXPECT_FALSE(bed.defaults.contains(QStringLiteral("hasCompletedAuth")));
+    EXPECT_NE(view().authView(), nullptr);
+}
+
+TEST_F(SignUpDesktopTest, ASurveyNotTakenAsksToTryAgainAndKeepsTheChoices)
+{
+    bed.backend.on("POST", registerRoute, statusAnswer("authorized"));
+    bed.backend.on("POST", surveyRoute, statusAnswer("error"));
+    PersonaStepView* persona = reachPersona(QStringLiteral("ann@example.com"));
+    ASSERT_NE(persona, nullptr);
+    QTest::mouseClick(persona->card(PersonaType::other), Qt::LeftButton);
+    QTest::keyClicks(persona->descriptionField(), QStringLiteral("Teacher"));
+    QTest::mouseClick(persona->submitButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return persona->errorLine()->isVisible(); }));
+    EXPECT_EQ(persona->errorLine()->text(), QStringLiteral("Failed to complete setup. Please try again."));
+    EXPECT_TRUE(persona->card(PersonaType::other)->isSelected());
+    EXPECT_EQ(persona->descriptionField()->toPlainText(), QStringLiteral("Teacher"));
+    EXPECT_TRUE(persona->submitButton()->isEnabled());
+    checkScreenshot(QStringLiteral("signin-persona-error"));
+}
+
+TEST_F(SignUpDesktopTest, ADeviceCheckWhileTypingKeepsTheFlow)
+{
+    bed.backend.on("POST", checkRoute, statusAnswer("authorized"));
+    UnifiedAppWindow::show(AppTab::about);
+    waitUntilShown();
+    AuthContentView* flow = view().authView();
+    ASSERT_NE(flow, nullptr);
+    flow->model().animateStepChange(AuthStep::email);
+    auto* emailPage = waitForPage<EmailStepView>();
+    ASSERT_NE(emailPage, nullptr);
+    QTest::keyClicks(emailPage->field(), QStringLiteral("ann@exa"));
+
+    QSignalSpy changes(auth.get(), &AuthManager::stateChanged);
+    auth->checkAuthenticationStatus();
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_TRUE(auth->isAuthenticated());
+    EXPECT_EQ(view().authView(), flow);
+    EXPECT_EQ(flow->stepPage(), emailPage);
+    EXPECT_EQ(emailPage->field()->text(), QStringLiteral("ann@exa"));
+}
+
+TEST_F(SignUpDesktopTest, ThePersonaPageKeepsItsHeightWhenOtherComesAndGoes)
+{
+    PersonaStepView* persona = reachPersona(QStringLiteral("ann@example.com"));
+    ASSERT_NE(persona, nullptr);
+    QTest::mouseClick(persona->card(PersonaType::sales), Qt::LeftButton);
+    QTest::qWait(50);
+    const int salesHeight = persona->height();
+    EXPECT_FALSE(persona->descriptionSection()->isVisible());
+    QTest::mouseClick(persona->card(PersonaType::other), Qt::LeftButton);
+    QTest::keyClicks(persona->descriptionField(), QStringLiteral("x"));
+    QTest::qWait(50);
+    EXPECT_TRUE(persona->descriptionSection()->isVisible());
+    EXPECT_EQ(persona->height(), salesHeight);
+    QTest::mouseClick(persona->card(PersonaType::sales), Qt::LeftButton);
+    QTest::mouseClick(persona->card(PersonaType::other), Qt::LeftButton);
+    EXPECT_EQ(persona->descriptionField()->toPlainText(), QStringLiteral("x"));
+}
+
+TEST_F(SignUpDesktopTest, ContinueIsEnabledByAnyCharacterAndReturnAlwaysTries)
+{
+    UnifiedAppWindow::show(AppTab::about);
+    waitUntilShown();
+    view().authView()->model().animateStepChange(AuthStep::email);
+    auto* emailPage = waitForPage<EmailStepView>();
+    ASSERT_NE(emailPage, nullptr);
+    EXPECT_FALSE(emailPage->continueButton()->isEnabled());
+    QTest::keyClick(emailPage->field(), Qt::Key_Return);
+    EXPECT_TRUE(emailPage->errorLine()->isVisible());
+    EXPECT_EQ(emailPage->errorLine()->text(), QStringLiteral("Please enter a valid email address"));
+    QTest::keyClicks(emailPage->field(), QStringLiteral(" "));
+    EXPECT_TRUE(emailPage->continueButton()->isEnabled());
+}
