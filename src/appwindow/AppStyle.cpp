@@ -8,8 +8,9 @@ namespace AppStyle {
 
 QFont systemFont(qreal points, QFont::Weight weight)
 {
+    // The sizes are the design's points, which are pixels at the usual scale.
     QFont font = QApplication::font();
-    font.setPointSizeF(points);
+    font.setPixelSize(qRound(points));
     font.setWeight(weight);
     return font;
 }
@@ -76,6 +77,8 @@ QLabel* label(const QString& text, TextStyle style, bool secondary)
     label->setTextFormat(Qt::PlainText);
     label->setFont(font(style));
     label->setWordWrap(true);
+    // Inside a card button the label would take the button's text colour.
+    label->setForegroundRole(QPalette::WindowText);
     if (secondary) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, secondaryText(palette));

@@ -14,7 +14,7 @@ namespace AppStyle {
 enum class TextStyle { largeTitle, title2, title3, headline, subheadline, body };
 
 QFont font(TextStyle style);
-// The system font at `points` with `weight`.
+// The system font at `points` of the design (pixels at the usual scale) with `weight`.
 QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal);
 
 QColor accent(const QPalette& palette);

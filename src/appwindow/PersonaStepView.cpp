@@ -67,7 +67,9 @@ PersonaStepView::PersonaStepView(AuthFlowModel& model, std::function<void()> onB
     section->setSpacing(8);
     QLabel* prompt = AppStyle::label(QStringLiteral("Describe your role or how you plan to use Quorbelle"),
                                      AppStyle::TextStyle::subheadline);
-    prompt->setFont(AppStyle::systemFont(AppStyle::font(AppStyle::TextStyle::subheadline).pointSizeF(), QFont::Medium));
+    QFont promptFont = AppStyle::font(AppStyle::TextStyle::subheadline);
+    promptFont.setWeight(QFont::Medium);
+    prompt->setFont(promptFont);
     section->addWidget(prompt);
     m_description->setPlaceholderText(QStringLiteral("e.g., Marketing manager, Content creator, Student..."));
     m_description->setFont(AppStyle::font(AppStyle::TextStyle::body));

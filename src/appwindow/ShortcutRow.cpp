@@ -19,7 +19,7 @@ ShortcutRow::ShortcutRow(const QString& feature, const QString& shortcut, QWidge
     QLabel* keys = AppStyle::label(shortcut, AppStyle::TextStyle::body, true);
     keys->setWordWrap(false);
     QFont monospaced = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    monospaced.setPointSizeF(AppStyle::font(AppStyle::TextStyle::body).pointSizeF());
+    monospaced.setPixelSize(AppStyle::font(AppStyle::TextStyle::body).pixelSize());
     keys->setFont(monospaced);
     row->addWidget(name);
     row->addWidget(keys);

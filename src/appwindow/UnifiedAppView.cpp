@@ -69,7 +69,7 @@ UnifiedAppView::UnifiedAppView(AppTabState& tabState, AuthManager& authManager,
     sidebarColors.setColor(QPalette::Base, sidebarColors.color(QPalette::Window).darker(104));
     m_sidebar->setPalette(sidebarColors);
     for (AppTab tab : AppTabs::allCases()) {
-        auto* row = new QListWidgetItem(Symbol::icon(sidebarSymbol(tab), AppStyle::accent(palette())),
+        auto* row = new QListWidgetItem(Symbol::icon(sidebarSymbol(tab), AppStyle::secondaryText(palette())),
                                         AppTabs::rawValue(tab), m_sidebar);
         row->setData(Qt::UserRole, QVariant::fromValue(tab));
         row->setData(SidebarDelegate::kDotRole, tab == AppTab::permissions && !m_allPermissionsGranted);

@@ -117,12 +117,6 @@ UnifiedAppWindow::UnifiedAppWindow(AuthManager& authManager, PermissionsManager&
     resize(900, 650);
     setMinimumSize(800, 550);
     setupContent(services);
-
-    // Made above the other windows, so its first show comes up in front; each show drops it back
-    // shortly after.
-    winId();
-    windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
-    m_windowSystem.setShownOnAllDesktops(winId());
     if (QScreen* display = screen()) {
         move(display->availableGeometry().center() - rect().center());
     }
@@ -145,16 +139,29 @@ void UnifiedAppWindow::setupContent(const AppWindowServices& services)
     layout->addWidget(m_view);
 }
 
+quint64 UnifiedAppWindow::nativeId() const
+{
+    // The window's own id: QWidget::winId() can still name a native window made before it.
+    return windowHandle() ? windowHandle()->winId() : winId();
+}
+
 void UnifiedAppWindow::bringToFront()
 {
     if (isMinimized()) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }
     QWidget::show();
+    if (!m_shownBefore) {
+        // Made above the other windows, so its first show comes up in front; dropped back
+        // shortly after. Set once shown: a widget whose native window's flags differ from its
+        // own makes a new native window when shown.
+        m_shownBefore = true;
+        windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
+    }
     raise();
     activateWindow();
     windowHandle()->requestActivate();
-    m_windowSystem.setShownOnAllDesktops(winId());
+    m_windowSystem.setShownOnAllDesktops(nativeId());
     m_permissions.startMonitoring();
     QTimer::singleShot(m_timing.floatingAfterShow, this,
                        [this] { windowHandle()->setFlag(Qt::WindowStaysOnTopHint, false); });
@@ -168,7 +175,7 @@ void UnifiedAppWindow::completeOnboarding()
 
 void UnifiedAppWindow::setShownInTaskbar(bool shown)
 {
-    m_windowSystem.setShownInTaskbar(winId(), shown);
+    m_windowSystem.setShownInTaskbar(nativeId(), shown);
 }
 
 void UnifiedAppWindow::closeEvent(QCloseEvent* event)

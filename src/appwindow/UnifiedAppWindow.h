@@ -68,6 +68,7 @@ protected:
 private:
     void setupContent(const AppWindowServices& services);
     void bringToFront();
+    quint64 nativeId() const;
 
     AppTabState m_tabState;
     AuthManager& m_authManager;
@@ -77,4 +78,5 @@ private:
     Logger& m_logger;
     Timing m_timing;
     UnifiedAppView* m_view = nullptr;
+    bool m_shownBefore = false;
 };

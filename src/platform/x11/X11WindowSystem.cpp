@@ -261,14 +261,6 @@ std::optional<QRect> X11WindowSystem::mainScreenFrame()
         .intersected(rootRect);
 }
 
-bool X11WindowSystem::isMapped(xcb_window_t window)
-{
-    xcb_connection_t* c = m_x11.connection();
-    XcbReply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-    return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-}
-
 void X11WindowSystem::sendToWindowManager(xcb_window_t window, const char* message, const std::array<quint32, 5>& data)
 {
     xcb_client_message_event_t event{};
@@ -284,19 +276,18 @@ void X11WindowSystem::sendToWindowManager(xcb_window_t window, const char* messa
                    reinterpret_cast<const char*>(&event));
 }
 
+// A window manager reads these properties when it takes a window on and afterwards only takes
+// requests. Whether it has taken the window on yet cannot be told from here (the toolkit maps it
+// on its own connection), so both are done: the property first, then the request.
 bool X11WindowSystem::setShownOnAllDesktops(quint64 windowId)
 {
     if (!m_x11.isConnected()) {
         return false;
     }
     const auto window = xcb_window_t(windowId);
-    // A window manager reads the property when the window is mapped and takes requests after.
-    if (isMapped(window)) {
-        sendToWindowManager(window, "_NET_WM_DESKTOP", {kAllDesktops, 1, 0, 0, 0});
-    } else {
-        xcb_change_property(m_x11.connection(), XCB_PROP_MODE_REPLACE, window, m_x11.atom("_NET_WM_DESKTOP"),
-                            XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
-    }
+    xcb_change_property(m_x11.connection(), XCB_PROP_MODE_REPLACE, window, m_x11.atom("_NET_WM_DESKTOP"),
+                        XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
+    sendToWindowManager(window, "_NET_WM_DESKTOP", {kAllDesktops, 1, 0, 0, 0});
     xcb_flush(m_x11.connection());
     return true;
 }
@@ -309,22 +300,17 @@ bool X11WindowSystem::setShownInTaskbar(quint64 windowId, bool shown)
     const auto window = xcb_window_t(windowId);
     const xcb_atom_t skipTaskbar = m_x11.atom("_NET_WM_STATE_SKIP_TASKBAR");
     const xcb_atom_t skipPager = m_x11.atom("_NET_WM_STATE_SKIP_PAGER");
-    if (isMapped(window)) {
-        constexpr quint32 remove = 0;
-        constexpr quint32 add = 1;
-        sendToWindowManager(window, "_NET_WM_STATE", {shown ? remove : add, skipTaskbar, skipPager, 1, 0});
-    } else {
-        // The toolkit keeps the states it finds here when it maps the window.
-        const xcb_atom_t stateAtom = m_x11.atom("_NET_WM_STATE");
-        QList<quint32> states = m_x11.cardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
-        states.removeAll(skipTaskbar);
-        states.removeAll(skipPager);
-        if (!shown) {
-            states << skipTaskbar << skipPager;
-        }
-        xcb_change_property(m_x11.connection(), XCB_PROP_MODE_REPLACE, window, stateAtom, XCB_ATOM_ATOM, 32,
-                            quint32(states.size()), states.constData());
+    QList<quint32> states = m_x11.cardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    states.removeAll(skipTaskbar);
+    states.removeAll(skipPager);
+    if (!shown) {
+        states << skipTaskbar << skipPager;
     }
+    xcb_change_property(m_x11.connection(), XCB_PROP_MODE_REPLACE, window, m_x11.atom("_NET_WM_STATE"), XCB_ATOM_ATOM,
+                        32, quint32(states.size()), states.constData());
+    constexpr quint32 remove = 0;
+    constexpr quint32 add = 1;
+    sendToWindowManager(window, "_NET_WM_STATE", {shown ? remove : add, skipTaskbar, skipPager, 1, 0});
     xcb_flush(m_x11.connection());
     return true;
 }

@@ -31,7 +31,6 @@ private:
     std::optional<QRect> rootGeometry(xcb_window_t window);
     // Asks the window manager to change a property of a window (EWMH client message to the root).
     void sendToWindowManager(xcb_window_t window, const char* message, const std::array<quint32, 5>& data);
-    bool isMapped(xcb_window_t window);
 
     X11Connection& m_x11;
     DesktopEntryIndex m_desktopEntries;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 
 using namespace std::chrono_literals;
@@ -53,7 +54,8 @@ QImage MainWindowBed::screenImage(const QRect& area)
 
 void MainWindowBed::checkScreenshot(const QString& name)
 {
-    QTest::qWait(100);
+    // Pages fade in over half a second.
+    QTest::qWait(600);
     const QImage image = screenImage(window().geometry());
     ASSERT_FALSE(image.isNull());
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");

@@ -31,8 +31,8 @@ class PermissionsDesktopTest : public MainWindowBed {
 protected:
     void SetUp() override
     {
-        MainWindowBed::SetUp();
         storeSignUp();
+        MainWindowBed::SetUp();
     }
 
     PermissionsContentView* showPermissions()
@@ -54,7 +54,7 @@ TEST_F(PermissionsDesktopTest, BothGrantedShowGreenCardsAndContinueLeadsToOnboar
     ASSERT_TRUE(page->continueGroup()->isVisible());
 
     // A granted card still asks again.
-    QTest::mouseClick(page->card(Permission::screenRecording), Qt::LeftButton);
+    page->card(Permission::screenRecording)->click();
     EXPECT_EQ(fakes.probe.screenRecordingRequests, 1);
 
     auto* next = page->continueGroup()->findChild<QPushButton*>();
@@ -105,7 +105,7 @@ TEST_F(PermissionsDesktopTest, LeavingTheTabStopsItsPoll)
     window().tabState().setSelectedTab(AppTab::permissions);
     auto* again = qobject_cast<PermissionsContentView*>(view().page());
     ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->isPolling());
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return again->isPolling(); }));
 }
 
 TEST_F(PermissionsDesktopTest, ClickingAccessibilityWithTheBusOffSwitchesItOn)

@@ -21,7 +21,7 @@ namespace {
 bool hasState(QWidget& window, const char* state)
 {
     X11Connection& x11 = X11Connection::shared();
-    const QList<quint32> states = x11.cardinals(xcb_window_t(window.winId()), "_NET_WM_STATE", XCB_ATOM_ATOM);
+    const QList<quint32> states = x11.cardinals(xcb_window_t(window.windowHandle()->winId()), "_NET_WM_STATE", XCB_ATOM_ATOM);
     return states.contains(x11.atom(state));
 }
 
@@ -38,8 +38,8 @@ class UnifiedAppWindowDesktopTest : public MainWindowBed {
 protected:
     void SetUp() override
     {
-        MainWindowBed::SetUp();
         storeSignUp();
+        MainWindowBed::SetUp();
     }
 };
 
@@ -130,7 +130,7 @@ TEST_F(UnifiedAppWindowDesktopTest, OnEveryDesktopAndOutOfTheTaskbarWhenTheAppAs
     waitUntilShown();
     X11Connection& x11 = X11Connection::shared();
     EXPECT_TRUE(BackendTestBed::waitUntil([&] {
-        return x11.cardinal(xcb_window_t(window().winId()), "_NET_WM_DESKTOP") == 0xFFFFFFFFu;
+        return x11.cardinal(xcb_window_t(window().windowHandle()->winId()), "_NET_WM_DESKTOP") == 0xFFFFFFFFu;
     }));
     EXPECT_FALSE(hasState(window(), "_NET_WM_STATE_SKIP_TASKBAR"));
 
@@ -191,3 +191,4 @@ TEST_F(UnifiedAppWindowDesktopTest, TheSidebarStaysBetweenItsWidthsAndSwitchesPa
     window().tabState().setSelectedTab(AppTab::resources);
     EXPECT_EQ(view().sidebar()->currentRow(), 3);
 }
+
