@@ -71,6 +71,8 @@ void WelcomeStepView::showEvent(QShowEvent* event)
         return;
     }
     m_appeared = true;
+    // Space starts the sign-up from the keyboard too.
+    m_getStarted->setFocus();
     if (m_iconOpacity) {
         auto* fade = new QPropertyAnimation(m_iconOpacity, "opacity", this);
         fade->setDuration(1000);
