@@ -105,10 +105,10 @@ AboutContentView::AboutContentView(AppTabState& tabState, const AppWindowService
 
 QList<AboutContentView::ShortcutEntry> AboutContentView::shortcutRows(const AppWindowServices& services)
 {
-    const std::pair<QString, QString> features[] = {
-        {QStringLiteral("Magic Copy"), QStringLiteral("magicCopy")},
-        {QStringLiteral("Magic Paste"), QStringLiteral("enrichedPaste")},
-        {QStringLiteral("Cast Spell"), QStringLiteral("castSpell")},
+    const std::pair<QString, ShortcutName> features[] = {
+        {QStringLiteral("Magic Copy"), ShortcutName::magicCopy()},
+        {QStringLiteral("Magic Paste"), ShortcutName::enrichedPaste()},
+        {QStringLiteral("Cast Spell"), ShortcutName::castSpell()},
     };
     QList<ShortcutEntry> rows;
     for (const auto& [feature, name] : features) {

@@ -2,6 +2,8 @@
 
 #include "AppLinks.h"
 
+#include "platform/ShortcutName.h"
+
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -20,9 +22,9 @@ struct AppWindowServices {
     NotificationCenter& notifications;
     AppLinks links;
     QString version;
-    // The display text of the key the user bound to a global shortcut ("magicCopy", ...); none
-    // when the shortcut has no key.
-    std::function<std::optional<QString>(const QString& shortcutName)> shortcutText;
+    // The display text of the key the user bound to a global shortcut ("Alt+C"); none when the
+    // shortcut has no key.
+    std::function<std::optional<QString>(const ShortcutName& name)> shortcutText;
     // Starts an update check the user asked for; while absent the About tab offers none.
     std::function<void()> checkForUpdates;
     // Opens the tray icon's menu where the icon is; does nothing without one.

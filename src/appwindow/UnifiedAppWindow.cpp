@@ -10,6 +10,7 @@
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
 #include "platform/PermissionProbe.h"
+#include "platform/ShortcutStore.h"
 #include "platform/WindowSystem.h"
 #include "platform/Workspace.h"
 
@@ -78,7 +79,10 @@ AppWindowServices UnifiedAppWindow::productionServices()
                              NotificationCenter::shared(),
                              AppLinks::fromSettings(AppSettings::shared()),
                              VersionManager::shared().currentVersion(),
-                             {},
+                             [](const ShortcutName& name) -> std::optional<QString> {
+                                 const auto binding = ShortcutStore::shared().shortcut(name);
+                                 return binding ? std::optional(binding->displayText()) : std::nullopt;
+                             },
                              {},
                              {},
                              {}};

@@ -40,11 +40,11 @@ struct PageServices {
             notifications,
             std::move(links),
             QStringLiteral("1.16.1"),
-            [this](const QString& name) -> std::optional<QString> {
-                if (!boundKeys.contains(name)) {
+            [this](const ShortcutName& name) -> std::optional<QString> {
+                if (!boundKeys.contains(name.rawValue())) {
                     return std::nullopt;
                 }
-                return boundKeys.value(name);
+                return boundKeys.value(name.rawValue());
             },
             [this] { ++updateChecks; },
             [this] { ++statusItemReveals; },
