@@ -33,6 +33,15 @@ QString configFile()
     return root() + QStringLiteral("/config.json");
 }
 
+QString runtime()
+{
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtimeDir.isEmpty() && QDir::isAbsolutePath(runtimeDir) && QDir(runtimeDir).exists()) {
+        return runtimeDir + QStringLiteral("/quorbelle");
+    }
+    return root() + QStringLiteral("/tmp");
+}
+
 bool makePrivateFolder(const QString& path, QString* error)
 {
     std::filesystem::path folder(QFile::encodeName(path).toStdString());

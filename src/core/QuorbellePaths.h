@@ -11,6 +11,9 @@ QString logs();        // ~/.quorbelle/logs
 QString screenshots(); // ~/.quorbelle/screenshots
 QString metadata();    // ~/.quorbelle/metadata
 QString configFile();  // ~/.quorbelle/config.json
+// Short-lived private files (page hand-offs, the single-instance lock and socket):
+// $XDG_RUNTIME_DIR/quorbelle, else ~/.quorbelle/tmp. Not made here.
+QString runtime();
 
 // Creates `path` with its missing parents and takes away every access but the owner's (a new
 // folder is 0700): the folders hold logs, captures and the device's configuration. Owner bits

@@ -17,6 +17,9 @@ public:
     // Opens a local file in the application registered for its type; false when it cannot.
     virtual bool openFile(const QString& path) = 0;
 
+    // Shows a local folder in the file manager; false when it cannot.
+    virtual bool showFolder(const QString& path) = 0;
+
     // Whether openUrl accepts this address.
     static bool isOpenableUrl(const QUrl& url);
 };

@@ -61,10 +61,22 @@ TEST_F(AppStartTest, StartsSyncsItsConfigurationAndLogsTheSettingsItRejects)
            {QStringLiteral("QUORBELLE_ANALYTICS_KEY"), QStringLiteral("a-secret-key")}});
 
     // The start-up sync: the backend has no configuration yet (404), so it gets the local one.
-    ASSERT_TRUE(backend.waitForRequests(2, std::chrono::seconds(10)));
-    EXPECT_EQ(backend.requests().at(0).method, "GET");
-    EXPECT_TRUE(backend.requests().at(0).path().startsWith("/api/v1/config/user/"));
-    EXPECT_EQ(backend.requests().at(1).method, "PUT");
+    QList<FakeBackend::Request> sync;
+    QTest::qWaitFor(
+        [&] {
+            sync.clear();
+            for (const FakeBackend::Request& request : backend.requests()) {
+                if (request.path().startsWith("/api/v1/config/user")) {
+                    sync << request;
+                }
+            }
+            return sync.size() >= 2;
+        },
+        10000);
+    ASSERT_EQ(sync.size(), 2);
+    EXPECT_EQ(sync.at(0).method, "GET");
+    EXPECT_TRUE(sync.at(0).path().startsWith("/api/v1/config/user/"));
+    EXPECT_EQ(sync.at(1).method, "PUT");
 
     const QStringList log = logOnceItHolds(QStringLiteral("✅ Backend config updated from local"));
     EXPECT_EQ(log.filter(QStringLiteral("🚀 App starting up...")).size(), 1);

@@ -23,3 +23,11 @@ bool DesktopWorkspace::openFile(const QString& path)
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
+
+bool DesktopWorkspace::showFolder(const QString& path)
+{
+    const QFileInfo folder(path);
+    if (!folder.isAbsolute() || !folder.isDir())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath()));
+}

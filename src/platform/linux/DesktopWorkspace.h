@@ -7,4 +7,5 @@ class DesktopWorkspace : public Workspace {
 public:
     bool openUrl(const QUrl& url) override;
     bool openFile(const QString& path) override;
+    bool showFolder(const QString& path) override;
 };

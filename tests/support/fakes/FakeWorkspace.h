@@ -10,6 +10,7 @@ class FakeWorkspace : public Workspace {
 public:
     QList<QUrl> openedUrls;
     QStringList openedFiles;
+    QStringList shownFolders;
     // What the next openings answer when they are acceptable.
     bool succeeds = true;
 
@@ -23,6 +24,11 @@ public:
     bool openFile(const QString& path) override
     {
         openedFiles.append(path);
+        return succeeds;
+    }
+    bool showFolder(const QString& path) override
+    {
+        shownFolders.append(path);
         return succeeds;
     }
 };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+class APIHealthManager;
+class AnalyticsManager;
+class AppSettings;
+class AuthManager;
+class ConfigManager;
+class Logger;
+class LoginItems;
+class NotificationCenter;
+class PageHandOff;
+class PermissionProbe;
+class RecordingIndicator;
+class ResourceManager;
+class SessionManager;
+class UserDefaults;
+class Workspace;
+
+// What the application shell works with. The services of other subsystems are reached through
+// accessors, because the launch creates them in a fixed order by touching them; the production
+// accessors return the shared instances.
+struct ShellServices {
+    Logger& logger;
+    UserDefaults& userDefaults;
+    NotificationCenter& notifications;
+    const AppSettings& settings;
+    PermissionProbe& permissions;
+    Workspace& workspace;
+    PageHandOff& pageHandOff;
+    LoginItems& loginItems;
+    RecordingIndicator& recordingIndicator;
+
+    std::function<ResourceManager&()> resources;
+    std::function<AnalyticsManager&()> analytics;
+    std::function<ConfigManager&()> configuration;
+    std::function<APIHealthManager&()> health;
+    std::function<AuthManager&()> auth;
+    std::function<SessionManager&()> sessions;
+
+    // Features that issues of their own add; empty until they exist, and the shell then leaves
+    // their steps out.
+    std::function<void()> registerGlobalShortcuts;
+    // Shows the main window's sign-in flow (which clears the stored sign-up first).
+    std::function<void()> showSignInFlow;
+
+    static ShellServices shared();
+};

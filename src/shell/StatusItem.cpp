@@ -1,0 +1,64 @@
+#include "StatusItem.h"
+
+#include "core/Logger.h"
+
+#include <QCursor>
+
+StatusItem::StatusItem(Logger& logger, QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_trayIcon, &QSystemTrayIcon::activated, this, &StatusItem::onActivated);
+    redraw();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        QLOG(logger, LogLevel::warning, "applicationDidFinishLaunching(_:)",
+             QStringLiteral("⚠️ No system tray found: the Quorbelle icon appears once the desktop shows a tray"));
+    }
+    m_trayIcon.show();
+}
+
+StatusItem::~StatusItem()
+{
+    m_trayIcon.setContextMenu(nullptr);
+}
+
+void StatusItem::setImage(const QImage& image)
+{
+    m_icon.image = image;
+    redraw();
+}
+
+void StatusItem::setTitle(const QString& title)
+{
+    m_icon.title = title;
+    redraw();
+}
+
+void StatusItem::show(const StatusIcon& icon)
+{
+    m_icon = icon;
+    redraw();
+}
+
+void StatusItem::setMenu(std::unique_ptr<QMenu> menu)
+{
+    if (m_menu) {
+        // It may be open right now (a rebuild while the user looks at it).
+        m_menu.release()->deleteLater();
+    }
+    m_menu = std::move(menu);
+    m_trayIcon.setContextMenu(m_menu.get());
+}
+
+void StatusItem::redraw()
+{
+    m_trayIcon.setIcon(m_icon.trayIcon());
+    m_trayIcon.setToolTip(m_icon.toolTip());
+}
+
+void StatusItem::onActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    // XEmbed trays only report a left click; the menu opens on it as on a right click.
+    if (reason == QSystemTrayIcon::Trigger && m_menu && !m_menu->isVisible()) {
+        m_menu->popup(QCursor::pos());
+    }
+}

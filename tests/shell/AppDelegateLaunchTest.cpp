@@ -1,0 +1,162 @@
+#include "ShellTestBed.h"
+
+#include "capture/ScreenshotQuality.h"
+#include "core/NotificationNames.h"
+#include "core/SelectedMagicPasteModel.h"
+
+#include <gtest/gtest.h>
+
+using Response = FakeBackend::Response;
+
+namespace {
+
+Response silence()
+{
+    Response response;
+    response.noAnswer = true;
+    return response;
+}
+
+// The position of the first log line holding `text`; -1 when none does.
+qsizetype lineOf(const QStringList& lines, const QString& text)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(text)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(AppDelegateLaunchTest, StepsRunInOrderAndTheIconWaitsForNoBackend)
+{
+    ShellTestBed shell(/*signedUp=*/true);
+    shell.bed.defaults.setBool(QStringLiteral("VerboseLogging"), true);
+    shell.bed.defaults.setString(QStringLiteral("screenshotQuality"), QStringLiteral("M (Medium)"));
+    shell.config.setPreferredPredictionModel(LLMModel::gemini(QStringLiteral("gemini-2.5-pro-preview-05-06")));
+    // The device check never answers.
+    shell.bed.backend.on("POST", "/api/v1/auth/check-device", silence());
+    auto delegate = shell.makeDelegate();
+
+    delegate->applicationDidFinishLaunching();
+
+    EXPECT_EQ(shell.touches, (QStringList{QStringLiteral("resources"), QStringLiteral("analytics"),
+                                          QStringLiteral("configuration"), QStringLiteral("auth"),
+                                          QStringLiteral("sessions")}));
+    EXPECT_EQ(shell.loginItems.registrations, 1);
+    EXPECT_TRUE(shell.bed.log.logger().isVerbose());
+    EXPECT_EQ(currentScreenshotQuality(), ScreenshotQuality::medium);
+    EXPECT_EQ(selectedMagicPasteModel().identifier(), QStringLiteral("gemini-2.5-pro-preview-05-06"));
+    // The dimmed icon at once, and no menu before the first rebuild.
+    ASSERT_NE(delegate->statusItem(), nullptr);
+    EXPECT_EQ(delegate->statusItem()->image(), statusBarIcon(APIConnectionStatus::unhealthy));
+    EXPECT_EQ(delegate->statusItem()->menu(), nullptr);
+
+    const QStringList lines = shell.bed.log.lines();
+    const qsizetype starting = lineOf(lines, QStringLiteral("🚀 App starting up..."));
+    EXPECT_TRUE(lines.value(starting).contains(QStringLiteral("[INFO]")));
+    EXPECT_LT(starting, lineOf(lines, QStringLiteral("Running in Production mode")));
+    EXPECT_LT(lineOf(lines, QStringLiteral("Running in Production mode")),
+              lineOf(lines, QStringLiteral("Successfully registered as login item")));
+
+    // Every observer is in place before the launch task goes on: a status change now builds the
+    // menu, while the device check still waits.
+    shell.health.markUnhealthy();
+    ASSERT_NE(delegate->statusItem()->menu(), nullptr);
+    EXPECT_EQ(ShellTestBed::rows(delegate->statusItem()->menu()).first(),
+              QStringLiteral("⚠️ Server connection lost - Retrying... (off)"));
+    EXPECT_EQ(shell.shortcutRegistrations, 0);
+}
+
+TEST(AppDelegateLaunchTest, QuietStartLeavesOutTheDebugLinesAndReadsOddValuesAsDefaults)
+{
+    ShellTestBed shell;
+    shell.bed.defaults.remove(QStringLiteral("VerboseLogging"));
+    shell.bed.defaults.setString(QStringLiteral("screenshotQuality"), QStringLiteral("medium"));
+    auto delegate = shell.makeDelegate();
+    delegate->applicationDidFinishLaunching();
+
+    EXPECT_FALSE(shell.bed.log.logger().isVerbose());
+    EXPECT_TRUE(shell.bed.log.linesContaining(QStringLiteral("Running in Production mode")).isEmpty());
+    EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("🚀 App starting up...")).size(), 1);
+    EXPECT_EQ(currentScreenshotQuality(), ScreenshotQuality::small);
+}
+
+TEST(AppDelegateLaunchTest, LaunchTaskDecidesBySignUpAndReachability)
+{
+    const struct {
+        const char* name;
+        bool signedUp;
+        bool reachable;
+        int shortcutRegistrations;
+        bool hourlyCheck;
+        int signInFlows;
+        const char* firstRow;
+    } cases[] = {
+        {"signed up, reachable", true, true, 1, true, 0, "Manual & Tutorials"},
+        {"signed up, unreachable", true, false, 1, true, 0, "⚠️ Server connection lost - Retrying... (off)"},
+        {"not signed up, reachable", false, true, 0, false, 1, "Authentication Required (off)"},
+        // Only a log line; the recovery re-check opens the sign-in flow later.
+        {"not signed up, unreachable", false, false, 0, false, 0, "⚠️ Server connection lost - Retrying... (off)"},
+    };
+    for (const auto& c : cases) {
+        ShellTestBed bed(c.signedUp);
+        if (!c.reachable) {
+            bed.bed.backend.on("POST", "/api/v1/auth/check-device", Response::json(500, "{}"));
+        }
+        auto delegate = bed.launchedDelegate();
+        ASSERT_NE(delegate->statusItem()->menu(), nullptr) << c.name;
+
+        EXPECT_EQ(bed.shortcutRegistrations, c.shortcutRegistrations) << c.name;
+        EXPECT_EQ(delegate->hasRegisteredShortcuts(), c.shortcutRegistrations > 0) << c.name;
+        EXPECT_EQ(delegate->authCheckTimer() != nullptr, c.hourlyCheck) << c.name;
+        EXPECT_EQ(bed.signInFlowsShown, c.signInFlows) << c.name;
+        EXPECT_EQ(ShellTestBed::rows(delegate->statusItem()->menu()).first(), QString::fromUtf8(c.firstRow))
+            << c.name;
+        if (!c.signedUp && !c.reachable) {
+            EXPECT_EQ(
+                bed.bed.log.linesContaining(QStringLiteral("API server is unhealthy, not showing auth window")).size(),
+                1);
+        }
+    }
+}
+
+TEST(AppDelegateLaunchTest, LoginItemOutcomesAreLoggedAndTheLaunchGoesOn)
+{
+    ShellTestBed shell;
+    shell.loginItems.outcome = LoginItems::Outcome::failed;
+    shell.loginItems.error = QStringLiteral("Read-only file system");
+    auto delegate = shell.makeDelegate();
+    delegate->applicationDidFinishLaunching();
+
+    EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("[ERROR]"))
+                  .filter(QStringLiteral("Failed to register as login item: Read-only file system"))
+                  .size(),
+              1);
+    EXPECT_NE(delegate->statusItem(), nullptr);
+}
+
+TEST(AppDelegateLaunchTest, ReopenAnswersTrueAndClosingWindowsNeverQuits)
+{
+    ShellTestBed shell;
+    auto delegate = shell.makeDelegate();
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen());
+    EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST(AppDelegateLaunchTest, DockIconChoiceLastsOnlyForTheRun)
+{
+    ShellTestBed shell;
+    auto delegate = shell.launchedDelegate();
+    delegate->hideDockIcon();
+    EXPECT_EQ(delegate->activationPolicy(), ActivationPolicy::accessory);
+    delegate->showDockIcon();
+    EXPECT_EQ(delegate->activationPolicy(), ActivationPolicy::regular);
+    delegate->hideDockIcon();
+
+    auto restarted = shell.makeDelegate();
+    restarted->applicationDidFinishLaunching();
+    EXPECT_EQ(restarted->activationPolicy(), ActivationPolicy::regular);
+}

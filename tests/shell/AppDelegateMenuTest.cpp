@@ -1,0 +1,165 @@
+#include "ShellTestBed.h"
+
+#include "core/SelectedMagicPasteModel.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+TEST(AppDelegateMenuTest, MenuAsBuiltNowForASignedUpDevice)
+{
+    ShellTestBed shell(/*signedUp=*/true);
+    auto delegate = shell.launchedDelegate();
+    const QMenu* menu = delegate->statusItem()->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(ShellTestBed::rows(menu),
+              (QStringList{"Manual & Tutorials", "-", "-", "Spellbook", "Personalize", "Manage Extensions", "-",
+                           "Settings...", "-", "Join our Slack", "-", "Quit Quorbelle"}));
+    EXPECT_EQ(ShellTestBed::rows(ShellTestBed::row(menu, QStringLiteral("Manual & Tutorials"))->menu()),
+              (QStringList{"Show Tutorial", "-", "Open Full Manual", "Open Usecase Examples"}));
+    EXPECT_EQ(ShellTestBed::row(menu, QStringLiteral("Quit Quorbelle"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ASSERT_NE(delegate->enrichedPasteModelMenu(), nullptr);
+    EXPECT_EQ(ShellTestBed::rows(delegate->enrichedPasteModelMenu()),
+              (QStringList{"Claude 4 Sonnet", "Claude 3.5 Sonnet", "Claude 3.7 Sonnet", "Claude 3.5 Haiku", "-",
+                           "Gemini 2.5 Flash", "Gemini 2.5 Pro"}));
+}
+
+TEST(AppDelegateMenuTest, ChoosingAModelStoresItAndMovesTheCheckMarkWithoutARebuild)
+{
+    ShellTestBed shell(/*signedUp=*/true);
+    auto delegate = shell.launchedDelegate();
+    QMenu* menu = delegate->statusItem()->menu();
+    QAction* gemini = ShellTestBed::row(menu, QStringLiteral("Gemini 2.5 Pro"));
+    ASSERT_NE(gemini, nullptr);
+
+    const qsizetype toasts = shell.toasts.toasts().size();
+    for (int choice = 0; choice < 2; ++choice) { // the checked model again saves again
+        gemini->trigger();
+        EXPECT_EQ(shell.config.preferredPredictionModel().identifier(),
+                  QStringLiteral("gemini-2.5-pro-preview-05-06"));
+        EXPECT_EQ(selectedMagicPasteModel().identifier(), QStringLiteral("gemini-2.5-pro-preview-05-06"));
+    }
+    // Each choice saves the configuration, which confirms with a toast.
+    EXPECT_EQ(shell.toasts.toasts().size(), toasts + 2);
+    EXPECT_EQ(delegate->statusItem()->menu(), menu);
+    QStringList checked;
+    for (const QAction* item : delegate->enrichedPasteModelMenu()->actions()) {
+        if (item->isChecked()) {
+            checked << item->text();
+        }
+    }
+    EXPECT_EQ(checked, QStringList{QStringLiteral("Gemini 2.5 Pro")});
+}
+
+TEST(AppDelegateMenuTest, RowsReachTheWorkspaceAndThePageHandOff)
+{
+    ShellTestBed shell(/*signedUp=*/true);
+    auto delegate = shell.launchedDelegate();
+    const QMenu* menu = delegate->statusItem()->menu();
+
+    ShellTestBed::row(menu, QStringLiteral("Join our Slack"))->trigger();
+    ShellTestBed::row(menu, QStringLiteral("Open Full Manual"))->trigger();
+    ShellTestBed::row(menu, QStringLiteral("Open Usecase Examples"))->trigger();
+    EXPECT_EQ(shell.workspace.openedUrls,
+              (QList<QUrl>{shell.settings.communityInviteURL(), QUrl(QStringLiteral("https://quorbelle.app/manual#cheatsheet")),
+                           shell.settings.useCaseURL()}));
+
+    ShellTestBed::row(menu, QStringLiteral("Spellbook"))->trigger();
+    ShellTestBed::row(menu, QStringLiteral("Personalize"))->trigger();
+    ShellTestBed::row(menu, QStringLiteral("Show Tutorial"))->trigger();
+    ShellTestBed::row(menu, QStringLiteral("Manage Extensions"))->trigger();
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return shell.workspace.openedFiles.size() == 4; }));
+    const QString folder = shell.pageHandOff.folder() + QLatin1Char('/');
+    EXPECT_EQ(shell.workspace.openedFiles,
+              (QStringList{folder + "spellbook_redirect.html", folder + "personalization_redirect.html",
+                           folder + "tutorials_redirect.html", folder + "extensions_redirect.html"}));
+    EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("Menu item 'Manage Extensions' clicked")).size(), 1);
+}
+
+TEST(AppDelegateMenuTest, IconShowsTheCaptureCountOrTheMissingPermission)
+{
+    const QImage reachable = statusBarIcon(APIConnectionStatus::healthy);
+    const struct {
+        bool granted;
+        QImage image;
+        qint64 count;
+        QString title;
+        QString toolTip;
+    } cases[] = {
+        {true, reachable, 0, QString(), QStringLiteral("Quorbelle")},
+        {true, reachable, 12, QStringLiteral(" 12"), QStringLiteral("Quorbelle: 12")},
+        {false, reachable, 12, QStringLiteral("!"), QStringLiteral("Quorbelle: !")},
+        // No image to show: the product's first letter stands in.
+        {true, QImage(), 3, QStringLiteral("Q"), QStringLiteral("Quorbelle")},
+    };
+    for (const auto& c : cases) {
+        const StatusIcon icon = StatusIcon::decide(c.granted, c.image, c.count);
+        EXPECT_EQ(icon.title, c.title) << c.count;
+        EXPECT_EQ(icon.toolTip(), c.toolTip) << c.count;
+        EXPECT_EQ(icon.image, c.granted ? c.image : StatusIcon::warningSymbol()) << c.count;
+        EXPECT_FALSE(icon.trayIcon().isNull());
+    }
+
+    // Through the launch: the first session already holds twelve captures.
+    ShellTestBed shell(/*signedUp=*/true);
+    shell.sessionAnswer.screenshotCount = 12;
+    auto delegate = shell.launchedDelegate();
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return delegate->statusItem()->title() == QStringLiteral(" 12"); }));
+    EXPECT_EQ(delegate->statusItem()->image(), reachable);
+    EXPECT_EQ(delegate->statusItem()->trayIcon().toolTip(), QStringLiteral("Quorbelle: 12"));
+}
+
+TEST(AppDelegateMenuTest, RebuildRequestsFoldIntoOneAndOneRefreshTimerRuns)
+{
+    ShellTestBed shell(/*signedUp=*/true);
+    auto delegate = shell.launchedDelegate();
+
+    int rebuilds = 0;
+    QMenu* before = delegate->statusItem()->menu();
+    int claimed = 0;
+    for (int i = 0; i < 10; ++i) {
+        claimed += delegate->requestMenuRebuild([&] { ++rebuilds; }) ? 1 : 0;
+    }
+    EXPECT_EQ(claimed, 1);
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return rebuilds == 1; }));
+    EXPECT_NE(delegate->statusItem()->menu(), before);
+    EXPECT_FALSE(delegate->isUpdatingMenu());
+
+    // The claim is released before the rebuild runs: a request made during it gets its own.
+    bool requestedDuringRebuild = false;
+    MenuRebuildCoalescer coalescer(delegate.get(), [&] {
+        if (!requestedDuringRebuild) {
+            requestedDuringRebuild = true;
+            EXPECT_TRUE(coalescer.request());
+        }
+        ++rebuilds;
+    });
+    ASSERT_TRUE(coalescer.request());
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return rebuilds == 3; }));
+
+    const QTimer* timer = delegate->statusIconRefreshTimer();
+    for (int i = 0; i < 10; ++i) {
+        delegate->rebuildMenu();
+    }
+    EXPECT_EQ(delegate->statusIconRefreshTimer(), timer);
+    EXPECT_EQ(timer->interval(), 30000);
+    EXPECT_TRUE(timer->isActive());
+}
+
+TEST(AppDelegateMenuTest, PeriodicRefreshRestrictsTheMenuWhenAPermissionIsRevoked)
+{
+    ShellTestBed shell(/*signedUp=*/true);
+    shell.timing.statusIconRefreshInterval = 20ms;
+    auto delegate = shell.launchedDelegate();
+    ASSERT_EQ(ShellTestBed::rows(delegate->statusItem()->menu()).first(), QStringLiteral("Manual & Tutorials"));
+
+    // Revoked while the main window is closed: no permission notification comes.
+    shell.permissions.screenRecording = false;
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] {
+        return ShellTestBed::rows(delegate->statusItem()->menu()).first() ==
+               QStringLiteral("Missing Required Permissions (off)");
+    }));
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return delegate->statusItem()->title() == QStringLiteral("!"); }));
+}

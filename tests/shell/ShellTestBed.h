@@ -1,0 +1,166 @@
+#pragma once
+
+#include "BackendTestBed.h"
+#include "TestEnvironment.h"
+#include "fakes/FakeLoginItems.h"
+#include "fakes/FakePermissionProbe.h"
+#include "fakes/FakeWorkspace.h"
+#include "fakes/RecordingToastPresenter.h"
+
+#include "capture/RecordingIndicator.h"
+#include "capture/SessionManager.h"
+#include "core/AppSettings.h"
+#include "core/AuthManager.h"
+#include "core/ConfigManager.h"
+#include "core/NotificationCenter.h"
+#include "core/ResourceManager.h"
+#include "core/services/APIHealthManager.h"
+#include "platform/PageHandOff.h"
+#include "shell/AppDelegate.h"
+
+#include <QAction>
+#include <QJsonDocument>
+#include <QMenu>
+
+// An application shell over real services that talk to a FakeBackend, with fake ports; the
+// accessors record the order in which the launch touches the services.
+class ShellTestBed {
+public:
+    using Response = FakeBackend::Response;
+
+    explicit ShellTestBed(bool signedUp = false)
+        : signUpStored(storeSignUp(bed.defaults, signedUp))
+    {
+        bed.backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
+        bed.backend.on("POST", "/api/v1/sessions", [this](const FakeBackend::Request&) {
+            return Response::json(200, QJsonDocument(sessionAnswer.toJson()).toJson());
+        });
+        bed.defaults.setBool(QStringLiteral("VerboseLogging"), true);
+        sessionAnswer.sessionId = QStringLiteral("session-1");
+        sessionAnswer.createdAt = QDateTime::fromSecsSinceEpoch(1740837909, Qt::UTC);
+    }
+
+    ShellServices services()
+    {
+        return ShellServices{
+            .logger = bed.log.logger(),
+            .userDefaults = bed.defaults,
+            .notifications = notifications,
+            .settings = settings,
+            .permissions = permissions,
+            .workspace = workspace,
+            .pageHandOff = pageHandOff,
+            .loginItems = loginItems,
+            .recordingIndicator = recordingIndicator,
+            .resources = [this]() -> ResourceManager& { return touched(QStringLiteral("resources"), resources); },
+            .analytics = [this]() -> AnalyticsManager& { return touched(QStringLiteral("analytics"), *bed.analytics); },
+            .configuration = [this]() -> ConfigManager& { return touched(QStringLiteral("configuration"), config); },
+            .health = [this]() -> APIHealthManager& { return health; },
+            .auth = [this]() -> AuthManager& { return touched(QStringLiteral("auth"), auth); },
+            .sessions = [this]() -> SessionManager& { return touched(QStringLiteral("sessions"), sessions); },
+            .registerGlobalShortcuts = [this] { ++shortcutRegistrations; },
+            .showSignInFlow = [this] {
+                ++signInFlowsShown;
+                // As the main window's sign-in flow does: the reset is queued.
+                QMetaObject::invokeMethod(&auth, [this] { auth.resetAuthentication(); }, Qt::QueuedConnection);
+            },
+        };
+    }
+
+    std::unique_ptr<AppDelegate> makeDelegate(bool isFirstLaunch = false)
+    {
+        return std::make_unique<AppDelegate>(services(), isFirstLaunch, timing);
+    }
+
+    // A delegate past its launch task (the device check answered and the menu built, or the
+    // sign-in decision taken).
+    std::unique_ptr<AppDelegate> launchedDelegate()
+    {
+        auto delegate = makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        BackendTestBed::waitUntil([&] { return !delegate->isLaunchTaskPending(); });
+        settle();
+        return delegate;
+    }
+
+    // Runs what the shell queued for the event loop (rebuilds, icon refreshes).
+    static void settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The titles of a menu's rows ("-" for a separator), disabled ones marked with "(off)".
+    static QStringList rows(const QMenu* menu)
+    {
+        QStringList titles;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator()) {
+                titles << QStringLiteral("-");
+            } else {
+                titles << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+            }
+        }
+        return titles;
+    }
+
+    static QAction* row(const QMenu* menu, const QString& title)
+    {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == title) {
+                return action;
+            }
+            if (action->menu()) {
+                if (QAction* found = row(action->menu(), title)) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    BackendTestBed bed;
+    // Whether the device completed sign-up earlier; read by the AuthManager when it is made.
+    const bool signUpStored;
+    NotificationCenter notifications;
+    RecordingToastPresenter toasts;
+    APIHealthManager health{bed.log.logger(), notifications, []() -> QCoro::Task<> { co_return; }};
+    std::unique_ptr<APIClient> client = bed.clientWith(health);
+    AppSettings settings{QProcessEnvironment()};
+    FakePermissionProbe permissions;
+    FakeWorkspace workspace;
+    FakeLoginItems loginItems;
+    RecordingIndicator recordingIndicator;
+    PageHandOff pageHandOff{workspace, bed.log.logger(), [] { return BackendTestBed::deviceId; },
+                            TestEnvironment::home() + QStringLiteral("/runtime")};
+    ResourceManager resources{TestEnvironment::home(), bed.log.logger()};
+    ConfigManager config{TestEnvironment::home() + QStringLiteral("/.quorbelle"), bed.defaults, bed.log.logger(), toasts,
+                         [](ConfigManager&) {}};
+    AuthManager auth{bed.defaults, *client, bed.log.logger(), *bed.analytics, notifications, health,
+                     QStringLiteral("help@example.com")};
+    SessionManager sessions{*client, *bed.analytics, notifications, toasts, bed.log.logger()};
+    AppDelegate::Timing timing;
+
+    Session sessionAnswer;
+    QStringList touches;
+    int shortcutRegistrations = 0;
+    int signInFlowsShown = 0;
+
+private:
+    static bool storeSignUp(UserDefaults& defaults, bool signedUp)
+    {
+        if (signedUp) {
+            defaults.setBool(QStringLiteral("hasCompletedAuth"), true);
+        } else {
+            defaults.remove(QStringLiteral("hasCompletedAuth"));
+        }
+        return signedUp;
+    }
+
+    template <typename T> T& touched(const QString& name, T& service)
+    {
+        touches << name;
+        return service;
+    }
+};
