@@ -6,6 +6,12 @@ namespace MenuRenderer {
 
 namespace {
 
+// A lone & would mark the next letter as the row's mnemonic instead of showing.
+QString shownText(const QString& title)
+{
+    return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 void fill(QMenu& menu, const QList<MenuItem>& items, const Handler& handler)
 {
     for (const MenuItem& item : items) {
@@ -14,7 +20,7 @@ void fill(QMenu& menu, const QList<MenuItem>& items, const Handler& handler)
             menu.addSeparator();
             continue;
         case MenuItem::Kind::submenu: {
-            auto* submenu = new QMenu(item.title, &menu);
+            auto* submenu = new QMenu(shownText(item.title), &menu);
             submenu->setObjectName(item.name);
             fill(*submenu, item.items, handler);
             QAction* action = menu.addMenu(submenu);
@@ -26,7 +32,7 @@ void fill(QMenu& menu, const QList<MenuItem>& items, const Handler& handler)
         case MenuItem::Kind::action:
             break;
         }
-        QAction* action = menu.addAction(item.title);
+        QAction* action = menu.addAction(shownText(item.title));
         action->setEnabled(item.enabled);
         action->setIcon(SymbolIcons::icon(item.symbol));
         if (!item.symbolDescription.isEmpty()) {

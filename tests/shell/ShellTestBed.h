@@ -99,16 +99,19 @@ public:
             if (action->isSeparator()) {
                 titles << QStringLiteral("-");
             } else {
-                titles << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+                titles << title(action) + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
             }
         }
         return titles;
     }
 
+    // A row's title as the user reads it.
+    static QString title(const QAction* action) { return QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")); }
+
     static QAction* row(const QMenu* menu, const QString& title)
     {
         for (QAction* action : menu->actions()) {
-            if (action->text() == title) {
+            if (ShellTestBed::title(action) == title) {
                 return action;
             }
             if (action->menu()) {

@@ -1,0 +1,141 @@
+#include "FakeBackend.h"
+#include "TestTray.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+// The built application started as a signed-up user's login would start it, against a loopback
+// backend, on the test display with its tray. Budgets: the icon is docked within 0.5 s of the
+// start; after 10 s of idling the process holds at most 45 MB and runs no web engine.
+namespace {
+
+using Response = FakeBackend::Response;
+
+struct Start {
+    QTemporaryDir home;
+    FakeBackend backend;
+    QProcess app;
+
+    Start()
+    {
+        backend.listen();
+        backend.setRecording(false);
+        backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
+        backend.on("POST", "/api/v1/sessions",
+                   Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
+                                       R"("screenshot_count":0,"content_paths":[]})"));
+        const QString root = home.path();
+        for (const char* sub : {"config/Quorbelle", "runtime"}) {
+            QDir(root).mkpath(QString::fromLatin1(sub));
+        }
+        QFile defaults(root + QStringLiteral("/config/Quorbelle/Quorbelle.conf"));
+        defaults.open(QIODevice::WriteOnly);
+        defaults.write("[General]\nhasCompletedAuth=true\n"
+                       "analytics_device_id=6B1D0C2E-3A4F-4B5C-9D8E-7F6A5B4C3D2E\n");
+        defaults.close();
+        QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("QUORBELLE_BACKEND_URL"), backend.apiURL().toString());
+        app.setProcessEnvironment(env);
+    }
+
+    ~Start()
+    {
+        app.kill();
+        app.waitForFinished();
+    }
+
+    // Seconds from the start to the docked icon; negative when it never docked.
+    double untilDocked()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        app.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../quorbelle"), {});
+        while (TestTray::dockedIcons(QStringLiteral("quorbelle")).isEmpty()) {
+            if (clock.elapsed() > 10000) {
+                return -1;
+            }
+            QTest::qWait(2);
+        }
+        return double(clock.nsecsElapsed()) / 1e9;
+    }
+
+    double residentMegabytes() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(app.processId()));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) {
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            }
+        }
+        return -1;
+    }
+
+    bool runsAWebEngine() const
+    {
+        QProcess children;
+        children.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(app.processId()),
+                                                 QStringLiteral("-f"), QStringLiteral("QtWebEngineProcess")});
+        children.waitForFinished();
+        return children.exitCode() == 0;
+    }
+};
+
+void startToDockedIcon(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Start start;
+        const double seconds = start.untilDocked();
+        if (seconds < 0) {
+            state.SkipWithError("the icon never docked");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+void idleResidentMemory(benchmark::State& state)
+{
+    double megabytes = 0;
+    bool webEngine = false;
+    for (auto _ : state) {
+        Start start;
+        if (start.untilDocked() < 0) {
+            state.SkipWithError("the icon never docked");
+            return;
+        }
+        QTest::qWait(10000);
+        megabytes = start.residentMegabytes();
+        webEngine = start.runsAWebEngine();
+    }
+    state.counters["rss_MB"] = megabytes;
+    state.counters["web_engine"] = webEngine ? 1 : 0;
+    if (webEngine) {
+        state.SkipWithError("a web engine runs while no view needs it");
+    }
+}
+
+} // namespace
+
+BENCHMARK(startToDockedIcon)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(idleResidentMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,132 @@
+#include "AppLauncher.h"
+#include "FakeBackend.h"
+#include "TestEnvironment.h"
+#include "UnixMode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Response = FakeBackend::Response;
+
+namespace {
+
+// The position of the first line holding `text`; -1 when none does.
+qsizetype lineOf(const QStringList& lines, const QString& text)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(text)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+class AppStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend.listen());
+        backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
+        backend.on("POST", "/api/v1/sessions",
+                   Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
+                                       R"("screenshot_count":0,"content_paths":[]})"));
+        backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
+    }
+
+    // The requests so far whose path starts with `prefix`.
+    QList<FakeBackend::Request> requestsUnder(const QByteArray& prefix) const
+    {
+        QList<FakeBackend::Request> matching;
+        for (const FakeBackend::Request& request : backend.requests()) {
+            if (request.path().startsWith(prefix)) {
+                matching << request;
+            }
+        }
+        return matching;
+    }
+
+    bool waitForRequestsUnder(const QByteArray& prefix, qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return requestsUnder(prefix).size() >= count; }, 10000);
+    }
+
+    FakeBackend backend;
+    AppLauncher app{backend};
+};
+
+TEST_F(AppStartTest, ASignedUpStartDocksTheIconAndReachesTheBackend)
+{
+    app.seedSignedUpDevice();
+    app.start();
+
+    EXPECT_EQ(app.waitForDockedIcons(), 1);
+    EXPECT_TRUE(waitForRequestsUnder("/api/v1/auth/check-device", 1));
+    EXPECT_TRUE(waitForRequestsUnder("/api/v1/sessions", 1));
+    // The start-up sync: the backend has no configuration yet (404), so it gets the local one.
+    ASSERT_TRUE(waitForRequestsUnder("/api/v1/config/user", 2));
+    EXPECT_EQ(requestsUnder("/api/v1/config/user").at(0).method, "GET");
+    EXPECT_EQ(requestsUnder("/api/v1/config/user").at(1).method, "PUT");
+
+    // The launch steps, in order, in the verbose log.
+    const QStringList log = app.logOnceItHolds(QStringLiteral("Starting periodic auth check"));
+    const QStringList steps{QStringLiteral("🚀 App starting up..."), QStringLiteral("Running in Production mode"),
+                            QStringLiteral("Successfully registered as login item"),
+                            QStringLiteral("Starting periodic auth check")};
+    for (qsizetype i = 1; i < steps.size(); ++i) {
+        EXPECT_GE(lineOf(log, steps[i - 1]), 0) << steps[i - 1].toStdString();
+        EXPECT_LT(lineOf(log, steps[i - 1]), lineOf(log, steps[i])) << steps[i].toStdString();
+    }
+
+    // Registered to start at login, with this very executable.
+    QFile autostart(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                    QStringLiteral("/autostart/quorbelle.desktop"));
+    ASSERT_TRUE(autostart.open(QIODevice::ReadOnly));
+    const QString executable = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../quorbelle"));
+    EXPECT_TRUE(autostart.readAll().contains(("Exec=\"" + executable + "\"\n").toUtf8()));
+}
+
+TEST_F(AppStartTest, ASecondStartHandsOverAndLeavesOneIcon)
+{
+    app.seedSignedUpDevice();
+    app.start();
+    ASSERT_EQ(app.waitForDockedIcons(), 1);
+
+    QProcess& second = app.start();
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(app.process(0).state(), QProcess::Running);
+    EXPECT_EQ(app.waitForDockedIcons(2, 500ms), 1);
+}
+
+TEST_F(AppStartTest, ASilentBackendStillDocksTheIconAtOnce)
+{
+    Response silence;
+    silence.noAnswer = true;
+    backend.on("POST", "/api/v1/auth/check-device", silence);
+    backend.setFallback([silence](const FakeBackend::Request&) { return silence; });
+    app.seedSignedUpDevice();
+    app.start();
+
+    EXPECT_EQ(app.waitForDockedIcons(1, 5s), 1);
+    EXPECT_TRUE(waitForRequestsUnder("/api/v1/auth/check-device", 1));
+}
+
+TEST_F(AppStartTest, LogsTheSettingsItRejectsWithoutTheirSecrets)
+{
+    app.start({{QStringLiteral("QUORBELLE_ANALYTICS_URL"), QStringLiteral("http://analytics.example.com")},
+               {QStringLiteral("QUORBELLE_ANALYTICS_KEY"), QStringLiteral("a-secret-key")}});
+
+    const QStringList log = app.logOnceItHolds(QStringLiteral("QUORBELLE_ANALYTICS_URL"));
+    EXPECT_EQ(log.filter(QStringLiteral("🚀 App starting up...")).size(), 1);
+    const QStringList rejected =
+        log.filter(QStringLiteral("[WARNING]")).filter(QStringLiteral("QUORBELLE_ANALYTICS_URL"));
+    EXPECT_EQ(rejected.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("a-secret-key")).isEmpty());
+}

@@ -1,0 +1,102 @@
+#include "AppLauncher.h"
+
+#include "TestEnvironment.h"
+#include "TestTray.h"
+#include "X11TestKeys.h"
+#include "core/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <iostream>
+
+AppLauncher::AppLauncher(FakeBackend& backend)
+    : m_backend(backend)
+    , m_xdgOpen(TestEnvironment::home() + QStringLiteral("/xdg-open"))
+{
+}
+
+AppLauncher::~AppLauncher()
+{
+    for (auto& process : m_processes) {
+        process->kill();
+        process->waitForFinished();
+    }
+    if (::testing::Test::HasFailure()) {
+        for (auto& process : m_processes) {
+            std::cerr << "--- standard error of the application\n"
+                      << process->readAllStandardError().toStdString() << '\n';
+        }
+        std::cerr << "--- its log\n" << log().join(QLatin1Char('\n')).toStdString() << '\n';
+    }
+}
+
+void AppLauncher::seedSignedUpDevice()
+{
+    UserDefaults defaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                          QStringLiteral("/Quorbelle/Quorbelle.conf"));
+    defaults.setBool(QStringLiteral("VerboseLogging"), true);
+    defaults.setBool(QStringLiteral("hasCompletedAuth"), true);
+    defaults.setString(QStringLiteral("analytics_device_id"), deviceId);
+}
+
+QProcess& AppLauncher::start(const QList<QPair<QString, QString>>& environment)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORBELLE_BACKEND_URL"), m_backend.apiURL().toString());
+    env.insert(QStringLiteral("QUORBELLE_ANALYTICS_URL"), m_backend.rootURL().toString());
+    env.insert(QStringLiteral("QUORBELLE_ANALYTICS_KEY"), QStringLiteral("e2e-project-key"));
+    env.insert(QStringLiteral("PATH"), m_xdgOpen.path());
+    for (const auto& [name, value] : environment) {
+        env.insert(name, value);
+    }
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/../quorbelle"), {});
+    process->waitForStarted();
+    m_processes.push_back(std::move(process));
+    return *m_processes.back();
+}
+
+QStringList AppLauncher::log() const
+{
+    const QDir logs(TestEnvironment::home() + QStringLiteral("/.quorbelle/logs"));
+    QFile file(logs.filePath(logs.entryList(QDir::Files).value(0)));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')) : QStringList();
+}
+
+QStringList AppLauncher::logOnceItHolds(const QString& text, std::chrono::milliseconds timeout)
+{
+    QStringList lines;
+    QTest::qWaitFor(
+        [&] {
+            lines = log();
+            return !lines.filter(text).isEmpty();
+        },
+        int(timeout.count()));
+    return lines;
+}
+
+qsizetype AppLauncher::waitForDockedIcons(qsizetype count, std::chrono::milliseconds timeout)
+{
+    qsizetype docked = 0;
+    QTest::qWaitFor(
+        [&] {
+            docked = TestTray::dockedIcons(QStringLiteral("quorbelle")).size();
+            return docked >= count;
+        },
+        int(timeout.count()));
+    return docked;
+}
+
+X11TestKeys& AppLauncher::keys()
+{
+    if (!m_keys) {
+        m_keys = std::make_unique<X11TestKeys>();
+    }
+    return *m_keys;
+}
