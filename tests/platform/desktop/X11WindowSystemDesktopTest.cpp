@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,10 +48,13 @@ TEST(X11WindowSystem, DescribesTheFrontApplicationAndItsWindow)
     EXPECT_EQ(window->isOnscreen, true);
     EXPECT_EQ(window->ownerName, QStringLiteral("context-target"));
 
-    // The front-most window of all is the one that has the focus.
+    // The front-most ordinary window is the one that has the focus (a tray or panel stacks above).
     const auto all = windows.onScreenWindows();
-    ASSERT_TRUE(all && !all->isEmpty());
-    EXPECT_EQ(all->first().ownerProcessIdentifier, target.processIdentifier());
+    ASSERT_TRUE(all);
+    const auto ordinary =
+        std::find_if(all->begin(), all->end(), [](const WindowDescription& each) { return each.layer == 0; });
+    ASSERT_NE(ordinary, all->end());
+    EXPECT_EQ(ordinary->ownerProcessIdentifier, target.processIdentifier());
 }
 
 TEST(X11WindowSystem, NamesTheApplicationAfterItsDesktopEntry)
