@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 // The built application started as a signed-up user's login would start it, against a loopback
-// backend, on the test display with its tray. Budgets: the icon is docked within 0.5 s of the
+// backend, on the test display with a tray. Budgets: the icon is docked within 0.5 s of the
 // start; after 10 s of idling the process holds at most 45 MB and runs no web engine.
 namespace {
 
@@ -94,6 +94,7 @@ struct Start {
 
 void startToDockedIcon(benchmark::State& state)
 {
+    TestTray::Host tray;
     for (auto _ : state) {
         Start start;
         const double seconds = start.untilDocked();
@@ -107,6 +108,7 @@ void startToDockedIcon(benchmark::State& state)
 
 void idleResidentMemory(benchmark::State& state)
 {
+    TestTray::Host tray;
     double megabytes = 0;
     bool webEngine = false;
     for (auto _ : state) {

@@ -1,7 +1,7 @@
 #include "AppLauncher.h"
 #include "FakeBackend.h"
-#include "TestEnvironment.h"
-#include "UnixMode.h"
+#include "LogLines.h"
+#include "TestTray.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,25 +12,11 @@
 using namespace std::chrono_literals;
 using Response = FakeBackend::Response;
 
-namespace {
-
-// The position of the first line holding `text`; -1 when none does.
-qsizetype lineOf(const QStringList& lines, const QString& text)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].contains(text)) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-} // namespace
-
 class AppStartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(tray.isRunning());
         ASSERT_TRUE(backend.listen());
         backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
         backend.on("POST", "/api/v1/sessions",
@@ -56,6 +42,7 @@ protected:
         return QTest::qWaitFor([&] { return requestsUnder(prefix).size() >= count; }, 10000);
     }
 
+    TestTray::Host tray;
     FakeBackend backend;
     AppLauncher app{backend};
 };

@@ -1,4 +1,5 @@
 #include "ShellTestBed.h"
+#include "LogLines.h"
 
 #include "capture/ScreenshotQuality.h"
 #include "core/NotificationNames.h"
@@ -15,17 +16,6 @@ Response silence()
     Response response;
     response.noAnswer = true;
     return response;
-}
-
-// The position of the first log line holding `text`; -1 when none does.
-qsizetype lineOf(const QStringList& lines, const QString& text)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].contains(text)) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "TestTray.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <X11/Xlib.h>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -27,6 +29,37 @@ qsizetype indentation(const QString& line)
 }
 
 } // namespace
+
+bool hasHost()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        return false;
+    }
+    const bool owned = XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False)) != None;
+    XCloseDisplay(display);
+    return owned;
+}
+
+Host::Host()
+{
+    m_trayer.start(QStringLiteral("trayer"),
+                   {QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
+                    QStringLiteral("false"), QStringLiteral("--edge"), QStringLiteral("bottom"),
+                    QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"),
+                    QStringLiteral("request")});
+    m_running = m_trayer.waitForStarted() && QTest::qWaitFor([] { return hasHost(); }, 5000);
+}
+
+Host::~Host()
+{
+    m_trayer.terminate();
+    if (!m_trayer.waitForFinished(2000)) {
+        m_trayer.kill();
+        m_trayer.waitForFinished();
+    }
+    QTest::qWaitFor([] { return !hasHost(); }, 2000);
+}
 
 QList<QRect> dockedIcons(const QString& windowClass)
 {

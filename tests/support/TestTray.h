@@ -2,12 +2,30 @@
 
 #include <QList>
 #include <QPoint>
+#include <QProcess>
 #include <QRect>
 #include <QString>
 
-// The XEmbed tray of the test display (trayer, started by scripts/with-test-display) and the
-// pointer, as a user would use them.
+// An XEmbed tray on the test display and the pointer, as a user would use them.
 namespace TestTray {
+
+// A tray host (trayer, docked at the bottom right, reserving no space) for as long as it lives.
+// Only the tests that need a tray start one: its dock takes part in the window manager's focus
+// order, which other desktop tests do not expect.
+class Host {
+public:
+    Host();
+    ~Host();
+    // Whether it owns the tray selection.
+    bool isRunning() const { return m_running; }
+
+private:
+    QProcess m_trayer;
+    bool m_running = false;
+};
+
+// Whether some program owns the tray selection of the display's first screen.
+bool hasHost();
 
 // Screen rectangles of the icons docked in the tray whose window class is `windowClass`
 // (an application's name in lower case, e.g. "quorbelle").

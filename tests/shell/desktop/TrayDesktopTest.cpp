@@ -25,6 +25,8 @@ void keepRunning(std::chrono::milliseconds period)
 
 TEST(TrayDesktopTest, TheIconDocksAndItsMenuOpensOnlyOnceBuilt)
 {
+    TestTray::Host tray;
+    ASSERT_TRUE(tray.isRunning());
     ShellTestBed shell(/*signedUp=*/true);
     // The device check never answers, so the launch task builds no menu.
     FakeBackend::Response silence;
