@@ -112,7 +112,7 @@ QCoro::Task<> AppDelegate::launchTask()
         co_return;
     }
     if (auth.isAuthCompleted()) {
-        if (!m_hasRegisteredShortcuts && m_services.registerGlobalShortcuts) {
+        if (!m_hasRegisteredShortcuts) {
             QLOG(m_services.logger, LogLevel::info, "applicationDidFinishLaunching(_:)",
                  QStringLiteral("🔐 Registering keyboard shortcuts on startup"));
             registerGlobalShortcuts();
@@ -126,12 +126,6 @@ QCoro::Task<> AppDelegate::launchTask()
     m_isLaunchTaskPending = false;
 }
 
-void AppDelegate::registerGlobalShortcuts()
-{
-    if (m_services.registerGlobalShortcuts) {
-        m_services.registerGlobalShortcuts();
-    }
-}
 
 void AppDelegate::registerAsLoginItem()
 {

@@ -3,7 +3,9 @@
 #include "ActivationPolicy.h"
 #include "MenuItem.h"
 #include "MenuRebuildCoalescer.h"
+#include "GlobalShortcuts.h"
 #include "ShellServices.h"
+#include "ShortcutActions.h"
 #include "StatusItem.h"
 
 #include <QCoro/QCoroTask>
@@ -85,6 +87,12 @@ public:
     void toggleVerboseMode(QAction* sender);
     void terminate();
 
+    // --- Global shortcuts (AppDelegateShortcuts.cpp) ---
+    // The bodies of the shortcuts and of the menu's shortcut rows; present from the launch on.
+    ShortcutActions* shortcutActions() const { return m_shortcutActions.get(); }
+    const GlobalShortcuts* globalShortcuts() const { return m_globalShortcuts.get(); }
+    void showShortcuts();
+
     // --- Web-application pages (AppDelegatePages.cpp) ---
     void openPersonalization();
     void showTutorial();
@@ -100,6 +108,7 @@ private:
     QCoro::Task<> launchTask();
     void observeNotifications();
     void registerGlobalShortcuts();
+    void makeShortcuts();
     bool permissionsGranted();
     void addMenuActions();
     // Opens a plain web address; one that does not parse opens nothing, silently.
@@ -123,4 +132,6 @@ private:
     bool m_menuPermissionsGranted = false;
 
     QHash<MenuAction, std::function<void(QAction*)>> m_menuActions;
+    std::unique_ptr<ShortcutActions> m_shortcutActions;
+    std::unique_ptr<GlobalShortcuts> m_globalShortcuts;
 };

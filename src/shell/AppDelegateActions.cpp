@@ -28,7 +28,18 @@ void AppDelegate::addMenuActions()
         {MenuAction::selectEnrichedPasteModel, [this](QAction* sender) { selectEnrichedPasteModel(sender); }},
         {MenuAction::sendFeedback, [this](QAction*) { sendFeedback(); }},
         {MenuAction::terminate, [this](QAction*) { terminate(); }},
+        {MenuAction::flushCurrentSession, [this](QAction*) {
+             makeShortcuts();
+             m_shortcutActions->flushCurrentSession();
+         }},
+        {MenuAction::showShortcuts, [this](QAction*) { showShortcuts(); }},
     };
+    if (m_services.shortcutFeatures.canMagicCopy()) {
+        m_menuActions.insert(MenuAction::magicCopy, [this](QAction*) {
+            makeShortcuts();
+            m_shortcutActions->magicCopy();
+        });
+    }
 }
 
 void AppDelegate::perform(MenuAction action, QAction* sender)

@@ -61,7 +61,7 @@ void AppDelegate::handleAuthStatusChange(const QVariantMap& userInfo)
          QStringLiteral("🔐 Auth status changed: authenticated=") +
              (isAuthenticated ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(", completed=") +
              (isCompleted ? QStringLiteral("true") : QStringLiteral("false")));
-    if (isAuthenticated && !m_hasRegisteredShortcuts && m_services.registerGlobalShortcuts) {
+    if (isAuthenticated && !m_hasRegisteredShortcuts) {
         QLOG(m_services.logger, LogLevel::info, "handleAuthStatusChange(_:)",
              QStringLiteral("🔐 Registering keyboard shortcuts"));
         registerGlobalShortcuts();

@@ -20,6 +20,9 @@ void AppDelegate::rebuildMenu()
     state.activationPolicy = m_activationPolicy;
     const QList<MenuAction> available = availableMenuActions();
     state.availableActions = QSet<MenuAction>(available.begin(), available.end());
+    state.keyEquivalent = [this](const QString& shortcutName) {
+        return GlobalShortcuts::keyEquivalent(m_services.hotkeys, ShortcutName(shortcutName));
+    };
 
     std::unique_ptr<QMenu> menu = MenuRenderer::render(
         StatusMenu::build(state), [this](const MenuItem& item, QAction* action) { perform(item.action, action); });

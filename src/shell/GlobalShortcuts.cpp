@@ -87,7 +87,7 @@ void GlobalShortcuts::registerGlobalShortcuts()
                               s.m_actions.showHintPopup(QStringLiteral("Ask"));
                           }));
     }
-    if (features.canMagicCopy()) {
+    if (features.canScrollingMagicCopy()) {
         m_hotkeys.onKeyUp(ShortcutName::magicCopyScrolling(),
                           whileAlive([](GlobalShortcuts& s) { s.m_actions.magicCopyScrolling(); }));
     }

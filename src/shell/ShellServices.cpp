@@ -11,10 +11,36 @@
 #include "core/ResourceManager.h"
 #include "core/UserDefaults.h"
 #include "core/services/APIHealthManager.h"
+#include "ShortcutsWindow.h"
+#include "capture/ScreenshotManager.h"
+#include "core/ToastPresenter.h"
+#include "platform/GlobalHotkeys.h"
 #include "platform/LoginItems.h"
 #include "platform/PageHandOff.h"
 #include "platform/PermissionProbe.h"
 #include "platform/Workspace.h"
+#include "updates/UsageTracker.h"
+
+namespace {
+
+// The features built so far; the others stay empty, and their shortcuts with them.
+ShortcutFeatures productionShortcutFeatures()
+{
+    ShortcutFeatures features;
+    features.recordAction = [](const QString& action) {
+        for (UsageAction usage : allUsageActions) {
+            if (rawValue(usage) == action) {
+                UsageTracker::shared().recordAction(usage);
+            }
+        }
+    };
+    features.magicCopy = [](bool activeWindowOnly, bool scrolling) {
+        return ScreenshotManager::shared().magicCopy(activeWindowOnly, WindowInfo(), scrolling);
+    };
+    return features;
+}
+
+} // namespace
 
 ShellServices ShellServices::shared()
 {
@@ -28,13 +54,16 @@ ShellServices ShellServices::shared()
         .pageHandOff = PageHandOff::shared(),
         .loginItems = LoginItems::shared(),
         .recordingIndicator = RecordingIndicator::shared(),
+        .hotkeys = GlobalHotkeys::shared(),
+        .toasts = ToastPresenter::shared(),
         .resources = []() -> ResourceManager& { return ResourceManager::shared(); },
         .analytics = []() -> AnalyticsManager& { return AnalyticsManager::shared(); },
         .configuration = []() -> ConfigManager& { return ConfigManager::shared(); },
         .health = []() -> APIHealthManager& { return APIHealthManager::shared(); },
         .auth = []() -> AuthManager& { return AuthManager::shared(); },
         .sessions = []() -> SessionManager& { return SessionManager::shared(); },
-        .registerGlobalShortcuts = {},
+        .shortcutsWindow = []() -> ShortcutsWindow& { return ShortcutsWindow::shared(); },
+        .shortcutFeatures = productionShortcutFeatures(),
         .showSignInFlow = {},
     };
 }

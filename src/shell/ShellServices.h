@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShortcutFeatures.h"
+
 #include <functional>
 
 class APIHealthManager;
@@ -7,6 +9,7 @@ class AnalyticsManager;
 class AppSettings;
 class AuthManager;
 class ConfigManager;
+class GlobalHotkeys;
 class Logger;
 class LoginItems;
 class NotificationCenter;
@@ -15,6 +18,8 @@ class PermissionProbe;
 class RecordingIndicator;
 class ResourceManager;
 class SessionManager;
+class ShortcutsWindow;
+class ToastPresenter;
 class UserDefaults;
 class Workspace;
 
@@ -31,6 +36,8 @@ struct ShellServices {
     PageHandOff& pageHandOff;
     LoginItems& loginItems;
     RecordingIndicator& recordingIndicator;
+    GlobalHotkeys& hotkeys;
+    ToastPresenter& toasts;
 
     std::function<ResourceManager&()> resources;
     std::function<AnalyticsManager&()> analytics;
@@ -38,10 +45,12 @@ struct ShellServices {
     std::function<APIHealthManager&()> health;
     std::function<AuthManager&()> auth;
     std::function<SessionManager&()> sessions;
+    std::function<ShortcutsWindow&()> shortcutsWindow;
 
     // Features that issues of their own add; empty until they exist, and the shell then leaves
     // their steps out.
-    std::function<void()> registerGlobalShortcuts;
+    // What the global shortcuts reach in the features; the spell editor is the shell's own page.
+    ShortcutFeatures shortcutFeatures;
     // Shows the main window's sign-in flow (which clears the stored sign-up first).
     std::function<void()> showSignInFlow;
 

@@ -16,6 +16,8 @@ struct ShortcutFeatures {
     // A magic copy of the front window (or of the whole screen region the user scrolls through),
     // with no window record of the caller's.
     std::function<QCoro::Task<>(bool activeWindowOnly, bool scrolling)> magicCopy;
+    // Whether that magic copy can follow a scrolled region (the scrolling capture exists).
+    bool canScroll = false;
 
     // One whole enriched paste into the front application; reports its own failures.
     std::function<QCoro::Task<>(std::optional<QString> hintJson, QString mode, std::optional<QString> selectedText,
@@ -36,6 +38,7 @@ struct ShortcutFeatures {
     std::function<void()> openSpellEditor;
 
     bool canMagicCopy() const { return bool(magicCopy); }
+    bool canScrollingMagicCopy() const { return canMagicCopy() && canScroll; }
     bool canPaste() const { return bool(performEnrichedPaste); }
     bool canShowHintPopup() const { return showHintPopup && updateCurrentSessionContextPaths; }
     bool canCastSpell() const { return canPaste() && createHintJson && openSpellEditor; }

@@ -33,7 +33,7 @@ TEST(AppDelegateHandlersTest, AuthStatusChangeNeedsBothFlagsAndRegistersShortcut
         shell.notifications.post(NotificationNames::authStatusDidChange, userInfo);
     }
     EXPECT_TRUE(shell.bed.log.linesContaining(QStringLiteral("Auth status changed")).isEmpty());
-    EXPECT_EQ(shell.shortcutRegistrations, 0);
+    EXPECT_EQ(shell.shortcutRegistrations(), 0);
 
     const QVariantMap signedUp{{QStringLiteral("isAuthenticated"), true}, {QStringLiteral("isCompleted"), true}};
     shell.notifications.post(NotificationNames::authStatusDidChange, signedUp);
@@ -42,7 +42,7 @@ TEST(AppDelegateHandlersTest, AuthStatusChangeNeedsBothFlagsAndRegistersShortcut
     EXPECT_EQ(firstTimer->interval(), 3600 * 1000);
     shell.notifications.post(NotificationNames::authStatusDidChange, signedUp);
 
-    EXPECT_EQ(shell.shortcutRegistrations, 1);
+    EXPECT_EQ(shell.shortcutRegistrations(), 1);
     EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("🔐 Auth status changed: authenticated=true, completed=true"))
                   .size(),
               2);

@@ -57,7 +57,7 @@ TEST(AppDelegateLaunchTest, StepsRunInOrderAndTheIconWaitsForNoBackend)
     ASSERT_NE(delegate->statusItem()->menu(), nullptr);
     EXPECT_EQ(ShellTestBed::rows(delegate->statusItem()->menu()).first(),
               QStringLiteral("⚠️ Server connection lost - Retrying... (off)"));
-    EXPECT_EQ(shell.shortcutRegistrations, 0);
+    EXPECT_EQ(shell.shortcutRegistrations(), 0);
 }
 
 TEST(AppDelegateLaunchTest, QuietStartLeavesOutTheDebugLinesAndReadsOddValuesAsDefaults)
@@ -99,7 +99,7 @@ TEST(AppDelegateLaunchTest, LaunchTaskDecidesBySignUpAndReachability)
         auto delegate = bed.launchedDelegate();
         ASSERT_NE(delegate->statusItem()->menu(), nullptr) << c.name;
 
-        EXPECT_EQ(bed.shortcutRegistrations, c.shortcutRegistrations) << c.name;
+        EXPECT_EQ(bed.shortcutRegistrations(), c.shortcutRegistrations) << c.name;
         EXPECT_EQ(delegate->hasRegisteredShortcuts(), c.shortcutRegistrations > 0) << c.name;
         EXPECT_EQ(delegate->authCheckTimer() != nullptr, c.hourlyCheck) << c.name;
         EXPECT_EQ(bed.signInFlowsShown, c.signInFlows) << c.name;

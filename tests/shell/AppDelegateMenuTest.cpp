@@ -17,7 +17,9 @@ TEST(AppDelegateMenuTest, MenuAsBuiltNowForASignedUpDevice)
               (QStringList{"Manual & Tutorials", "-", "-", "Spellbook", "Personalize", "Manage Extensions", "-",
                            "Settings...", "-", "Join our Slack", "-", "Quit Quorbelle"}));
     EXPECT_EQ(ShellTestBed::rows(ShellTestBed::row(menu, QStringLiteral("Manual & Tutorials"))->menu()),
-              (QStringList{"Show Tutorial", "-", "Open Full Manual", "Open Usecase Examples"}));
+              (QStringList{"Show Tutorial", "-", "Open Full Manual", "Open Usecase Examples", "-", "Cheat Sheet (off)",
+                           "Clear Clipboard"}));
+    EXPECT_EQ(ShellTestBed::row(menu, QStringLiteral("Clear Clipboard"))->shortcut(), QKeySequence(Qt::ALT | Qt::Key_N));
     EXPECT_EQ(ShellTestBed::row(menu, QStringLiteral("Quit Quorbelle"))->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_Q));
     ASSERT_NE(delegate->enrichedPasteModelMenu(), nullptr);
@@ -162,4 +164,30 @@ TEST(AppDelegateMenuTest, PeriodicRefreshRestrictsTheMenuWhenAPermissionIsRevoke
                QStringLiteral("Missing Required Permissions (off)");
     }));
     EXPECT_TRUE(BackendTestBed::waitUntil([&] { return delegate->statusItem()->title() == QStringLiteral("!"); }));
+}
+
+TEST(AppDelegateMenuTest, TheClearClipboardShortcutAndRowMakeANewSession)
+{
+    ShellTestBed shell(/*signedUp=*/true);
+    auto delegate = shell.launchedDelegate();
+    ASSERT_TRUE(delegate->hasRegisteredShortcuts());
+    EXPECT_EQ(shell.hotkeys.grabbedNames(), QList({ShortcutName::createSession()}));
+    const auto clearedToasts = [&] {
+        const auto toasts = shell.toasts.toasts();
+        return std::count_if(toasts.begin(), toasts.end(), [](const auto& toast) {
+            return toast.message == QStringLiteral("Quorbelle clipboard cleared");
+        });
+    };
+    const qsizetype before = shell.bed.requestsTo("/api/v1/sessions").size();
+
+    shell.hotkeys.press(ShortcutName::createSession());
+    shell.hotkeys.release(ShortcutName::createSession());
+    // A clear asked for while a session is still being created joins that creation, so the row
+    // waits until the first one is done.
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return clearedToasts() == 1; }));
+    EXPECT_EQ(shell.bed.requestsTo("/api/v1/sessions").size(), before + 1);
+
+    ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Clear Clipboard"))->trigger();
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return clearedToasts() == 2; }));
+    EXPECT_EQ(shell.bed.requestsTo("/api/v1/sessions").size(), before + 2);
 }

@@ -2,6 +2,7 @@
 
 #include "BackendTestBed.h"
 #include "TestEnvironment.h"
+#include "fakes/FakeGlobalHotkeys.h"
 #include "fakes/FakeLoginItems.h"
 #include "fakes/FakePermissionProbe.h"
 #include "fakes/FakeWorkspace.h"
@@ -16,6 +17,8 @@
 #include "core/ResourceManager.h"
 #include "core/services/APIHealthManager.h"
 #include "platform/PageHandOff.h"
+#include "platform/ShortcutStore.h"
+#include "shell/ShortcutsWindow.h"
 #include "shell/AppDelegate.h"
 
 #include <QAction>
@@ -52,13 +55,15 @@ public:
             .pageHandOff = pageHandOff,
             .loginItems = loginItems,
             .recordingIndicator = recordingIndicator,
+            .hotkeys = hotkeys,
+            .toasts = toasts,
             .resources = [this]() -> ResourceManager& { return touched(QStringLiteral("resources"), resources); },
             .analytics = [this]() -> AnalyticsManager& { return touched(QStringLiteral("analytics"), *bed.analytics); },
             .configuration = [this]() -> ConfigManager& { return touched(QStringLiteral("configuration"), config); },
             .health = [this]() -> APIHealthManager& { return health; },
             .auth = [this]() -> AuthManager& { return touched(QStringLiteral("auth"), auth); },
             .sessions = [this]() -> SessionManager& { return touched(QStringLiteral("sessions"), sessions); },
-            .registerGlobalShortcuts = [this] { ++shortcutRegistrations; },
+            .shortcutsWindow = [this]() -> ShortcutsWindow& { return shortcutsWindow; },
             .showSignInFlow = [this] {
                 ++signInFlowsShown;
                 // As the main window's sign-in flow does: the reset is queued.
@@ -143,11 +148,15 @@ public:
     AuthManager auth{bed.defaults, *client, bed.log.logger(), *bed.analytics, notifications, health,
                      QStringLiteral("help@example.com")};
     SessionManager sessions{*client, *bed.analytics, notifications, toasts, bed.log.logger()};
+    ShortcutStore shortcutStore{bed.defaults, bed.log.logger()};
+    FakeGlobalHotkeys hotkeys{shortcutStore, bed.log.logger()};
+    ShortcutsWindow shortcutsWindow{hotkeys, notifications};
     AppDelegate::Timing timing;
 
     Session sessionAnswer;
     QStringList touches;
-    int shortcutRegistrations = 0;
+    // Each registration logs its reason first.
+    qsizetype shortcutRegistrations() { return bed.log.linesContaining(QStringLiteral("🔐 Registering keyboard shortcuts")).size(); }
     int signInFlowsShown = 0;
 
 private:

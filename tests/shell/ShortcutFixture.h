@@ -41,6 +41,7 @@ public:
             calls << QStringLiteral("magicCopy activeWindowOnly=%1 scrolling=%2").arg(activeWindowOnly).arg(scrolling);
             co_return;
         };
+        features.canScroll = true;
         features.performEnrichedPaste = [this](std::optional<QString> hintJson, QString mode,
                                                std::optional<QString> selectedText,
                                                std::optional<QStringList> paths) -> QCoro::Task<> {

@@ -1,0 +1,35 @@
+#include "AppDelegate.h"
+
+#include "ShortcutsWindow.h"
+#include "core/AuthManager.h"
+#include "core/services/APIHealthManager.h"
+
+void AppDelegate::makeShortcuts()
+{
+    if (m_shortcutActions) {
+        return;
+    }
+    ShortcutGates gates{
+        [this] { return m_services.health().status() == APIConnectionStatus::healthy; },
+        [this] { return m_services.auth().isAuthCompleted(); },
+        [this] { startAuthWindow(); },
+    };
+    ShortcutFeatures features = m_services.shortcutFeatures;
+    features.openSpellEditor = [this] { openSpellbookEditor(); };
+    m_shortcutActions = std::make_unique<ShortcutActions>(std::move(gates), std::move(features), m_services.sessions(),
+                                                          m_services.toasts, m_services.logger);
+    m_globalShortcuts =
+        std::make_unique<GlobalShortcuts>(m_services.hotkeys, *m_shortcutActions, m_services.toasts, m_services.logger);
+}
+
+void AppDelegate::registerGlobalShortcuts()
+{
+    m_activationPolicy = ActivationPolicy::regular;
+    makeShortcuts();
+    m_globalShortcuts->registerGlobalShortcuts();
+}
+
+void AppDelegate::showShortcuts()
+{
+    m_services.shortcutsWindow().show();
+}
