@@ -42,11 +42,6 @@ QVariantMap boundsRecord(const QRect& bounds)
             {QStringLiteral("Height"), bounds.height()}};
 }
 
-QString rectText(const QRect& rect)
-{
-    return QStringLiteral("(%1, %2, %3, %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
-
 } // namespace
 
 ScreenshotManager& ScreenshotManager::shared()

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "AccessibilityManager.h"
+#include "CaptureOverlayWindow.h"
 #include "CaptureUpload.h"
 #include "RecordingIndicator.h"
 #include "ScreenshotQuality.h"
 #include "SelectedTextReader.h"
 #include "SpreadsheetProbe.h"
 #include "SyntheticCopy.h"
+#include "ThumbnailWindow.h"
 #include "WindowInfo.h"
 
 #include "core/Logger.h"
@@ -18,13 +20,17 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QUuid>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class ScreenshotProcessingOverlay;
 
 // The capture service: which application and window are in front, what the user selected there,
-// and images of that window or the screen. Operations keep no state between calls.
+// and images of that window, the screen or a region the user scrolls through. Only the scrolling
+// capture under way keeps state.
 class ScreenshotManager {
 public:
     struct Collaborators {
@@ -93,6 +99,22 @@ public:
                                                           QVariantMap additionalMetadata,
                                                           std::optional<Session> session = std::nullopt);
 
+    // Scrolling capture: the frames taken so far, their thumbnails, and the overlay of the capture
+    // under way.
+    QList<QImage> screenshots;
+    std::vector<std::unique_ptr<ThumbnailWindow>> thumbnailWindows;
+    QPointer<CaptureOverlayWindow> activeOverlayWindow;
+
+    // Takes the region (window server coordinates) as one frame and shows its thumbnail.
+    void captureNextScreenshot(const QRect& frame);
+    // Removes the thumbnails and stitches the frames off the main thread; the frames are gone after.
+    QCoro::Task<std::optional<QImage>> finishCapture();
+    // Frames the front window and waits for the user: the stitched image on "Finish", none on
+    // "Close", and none at once without a capturable window or while a capture is under way.
+    // The overlay it opened is gone when it returns.
+    QCoro::Task<std::optional<QImage>> captureScrollingScreenshot();
+    void clearThumbnails();
+
 private:
     // One magic copy's own items, from its start to its end.
     struct CopyRun {
@@ -113,6 +135,8 @@ private:
 
     std::optional<RunningApplication> applicationOrFrontmost(const std::optional<RunningApplication>& application);
     std::optional<WindowDescription> findWindow(const RunningApplication& application);
+    std::optional<QRect> frontWindowBounds();
+    QRect mainScreenInWindowCoordinates();
     void logApplicationState(const RunningApplication& application);
 
     WindowSystem& m_windowSystem;

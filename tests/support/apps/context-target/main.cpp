@@ -1,3 +1,5 @@
+#include "ScrollPatternWindow.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
@@ -13,7 +15,8 @@
 // context-target [options]: shows windows a test reads as another application's (a white one shows
 // lines of text). Prints
 // "ready X Y W H" (the last window's content area on the screen) once that window is active, then
-// "selection" after it took the highlighted text, and "copied" when it put something on the clipboard.
+// "selection" after it took the highlighted text, "copied" when it put something on the clipboard,
+// and "offset N" when the wheel scrolled the pattern.
 namespace {
 
 class ColourWindow : public QWidget {
@@ -126,6 +129,7 @@ int main(int argc, char** argv)
          QStringLiteral("count"), QStringLiteral("1")},
         {QStringLiteral("frameless"), QStringLiteral("Windows without a frame.")},
         {QStringLiteral("cell-sheet"), QStringLiteral("A sheet of a billion cells above the form's fields.")},
+        {QStringLiteral("scroll-pattern"), QStringLiteral("A tall pattern the wheel scrolls (prints \"offset N\").")},
     });
     parser.process(app);
 
@@ -136,7 +140,8 @@ int main(int argc, char** argv)
     QList<QWidget*> windows;
     for (int index = 0; index < count; ++index) {
         QWidget* window =
-            parser.isSet(QStringLiteral("colour"))
+            parser.isSet(QStringLiteral("scroll-pattern")) ? new ScrollPatternWindow
+            : parser.isSet(QStringLiteral("colour"))
                 ? new ColourWindow(QColor(parser.value(QStringLiteral("colour"))))
                 : makeForm(parser.value(QStringLiteral("focus")), parser.isSet(QStringLiteral("select-all")),
                            parser.isSet(QStringLiteral("cell-sheet")));

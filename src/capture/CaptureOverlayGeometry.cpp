@@ -1,0 +1,62 @@
+#include "CaptureOverlayGeometry.h"
+
+#include <algorithm>
+
+namespace CaptureOverlayGeometry {
+
+QRect toWindowCoordinates(const QRect& serverRect, qreal devicePixelRatio)
+{
+    if (devicePixelRatio <= 0 || devicePixelRatio == 1) {
+        return serverRect;
+    }
+    return QRectF(serverRect.x() / devicePixelRatio, serverRect.y() / devicePixelRatio,
+                  serverRect.width() / devicePixelRatio, serverRect.height() / devicePixelRatio)
+        .toRect();
+}
+
+QRect toServerCoordinates(const QRect& windowRect, qreal devicePixelRatio)
+{
+    if (devicePixelRatio <= 0 || devicePixelRatio == 1) {
+        return windowRect;
+    }
+    return QRectF(windowRect.x() * devicePixelRatio, windowRect.y() * devicePixelRatio,
+                  windowRect.width() * devicePixelRatio, windowRect.height() * devicePixelRatio)
+        .toRect();
+}
+
+QRect resizeHandleFrame(const QSize& regionSize)
+{
+    return QRect(regionSize.width() - handleSize, regionSize.height() - handleSize, handleSize, handleSize);
+}
+
+QRegion overlayShape(const QSize& regionSize)
+{
+    const QRect whole(QPoint(0, 0), regionSize);
+    const QRect interior = whole.adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth);
+    return QRegion(whole).subtracted(QRegion(interior)).united(resizeHandleFrame(regionSize));
+}
+
+QRect buttonWindowFrame(const QRect& region, const QRect& screen)
+{
+    QRect frame(QPoint(region.left(), region.bottom() + 1 + buttonWindowGap), buttonWindowSize);
+    if (screen.isEmpty()) {
+        return frame;
+    }
+    frame.moveLeft(
+        std::clamp(frame.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height())));
+    return frame;
+}
+
+QRect draggedFrame(const QRect& region, const QPoint& location, const QPoint& dragOffset)
+{
+    return region.translated(location - dragOffset);
+}
+
+QRect resizedFrame(const QRect& initialFrame, const QPoint& delta)
+{
+    return QRect(initialFrame.topLeft(), QSize(std::max(minimumSize, initialFrame.width() + delta.x()),
+                                               std::max(minimumSize, initialFrame.height() + delta.y())));
+}
+
+} // namespace CaptureOverlayGeometry

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+
+// Where the scrolling capture's region, its handle and its button window lie, and how dragging and
+// resizing move them. Rectangles are top-left based, in the window system's coordinates.
+namespace CaptureOverlayGeometry {
+
+inline constexpr int borderWidth = 4;
+inline constexpr int handleSize = 40;
+inline constexpr int minimumSize = 100;
+inline constexpr QSize buttonWindowSize{340, 50};
+inline constexpr int buttonWindowGap = 10;
+
+// The window server's coordinates are device pixels, the window system's device-independent ones.
+QRect toWindowCoordinates(const QRect& serverRect, qreal devicePixelRatio);
+QRect toServerCoordinates(const QRect& windowRect, qreal devicePixelRatio);
+
+// The handle in the region's bottom-right corner, in region coordinates.
+QRect resizeHandleFrame(const QSize& regionSize);
+
+// What of the region is drawn and takes the mouse: the red ring and the handle. The interior is
+// neither, so the wheel, clicks and keys reach the window being captured.
+QRegion overlayShape(const QSize& regionSize);
+
+// 10 below the region, left edges aligned; moved (up, or sideways) just enough to lie inside
+// `screen`, so Finish and Close stay reachable over a maximised window.
+QRect buttonWindowFrame(const QRect& region, const QRect& screen);
+
+// The region moved by a drag: the point pressed at `dragOffset` (in the region) follows the
+// pointer, now at `location` (in the region as it was).
+QRect draggedFrame(const QRect& region, const QPoint& location, const QPoint& dragOffset);
+
+// The region resized from its handle by `delta` since the press: the top-left corner stays and
+// neither side shrinks below 100.
+QRect resizedFrame(const QRect& initialFrame, const QPoint& delta);
+
+} // namespace CaptureOverlayGeometry

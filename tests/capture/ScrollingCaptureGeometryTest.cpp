@@ -1,0 +1,95 @@
+#include "capture/CaptureOverlayGeometry.h"
+#include "capture/ThumbnailWindow.h"
+
+#include <gtest/gtest.h>
+
+using namespace CaptureOverlayGeometry;
+
+TEST(CaptureOverlayGeometry, ResizingKeepsTheTopLeftCornerAndStopsAt100)
+{
+    const QRect initial(100, 200, 400, 300);
+    struct Case {
+        const char* what;
+        QPoint delta;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"larger", {50, 20}, {100, 200, 450, 320}},       {"smaller", {-100, -150}, {100, 200, 300, 150}},
+        {"too narrow", {-350, 10}, {100, 200, 100, 310}}, {"too low", {10, -290}, {100, 200, 410, 100}},
+        {"both", {-1000, -1000}, {100, 200, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(resizedFrame(initial, c.delta), c.expected) << c.what;
+    }
+}
+
+TEST(CaptureOverlayGeometry, DraggingMovesTheRegionByThePointersTravel)
+{
+    EXPECT_EQ(draggedFrame(QRect(100, 200, 400, 300), QPoint(30, 2), QPoint(10, 12)), QRect(120, 190, 400, 300));
+}
+
+TEST(CaptureOverlayGeometry, TheButtonWindowLies10BelowTheRegionAndStaysOnScreen)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    struct Case {
+        const char* what;
+        QRect region;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"room below", {100, 200, 400, 300}, {100, 510, 340, 50}},
+        {"dragged", {130, 190, 400, 300}, {130, 500, 340, 50}},
+        {"full screen: up just enough", {0, 0, 1920, 1080}, {0, 1030, 340, 50}},
+        {"near the bottom", {100, 600, 400, 450}, {100, 1030, 340, 50}},
+        {"at the right edge", {1700, 100, 220, 300}, {1580, 410, 340, 50}},
+        {"left of the screen", {-50, 100, 400, 300}, {0, 410, 340, 50}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(buttonWindowFrame(c.region, screen), c.expected) << c.what;
+    }
+    // On a second screen to the right, the bar stays on that screen.
+    EXPECT_EQ(buttonWindowFrame(QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)), QRect(1920, 974, 340, 50));
+}
+
+TEST(CaptureOverlayGeometry, OnlyTheRingAndTheHandleTakeTheMouse)
+{
+    const QRegion shape = overlayShape(QSize(400, 300));
+    for (const QPoint inside :
+         {QPoint(0, 0), QPoint(3, 150), QPoint(396, 10), QPoint(200, 299), QPoint(360, 260), QPoint(399, 299)}) {
+        EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
+    }
+    for (const QPoint outside :
+         {QPoint(4, 150), QPoint(200, 150), QPoint(395, 10), QPoint(359, 259), QPoint(200, 295)}) {
+        EXPECT_FALSE(shape.contains(outside)) << outside.x() << "," << outside.y();
+    }
+    EXPECT_EQ(resizeHandleFrame(QSize(400, 300)), QRect(360, 260, 40, 40));
+}
+
+TEST(CaptureOverlayGeometry, DevicePixelsMapToWindowCoordinatesAndBack)
+{
+    EXPECT_EQ(toWindowCoordinates(QRect(200, 100, 800, 600), 2.0), QRect(100, 50, 400, 300));
+    EXPECT_EQ(toServerCoordinates(QRect(100, 50, 400, 300), 2.0), QRect(200, 100, 800, 600));
+    EXPECT_EQ(toWindowCoordinates(QRect(201, 99, 801, 600), 1.0), QRect(201, 99, 801, 600));
+}
+
+TEST(ThumbnailWindow, FillsThreeRowsFromTheTopLeftThenStartsOver)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    EXPECT_EQ(ThumbnailWindow::frameFor(0, screen), QRect(20, 30, 200, 150));
+    EXPECT_EQ(ThumbnailWindow::frameFor(1, screen), QRect(20, 190, 200, 150));
+    EXPECT_EQ(ThumbnailWindow::frameFor(2, screen), QRect(20, 350, 200, 150));
+    EXPECT_EQ(ThumbnailWindow::frameFor(3, screen), ThumbnailWindow::frameFor(0, screen));
+    EXPECT_EQ(ThumbnailWindow::frameFor(4, QRect(1920, 100, 1280, 1024)), QRect(1940, 290, 200, 150));
+}
+
+TEST(ThumbnailWindow, TheNewestIsOpaqueAndOlderOnesFade)
+{
+    const QList<QList<qreal>> expected = {{1.0}, {0.65, 1.0}, {0.3, 0.65, 1.0}};
+    for (const QList<qreal>& opacities : expected) {
+        const QList<qreal> actual = ThumbnailWindow::opacities(opacities.size());
+        ASSERT_EQ(actual.size(), opacities.size());
+        for (qsizetype index = 0; index < actual.size(); ++index) {
+            EXPECT_DOUBLE_EQ(actual[index], opacities[index]) << opacities.size() << " listed, #" << index;
+        }
+    }
+}

@@ -1,0 +1,52 @@
+#include "X11TestPointer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <cstdlib>
+
+namespace {
+
+constexpr unsigned int kLeftButton = 1;
+constexpr unsigned int kWheelUp = 4;
+constexpr unsigned int kWheelDown = 5;
+
+} // namespace
+
+X11TestPointer::X11TestPointer()
+    : m_display(XOpenDisplay(nullptr))
+{
+}
+
+X11TestPointer::~X11TestPointer()
+{
+    if (m_display) {
+        XCloseDisplay(m_display);
+    }
+}
+
+void X11TestPointer::click(const QPoint& at)
+{
+    moveTo(at);
+    pressAndRelease(kLeftButton);
+}
+
+void X11TestPointer::wheel(const QPoint& at, int notches)
+{
+    moveTo(at);
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        pressAndRelease(notches > 0 ? kWheelDown : kWheelUp);
+    }
+}
+
+void X11TestPointer::moveTo(const QPoint& at)
+{
+    XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
+    XSync(m_display, False);
+}
+
+void X11TestPointer::pressAndRelease(unsigned int button)
+{
+    XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+    XSync(m_display, False);
+}
