@@ -22,9 +22,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QUuid>
-#include <memory>
 #include <optional>
-#include <vector>
 
 class ScreenshotProcessingOverlay;
 
@@ -102,7 +100,7 @@ public:
     // Scrolling capture: the frames taken so far, their thumbnails, and the overlay of the capture
     // under way.
     QList<QImage> screenshots;
-    std::vector<std::unique_ptr<ThumbnailWindow>> thumbnailWindows;
+    QList<QPointer<ThumbnailWindow>> thumbnailWindows;
     QPointer<CaptureOverlayWindow> activeOverlayWindow;
 
     // Takes the region (window server coordinates) as one frame and shows its thumbnail.

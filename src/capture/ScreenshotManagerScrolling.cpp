@@ -66,11 +66,10 @@ void ScreenshotManager::captureNextScreenshot(const QRect& frame)
     QLOG(m_logger, LogLevel::debug, "captureNextScreenshot(frame:)",
          QStringLiteral("Screenshot captured: %1x%2").arg(image->width()).arg(image->height()));
     screenshots.append(*image);
-    auto thumbnail =
-        std::make_unique<ThumbnailWindow>(*image, int(thumbnailWindows.size()), mainScreenInWindowCoordinates());
+    auto* thumbnail = new ThumbnailWindow(*image, int(thumbnailWindows.size()), mainScreenInWindowCoordinates());
     thumbnail->show();
     thumbnail->raise();
-    thumbnailWindows.push_back(std::move(thumbnail));
+    thumbnailWindows.append(thumbnail);
     QLOG(m_logger, LogLevel::debug, "captureNextScreenshot(frame:)",
          QStringLiteral("Thumbnail created and shown. Total screenshots: %1").arg(screenshots.size()));
 }
@@ -113,8 +112,9 @@ QCoro::Task<std::optional<QImage>> ScreenshotManager::finishCapture()
 
 void ScreenshotManager::clearThumbnails()
 {
-    for (const std::unique_ptr<ThumbnailWindow>& thumbnail : thumbnailWindows) {
-        thumbnail->hide();
+    // Deleted here rather than owned by the service: a window must not outlive the application
+    // object, which the process-wide service does.
+    for (const QPointer<ThumbnailWindow>& thumbnail : std::exchange(thumbnailWindows, {})) {
+        delete thumbnail.data();
     }
-    thumbnailWindows.clear();
 }

@@ -50,7 +50,7 @@ protected:
         }
         EXPECT_FALSE(manager.activeOverlayWindow);
         EXPECT_TRUE(manager.screenshots.isEmpty());
-        EXPECT_TRUE(manager.thumbnailWindows.empty());
+        EXPECT_TRUE(manager.thumbnailWindows.isEmpty());
         EXPECT_TRUE(ThumbnailWindow::visibleThumbnails.isEmpty());
         EXPECT_FALSE(CaptureOverlayWindow::isCapturing);
     }
@@ -89,7 +89,7 @@ TEST_F(ScrollingCaptureTest, FinishDeliversTheFramesStackedAndRemovesEverything)
     EXPECT_EQ(screenCapture.requests[1].windowNumber, -1);
     EXPECT_EQ(screenCapture.requests[1].rect, bounds);
     EXPECT_EQ(manager.screenshots.size(), 2);
-    ASSERT_EQ(manager.thumbnailWindows.size(), 2u);
+    ASSERT_EQ(manager.thumbnailWindows.size(), 2);
     EXPECT_TRUE(manager.thumbnailWindows[1]->isVisible());
 
     overlay().stopButton()->click();
@@ -180,7 +180,7 @@ TEST_F(ScrollingCaptureTest, AFirstFrameThatFailsStillEnablesFinishWhichGivesNon
 
     EXPECT_EQ(overlay().startButton()->text(), QStringLiteral("Capture Next"));
     EXPECT_TRUE(overlay().stopButton()->isEnabled());
-    EXPECT_TRUE(manager.thumbnailWindows.empty());
+    EXPECT_TRUE(manager.thumbnailWindows.isEmpty());
     EXPECT_TRUE(logged(QStringLiteral("Failed to capture screenshot")));
 
     overlay().stopButton()->click();
@@ -278,12 +278,12 @@ TEST_F(ScrollingCaptureTest, TheFourthThumbnailLiesOverTheFirstAndOnlyTheNewestT
 
     takeFrames(4);
 
-    ASSERT_EQ(manager.thumbnailWindows.size(), 4u);
+    ASSERT_EQ(manager.thumbnailWindows.size(), 4);
     EXPECT_EQ(manager.thumbnailWindows[0]->geometry(), QRect(20, 30, 200, 150));
     EXPECT_EQ(manager.thumbnailWindows[3]->geometry(), manager.thumbnailWindows[0]->geometry());
     ASSERT_EQ(ThumbnailWindow::visibleThumbnails.size(), 3);
-    EXPECT_EQ(ThumbnailWindow::visibleThumbnails[0], manager.thumbnailWindows[1].get());
-    EXPECT_EQ(ThumbnailWindow::visibleThumbnails[2], manager.thumbnailWindows[3].get());
+    EXPECT_EQ(ThumbnailWindow::visibleThumbnails[0], manager.thumbnailWindows[1].data());
+    EXPECT_EQ(ThumbnailWindow::visibleThumbnails[2], manager.thumbnailWindows[3].data());
     // The first, no longer listed, stays on screen until the capture ends.
     EXPECT_TRUE(manager.thumbnailWindows[0]->isVisible());
 
