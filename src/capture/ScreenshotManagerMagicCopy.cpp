@@ -127,7 +127,13 @@ QCoro::Task<> ScreenshotManager::copySelectedText(CopyRun copy, QString selectio
 
 QCoro::Task<> ScreenshotManager::copyImage(CopyRun copy, bool activeWindowOnly, bool scrolling)
 {
-    const std::optional<QImage> image = co_await captureScreenshot(activeWindowOnly, copy.frontApplication);
+    // The scrolling capture removes the overlay it opened before it returns, however it ended.
+    std::optional<QImage> image;
+    if (scrolling) {
+        image = co_await captureScrollingScreenshot();
+    } else {
+        image = co_await captureScreenshot(activeWindowOnly, copy.frontApplication);
+    }
     if (!image) {
         co_return;
     }

@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "UnixMode.h"
 
+#include "capture/CaptureOverlayWindow.h"
 #include "core/NotificationNames.h"
 #include "core/QuorbellePaths.h"
 
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 
 using Response = FakeBackend::Response;
 
@@ -80,6 +82,12 @@ protected:
             }
         }
         return events;
+    }
+
+    // The scrolling copy opens its overlay once the selection has been read.
+    bool overlayOpens()
+    {
+        return BackendTestBed::waitUntil([&] { return !manager.activeOverlayWindow.isNull(); });
     }
 
     bool waitForCopyEvents(qsizetype count)
@@ -266,4 +274,35 @@ TEST_F(MagicCopyTest, TheProcessingPanelShowsDuringTheUploadAndGoesAfterwards)
     EXPECT_EQ(shownDuringUpload.size(), 1);
     EXPECT_TRUE(BackendTestBed::waitUntil([&] { return services.overlay.panels().isEmpty(); }));
     EXPECT_EQ(services.sound.played.size(), 1);
+}
+
+TEST_F(MagicCopyTest, TheScrollingCopyFilesTheStitchedFramesOrEndsSilentlyWhenClosed)
+{
+    services.startSession(QStringLiteral("s-1"));
+
+    // Closed: nothing is filed, sent or reported, and no overlay is left.
+    QCoro::Task<> closed = manager.magicCopy(false, {}, true);
+    ASSERT_TRUE(overlayOpens());
+    manager.activeOverlayWindow->closeButton()->click();
+    QCoro::waitFor(std::move(closed));
+    EXPECT_FALSE(manager.activeOverlayWindow);
+    EXPECT_TRUE(uploads().isEmpty());
+    EXPECT_TRUE(captureFiles().isEmpty());
+    EXPECT_EQ(screenshotsTaken, 0);
+
+    // Two frames and Finish: one tall PNG, sent with an empty window record.
+    QCoro::Task<> finished = manager.magicCopy(false, {}, true);
+    ASSERT_TRUE(overlayOpens());
+    manager.activeOverlayWindow->startButton()->click();
+    manager.activeOverlayWindow->startButton()->click();
+    manager.activeOverlayWindow->stopButton()->click();
+    QCoro::waitFor(std::move(finished));
+
+    EXPECT_FALSE(manager.activeOverlayWindow);
+    const QList<Upload> sent = uploads();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(QImage::fromData(sent[0].parts.value("screenshot").value, "PNG").size(), QSize(300, 500));
+    EXPECT_TRUE(sent[0].text("path").endsWith(QStringLiteral(".png")));
+    EXPECT_EQ(sent[0].metadata().value(QStringLiteral("window_info")).toString(), QStringLiteral("{}"));
+    EXPECT_EQ(screenshotsTaken, 1);
 }

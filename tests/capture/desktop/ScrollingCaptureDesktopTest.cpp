@@ -1,4 +1,5 @@
 #include "ContextTarget.h"
+#include "MagicCopyServices.h"
 #include "TestEnvironment.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
@@ -29,9 +30,11 @@ protected:
     RecordingIndicator recordingIndicator;
     FakeKeyboard keyboard;
     FakePasteboard pasteboard;
+    MagicCopyServices services{WindowSystem::shared(), logger};
     ScreenshotManager manager{ScreenshotManager::Collaborators{
         WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), accessibilityManager,
-        PrimarySelection::shared(), keyboard, pasteboard, recordingIndicator, logger, QString()}};
+        PrimarySelection::shared(), keyboard, pasteboard, recordingIndicator, logger, QString(), services.upload(),
+        services.overlay}};
     ContextTarget target{
         {QStringLiteral("--scroll-pattern"), QStringLiteral("--rect"), QStringLiteral("300,100,500,400")}};
     X11TestPointer pointer;
