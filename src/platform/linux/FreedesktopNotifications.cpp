@@ -13,7 +13,7 @@
 
 namespace {
 
-// The closing reason the specification of the service gives to "dismissed by the user".
+// The closing reason org.freedesktop.Notifications defines for "dismissed by the user".
 constexpr uint closedByUser = 2;
 
 // Waits for the answer of an asynchronous D-Bus call without blocking the event loop.
