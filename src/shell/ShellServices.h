@@ -47,9 +47,8 @@ struct ShellServices {
     std::function<SessionManager&()> sessions;
     std::function<ShortcutsWindow&()> shortcutsWindow;
 
-    // Features that issues of their own add; empty until they exist, and the shell then leaves
-    // their steps out.
-    // What the global shortcuts reach in the features; the spell editor is the shell's own page.
+    // What the global shortcuts reach in the features; a feature not built in leaves its member
+    // empty and the shell then leaves its steps out. The spell editor is the shell's own page.
     ShortcutFeatures shortcutFeatures;
     // Shows the main window's sign-in flow (which clears the stored sign-up first).
     std::function<void()> showSignInFlow;
