@@ -55,39 +55,52 @@ struct MagicCopyBed {
     double uploadedAfterMs = -1;
 };
 
+// The longest main-thread stall of one copy, from the capture's return to the upload; negative
+// when no upload reached the backend.
+double copyAndMeasureStall(MagicCopyBed& bed)
+{
+    bed.uploadedAfterMs = -1;
+    double stall = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (bed.captured.isValid() && sinceTick.isValid()) {
+            stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6);
+        }
+        sinceTick.start();
+    });
+    ticks.start();
+    QCoro::waitFor(bed.manager.magicCopy(true, {}, false));
+    return bed.uploadedAfterMs < 0 ? -1 : stall;
+}
+
+// The first copy of a run also loads the animation library and makes the first panel window:
+// reported on its own, apart from the copies after it.
 void magicCopyOfAFullHDWindow(benchmark::State& state)
 {
     MagicCopyBed bed;
+    const double firstStall = copyAndMeasureStall(bed);
+    const double firstTotal = bed.uploadedAfterMs;
     double longestStallMs = 0;
     double totalMs = 0;
     for (auto _ : state) {
-        bed.uploadedAfterMs = -1;
-        double stall = 0;
-        QElapsedTimer sinceTick;
-        QTimer ticks;
-        ticks.setTimerType(Qt::PreciseTimer);
-        ticks.setInterval(1);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            if (bed.captured.isValid() && sinceTick.isValid()) {
-                stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6);
-            }
-            sinceTick.start();
-        });
-        ticks.start();
-        QCoro::waitFor(bed.manager.magicCopy(true, {}, false));
-        ticks.stop();
-        if (bed.uploadedAfterMs < 0) {
+        const double stall = copyAndMeasureStall(bed);
+        if (stall < 0) {
             state.SkipWithError("no upload reached the backend");
             return;
         }
         longestStallMs = std::max(longestStallMs, stall);
-        totalMs = bed.uploadedAfterMs;
+        totalMs = std::max(totalMs, bed.uploadedAfterMs);
     }
     state.counters["longest_stall_ms"] = longestStallMs;
     state.counters["capture_to_upload_ms"] = totalMs;
+    state.counters["first_copy_stall_ms"] = firstStall;
+    state.counters["first_copy_capture_to_upload_ms"] = firstTotal;
 }
 
-BENCHMARK(magicCopyOfAFullHDWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(magicCopyOfAFullHDWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
 

@@ -30,7 +30,12 @@ void ThumbnailView::paintEvent(QPaintEvent*)
         const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
         const QSize pixels = fitted * devicePixelRatioF();
         if (m_scaled.size() != pixels) {
-            m_scaled = m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // A fast cut to twice the size first: smoothing a full capture directly stalls for
+            // tens of milliseconds, and from twice the size the result looks the same.
+            const QImage halfway = m_image.width() > 4 * pixels.width()
+                                       ? m_image.scaled(pixels * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                       : m_image;
+            m_scaled = halfway.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
         painter.drawImage(target, m_scaled);
