@@ -1,9 +1,5 @@
+#include "CaptureServiceBed.h"
 #include "ContextTarget.h"
-#include "fakes/FakeKeyboard.h"
-#include "MagicCopyServices.h"
-#include "fakes/FakePasteboard.h"
-
-#include "capture/ScreenshotManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,17 +13,9 @@ ScreenshotManager& captureService()
 {
     static Logger logger(QDir::tempPath() + QStringLiteral("/quorbelle-bench-logs"), QDate::currentDate(),
                          QLocale::c());
-    static AccessibilityManager accessibilityManager(Accessibility::shared(), logger);
     static RecordingIndicator recordingIndicator;
-    // Capturing types nothing and copies nothing.
-    static FakeKeyboard keyboard;
-    static FakePasteboard pasteboard;
-    static MagicCopyServices services(WindowSystem::shared(), logger);
-    static ScreenshotManager manager(ScreenshotManager::Collaborators{
-        WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), accessibilityManager,
-        PrimarySelection::shared(), keyboard, pasteboard, recordingIndicator, logger, QString(), services.upload(),
-        services.overlay});
-    return manager;
+    static CaptureServiceBed capture(CaptureServiceBed::desktopPorts(), logger, recordingIndicator);
+    return capture.manager;
 }
 
 void captureAndEncode(benchmark::State& state)

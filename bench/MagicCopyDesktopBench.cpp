@@ -1,14 +1,6 @@
+#include "CaptureServiceBed.h"
 #include "CapturedLog.h"
 #include "ContextTarget.h"
-#include "MagicCopyServices.h"
-#include "fakes/FakeKeyboard.h"
-#include "fakes/FakePasteboard.h"
-
-#include "capture/ScreenshotManager.h"
-#include "platform/Accessibility.h"
-#include "platform/PrimarySelection.h"
-#include "platform/ScreenCapture.h"
-#include "platform/WindowSystem.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -41,16 +33,11 @@ struct MagicCopyBed {
     }
 
     CapturedLog log;
-    AccessibilityManager accessibilityManager{Accessibility::shared(), log.logger()};
     RecordingIndicator recordingIndicator;
     // Nothing is selected: the copy command copies nothing.
-    FakeKeyboard keyboard;
-    FakePasteboard pasteboard;
-    MagicCopyServices services{WindowSystem::shared(), log.logger()};
-    ScreenshotManager manager{ScreenshotManager::Collaborators{
-        WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), accessibilityManager,
-        PrimarySelection::shared(), keyboard, pasteboard, recordingIndicator, log.logger(), QString(),
-        services.upload(), services.overlay}};
+    CaptureServiceBed capture{CaptureServiceBed::desktopPorts(), log.logger(), recordingIndicator};
+    MagicCopyServices& services = capture.services;
+    ScreenshotManager& manager = capture.manager;
     QElapsedTimer captured;
     double uploadedAfterMs = -1;
 };

@@ -1,4 +1,5 @@
 #include "CaptureFixture.h"
+#include "MultipartParts.h"
 #include "QtPrinters.h"
 #include "UnixMode.h"
 
@@ -33,13 +34,7 @@ PasteboardSnapshot textOnly(const QString& text)
     return PasteboardSnapshot{{{QStringLiteral("text/plain"), text.toUtf8()}}};
 }
 
-// One upload as the backend received it.
-struct Upload {
-    QMap<QByteArray, FakeBackend::FormPart> parts;
-
-    QString text(const QByteArray& name) const { return QString::fromUtf8(parts.value(name).value); }
-    QJsonObject metadata() const { return QJsonDocument::fromJson(parts.value("metadata").value).object(); }
-};
+using Upload = ReceivedUpload;
 
 class MagicCopyTest : public CaptureFixture {
 protected:
@@ -62,11 +57,7 @@ protected:
     {
         QList<Upload> found;
         for (const FakeBackend::Request& request : services.bed.requestsTo(kAnalysisRoute)) {
-            Upload upload;
-            for (const FakeBackend::FormPart& part : request.formParts().value_or(QList<FakeBackend::FormPart>())) {
-                upload.parts.insert(part.name, part);
-            }
-            found.append(upload);
+            found.append(Upload(request));
         }
         return found;
     }
@@ -130,8 +121,7 @@ TEST_F(MagicCopyTest, SelectedTextIsFiledUploadedAndReportedInTheCopysSession)
     EXPECT_EQ(unixMode(path), 0600);
 
     EXPECT_EQ(upload.metadata().value(QStringLiteral("selectedText")).toString(), QStringLiteral("the chosen words"));
-    const QJsonObject windowInfo =
-        QJsonDocument::fromJson(upload.metadata().value(QStringLiteral("window_info")).toString().toUtf8()).object();
+    const QJsonObject windowInfo = upload.windowInfo();
     EXPECT_EQ(windowInfo.value(QStringLiteral("appName")).toString(), QStringLiteral("Editor")) << "fresh value wins";
     EXPECT_EQ(windowInfo.value(QStringLiteral("source")).toString(), QStringLiteral("shortcut"));
     EXPECT_EQ(windowInfo.value(QStringLiteral("windowTitle")).toString(), QStringLiteral("Document"));

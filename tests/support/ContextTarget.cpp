@@ -1,6 +1,7 @@
 #include "ContextTarget.h"
 
 #include "TypingTarget.h"
+#include "X11TestPointer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -59,4 +60,17 @@ void ContextTarget::readLines()
     while (m_process.canReadLine()) {
         m_lines.append(QString::fromUtf8(m_process.readLine()).trimmed());
     }
+}
+
+std::optional<int> ContextTarget::scroll(X11TestPointer& pointer, int notches)
+{
+    pointer.wheel(m_contentArea.center(), notches);
+    std::optional<QString> scrolled;
+    for (int notch = 0; notch < notches; ++notch) {
+        scrolled = waitForLine(QStringLiteral("offset"));
+        if (!scrolled) {
+            return std::nullopt;
+        }
+    }
+    return scrolled ? std::optional(scrolled->section(QLatin1Char(' '), 1).toInt()) : std::nullopt;
 }

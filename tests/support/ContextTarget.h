@@ -6,6 +6,8 @@
 #include <chrono>
 #include <optional>
 
+class X11TestPointer;
+
 // Runs the context-target application (windows of one colour, or a form with a text field, a
 // text area and a password field) as another application for desktop tests, and stops it at the
 // end.
@@ -28,6 +30,10 @@ public:
     // ("ready", "copied", "selection"), and takes that line; absent when none came in time.
     std::optional<QString> waitForLine(const QString& word,
                                        std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+
+    // With --scroll-pattern: turns the wheel over the content area by `notches` and waits until the
+    // target has drawn each of them; the offset it ended at, absent when the wheel did not reach it.
+    std::optional<int> scroll(X11TestPointer& pointer, int notches);
 
 private:
     void readLines();

@@ -2,6 +2,9 @@
 
 #include "FakeBackend.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QStringList>
 
 // The parts of a recorded multipart request, each as "name=value" ("screenshot=<N bytes png>" for
@@ -20,3 +23,23 @@ inline QStringList multipartParts(const FakeBackend::Request& request)
     }
     return texts;
 }
+
+// A capture's upload as the backend received it: its form parts by name.
+struct ReceivedUpload {
+    QMap<QByteArray, FakeBackend::FormPart> parts;
+
+    explicit ReceivedUpload(const FakeBackend::Request& request)
+    {
+        for (const FakeBackend::FormPart& part : request.formParts().value_or(QList<FakeBackend::FormPart>())) {
+            parts.insert(part.name, part);
+        }
+    }
+
+    QString text(const QByteArray& name) const { return QString::fromUtf8(parts.value(name).value); }
+    QJsonObject metadata() const { return QJsonDocument::fromJson(parts.value("metadata").value).object(); }
+    // The "window_info" record, which the metadata carries as JSON text.
+    QJsonObject windowInfo() const
+    {
+        return QJsonDocument::fromJson(metadata().value(QStringLiteral("window_info")).toString().toUtf8()).object();
+    }
+};

@@ -1,12 +1,9 @@
+#include "CaptureServiceBed.h"
 #include "ContextTarget.h"
-#include "MagicCopyServices.h"
+#include "ScrollPattern.h"
 #include "TestEnvironment.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
-#include "fakes/FakeKeyboard.h"
-#include "fakes/FakePasteboard.h"
-
-#include "capture/ScreenshotManager.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -15,26 +12,14 @@
 
 namespace {
 
-// The pattern the scroll target draws (see its ScrollPatternWindow).
-QRgb patternAt(int x, int documentY)
-{
-    return qRgb(documentY & 0xFF, (documentY >> 8) & 0xFF, (x / 16) & 0xFF);
-}
-
 // The scrolling capture over this desktop's own ports, with the scroll target in front, clear of
 // the thumbnails' column and with room below for the buttons.
 class ScrollingCaptureDesktopTest : public ::testing::Test {
 protected:
     Logger logger{TestEnvironment::home() + QStringLiteral("/logs"), QDate(2026, 1, 2), QLocale::c()};
-    AccessibilityManager accessibilityManager{Accessibility::shared(), logger};
     RecordingIndicator recordingIndicator;
-    FakeKeyboard keyboard;
-    FakePasteboard pasteboard;
-    MagicCopyServices services{WindowSystem::shared(), logger};
-    ScreenshotManager manager{ScreenshotManager::Collaborators{
-        WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), accessibilityManager,
-        PrimarySelection::shared(), keyboard, pasteboard, recordingIndicator, logger, QString(), services.upload(),
-        services.overlay}};
+    CaptureServiceBed capture{CaptureServiceBed::desktopPorts(), logger, recordingIndicator};
+    ScreenshotManager& manager = capture.manager;
     ContextTarget target{
         {QStringLiteral("--scroll-pattern"), QStringLiteral("--rect"), QStringLiteral("300,100,500,400")}};
     X11TestPointer pointer;
@@ -84,14 +69,9 @@ TEST_F(ScrollingCaptureDesktopTest, CapturesWhatTheUserScrollsThroughIntoOneTall
     press(overlay.startButton());
     ASSERT_TRUE(waitUntil([&] { return manager.screenshots.size() == 1; }));
     for (int round = 1; round <= 2; ++round) {
-        const int notches = 3;
-        pointer.wheel(area.center(), notches);
-        std::optional<QString> scrolled;
-        for (int notch = 0; notch < notches; ++notch) {
-            scrolled = target.waitForLine(QStringLiteral("offset"));
-            ASSERT_TRUE(scrolled) << "the wheel did not reach the target";
-        }
-        offsets.append(scrolled->section(QLatin1Char(' '), 1).toInt());
+        const std::optional<int> offset = target.scroll(pointer, 3);
+        ASSERT_TRUE(offset) << "the wheel did not reach the target";
+        offsets.append(*offset);
         press(overlay.startButton());
         ASSERT_TRUE(waitUntil([&] { return manager.screenshots.size() == round + 1; }));
     }
@@ -100,27 +80,7 @@ TEST_F(ScrollingCaptureDesktopTest, CapturesWhatTheUserScrollsThroughIntoOneTall
     const std::optional<QImage> image = QCoro::waitFor(std::move(capture));
 
     ASSERT_TRUE(image);
-    const int width = area.width();
-    const int height = area.height();
-    ASSERT_EQ(image->size(), QSize(width, 3 * height));
-    const int ring = 4;
-    const int handle = 40;
-    int mismatches = 0;
-    QString first;
-    for (int frame = 0; frame < 3; ++frame) {
-        for (int y = ring; y < height - ring; ++y) {
-            for (int x = ring; x < width - ring; ++x) {
-                if (x >= width - handle && y >= height - handle) {
-                    continue;
-                }
-                const QRgb pixel = image->pixel(x, frame * height + y) | 0xFF000000;
-                if (pixel != patternAt(x, offsets[frame] + y) && mismatches++ == 0) {
-                    first = QStringLiteral("frame %1 at (%2, %3)").arg(frame).arg(x).arg(y);
-                }
-            }
-        }
-    }
-    EXPECT_EQ(mismatches, 0) << first.toStdString();
+    EXPECT_EQ(ScrollPattern::firstMismatch(*image, area.size(), offsets), QString());
     EXPECT_TRUE(waitUntil([] { return !ourWindowIsOnScreen(); }));
 }
 

@@ -1,11 +1,7 @@
+#include "CaptureServiceBed.h"
 #include "ContextTarget.h"
-#include "MagicCopyServices.h"
 #include "TestEnvironment.h"
 #include "TypingTarget.h"
-#include "fakes/FakeKeyboard.h"
-#include "fakes/FakePasteboard.h"
-
-#include "capture/ScreenshotManager.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +11,9 @@ namespace {
 class WindowInfoDesktopTest : public ::testing::Test {
 protected:
     Logger logger{TestEnvironment::home() + QStringLiteral("/logs"), QDate(2026, 1, 2), QLocale::c()};
-    AccessibilityManager accessibilityManager{Accessibility::shared(), logger};
     RecordingIndicator recordingIndicator;
-    // The record reads; it neither types nor copies.
-    FakeKeyboard keyboard;
-    FakePasteboard pasteboard;
-    MagicCopyServices services{WindowSystem::shared(), logger};
-    ScreenshotManager manager{ScreenshotManager::Collaborators{
-        WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), accessibilityManager,
-        PrimarySelection::shared(), keyboard, pasteboard, recordingIndicator, logger,
-        QStringLiteral("https://sheets.example.com/spreadsheets/"), services.upload(), services.overlay}};
+    CaptureServiceBed capture{CaptureServiceBed::desktopPorts(), logger, recordingIndicator};
+    ScreenshotManager& manager = capture.manager;
 
     // The record once the target's tree is published (a moment after its window appears).
     WindowInfo infoWithAccessibility()

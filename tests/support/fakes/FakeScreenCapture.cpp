@@ -14,6 +14,9 @@ std::optional<QImage> FakeScreenCapture::captureRect(const QRect& rect, int imag
 
 std::optional<QImage> FakeScreenCapture::image(const QSize& size)
 {
+    if (whileCapturing) {
+        whileCapturing();
+    }
     if (fail) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QList>
+#include <functional>
 
 // Hands out solid images of the requested size and records every request.
 class FakeScreenCapture : public ScreenCapture {
@@ -16,6 +17,8 @@ public:
     QList<Request> requests;
     bool fail = false;
     QColor colour = Qt::red;
+    // Runs at each capture, before the image is handed out: for looking at the desktop meanwhile.
+    std::function<void()> whileCapturing;
 
     std::optional<QImage> captureWindow(qint64 windowNumber, const QRect& bounds, int imageOptions) override;
     std::optional<QImage> captureRect(const QRect& rect, int imageOptions) override;

@@ -1,5 +1,7 @@
 #include "ScrollPatternWindow.h"
 
+#include "ScrollPattern.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -8,18 +10,13 @@
 #include <cstdio>
 #include <xcb/xcb.h>
 
-QRgb ScrollPatternWindow::patternAt(int x, int documentY)
-{
-    return qRgb(documentY & 0xFF, (documentY >> 8) & 0xFF, (x / 16) & 0xFF);
-}
-
 void ScrollPatternWindow::paintEvent(QPaintEvent*)
 {
     QImage view(size(), QImage::Format_RGB32);
     for (int y = 0; y < view.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(view.scanLine(y));
         for (int x = 0; x < view.width(); ++x) {
-            line[x] = patternAt(x, m_offset + y);
+            line[x] = ScrollPattern::at(x, m_offset + y);
         }
     }
     QPainter(this).drawImage(0, 0, view);

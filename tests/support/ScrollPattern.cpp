@@ -1,0 +1,33 @@
+#include "ScrollPattern.h"
+
+namespace ScrollPattern {
+
+QString firstMismatch(const QImage& stitched, const QSize& frame, const QList<int>& offsets)
+{
+    const QSize expected(frame.width(), frame.height() * int(offsets.size()));
+    if (stitched.size() != expected) {
+        return QStringLiteral("size %1x%2 instead of %3x%4")
+            .arg(stitched.width())
+            .arg(stitched.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    }
+    const int ring = 4;
+    const int handle = 40;
+    for (int index = 0; index < offsets.size(); ++index) {
+        for (int y = ring; y < frame.height() - ring; ++y) {
+            for (int x = ring; x < frame.width() - ring; ++x) {
+                if (x >= frame.width() - handle && y >= frame.height() - handle) {
+                    continue;
+                }
+                const QRgb pixel = stitched.pixel(x, index * frame.height() + y) | 0xFF000000;
+                if (pixel != at(x, offsets[index] + y)) {
+                    return QStringLiteral("frame %1 at (%2, %3)").arg(index).arg(x).arg(y);
+                }
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace ScrollPattern
