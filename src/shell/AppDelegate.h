@@ -92,6 +92,9 @@ public:
     ShortcutActions* shortcutActions() const { return m_shortcutActions.get(); }
     const GlobalShortcuts* globalShortcuts() const { return m_globalShortcuts.get(); }
     void showShortcuts();
+    // The scrolling magic copy, as its shortcut starts it; nothing while the scrolling capture is
+    // not built in.
+    void magicCopyScrolling();
 
     // --- Web-application pages (AppDelegatePages.cpp) ---
     void openPersonalization();

@@ -33,3 +33,12 @@ void AppDelegate::showShortcuts()
 {
     m_services.shortcutsWindow().show();
 }
+
+void AppDelegate::magicCopyScrolling()
+{
+    if (!m_services.shortcutFeatures.canScrollingMagicCopy()) {
+        return;
+    }
+    makeShortcuts();
+    m_shortcutActions->magicCopyScrolling();
+}

@@ -37,6 +37,7 @@ ShortcutFeatures productionShortcutFeatures()
     features.magicCopy = [](bool activeWindowOnly, bool scrolling) {
         return ScreenshotManager::shared().magicCopy(activeWindowOnly, WindowInfo(), scrolling);
     };
+    features.canScroll = true;
     return features;
 }
 

@@ -1,4 +1,9 @@
+#include "CaptureServiceBed.h"
 #include "ShellTestBed.h"
+#include "fakes/FakeAccessibility.h"
+#include "fakes/FakePrimarySelection.h"
+#include "fakes/FakeScreenCapture.h"
+#include "fakes/FakeWindowSystem.h"
 
 #include "core/SelectedMagicPasteModel.h"
 
@@ -190,4 +195,111 @@ TEST(AppDelegateMenuTest, TheClearClipboardShortcutAndRowMakeANewSession)
     ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Clear Clipboard"))->trigger();
     ASSERT_TRUE(BackendTestBed::waitUntil([&] { return clearedToasts() == 2; }));
     EXPECT_EQ(shell.bed.requestsTo("/api/v1/sessions").size(), before + 2);
+}
+
+TEST(AppDelegateMenuTest, CopyShortcutsAndTheCopyRowComeWithTheCopyFeature)
+{
+    const struct {
+        const char* features;
+        bool magicCopy;
+        bool canScroll;
+        QStringList grabbed; // sorted
+    } cases[] = {
+        {"none built in", false, false, {"createSession"}},
+        {"magic copy", true, false, {"createSession", "magicCopy"}},
+        {"magic copy and scrolling capture", true, true, {"createSession", "magicCopy", "magicCopyScrolling"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.features);
+        ShellTestBed shell(/*signedUp=*/true);
+        QStringList copies;
+        if (c.magicCopy) {
+            shell.shortcutFeatures.magicCopy = [&copies](bool activeWindowOnly, bool scrolling) -> QCoro::Task<> {
+                copies << QString::fromLatin1(activeWindowOnly ? "front window" : "screen") +
+                              QString::fromLatin1(scrolling ? ", scrolling" : "");
+                co_return;
+            };
+        }
+        shell.shortcutFeatures.canScroll = c.canScroll;
+        auto delegate = shell.launchedDelegate();
+        QStringList grabbed;
+        for (const ShortcutName& name : shell.hotkeys.grabbedNames()) {
+            grabbed << name.rawValue();
+        }
+        grabbed.sort();
+        EXPECT_EQ(grabbed, c.grabbed);
+
+        QAction* row = ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Magic Copy"));
+        ASSERT_EQ(row != nullptr, c.magicCopy);
+        QStringList expectedCopies;
+        if (row) {
+            EXPECT_EQ(row->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
+            row->trigger();
+            shell.hotkeys.press(ShortcutName::magicCopy());
+            shell.hotkeys.release(ShortcutName::magicCopy());
+            expectedCopies << QStringLiteral("front window") << QStringLiteral("front window");
+        }
+        // The delegate's own scrolling action reaches what the shortcut does, and nothing without it.
+        delegate->magicCopyScrolling();
+        if (c.canScroll) {
+            shell.hotkeys.press(ShortcutName::magicCopyScrolling());
+            shell.hotkeys.release(ShortcutName::magicCopyScrolling());
+            expectedCopies << QStringLiteral("screen, scrolling") << QStringLiteral("screen, scrolling");
+        }
+        EXPECT_TRUE(BackendTestBed::waitUntil([&] { return copies.size() == expectedCopies.size(); }));
+        ShellTestBed::settle();
+        EXPECT_EQ(copies, expectedCopies);
+    }
+}
+
+TEST(AppDelegateMenuTest, ScrollingCopyAskedForWithoutSignUpOpensTheSignInFlow)
+{
+    ShellTestBed shell(/*signedUp=*/false);
+    QStringList copies;
+    shell.shortcutFeatures.magicCopy = [&copies](bool, bool) -> QCoro::Task<> {
+        copies << QStringLiteral("copy");
+        co_return;
+    };
+    shell.shortcutFeatures.canScroll = true;
+    auto delegate = shell.launchedDelegate();
+    const int shownAtLaunch = shell.signInFlowsShown;
+
+    delegate->magicCopyScrolling();
+    ShellTestBed::settle();
+
+    EXPECT_EQ(shell.signInFlowsShown, shownAtLaunch + 1);
+    EXPECT_TRUE(copies.isEmpty());
+}
+
+TEST(AppDelegateMenuTest, TheIconShowsTheRecordingSymbolDuringAWindowCaptureThenTheCount)
+{
+    ShellTestBed shell(/*signedUp=*/true);
+    shell.sessionAnswer.screenshotCount = 1;
+    auto delegate = shell.launchedDelegate();
+    StatusItem& tray = *delegate->statusItem();
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return tray.title() == QStringLiteral(" 1"); }));
+    const QImage normal = tray.image();
+
+    FakeWindowSystem windowSystem;
+    FakeScreenCapture screenCapture;
+    FakeAccessibility accessibility;
+    FakePrimarySelection primarySelection;
+    CaptureServiceBed capture({windowSystem, screenCapture, accessibility, primarySelection}, shell.bed.log.logger(),
+                              shell.recordingIndicator);
+    RunningApplication editor;
+    editor.processIdentifier = 42;
+    editor.localizedName = QStringLiteral("Editor");
+    editor.isActive = true;
+    windowSystem.frontmost = editor;
+    windowSystem.windows = QList<WindowDescription>{
+        FakeWindowSystem::normalWindow(editor, 5, QRect(10, 20, 300, 250), QStringLiteral("Document"))};
+    QList<QImage> shownWhileCapturing;
+    screenCapture.whileCapturing = [&] { shownWhileCapturing << tray.image(); };
+
+    ASSERT_TRUE(QCoro::waitFor(capture.manager.captureScreenshot(true)));
+
+    EXPECT_EQ(shownWhileCapturing, QList<QImage>{StatusIcon::recordingSymbol()});
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return tray.image() == normal; }));
+    EXPECT_EQ(tray.title(), QStringLiteral(" 1"));
+    EXPECT_EQ(tray.trayIcon().toolTip(), QStringLiteral("Quorbelle: 1"));
 }

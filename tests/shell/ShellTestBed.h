@@ -64,6 +64,7 @@ public:
             .auth = [this]() -> AuthManager& { return touched(QStringLiteral("auth"), auth); },
             .sessions = [this]() -> SessionManager& { return touched(QStringLiteral("sessions"), sessions); },
             .shortcutsWindow = [this]() -> ShortcutsWindow& { return shortcutsWindow; },
+            .shortcutFeatures = shortcutFeatures,
             .showSignInFlow = [this] {
                 ++signInFlowsShown;
                 // As the main window's sign-in flow does: the reset is queued.
@@ -152,6 +153,8 @@ public:
     FakeGlobalHotkeys hotkeys{shortcutStore, bed.log.logger()};
     ShortcutsWindow shortcutsWindow{hotkeys, notifications};
     AppDelegate::Timing timing;
+    // No feature is built in unless a test puts it here before making the delegate.
+    ShortcutFeatures shortcutFeatures;
 
     Session sessionAnswer;
     QStringList touches;
