@@ -1,7 +1,5 @@
-#include "AppLauncher.h"
-#include "FakeBackend.h"
+#include "AppTestBed.h"
 #include "LogLines.h"
-#include "TestTray.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,42 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using Response = FakeBackend::Response;
 
-class AppStartTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tray.isRunning());
-        ASSERT_TRUE(backend.listen());
-        backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
-        backend.on("POST", "/api/v1/sessions",
-                   Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
-                                       R"("screenshot_count":0,"content_paths":[]})"));
-        backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
-    }
-
-    // The requests so far whose path starts with `prefix`.
-    QList<FakeBackend::Request> requestsUnder(const QByteArray& prefix) const
-    {
-        QList<FakeBackend::Request> matching;
-        for (const FakeBackend::Request& request : backend.requests()) {
-            if (request.path().startsWith(prefix)) {
-                matching << request;
-            }
-        }
-        return matching;
-    }
-
-    bool waitForRequestsUnder(const QByteArray& prefix, qsizetype count)
-    {
-        return QTest::qWaitFor([&] { return requestsUnder(prefix).size() >= count; }, 10000);
-    }
-
-    TestTray::Host tray;
-    FakeBackend backend;
-    AppLauncher app{backend};
-};
+class AppStartTest : public AppTestBed {};
 
 TEST_F(AppStartTest, ASignedUpStartDocksTheIconAndReachesTheBackend)
 {

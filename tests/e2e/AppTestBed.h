@@ -1,0 +1,76 @@
+#pragma once
+
+#include "AppLauncher.h"
+#include "FakeBackend.h"
+#include "TestTray.h"
+#include "X11TestKeys.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The built application against a FakeBackend that knows the device and makes sessions ("s-1",
+// no captures yet), with a tray to dock in.
+class AppTestBed : public ::testing::Test {
+protected:
+    using Response = FakeBackend::Response;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tray.isRunning());
+        ASSERT_TRUE(backend.listen());
+        backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
+        backend.on("POST", "/api/v1/sessions",
+                   Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
+                                       R"("screenshot_count":0,"content_paths":[]})"));
+        backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
+    }
+
+    // The requests so far whose path starts with `prefix`.
+    QList<FakeBackend::Request> requestsUnder(const QByteArray& prefix) const
+    {
+        QList<FakeBackend::Request> matching;
+        for (const FakeBackend::Request& request : backend.requests()) {
+            if (request.path().startsWith(prefix)) {
+                matching << request;
+            }
+        }
+        return matching;
+    }
+
+    bool waitForRequestsUnder(const QByteArray& prefix, qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return requestsUnder(prefix).size() >= count; }, 10000);
+    }
+
+    // Starts a device that signed up earlier and waits until its launch is done: the icon is
+    // docked, the first session made and the global shortcuts are grabbed.
+    void startSignedUp()
+    {
+        app.seedSignedUpDevice();
+        app.start();
+        ASSERT_EQ(app.waitForDockedIcons(), 1);
+        ASSERT_TRUE(waitForRequestsUnder("/api/v1/sessions", 1));
+        // Logged by the launch right after the grabs.
+        ASSERT_TRUE(logs(QStringLiteral("Starting periodic auth check")));
+    }
+
+    // Whether a line of the application's log holds `text` (waiting for it a while).
+    bool logs(const QString& text) { return !app.logOnceItHolds(text).filter(text).isEmpty(); }
+
+    // The user pressing a combination ("Alt_L", "n") and letting go of it, the key first, after
+    // holding it for `held`.
+    void press(const QStringList& keys, std::chrono::milliseconds held = std::chrono::milliseconds(50))
+    {
+        for (const QString& key : keys) {
+            app.keys().hold(key);
+        }
+        QTest::qWait(int(held.count()));
+        for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
+            app.keys().letGo(*key);
+        }
+    }
+
+    TestTray::Host tray;
+    FakeBackend backend;
+    AppLauncher app{backend};
+};
