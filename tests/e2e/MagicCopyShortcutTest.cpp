@@ -1,6 +1,7 @@
 #include "AppTestBed.h"
 #include "ContextTarget.h"
 #include "MultipartParts.h"
+#include "QtPrinters.h"
 #include "ScrollPattern.h"
 #include "TestEnvironment.h"
 #include "UnixMode.h"
@@ -43,6 +44,11 @@ protected:
         return QImage::fromData(upload.parts.value("screenshot").value, "PNG");
     }
 
+    static QImage onScreen(const QRect& area)
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    }
+
     // Whether the docked icon shows a capture count: the count sits in a red badge.
     static bool iconShowsACount()
     {
@@ -50,9 +56,7 @@ protected:
         if (icons.isEmpty()) {
             return false;
         }
-        const QRect icon = icons.first();
-        const QImage pixels =
-            QGuiApplication::primaryScreen()->grabWindow(0, icon.x(), icon.y(), icon.width(), icon.height()).toImage();
+        const QImage pixels = onScreen(icons.first());
         for (int y = 0; y < pixels.height(); ++y) {
             for (int x = 0; x < pixels.width(); ++x) {
                 const QColor colour = pixels.pixelColor(x, y);
@@ -158,6 +162,10 @@ TEST_F(MagicCopyShortcutTest, AltShiftCStitchesWhatTheUserScrollsThroughIntoOneI
     ASSERT_TRUE(screen);
     const QRect buttons = CaptureOverlayGeometry::buttonWindowFrame(area, *screen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return appWindowIsAt(area) && appWindowIsAt(buttons); }, 10000));
+    // The target repaints what the frame's first drawing covered before the cut-out took effect.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ScrollPattern::firstMismatch(onScreen(area), area.size(), {0}).isEmpty(); }, 5000))
+        << ScrollPattern::firstMismatch(onScreen(area), area.size(), {0}).toStdString();
     EXPECT_TRUE(frontApplicationIs(target.processIdentifier())) << "the target keeps the focus";
     // "Capture", "Finish" and "Close" side by side, 100 wide, from 10 px in.
     const QPoint captureButton = buttons.topLeft() + QPoint(60, 25);

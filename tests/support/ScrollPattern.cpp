@@ -22,7 +22,12 @@ QString firstMismatch(const QImage& stitched, const QSize& frame, const QList<in
                 }
                 const QRgb pixel = stitched.pixel(x, index * frame.height() + y) | 0xFF000000;
                 if (pixel != at(x, offsets[index] + y)) {
-                    return QStringLiteral("frame %1 at (%2, %3)").arg(index).arg(x).arg(y);
+                    return QStringLiteral("frame %1 at (%2, %3): #%4 instead of #%5")
+                        .arg(index)
+                        .arg(x)
+                        .arg(y)
+                        .arg(pixel & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                        .arg(at(x, offsets[index] + y) & 0xFFFFFF, 6, 16, QLatin1Char('0'));
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "CaptureServiceBed.h"
 #include "ContextTarget.h"
+#include "QtPrinters.h"
 #include "ScrollPattern.h"
 #include "TestEnvironment.h"
 #include "TypingTarget.h"
