@@ -2,8 +2,17 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# `make sanitize`: every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZE_DIR ?= build-sanitize
+# Leaks are not checked: the toolkit and the process-wide services are never freed on purpose.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# `make fuzz`: each libFuzzer target for FUZZ_SECONDS, built by clang in its own folder.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CXX ?= clang++-16
 
-.PHONY: all deps configure build run test test-unit test-desktop bench clean
+.PHONY: all deps configure build run test test-unit test-desktop bench sanitize fuzz clean
 
 all: build
 
@@ -24,8 +33,20 @@ test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE desktop
 	@scripts/with-test-display sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure -L desktop'
 
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DQUORBELLE_SANITIZE=ON -DQUORBELLE_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -LE desktop
+	@$(SANITIZER_ENV) scripts/with-test-display sh -c 'cd $(SANITIZE_DIR) && ctest --output-on-failure -L desktop'
+
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DQUORBELLE_FUZZ=ON \
+		-DQUORBELLE_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@$(SANITIZER_ENV) scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
