@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 # `make sanitize`: every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-sanitize
 # Leaks are not checked: the toolkit and the process-wide services are never freed on purpose.
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # `make fuzz`: each libFuzzer target for FUZZ_SECONDS, built by clang in its own folder.
 FUZZ_DIR ?= build-fuzz

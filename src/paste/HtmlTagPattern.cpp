@@ -12,8 +12,8 @@ bool isAsciiLetter(QChar c)
 bool containsHtmlTag(QStringView text)
 {
     // The first opening is enough: a ">" after any later opening is after this one too.
-    for (qsizetype at = text.indexOf(u'<'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'<', at + 1)) {
-        if (isAsciiLetter(text[at + 1])) {
+    for (qsizetype at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] == u'<' && isAsciiLetter(text[at + 1])) {
             return text.indexOf(u'>', at + 2) >= 0;
         }
     }
