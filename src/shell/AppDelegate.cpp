@@ -15,6 +15,8 @@
 #include "core/UserDefaults.h"
 #include "core/services/APIHealthManager.h"
 #include "platform/LoginItems.h"
+#include "updates/FeatureNotificationManager.h"
+#include "updates/UsageTracker.h"
 
 AppDelegate::AppDelegate(ShellServices services, bool isFirstLaunch, Timing timing)
     : m_services(std::move(services))
@@ -47,10 +49,14 @@ void AppDelegate::applicationDidFinishLaunching()
     for (const QString& warning : m_services.settings.warnings()) {
         QLOG(logger, LogLevel::warning, "applicationDidFinishLaunching(_:)", QStringLiteral("⚠️ ") + warning);
     }
+    // 4. Follows the application's activation and schedules the feature-tip checks.
+    m_services.usageTracker().recordInstallationTime();
     // 6.
     registerAsLoginItem();
     // 7.
     m_services.analytics();
+    // 8. Registers the tip category and answers the user's reactions to tips.
+    m_services.featureNotifications();
     // 9. Loads the configuration and starts its sync with the backend.
     ConfigManager& configuration = m_services.configuration();
     // 10.

@@ -96,6 +96,14 @@ public:
     // not built in.
     void magicCopyScrolling();
 
+    // --- Usage and feature-tip maintenance, offered by no menu row (AppDelegateMaintenance.cpp) ---
+    void sendTestFeatureNotification();
+    void viewUsageStats();
+    void resetUsageData();
+    void triggerReminderCheck();
+    void forceRecordInstallationTime();
+    void simulateOldInstallation();
+
     // --- Web-application pages (AppDelegatePages.cpp) ---
     void openPersonalization();
     void showTutorial();

@@ -3,6 +3,8 @@
 #include "ShortcutsWindow.h"
 #include "core/AuthManager.h"
 #include "core/services/APIHealthManager.h"
+#include "updates/UsageAction.h"
+#include "updates/UsageTracker.h"
 
 void AppDelegate::makeShortcuts()
 {
@@ -16,6 +18,11 @@ void AppDelegate::makeShortcuts()
     };
     ShortcutFeatures features = m_services.shortcutFeatures;
     features.openSpellEditor = [this] { openSpellbookEditor(); };
+    features.recordAction = [this](const QString& action) {
+        if (const std::optional<UsageAction> usage = usageActionFromRawValue(action)) {
+            m_services.usageTracker().recordAction(*usage);
+        }
+    };
     m_shortcutActions = std::make_unique<ShortcutActions>(std::move(gates), std::move(features), m_services.sessions(),
                                                           m_services.toasts, m_services.logger);
     m_globalShortcuts =

@@ -2,6 +2,7 @@
 
 #include "capture/RecordingIndicator.h"
 #include "capture/SessionManager.h"
+#include "core/AlertPresenter.h"
 #include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
 #include "core/AuthManager.h"
@@ -19,6 +20,7 @@
 #include "platform/PageHandOff.h"
 #include "platform/PermissionProbe.h"
 #include "platform/Workspace.h"
+#include "updates/FeatureNotificationManager.h"
 #include "updates/UsageTracker.h"
 
 namespace {
@@ -27,13 +29,6 @@ namespace {
 ShortcutFeatures productionShortcutFeatures()
 {
     ShortcutFeatures features;
-    features.recordAction = [](const QString& action) {
-        for (UsageAction usage : allUsageActions) {
-            if (rawValue(usage) == action) {
-                UsageTracker::shared().recordAction(usage);
-            }
-        }
-    };
     features.magicCopy = [](bool activeWindowOnly, bool scrolling) {
         return ScreenshotManager::shared().magicCopy(activeWindowOnly, WindowInfo(), scrolling);
     };
@@ -64,6 +59,9 @@ ShellServices ShellServices::shared()
         .auth = []() -> AuthManager& { return AuthManager::shared(); },
         .sessions = []() -> SessionManager& { return SessionManager::shared(); },
         .shortcutsWindow = []() -> ShortcutsWindow& { return ShortcutsWindow::shared(); },
+        .usageTracker = []() -> UsageTracker& { return UsageTracker::shared(); },
+        .featureNotifications = []() -> FeatureNotificationManager& { return FeatureNotificationManager::shared(); },
+        .alerts = []() -> AlertPresenter& { return AlertPresenter::shared(); },
         .shortcutFeatures = productionShortcutFeatures(),
         .showSignInFlow = {},
     };

@@ -5,10 +5,12 @@
 #include <functional>
 
 class APIHealthManager;
+class AlertPresenter;
 class AnalyticsManager;
 class AppSettings;
 class AuthManager;
 class ConfigManager;
+class FeatureNotificationManager;
 class GlobalHotkeys;
 class Logger;
 class LoginItems;
@@ -20,6 +22,7 @@ class ResourceManager;
 class SessionManager;
 class ShortcutsWindow;
 class ToastPresenter;
+class UsageTracker;
 class UserDefaults;
 class Workspace;
 
@@ -46,6 +49,9 @@ struct ShellServices {
     std::function<AuthManager&()> auth;
     std::function<SessionManager&()> sessions;
     std::function<ShortcutsWindow&()> shortcutsWindow;
+    std::function<UsageTracker&()> usageTracker;
+    std::function<FeatureNotificationManager&()> featureNotifications;
+    std::function<AlertPresenter&()> alerts;
 
     // What the global shortcuts reach in the features; a feature not built in leaves its member
     // empty and the shell then leaves its steps out. The spell editor is the shell's own page.

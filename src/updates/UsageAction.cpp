@@ -19,6 +19,16 @@ QString rawValue(UsageAction action)
     return QString();
 }
 
+std::optional<UsageAction> usageActionFromRawValue(const QString& raw)
+{
+    for (UsageAction action : allUsageActions) {
+        if (rawValue(action) == raw) {
+            return action;
+        }
+    }
+    return std::nullopt;
+}
+
 QString displayName(UsageAction action)
 {
     switch (action) {

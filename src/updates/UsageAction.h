@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 // A counted use of one of the main features.
 enum class UsageAction { magicCopy, magicPaste, castSpell, writeMode, askMode, agentMode };
@@ -13,5 +14,7 @@ inline constexpr std::array<UsageAction, 6> allUsageActions = {UsageAction::magi
 
 // The stored name: "magic_copy", "magic_paste", ...
 QString rawValue(UsageAction action);
+// The action stored under `raw`; none for any other text.
+std::optional<UsageAction> usageActionFromRawValue(const QString& raw);
 // "Magic Copy", "Magic Paste", ...
 QString displayName(UsageAction action);

@@ -32,9 +32,12 @@ TEST(AppDelegateLaunchTest, StepsRunInOrderAndTheIconWaitsForNoBackend)
 
     delegate->applicationDidFinishLaunching();
 
-    EXPECT_EQ(shell.touches, (QStringList{QStringLiteral("resources"), QStringLiteral("analytics"),
+    EXPECT_EQ(shell.touches, (QStringList{QStringLiteral("usageTracker"), QStringLiteral("resources"),
+                                          QStringLiteral("analytics"), QStringLiteral("featureNotifications"),
                                           QStringLiteral("configuration"), QStringLiteral("auth"),
                                           QStringLiteral("sessions")}));
+    // The first run is stamped once.
+    EXPECT_GT(shell.bed.defaults.doubleValue(UsageTracker::installationTimeKey, 0), 0);
     EXPECT_EQ(shell.loginItems.registrations, 1);
     EXPECT_TRUE(shell.bed.log.logger().isVerbose());
     EXPECT_EQ(currentScreenshotQuality(), ScreenshotQuality::medium);

@@ -303,3 +303,22 @@ TEST(AppDelegateMenuTest, TheIconShowsTheRecordingSymbolDuringAWindowCaptureThen
     EXPECT_EQ(tray.title(), QStringLiteral(" 1"));
     EXPECT_EQ(tray.trayIcon().toolTip(), QStringLiteral("Quorbelle: 1"));
 }
+
+TEST(AppDelegateMenuTest, AShortcutsUseIsCountedByTheUsageTracker)
+{
+    ShellTestBed shell(/*signedUp=*/true);
+    int copies = 0;
+    shell.shortcutFeatures.magicCopy = [&](bool, bool) -> QCoro::Task<> {
+        ++copies;
+        co_return;
+    };
+    auto delegate = shell.launchedDelegate();
+
+    shell.hotkeys.press(ShortcutName::magicCopy());
+    shell.hotkeys.release(ShortcutName::magicCopy());
+    ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Magic Copy"))->trigger();
+
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return copies == 2; }));
+    EXPECT_EQ(shell.bed.defaults.integerValue(QStringLiteral("usage_count_magic_copy")), 2);
+    EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("📊 ACTION RECORDED: magic_copy")).size(), 2);
+}

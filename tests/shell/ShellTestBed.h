@@ -5,7 +5,9 @@
 #include "fakes/FakeGlobalHotkeys.h"
 #include "fakes/FakeLoginItems.h"
 #include "fakes/FakePermissionProbe.h"
+#include "fakes/FakeUserNotifications.h"
 #include "fakes/FakeWorkspace.h"
+#include "fakes/RecordingAlertPresenter.h"
 #include "fakes/RecordingToastPresenter.h"
 
 #include "capture/RecordingIndicator.h"
@@ -20,6 +22,8 @@
 #include "platform/ShortcutStore.h"
 #include "shell/ShortcutsWindow.h"
 #include "shell/AppDelegate.h"
+#include "updates/FeatureNotificationManager.h"
+#include "updates/UsageTracker.h"
 
 #include <QAction>
 #include <QJsonDocument>
@@ -64,6 +68,11 @@ public:
             .auth = [this]() -> AuthManager& { return touched(QStringLiteral("auth"), auth); },
             .sessions = [this]() -> SessionManager& { return touched(QStringLiteral("sessions"), sessions); },
             .shortcutsWindow = [this]() -> ShortcutsWindow& { return shortcutsWindow; },
+            .usageTracker = [this]() -> UsageTracker& { return touched(QStringLiteral("usageTracker"), usageTracker); },
+            .featureNotifications = [this]() -> FeatureNotificationManager& {
+                return touched(QStringLiteral("featureNotifications"), featureNotifications);
+            },
+            .alerts = [this]() -> AlertPresenter& { return alerts; },
             .shortcutFeatures = shortcutFeatures,
             .showSignInFlow = [this] {
                 ++signInFlowsShown;
@@ -152,6 +161,15 @@ public:
     ShortcutStore shortcutStore{bed.defaults, bed.log.logger()};
     FakeGlobalHotkeys hotkeys{shortcutStore, bed.log.logger()};
     ShortcutsWindow shortcutsWindow{hotkeys, notifications};
+    FakeUserNotifications userNotifications;
+    RecordingAlertPresenter alerts;
+    FeatureNotificationManager featureNotifications{
+        userNotifications, bed.defaults, workspace, bed.log.logger(),
+        FeatureNotificationManager::Pages{QUrl(QStringLiteral("https://docs.example.com/user-notes")),
+                                          QUrl(QStringLiteral("https://docs.example.com/manual"))}};
+    UsageTracker usageTracker{
+        bed.defaults, [this]() -> FeatureNotificationManager& { return featureNotifications; }, alerts,
+        bed.log.logger()};
     AppDelegate::Timing timing;
     // No feature is built in unless a test puts it here before making the delegate.
     ShortcutFeatures shortcutFeatures;

@@ -1,0 +1,51 @@
+#include "AppLauncher.h"
+#include "FakeBackend.h"
+#include "FakeNotificationServer.h"
+#include "QtPrinters.h"
+#include "core/UserDefaults.h"
+
+#include <QDateTime>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using Response = FakeBackend::Response;
+
+TEST(FeatureTipsEndToEnd, TheFirstCheckSendsTheMagicCopyTipAndLearnMoreOpensTheUserNotes)
+{
+    FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
+    backend.on("POST", "/api/v1/sessions",
+               Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
+                                   R"("screenshot_count":0,"content_paths":[]})"));
+    backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
+    FakeNotificationServer server;
+    AppLauncher app(backend);
+    app.seedSignedUpDevice();
+    UserDefaults defaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                          QStringLiteral("/Quorbelle/Quorbelle.conf"));
+    defaults.setDouble(QStringLiteral("usage_installation_time"),
+                       QDateTime::currentMSecsSinceEpoch() / 1000.0 - 4 * 3600);
+    const QString userNotes = QStringLiteral("https://docs.example.com/user-notes");
+
+    app.start({{QStringLiteral("QUORBELLE_USER_NOTES_URL"), userNotes}});
+
+    // The first check comes 30 s after start.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.notifications().isEmpty(); }, 45000));
+    const FakeNotificationServer::Notification tip = server.notifications().first();
+    EXPECT_EQ(tip.appName, QStringLiteral("Quorbelle"));
+    EXPECT_EQ(tip.summary, QStringLiteral("💡 Quorbelle Tip"));
+    EXPECT_EQ(tip.body, QStringLiteral("Did you know you can use Alt+C and Alt+V magically transform data across apps?"));
+    EXPECT_TRUE(tip.actions.contains(QStringLiteral("LEARN_MORE_ACTION")));
+
+    // The server's answer to Notify may still be on its way to the application, which takes only
+    // answers for notifications it knows: the user clicks again until the page opens.
+    const bool opened = QTest::qWaitFor(
+        [&] {
+            server.invokeAction(tip.id, QStringLiteral("LEARN_MORE_ACTION"));
+            return QTest::qWaitFor([&] { return app.xdgOpen().arguments().contains(userNotes); }, 500);
+        },
+        15000);
+    EXPECT_TRUE(opened) << app.xdgOpen().arguments().join(QLatin1Char(' ')).toStdString();
+}
