@@ -12,7 +12,8 @@
 
 // The built application started as a signed-up user's login would start it, against a loopback
 // backend, on the test display with a tray. Budgets: the icon is docked within 0.5 s of the
-// start; after 10 s of idling the process holds at most 45 MB and runs no web engine.
+// start; with the main window shown on About and closed, after 10 s of idling the process holds
+// at most 45 MB and has loaded no web engine, multimedia or animation library.
 namespace {
 
 using Response = FakeBackend::Response;
@@ -82,6 +83,49 @@ struct Start {
         return -1;
     }
 
+    // The main window's X id once it is on screen; empty when it does not come in time.
+    static QString visibleMainWindow(int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--name"), QStringLiteral("^Quorbelle$")});
+            search.waitForFinished();
+            const QString found = QString::fromUtf8(search.readAllStandardOutput()).trimmed();
+            if (!found.isEmpty()) {
+                return found.split(QLatin1Char('\n')).first();
+            }
+            if (clock.elapsed() >= timeoutMs) {
+                return QString();
+            }
+            QTest::qWait(50);
+        }
+    }
+
+    // Closes the main window as the user does, through the window manager.
+    static void closeMainWindow(const QString& window)
+    {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+    }
+
+    // Libraries a view loads when it first needs them, found loaded in the process.
+    QStringList loadedViewLibraries() const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+        maps.open(QIODevice::ReadOnly);
+        const QByteArray mapped = maps.readAll();
+        QStringList loaded;
+        for (const char* library : {"libQt6WebEngineCore", "libQt6Multimedia", "librlottie"}) {
+            if (mapped.contains(library)) {
+                loaded << QString::fromLatin1(library);
+            }
+        }
+        return loaded;
+    }
+
     bool runsAWebEngine() const
     {
         QProcess children;
@@ -111,20 +155,35 @@ void idleResidentMemory(benchmark::State& state)
     TestTray::Host tray;
     double megabytes = 0;
     bool webEngine = false;
+    QStringList loaded;
     for (auto _ : state) {
         Start start;
         if (start.untilDocked() < 0) {
             state.SkipWithError("the icon never docked");
             return;
         }
+        const QString window = Start::visibleMainWindow(10000);
+        if (window.isEmpty()) {
+            state.SkipWithError("the main window never showed");
+            return;
+        }
+        Start::closeMainWindow(window);
         QTest::qWait(10000);
+        if (!Start::visibleMainWindow(0).isEmpty()) {
+            state.SkipWithError("the main window did not close");
+            return;
+        }
         megabytes = start.residentMegabytes();
         webEngine = start.runsAWebEngine();
+        loaded = start.loadedViewLibraries();
     }
     state.counters["rss_MB"] = megabytes;
     state.counters["web_engine"] = webEngine ? 1 : 0;
+    state.counters["view_libraries"] = double(loaded.size());
     if (webEngine) {
         state.SkipWithError("a web engine runs while no view needs it");
+    } else if (!loaded.isEmpty()) {
+        state.SkipWithError(("loaded before a view needs them: " + loaded.join(QStringLiteral(", ")).toStdString()).c_str());
     }
 }
 

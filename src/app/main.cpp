@@ -1,6 +1,9 @@
+#include "appwindow/TrayMenuReveal.h"
+#include "appwindow/UnifiedAppWindow.h"
 #include "core/QuorbellePaths.h"
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
+#include "platform/WindowSystem.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
 
@@ -19,6 +22,14 @@ int main(int argc, char** argv)
 
     const bool isFirstLaunch = !UserDefaults::shared().boolValue(QStringLiteral("hasCompletedOnboarding"), false);
     AppDelegate delegate(ShellServices::shared(), isFirstLaunch);
+    // The About tab's "Where is Quorbelle?" opens the tray icon's menu.
+    UnifiedAppWindow::setFactory([&delegate] {
+        AppWindowServices services = UnifiedAppWindow::productionServices();
+        services.revealStatusItem = [&delegate] {
+            revealTrayMenu(delegate.statusItem() ? &delegate.statusItem()->trayIcon() : nullptr, WindowSystem::shared());
+        };
+        return UnifiedAppWindow::make(services);
+    });
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      [&delegate] { delegate.applicationShouldHandleReopen(); });
     QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());

@@ -1,5 +1,6 @@
 #include "UnifiedAppWindow.h"
 
+#include "TutorialsPage.h"
 #include "UnifiedAppView.h"
 
 #include "capture/PermissionsManager.h"
@@ -9,6 +10,7 @@
 #include "core/NotificationCenter.h"
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
+#include "platform/PageHandOff.h"
 #include "platform/PermissionProbe.h"
 #include "platform/ShortcutStore.h"
 #include "platform/WindowSystem.h"
@@ -32,11 +34,7 @@ const QString hasCompletedOnboardingKey = QStringLiteral("hasCompletedOnboarding
 
 UnifiedAppWindow::Factory& factory()
 {
-    static UnifiedAppWindow::Factory make = [] {
-        return std::make_unique<UnifiedAppWindow>(AuthManager::shared(), PermissionsManager::shared(),
-                                                  UserDefaults::shared(), WindowSystem::shared(), Logger::shared(),
-                                                  UnifiedAppWindow::productionServices());
-    };
+    static UnifiedAppWindow::Factory make = [] { return UnifiedAppWindow::make(UnifiedAppWindow::productionServices()); };
     return make;
 }
 
@@ -73,11 +71,12 @@ void UnifiedAppWindow::setFactory(Factory make)
 
 AppWindowServices UnifiedAppWindow::productionServices()
 {
+    const AppLinks links = AppLinks::fromSettings(AppSettings::shared());
     return AppWindowServices{Logger::shared(),
                              Workspace::shared(),
                              PermissionProbe::shared(),
                              NotificationCenter::shared(),
-                             AppLinks::fromSettings(AppSettings::shared()),
+                             links,
                              VersionManager::shared().currentVersion(),
                              [](const ShortcutName& name) -> std::optional<QString> {
                                  const auto binding = ShortcutStore::shared().shortcut(name);
@@ -85,7 +84,13 @@ AppWindowServices UnifiedAppWindow::productionServices()
                              },
                              {},
                              {},
-                             {}};
+                             [webapp = links.webapp] { TutorialsPage::open(PageHandOff::shared(), webapp); }};
+}
+
+std::unique_ptr<UnifiedAppWindow> UnifiedAppWindow::make(const AppWindowServices& services)
+{
+    return std::make_unique<UnifiedAppWindow>(AuthManager::shared(), PermissionsManager::shared(), UserDefaults::shared(),
+                                              WindowSystem::shared(), Logger::shared(), services);
 }
 
 void UnifiedAppWindow::show(AppTab tab)
@@ -166,6 +171,10 @@ void UnifiedAppWindow::bringToFront()
     activateWindow();
     windowHandle()->requestActivate();
     m_windowSystem.setShownOnAllDesktops(nativeId());
+    // The window manager forgets a hidden window's states.
+    if (!m_shownInTaskbar) {
+        m_windowSystem.setShownInTaskbar(nativeId(), false);
+    }
     m_permissions.startMonitoring();
     QTimer::singleShot(m_timing.floatingAfterShow, this,
                        [this] { windowHandle()->setFlag(Qt::WindowStaysOnTopHint, false); });
@@ -179,7 +188,11 @@ void UnifiedAppWindow::completeOnboarding()
 
 void UnifiedAppWindow::setShownInTaskbar(bool shown)
 {
-    m_windowSystem.setShownInTaskbar(nativeId(), shown);
+    m_shownInTaskbar = shown;
+    // A window not shown yet gets it at its first show: its native window is made only then.
+    if (m_shownBefore) {
+        m_windowSystem.setShownInTaskbar(nativeId(), shown);
+    }
 }
 
 void UnifiedAppWindow::closeEvent(QCloseEvent* event)

@@ -39,6 +39,8 @@ public:
     static void setFactory(Factory factory);
     // The pages' services of the running application, without the ones the shell adds.
     static AppWindowServices productionServices();
+    // A window over the shared services, with these pages' services.
+    static std::unique_ptr<UnifiedAppWindow> make(const AppWindowServices& services);
 
     // Bring the window to the front on `tab`. Any thread: the work, the window's creation
     // included, runs on the main thread in the order of the calls.
@@ -58,7 +60,8 @@ public:
 
     // Records the end of the tutorial; it takes effect at the next start.
     void completeOnboarding();
-    // Whether the window has a taskbar entry (the application's "dock icon").
+    // Whether the window has a taskbar entry (the application's "dock icon"); kept for its later
+    // shows too.
     void setShownInTaskbar(bool shown);
 
 protected:
@@ -79,4 +82,5 @@ private:
     Timing m_timing;
     UnifiedAppView* m_view = nullptr;
     bool m_shownBefore = false;
+    bool m_shownInTaskbar = true;
 };

@@ -57,11 +57,27 @@ QByteArray PageHandOff::pageText(const QString& pageAddress, const QString& devi
     return lines.join(QLatin1Char('\n')).toUtf8();
 }
 
+PageHandOff::Texts PageHandOff::Texts::forPage(const QString& pageLabel, const QString& pageAddress)
+{
+    return Texts{
+        .urlFailure = pageLabel == QLatin1String("extensions")
+                          ? QString(QStringLiteral("Failed to create URL for extensions page: ") + pageAddress)
+                          : QString(QStringLiteral("Failed to create URL for ") + pageLabel + QStringLiteral(" page")),
+        .writeFailure = QStringLiteral("Failed to create temporary redirect file: "),
+        .opened = QStringLiteral("Opening ") + pageLabel + QStringLiteral(" page through browser POST form"),
+    };
+}
+
 void PageHandOff::openPageWithPostForm(const QString& pageAddress, const QString& fileName, const QString& pageLabel)
 {
-    const QString path = writePage(pageAddress, fileName, pageLabel);
+    openPageWithPostForm(pageAddress, fileName, Texts::forPage(pageLabel, pageAddress));
+}
+
+void PageHandOff::openPageWithPostForm(const QString& pageAddress, const QString& fileName, const Texts& texts)
+{
+    const QString path = writePage(pageAddress, fileName, texts);
     if (!path.isEmpty()) {
-        openWrittenPage(path, pageLabel);
+        openWrittenPage(path, texts);
     }
 }
 
@@ -71,32 +87,31 @@ void PageHandOff::openPageWithPostFormInBackground(const QString& pageAddress, c
     QPointer<PageHandOff> self(this);
     // The shared instance lives until the process ends; the opening itself goes back to the main
     // thread, where the removal timer must run.
-    std::ignore = QtConcurrent::run([this, self, pageAddress, fileName, pageLabel] {
-        const QString path = writePage(pageAddress, fileName, pageLabel);
+    std::ignore = QtConcurrent::run([this, self, pageAddress, fileName, texts = Texts::forPage(pageLabel, pageAddress)] {
+        const QString path = writePage(pageAddress, fileName, texts);
         if (path.isEmpty()) {
             return;
         }
         QMetaObject::invokeMethod(
             this,
-            [self, path, pageLabel] {
+            [self, path, texts] {
                 if (self) {
-                    self->openWrittenPage(path, pageLabel);
+                    self->openWrittenPage(path, texts);
                 }
             },
             Qt::QueuedConnection);
     });
 }
 
-QString PageHandOff::writePage(const QString& pageAddress, const QString& fileName, const QString& pageLabel)
+QString PageHandOff::writePage(const QString& pageAddress, const QString& fileName, const Texts& texts)
 {
     const QString deviceId = m_deviceId();
     const QUrl url(pageAddress, QUrl::StrictMode);
     // The page receives the device's credential: only over https (or to a loopback stand-in).
     if (!url.isValid() || url.isRelative() || !AppSettings::isAllowedServiceUrl(url)) {
-        const QString message = pageLabel == QLatin1String("extensions")
-                                    ? QString(QStringLiteral("Failed to create URL for extensions page: ") + pageAddress)
-                                    : QString(QStringLiteral("Failed to create URL for ") + pageLabel + QStringLiteral(" page"));
-        m_logger.log(message, LogLevel::error, __FILE__, QString::fromLatin1(kFunction), __LINE__);
+        if (!texts.urlFailure.isEmpty()) {
+            m_logger.log(texts.urlFailure, LogLevel::error, __FILE__, QString::fromLatin1(kFunction), __LINE__);
+        }
         return QString();
     }
 
@@ -104,18 +119,19 @@ QString PageHandOff::writePage(const QString& pageAddress, const QString& fileNa
     QString error;
     if (!QuorbellePaths::makePrivateFolder(m_folder, &error) ||
         !PrivateFile::writeAtomically(path, pageText(pageAddress, deviceId), &error)) {
-        m_logger.log(QStringLiteral("Failed to create temporary redirect file: ") + error, LogLevel::error, __FILE__,
+        m_logger.log(texts.writeFailure + error, LogLevel::error, __FILE__,
                      QString::fromLatin1(kFunction), __LINE__);
         return QString();
     }
     return path;
 }
 
-void PageHandOff::openWrittenPage(const QString& path, const QString& pageLabel)
+void PageHandOff::openWrittenPage(const QString& path, const Texts& texts)
 {
     m_workspace.openFile(path);
     // Removed also when the browser has not read it yet; a file already gone is no error.
     QTimer::singleShot(m_removalDelay, this, [path] { QFile::remove(path); });
-    m_logger.log(QStringLiteral("Opening ") + pageLabel + QStringLiteral(" page through browser POST form"),
-                 LogLevel::debug, __FILE__, QString::fromLatin1(kFunction), __LINE__);
+    if (!texts.opened.isEmpty()) {
+        m_logger.log(texts.opened, LogLevel::debug, __FILE__, QString::fromLatin1(kFunction), __LINE__);
+    }
 }

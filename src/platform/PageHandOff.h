@@ -19,6 +19,19 @@ class PageHandOff : public QObject {
 public:
     using DeviceId = std::function<QString()>;
 
+    // What a hand-off logs; each caller names its page in its own words.
+    struct Texts {
+        // ERROR when the page address makes no URL; empty: dropped without a line.
+        QString urlFailure;
+        // ERROR when the file cannot be written, followed by the reason.
+        QString writeFailure;
+        // DEBUG once the page is opened; empty: no line.
+        QString opened;
+
+        // The shell's lines for a page it names `pageLabel` ("tutorials").
+        static Texts forPage(const QString& pageLabel, const QString& pageAddress);
+    };
+
     // The default browser, the shared logger and device identity, QuorbellePaths::runtime().
     static PageHandOff& shared();
 
@@ -30,6 +43,7 @@ public:
     // Writes `fileName` in the folder (the same name every time, so a later hand-off of the page
     // replaces it), opens it and removes it after the delay. Failures are logged, never shown.
     void openPageWithPostForm(const QString& pageAddress, const QString& fileName, const QString& pageLabel);
+    void openPageWithPostForm(const QString& pageAddress, const QString& fileName, const Texts& texts);
     // The same, with the page written off the main thread; returns at once.
     void openPageWithPostFormInBackground(const QString& pageAddress, const QString& fileName,
                                           const QString& pageLabel);
@@ -39,8 +53,8 @@ public:
 
 private:
     // The page's path once written; empty after a failure (logged).
-    QString writePage(const QString& pageAddress, const QString& fileName, const QString& pageLabel);
-    void openWrittenPage(const QString& path, const QString& pageLabel);
+    QString writePage(const QString& pageAddress, const QString& fileName, const Texts& texts);
+    void openWrittenPage(const QString& path, const Texts& texts);
 
     Workspace& m_workspace;
     Logger& m_logger;

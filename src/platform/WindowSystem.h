@@ -33,4 +33,7 @@ public:
     // Gives one of our own windows an entry in the taskbar and the window switcher, or takes it
     // away; false where the desktop does not let a window ask for that.
     virtual bool setShownInTaskbar(quint64 windowId, bool shown) = 0;
+    // Where one of our own windows (by its native id) is on screen, in global coordinates, also
+    // when another program holds it (a tray that docked it); absent when that cannot be told.
+    virtual std::optional<QRect> frameOnScreen(quint64 windowId) = 0;
 };

@@ -39,7 +39,7 @@ void AppDelegate::applicationDidFinishLaunching()
     UserDefaults& defaults = m_services.userDefaults;
 
     // 1. Listed among the running applications.
-    m_activationPolicy = ActivationPolicy::regular;
+    setActivationPolicy(ActivationPolicy::regular);
     // 2.
     logger.setVerbose(defaults.boolValue(QStringLiteral("VerboseLogging"), false));
     // 3.
@@ -126,6 +126,7 @@ QCoro::Task<> AppDelegate::launchTask()
         }
         startPeriodicAuthCheck();
         rebuildMenu();
+        showAppWindow(AppTab::about);
     } else {
         startAuthWindow();
     }
@@ -156,18 +157,37 @@ void AppDelegate::registerAsLoginItem()
 
 bool AppDelegate::applicationShouldHandleReopen()
 {
-    // The main window shows its About tab here once it exists.
+    showAppWindow(AppTab::about);
     return true;
 }
 
 void AppDelegate::hideDockIcon()
 {
-    m_activationPolicy = ActivationPolicy::accessory;
+    setActivationPolicy(ActivationPolicy::accessory);
     rebuildMenu();
 }
 
 void AppDelegate::showDockIcon()
 {
-    m_activationPolicy = ActivationPolicy::regular;
+    setActivationPolicy(ActivationPolicy::regular);
     rebuildMenu();
+}
+
+void AppDelegate::setActivationPolicy(ActivationPolicy policy)
+{
+    // Only a change reaches the window, so the launch does not make it before it is needed.
+    if (policy == m_activationPolicy) {
+        return;
+    }
+    m_activationPolicy = policy;
+    if (m_services.setShownInTaskbar) {
+        m_services.setShownInTaskbar(policy == ActivationPolicy::regular);
+    }
+}
+
+void AppDelegate::showAppWindow(AppTab tab)
+{
+    if (m_services.showAppWindow) {
+        m_services.showAppWindow(tab);
+    }
 }

@@ -77,6 +77,9 @@ public:
     void handleScreenshotCountChange();
 
     // --- Menu actions (AppDelegateActions.cpp) ---
+    void showAuth();
+    void showPermissions();
+    void showQuickAccess();
     void selectEnrichedPasteModel(QAction* sender);
     void openManual();
     void openUsecases();
@@ -122,6 +125,10 @@ private:
     void makeShortcuts();
     bool permissionsGranted();
     void addMenuActions();
+    void addAppWindowMenuActions();
+    // Sets the policy and gives the main window's taskbar entry the same choice.
+    void setActivationPolicy(ActivationPolicy policy);
+    void showAppWindow(AppTab tab);
     // Opens a plain web address; one that does not parse opens nothing, silently.
     void openAddress(const QUrl& address);
     QString webPage(const QString& path) const;

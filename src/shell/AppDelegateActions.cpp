@@ -34,6 +34,7 @@ void AppDelegate::addMenuActions()
          }},
         {MenuAction::showShortcuts, [this](QAction*) { showShortcuts(); }},
     };
+    addAppWindowMenuActions();
     if (m_services.shortcutFeatures.canMagicCopy()) {
         m_menuActions.insert(MenuAction::magicCopy, [this](QAction*) {
             makeShortcuts();
@@ -42,11 +43,43 @@ void AppDelegate::addMenuActions()
     }
 }
 
+void AppDelegate::addAppWindowMenuActions()
+{
+    if (m_services.showSignInFlow) {
+        m_menuActions.insert(MenuAction::showAuth, [this](QAction*) { showAuth(); });
+    }
+    if (m_services.showAppWindow) {
+        m_menuActions.insert(MenuAction::showPermissions, [this](QAction*) { showPermissions(); });
+        m_menuActions.insert(MenuAction::showQuickAccess, [this](QAction*) { showQuickAccess(); });
+    }
+    if (m_services.setShownInTaskbar) {
+        m_menuActions.insert(MenuAction::hideDockIcon, [this](QAction*) { hideDockIcon(); });
+        m_menuActions.insert(MenuAction::showDockIcon, [this](QAction*) { showDockIcon(); });
+    }
+}
+
 void AppDelegate::perform(MenuAction action, QAction* sender)
 {
     if (const auto body = m_menuActions.constFind(action); body != m_menuActions.constEnd()) {
         (*body)(sender);
     }
+}
+
+void AppDelegate::showAuth()
+{
+    // Offered only while the backend is reachable, so no gate here.
+    m_services.showSignInFlow();
+}
+
+void AppDelegate::showPermissions()
+{
+    QLOG(m_services.logger, LogLevel::debug, "showPermissions()", QStringLiteral("showPermissions called"));
+    showAppWindow(AppTab::permissions);
+}
+
+void AppDelegate::showQuickAccess()
+{
+    showAppWindow(AppTab::about);
 }
 
 void AppDelegate::selectEnrichedPasteModel(QAction* sender)

@@ -70,6 +70,7 @@ void AppDelegate::handleAuthStatusChange(const QVariantMap& userInfo)
     if (isCompleted) {
         startPeriodicAuthCheck();
         rebuildMenu();
+        showAppWindow(AppTab::about);
     }
 }
 

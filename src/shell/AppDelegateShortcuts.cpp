@@ -31,7 +31,7 @@ void AppDelegate::makeShortcuts()
 
 void AppDelegate::registerGlobalShortcuts()
 {
-    m_activationPolicy = ActivationPolicy::regular;
+    setActivationPolicy(ActivationPolicy::regular);
     makeShortcuts();
     m_globalShortcuts->registerGlobalShortcuts();
 }

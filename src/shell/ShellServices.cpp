@@ -13,6 +13,7 @@
 #include "core/UserDefaults.h"
 #include "core/services/APIHealthManager.h"
 #include "ShortcutsWindow.h"
+#include "appwindow/UnifiedAppWindow.h"
 #include "capture/ScreenshotManager.h"
 #include "core/ToastPresenter.h"
 #include "platform/GlobalHotkeys.h"
@@ -63,6 +64,8 @@ ShellServices ShellServices::shared()
         .featureNotifications = []() -> FeatureNotificationManager& { return FeatureNotificationManager::shared(); },
         .alerts = []() -> AlertPresenter& { return AlertPresenter::shared(); },
         .shortcutFeatures = productionShortcutFeatures(),
-        .showSignInFlow = {},
+        .showSignInFlow = [] { UnifiedAppWindow::showAuth(); },
+        .showAppWindow = [](AppTab tab) { UnifiedAppWindow::show(tab); },
+        .setShownInTaskbar = [](bool shown) { UnifiedAppWindow::shared().setShownInTaskbar(shown); },
     };
 }

@@ -2,6 +2,8 @@
 
 #include "ShortcutFeatures.h"
 
+#include "appwindow/AppTab.h"
+
 #include <functional>
 
 class APIHealthManager;
@@ -58,6 +60,10 @@ struct ShellServices {
     ShortcutFeatures shortcutFeatures;
     // Shows the main window's sign-in flow (which clears the stored sign-up first).
     std::function<void()> showSignInFlow;
+    // Brings the main window to the front on a tab.
+    std::function<void(AppTab tab)> showAppWindow;
+    // Whether the main window has a taskbar entry, the counterpart of the application's dock icon.
+    std::function<void(bool shown)> setShownInTaskbar;
 
     static ShellServices shared();
 };

@@ -49,6 +49,7 @@ TEST(AppDelegateHandlersTest, AuthStatusChangeNeedsBothFlagsAndRegistersShortcut
     EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("🔐 Registering keyboard shortcuts")).size(), 1);
     EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("Starting periodic auth check")).size(), 2);
     EXPECT_TRUE(delegate->authCheckTimer()->isActive());
+    EXPECT_EQ(shell.appWindowShows, (QList<AppTab>{AppTab::about, AppTab::about}));
 }
 
 TEST(AppDelegateHandlersTest, HourlyCheckOpensTheSignInFlowOnlyWhenRecognitionIsLost)
@@ -80,7 +81,7 @@ TEST(AppDelegateHandlersTest, HourlyCheckOpensTheSignInFlowOnlyWhenRecognitionIs
             // The rebuild waits for the sign-in flow's reset: the menu asks for sign-in at once.
             EXPECT_TRUE(BackendTestBed::waitUntil([&] {
                 return ShellTestBed::rows(delegate->statusItem()->menu()).first() ==
-                       QStringLiteral("Authentication Required (off)");
+                       QStringLiteral("Authentication Required");
             })) << name;
         }
     }
@@ -104,7 +105,7 @@ TEST(AppDelegateHandlersTest, PermissionsGrantedAreTrackedOnceEver)
     permissionsChanged({Permission::screenRecording});
     EXPECT_NE(delegate->statusItem()->menu(), menu);
     EXPECT_EQ(ShellTestBed::rows(delegate->statusItem()->menu()).first(),
-              QStringLiteral("Missing Required Permissions (off)"));
+              QStringLiteral("Missing Required Permissions"));
 
     shell.permissions.screenRecording = true;
     permissionsChanged({});

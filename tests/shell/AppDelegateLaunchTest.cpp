@@ -86,13 +86,15 @@ TEST(AppDelegateLaunchTest, LaunchTaskDecidesBySignUpAndReachability)
         int shortcutRegistrations;
         bool hourlyCheck;
         int signInFlows;
+        QList<AppTab> windowShows;
         const char* firstRow;
     } cases[] = {
-        {"signed up, reachable", true, true, 1, true, 0, "Manual & Tutorials"},
-        {"signed up, unreachable", true, false, 1, true, 0, "⚠️ Server connection lost - Retrying... (off)"},
-        {"not signed up, reachable", false, true, 0, false, 1, "Authentication Required (off)"},
+        {"signed up, reachable", true, true, 1, true, 0, {AppTab::about}, "Manual & Tutorials"},
+        {"signed up, unreachable", true, false, 1, true, 0, {AppTab::about},
+         "⚠️ Server connection lost - Retrying... (off)"},
+        {"not signed up, reachable", false, true, 0, false, 1, {}, "Authentication Required"},
         // Only a log line; the recovery re-check opens the sign-in flow later.
-        {"not signed up, unreachable", false, false, 0, false, 0, "⚠️ Server connection lost - Retrying... (off)"},
+        {"not signed up, unreachable", false, false, 0, false, 0, {}, "⚠️ Server connection lost - Retrying... (off)"},
     };
     for (const auto& c : cases) {
         ShellTestBed bed(c.signedUp);
@@ -106,6 +108,7 @@ TEST(AppDelegateLaunchTest, LaunchTaskDecidesBySignUpAndReachability)
         EXPECT_EQ(delegate->hasRegisteredShortcuts(), c.shortcutRegistrations > 0) << c.name;
         EXPECT_EQ(delegate->authCheckTimer() != nullptr, c.hourlyCheck) << c.name;
         EXPECT_EQ(bed.signInFlowsShown, c.signInFlows) << c.name;
+        EXPECT_EQ(bed.appWindowShows, c.windowShows) << c.name;
         EXPECT_EQ(ShellTestBed::rows(delegate->statusItem()->menu()).first(), QString::fromUtf8(c.firstRow))
             << c.name;
         if (!c.signedUp && !c.reachable) {
@@ -131,23 +134,35 @@ TEST(AppDelegateLaunchTest, LoginItemOutcomesAreLoggedAndTheLaunchGoesOn)
     EXPECT_NE(delegate->statusItem(), nullptr);
 }
 
-TEST(AppDelegateLaunchTest, ReopenAnswersTrueAndClosingWindowsNeverQuits)
+TEST(AppDelegateLaunchTest, ReopenShowsTheAboutTabAndClosingWindowsNeverQuits)
 {
     ShellTestBed shell;
     auto delegate = shell.makeDelegate();
     EXPECT_TRUE(delegate->applicationShouldHandleReopen());
+    EXPECT_EQ(shell.appWindowShows, QList<AppTab>{AppTab::about});
     EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
 }
 
 TEST(AppDelegateLaunchTest, DockIconChoiceLastsOnlyForTheRun)
 {
-    ShellTestBed shell;
+    ShellTestBed shell(/*signedUp=*/true);
     auto delegate = shell.launchedDelegate();
-    delegate->hideDockIcon();
+    // The launch leaves the window alone: it has its taskbar entry when it is made.
+    EXPECT_TRUE(shell.taskbarEntries.isEmpty());
+    const auto dockRow = [&] {
+        const QStringList rows =
+            ShellTestBed::rows(ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Settings..."))->menu());
+        return rows.last();
+    };
+    ASSERT_EQ(dockRow(), QStringLiteral("Hide Dock Icon"));
+
+    ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Hide Dock Icon"))->trigger();
     EXPECT_EQ(delegate->activationPolicy(), ActivationPolicy::accessory);
-    delegate->showDockIcon();
+    EXPECT_EQ(dockRow(), QStringLiteral("Show Dock Icon"));
+    ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Show Dock Icon"))->trigger();
     EXPECT_EQ(delegate->activationPolicy(), ActivationPolicy::regular);
     delegate->hideDockIcon();
+    EXPECT_EQ(shell.taskbarEntries, (QList<bool>{false, true, false}));
 
     auto restarted = shell.makeDelegate();
     restarted->applicationDidFinishLaunching();

@@ -20,7 +20,7 @@ TEST(AppDelegateMenuTest, MenuAsBuiltNowForASignedUpDevice)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(ShellTestBed::rows(menu),
               (QStringList{"Manual & Tutorials", "-", "-", "Spellbook", "Personalize", "Manage Extensions", "-",
-                           "Settings...", "-", "Join our Slack", "-", "Quit Quorbelle"}));
+                           "Settings...", "-", "About Quorbelle", "Join our Slack", "-", "Quit Quorbelle"}));
     EXPECT_EQ(ShellTestBed::rows(ShellTestBed::row(menu, QStringLiteral("Manual & Tutorials"))->menu()),
               (QStringList{"Show Tutorial", "-", "Open Full Manual", "Open Usecase Examples", "-", "Cheat Sheet (off)",
                            "Clear Clipboard"}));
@@ -166,7 +166,7 @@ TEST(AppDelegateMenuTest, PeriodicRefreshRestrictsTheMenuWhenAPermissionIsRevoke
     shell.permissions.screenRecording = false;
     EXPECT_TRUE(BackendTestBed::waitUntil([&] {
         return ShellTestBed::rows(delegate->statusItem()->menu()).first() ==
-               QStringLiteral("Missing Required Permissions (off)");
+               QStringLiteral("Missing Required Permissions");
     }));
     EXPECT_TRUE(BackendTestBed::waitUntil([&] { return delegate->statusItem()->title() == QStringLiteral("!"); }));
 }
@@ -321,4 +321,32 @@ TEST(AppDelegateMenuTest, AShortcutsUseIsCountedByTheUsageTracker)
     ASSERT_TRUE(BackendTestBed::waitUntil([&] { return copies == 2; }));
     EXPECT_EQ(shell.bed.defaults.integerValue(QStringLiteral("usage_count_magic_copy")), 2);
     EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("📊 ACTION RECORDED: magic_copy")).size(), 2);
+}
+
+TEST(AppDelegateMenuTest, TheStatusLinesAndAboutRowOpenTheMainWindow)
+{
+    ShellTestBed notSignedUp;
+    auto delegate = notSignedUp.launchedDelegate();
+    ASSERT_EQ(notSignedUp.signInFlowsShown, 1);
+    QAction* signIn = ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Authentication Required"));
+    ASSERT_NE(signIn, nullptr);
+    EXPECT_TRUE(signIn->isEnabled());
+    signIn->trigger();
+    EXPECT_EQ(notSignedUp.signInFlowsShown, 2);
+
+    ShellTestBed shell(/*signedUp=*/true);
+    shell.permissions.screenRecording = false;
+    delegate = shell.launchedDelegate();
+    shell.appWindowShows.clear();
+    QAction* permissions = ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Missing Required Permissions"));
+    ASSERT_NE(permissions, nullptr);
+    EXPECT_TRUE(permissions->isEnabled());
+    permissions->trigger();
+    EXPECT_EQ(shell.appWindowShows, QList<AppTab>{AppTab::permissions});
+    EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("showPermissions called")).size(), 1);
+
+    shell.permissions.screenRecording = true;
+    delegate->rebuildMenu();
+    ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("About Quorbelle"))->trigger();
+    EXPECT_EQ(shell.appWindowShows, (QList<AppTab>{AppTab::permissions, AppTab::about}));
 }

@@ -79,6 +79,8 @@ public:
                 // As the main window's sign-in flow does: the reset is queued.
                 QMetaObject::invokeMethod(&auth, [this] { auth.resetAuthentication(); }, Qt::QueuedConnection);
             },
+            .showAppWindow = [this](AppTab tab) { appWindowShows << tab; },
+            .setShownInTaskbar = [this](bool shown) { taskbarEntries << shown; },
         };
     }
 
@@ -170,6 +172,10 @@ public:
     UsageTracker usageTracker{
         bed.defaults, [this]() -> FeatureNotificationManager& { return featureNotifications; }, alerts,
         bed.log.logger()};
+    // The tabs the main window was shown on, in order.
+    QList<AppTab> appWindowShows;
+    // Each choice of the main window's taskbar entry.
+    QList<bool> taskbarEntries;
     AppDelegate::Timing timing;
     // No feature is built in unless a test puts it here before making the delegate.
     ShortcutFeatures shortcutFeatures;

@@ -236,6 +236,14 @@ std::optional<QRect> X11WindowSystem::rootGeometry(xcb_window_t window)
     return QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
 }
 
+std::optional<QRect> X11WindowSystem::frameOnScreen(quint64 windowId)
+{
+    if (!m_x11.isConnected()) {
+        return std::nullopt;
+    }
+    return rootGeometry(xcb_window_t(windowId));
+}
+
 std::optional<QRect> X11WindowSystem::mainScreenFrame()
 {
     if (!m_x11.isConnected()) {

@@ -17,6 +17,7 @@ public:
     std::optional<QRect> mainScreenFrame() override;
     bool setShownOnAllDesktops(quint64 windowId) override;
     bool setShownInTaskbar(quint64 windowId, bool shown) override;
+    std::optional<QRect> frameOnScreen(quint64 windowId) override;
 
     // The client window that has the focus (the window manager's active window).
     xcb_window_t activeClientWindow();

@@ -2,6 +2,7 @@
 
 #include "platform/WindowSystem.h"
 
+#include <QHash>
 #include <QSet>
 
 // A desktop made of the applications and windows a test puts in it.
@@ -32,6 +33,13 @@ public:
             outOfTaskbar.insert(windowId);
         }
         return true;
+    }
+
+    // Where our windows are; absent for any other.
+    QHash<quint64, QRect> frames;
+    std::optional<QRect> frameOnScreen(quint64 windowId) override
+    {
+        return frames.contains(windowId) ? std::optional(frames.value(windowId)) : std::nullopt;
     }
 
     // An ordinary window of `application` (pid and owner name) that passes the capture filter.
