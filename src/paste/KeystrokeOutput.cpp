@@ -1,6 +1,7 @@
 #include "KeystrokeOutput.h"
 
 #include "TypingActions.h"
+#include "TypingPace.h"
 #include "core/Logger.h"
 #include "platform/PreciseDelay.h"
 
@@ -42,12 +43,13 @@ QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEn
     const TypingRun run(m_keyboard);
     const QList<KeyAction> actions = typingActions(text, replaceEnterWithTab);
     m_keyboard.announce(actions);
+    TypingPace pace;
     for (const KeyAction& action : actions) {
         logAction(action);
         co_await m_keyboard.keyDown(action);
-        co_await preciseDelay(kKeyEventDelay);
+        co_await preciseDelay(pace.wait(kKeyEventDelay));
         m_keyboard.keyUp(action);
-        co_await preciseDelay(action.isCharacter() ? kCharacterDelay : kSpecialTokenDelay);
+        co_await preciseDelay(pace.wait(action.isCharacter() ? kCharacterDelay : kSpecialTokenDelay));
     }
     QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",
          QStringLiteral("✅ Completed key press simulation for text chunk"));
