@@ -35,8 +35,10 @@ class ShellTestBed {
 public:
     using Response = FakeBackend::Response;
 
-    explicit ShellTestBed(bool signedUp = false)
+    // `requestTimeout`: how long the backend client waits for an answer.
+    explicit ShellTestBed(bool signedUp = false, std::chrono::milliseconds requestTimeout = std::chrono::seconds(2))
         : signUpStored(storeSignUp(bed.defaults, signedUp))
+        , requestTimeout(requestTimeout)
     {
         bed.backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
         bed.backend.on("POST", "/api/v1/sessions", [this](const FakeBackend::Request&) {
@@ -143,10 +145,11 @@ public:
     BackendTestBed bed;
     // Whether the device completed sign-up earlier; read by the AuthManager when it is made.
     const bool signUpStored;
+    const std::chrono::milliseconds requestTimeout;
     NotificationCenter notifications;
     RecordingToastPresenter toasts;
     APIHealthManager health{bed.log.logger(), notifications, []() -> QCoro::Task<> { co_return; }};
-    std::unique_ptr<APIClient> client = bed.clientWith(health);
+    std::unique_ptr<APIClient> client = bed.clientWith(health, requestTimeout);
     AppSettings settings{QProcessEnvironment()};
     FakePermissionProbe permissions;
     FakeWorkspace workspace;

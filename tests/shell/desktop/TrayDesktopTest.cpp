@@ -27,8 +27,9 @@ TEST(TrayDesktopTest, TheIconDocksAndItsMenuOpensOnlyOnceBuilt)
 {
     TestTray::Host tray;
     ASSERT_TRUE(tray.isRunning());
-    ShellTestBed shell(/*signedUp=*/true);
-    // The device check never answers, so the launch task builds no menu.
+    // The device check never answers, so the launch task builds no menu; nor does a time-out mark
+    // the backend unreachable (which rebuilds it) while the slow tray docks the icon.
+    ShellTestBed shell(/*signedUp=*/true, std::chrono::minutes(2));
     FakeBackend::Response silence;
     silence.noAnswer = true;
     shell.bed.backend.on("POST", "/api/v1/auth/check-device", silence);
