@@ -14,6 +14,7 @@
 #include "core/SelectedMagicPasteModel.h"
 #include "core/UserDefaults.h"
 #include "core/services/APIHealthManager.h"
+#include "paste/SpellCaster.h"
 #include "platform/LoginItems.h"
 #include "updates/FeatureNotificationManager.h"
 #include "updates/UsageTracker.h"
@@ -31,6 +32,7 @@ AppDelegate::AppDelegate(ShellServices services, bool isFirstLaunch, Timing timi
 AppDelegate::~AppDelegate()
 {
     m_services.recordingIndicator.wire({}, {});
+    m_services.spellCaster.wire({});
 }
 
 void AppDelegate::applicationDidFinishLaunching()

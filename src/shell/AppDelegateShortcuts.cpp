@@ -3,6 +3,7 @@
 #include "ShortcutsWindow.h"
 #include "core/AuthManager.h"
 #include "core/services/APIHealthManager.h"
+#include "paste/SpellCaster.h"
 #include "updates/UsageAction.h"
 #include "updates/UsageTracker.h"
 
@@ -23,8 +24,14 @@ void AppDelegate::makeShortcuts()
             m_services.usageTracker().recordAction(*usage);
         }
     };
+    const bool canCastSpell = features.canCastSpell();
     m_shortcutActions = std::make_unique<ShortcutActions>(std::move(gates), std::move(features), m_services.sessions(),
                                                           m_services.toasts, m_services.logger);
+    // The spell list casts through the same gated cast as the shortcut, once there is one.
+    if (canCastSpell) {
+        m_services.spellCaster.wire(
+            [actions = m_shortcutActions.get()](const PromptOverride& spell) { actions->performSpellCast(spell); });
+    }
     m_globalShortcuts =
         std::make_unique<GlobalShortcuts>(m_services.hotkeys, *m_shortcutActions, m_services.toasts, m_services.logger);
 }

@@ -11,6 +11,7 @@
 #include "core/NotificationCenter.h"
 #include "core/ResourceManager.h"
 #include "core/UserDefaults.h"
+#include "paste/SpellCaster.h"
 #include "core/services/APIHealthManager.h"
 #include "ShortcutsWindow.h"
 #include "appwindow/UnifiedAppWindow.h"
@@ -51,6 +52,7 @@ ShellServices ShellServices::shared()
         .pageHandOff = PageHandOff::shared(),
         .loginItems = LoginItems::shared(),
         .recordingIndicator = RecordingIndicator::shared(),
+        .spellCaster = SpellCaster::shared(),
         .hotkeys = GlobalHotkeys::shared(),
         .toasts = ToastPresenter::shared(),
         .resources = []() -> ResourceManager& { return ResourceManager::shared(); },

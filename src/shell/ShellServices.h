@@ -23,6 +23,7 @@ class RecordingIndicator;
 class ResourceManager;
 class SessionManager;
 class ShortcutsWindow;
+class SpellCaster;
 class ToastPresenter;
 class UsageTracker;
 class UserDefaults;
@@ -41,6 +42,8 @@ struct ShellServices {
     PageHandOff& pageHandOff;
     LoginItems& loginItems;
     RecordingIndicator& recordingIndicator;
+    // Where the spell list casts; the shell wires it once it can cast.
+    SpellCaster& spellCaster;
     GlobalHotkeys& hotkeys;
     ToastPresenter& toasts;
 

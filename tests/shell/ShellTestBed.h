@@ -18,6 +18,7 @@
 #include "core/NotificationCenter.h"
 #include "core/ResourceManager.h"
 #include "core/services/APIHealthManager.h"
+#include "paste/SpellCaster.h"
 #include "platform/PageHandOff.h"
 #include "platform/ShortcutStore.h"
 #include "shell/ShortcutsWindow.h"
@@ -61,6 +62,7 @@ public:
             .pageHandOff = pageHandOff,
             .loginItems = loginItems,
             .recordingIndicator = recordingIndicator,
+            .spellCaster = spellCaster,
             .hotkeys = hotkeys,
             .toasts = toasts,
             .resources = [this]() -> ResourceManager& { return touched(QStringLiteral("resources"), resources); },
@@ -155,6 +157,7 @@ public:
     FakeWorkspace workspace;
     FakeLoginItems loginItems;
     RecordingIndicator recordingIndicator;
+    SpellCaster spellCaster;
     PageHandOff pageHandOff{workspace, bed.log.logger(), [] { return BackendTestBed::deviceId; },
                             TestEnvironment::home() + QStringLiteral("/runtime")};
     ResourceManager resources{TestEnvironment::home(), bed.log.logger()};

@@ -14,11 +14,12 @@ public:
     X11TestPointer& operator=(const X11TestPointer&) = delete;
 
     void click(const QPoint& at);
+    // Moves the pointer without pressing anything (hovering).
+    void moveTo(const QPoint& at);
     // Positive notches scroll down, negative up.
     void wheel(const QPoint& at, int notches);
 
 private:
-    void moveTo(const QPoint& at);
     void pressAndRelease(unsigned int button);
 
     _XDisplay* m_display;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // Records what would have been opened; opens nothing.
 class FakeWorkspace : public Workspace {
@@ -13,6 +14,8 @@ public:
     QStringList shownFolders;
     // What the next openings answer when they are acceptable.
     bool succeeds = true;
+    // Runs for each opened file, as the desktop's opener would read it.
+    std::function<void(const QString& path)> whenFileOpened;
 
     bool openUrl(const QUrl& url) override
     {
@@ -24,6 +27,9 @@ public:
     bool openFile(const QString& path) override
     {
         openedFiles.append(path);
+        if (whenFileOpened) {
+            whenFileOpened(path);
+        }
         return succeeds;
     }
     bool showFolder(const QString& path) override
