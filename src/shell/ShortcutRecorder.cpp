@@ -12,9 +12,11 @@ ShortcutRecorder::ShortcutRecorder(GlobalHotkeys& hotkeys, ShortcutName name, QW
     : QFrame(parent)
     , m_hotkeys(hotkeys)
     , m_name(std::move(name))
-    , m_label(new QLabel(this))
-    , m_clearButton(new QToolButton(this))
 {
+    // Made here, not in the initialiser list: adding a child sends this widget an event, and
+    // event() reads the recording state, which must be set by then.
+    m_label = new QLabel(this);
+    m_clearButton = new QToolButton(this);
     setFrameShape(QFrame::StyledPanel);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(180, 28);

@@ -42,8 +42,8 @@ private:
 
     GlobalHotkeys& m_hotkeys;
     const ShortcutName m_name;
-    QLabel* m_label;
-    QToolButton* m_clearButton;
+    QLabel* m_label = nullptr;
+    QToolButton* m_clearButton = nullptr;
     bool m_recording = false;
     bool m_suspending = false;
     // The modifiers held while recording, shown before a key comes.
