@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # `make sanitize`: every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-sanitize
-# Leaks are not checked: the toolkit and the process-wide services are never freed on purpose.
+# The fuzz targets run with the options of scripts/run-sanitized-tests.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # `make fuzz`: each libFuzzer target for FUZZ_SECONDS, built by clang in its own folder.
@@ -36,8 +36,7 @@ test: build
 sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DQUORBELLE_SANITIZE=ON -DQUORBELLE_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	@cd $(SANITIZE_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -LE desktop
-	@$(SANITIZER_ENV) scripts/with-test-display sh -c 'cd $(SANITIZE_DIR) && ctest --output-on-failure -L desktop'
+	@scripts/run-sanitized-tests $(SANITIZE_DIR) $(JOBS)
 
 fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DQUORBELLE_FUZZ=ON \
