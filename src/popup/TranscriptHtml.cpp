@@ -1,0 +1,126 @@
+#include "popup/TranscriptHtml.h"
+
+#include "popup/Linkify.h"
+#include "popup/TranscriptEscaping.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+const QString kBlockStyle = QStringLiteral("background-color:rgba(0,0,0,0.00);");
+
+bool isShown(const TranscriptState& state, qsizetype index)
+{
+    const ChatTurn& turn = state.turns.at(index);
+    const bool inProgress = index == state.turns.size() - 1 && turn.isStreaming && state.isPreviewEnabled;
+    return inProgress || turn.hasResponse();
+}
+
+QString pasteBoxHtml(const QString& preview, int turnIndex, bool isSpreadsheetApp)
+{
+    const TranscriptContentKind kind =
+        isSpreadsheetApp ? TranscriptContentKind::table : transcriptContentKind(preview);
+    return QStringLiteral("<div style=\"border: 1px solid #ccc; padding: 10px; margin-top: 10px; border-radius: 4px; "
+                          "background-color: transparent;\">\n"
+                          "    <strong class='agent-suggestion-label'>Agent Suggestion (Paste):</strong>\n"
+                          "    <div class='agent-paste-suggestion-content'>\n        ") +
+           renderContentHtml(preview, kind) +
+           QStringLiteral("\n    </div>\n    <button\n        data-turn-index=\"") +
+           escapeHTML(QString::number(turnIndex)) +
+           QStringLiteral("\"\n        style=\"margin-top: 8px; padding: 5px 10px; font-size: 0.85em; color: white; "
+                          "background-color: #007bff; border: none; border-radius: 3px; cursor: pointer;\">\n"
+                          "        Paste to App\n    </button>\n</div>");
+}
+
+} // namespace
+
+QString combinedHistoryHtml(const TranscriptState& state)
+{
+    QString html;
+    if (state.initialUserSelection && !state.initialUserSelection->isEmpty()) {
+        html += contentBlockHtml(QStringLiteral("Selected Text"), *state.initialUserSelection, std::nullopt,
+            kBlockStyle, std::nullopt, std::nullopt, state.isSpreadsheetApp);
+    }
+    for (qsizetype index = 0; index < state.turns.size(); ++index) {
+        if (!isShown(state, index)) {
+            continue;
+        }
+        const ChatTurn& turn = state.turns.at(index);
+        const std::optional<QString> thinking =
+            turn.thinking.isEmpty() ? std::nullopt : std::optional(thinkingBlockHtml(turn));
+        html += contentBlockHtml(QStringLiteral("Query: ") + escapeHTML(turn.query), turn.response.value_or(QString()),
+            thinking, kBlockStyle, turn.pastePreview, int(index), state.isSpreadsheetApp);
+    }
+    return html;
+}
+
+QString contentBlockHtml(const QString& label, const QString& content, const std::optional<QString>& thinkingHtml,
+    const QString& style, const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
+    bool isSpreadsheetApp)
+{
+    QString html = QStringLiteral("<div class='content-wrapper' style='") + style +
+                   QStringLiteral("'>\n    <div class='content-label'>") + label + QStringLiteral("</div>\n    ") +
+                   thinkingHtml.value_or(QString()) + QStringLiteral("\n    <div>") +
+                   renderContentHtml(content, transcriptContentKind(content)) + QStringLiteral("</div>\n</div>");
+    if (pastePreview && !pastePreview->isEmpty()) {
+        html += pasteBoxHtml(*pastePreview, turnIndex.value_or(0), isSpreadsheetApp);
+    }
+    return html;
+}
+
+TranscriptContentKind transcriptContentKind(const QString& content)
+{
+    if (content.startsWith(QLatin1String("data:image/")) || content.contains(QLatin1String(";base64,"))) {
+        return TranscriptContentKind::base64Image;
+    }
+    static const QRegularExpression tag(QStringLiteral("<[A-Za-z][A-Za-z0-9]*[^>]*>"));
+    return tag.match(content).hasMatch() ? TranscriptContentKind::html : TranscriptContentKind::plainText;
+}
+
+QString renderContentHtml(const QString& content, TranscriptContentKind kind)
+{
+    switch (kind) {
+    case TranscriptContentKind::plainText:
+        return QStringLiteral("<pre>") + linkifyAndEscapeHTML(content, true) + QStringLiteral("</pre>");
+    case TranscriptContentKind::html:
+        return linkifyAndEscapeHTML(content, false);
+    case TranscriptContentKind::base64Image: {
+        const QString source = content.startsWith(QLatin1String("data:image/"))
+                                   ? content
+                                   : QStringLiteral("data:image/png;base64,") + content;
+        // The source is outside text: a quote in it must not end the attribute.
+        return QStringLiteral("<img src=\"") + escapeHTML(source) +
+               QStringLiteral("\" style=\"max-width:100%;height:auto;border-radius:3px;\">");
+    }
+    case TranscriptContentKind::table:
+        return spreadsheetTableHtml(content);
+    }
+    return QString();
+}
+
+QString thinkingBlockHtml(const ChatTurn& turn)
+{
+    const bool thinking = !turn.thinkingDuration;
+    const QString summary = thinking ? QStringLiteral("Thinking…")
+                                     : QStringLiteral("Thought for ") +
+                                           QString::number(std::lround(*turn.thinkingDuration)) + QStringLiteral("s");
+    const QString body = QStringLiteral("<pre>") + linkifyAndEscapeHTML(turn.thinking, true) + QStringLiteral("</pre>");
+    return QStringLiteral("<details ") + (thinking ? QStringLiteral("open") : QString()) +
+           QStringLiteral(">\n    <summary style='cursor:pointer;color:#777;margin-bottom:0.5em;'>") + summary +
+           QStringLiteral("</summary>\n    <pre style='color:#777; font-style:italic;'>") + body +
+           QStringLiteral("</pre>\n</details>");
+}
+
+QString spreadsheetTableHtml(const QString& text)
+{
+    QString html = QStringLiteral("<table>");
+    for (const QString& line : text.split(u'\n')) {
+        html += QStringLiteral("<tr>");
+        for (const QString& cell : line.split(u'\t')) {
+            html += QStringLiteral("<td>") + linkifyAndEscapeHTML(cell.trimmed(), true) + QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "popup/ChatTurn.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// What the transcript shows of the popup's thread.
+struct TranscriptState {
+    std::optional<QString> initialUserSelection;
+    QList<ChatTurn> turns;
+    bool isPreviewEnabled = false;
+    bool isSpreadsheetApp = false;  // paste suggestions go in as a table
+};
+
+enum class TranscriptContentKind { plainText, html, base64Image, table };
+
+// The whole transcript: the selection the popup opened with, then each answered turn (and the
+// turn in progress while previews are on). A paste button carries its turn's position in the
+// thread, so hidden turns never shift which suggestion a button pastes.
+QString combinedHistoryHtml(const TranscriptState& state);
+
+// One labelled block, followed by its paste suggestion box when there is a suggestion.
+QString contentBlockHtml(const QString& label, const QString& content, const std::optional<QString>& thinkingHtml,
+    const QString& style, const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
+    bool isSpreadsheetApp);
+
+// A data image, markup (a tag anywhere), or plain text.
+TranscriptContentKind transcriptContentKind(const QString& content);
+QString renderContentHtml(const QString& content, TranscriptContentKind kind);
+QString thinkingBlockHtml(const ChatTurn& turn);
+// Rows at line feeds and cells at tabs, empty ones kept.
+QString spreadsheetTableHtml(const QString& text);

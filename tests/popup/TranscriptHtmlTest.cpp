@@ -1,0 +1,130 @@
+#include "popup/TranscriptHtml.h"
+
+#include "QtPrinters.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+ChatTurn turn(const char* query, std::optional<QString> response, bool streaming = false)
+{
+    ChatTurn t = ChatTurn::begun(QString::fromUtf8(query));
+    t.response = std::move(response);
+    t.isStreaming = streaming;
+    return t;
+}
+
+QStringList pasteButtonIndices(const QString& html)
+{
+    QStringList indices;
+    static const QRegularExpression button(QStringLiteral("<button\\n        data-turn-index=\"(\\d+)\""));
+    auto it = button.globalMatch(html);
+    while (it.hasNext()) {
+        indices.append(it.next().captured(1));
+    }
+    return indices;
+}
+
+} // namespace
+
+TEST(TranscriptHtml, ContentKinds)
+{
+    struct Case {
+        const char* content;
+        TranscriptContentKind kind;
+    };
+    const Case cases[] = {
+        {"data:image/png;base64,AAAA", TranscriptContentKind::base64Image},
+        {"iVBOR;base64,AAAA", TranscriptContentKind::base64Image},
+        {"<b>bold</b>", TranscriptContentKind::html},
+        {"x <br/> y", TranscriptContentKind::html},
+        {"1 < 2 > 0", TranscriptContentKind::plainText},
+        {"plain", TranscriptContentKind::plainText},
+        {"", TranscriptContentKind::plainText},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(transcriptContentKind(QString::fromUtf8(c.content)), c.kind) << c.content;
+    }
+}
+
+TEST(TranscriptHtml, OnlyAnsweredTurnsShowAndButtonsKeepTheirTurnsPosition)
+{
+    ChatTurn first = turn("one", QStringLiteral("r1"));
+    first.pastePreview = QStringLiteral("p1");
+    ChatTurn failed = turn("two", std::nullopt);
+    ChatTurn third = turn("three", QStringLiteral("r3"));
+    third.pastePreview = QStringLiteral("p3");
+    const QString html = combinedHistoryHtml({std::nullopt, {first, failed, third}, true, false});
+
+    EXPECT_TRUE(html.contains(QLatin1String("Query: one")));
+    EXPECT_FALSE(html.contains(QLatin1String("Query: two")));
+    EXPECT_EQ(pasteButtonIndices(html), (QStringList{"0", "2"}));
+    EXPECT_FALSE(html.contains(QLatin1String("onclick")));
+}
+
+TEST(TranscriptHtml, ATurnInProgressShowsOnlyWhilePreviewsAreOn)
+{
+    const QList<ChatTurn> turns{turn("q", std::nullopt, true)};
+    EXPECT_TRUE(combinedHistoryHtml({std::nullopt, turns, true, false}).contains(QLatin1String("Query: q")));
+    EXPECT_EQ(combinedHistoryHtml({std::nullopt, turns, false, false}), QString());
+}
+
+TEST(TranscriptHtml, TheSelectionComesFirstAndQueriesAreEscaped)
+{
+    const QString html = combinedHistoryHtml({QStringLiteral("sel"), {turn("<i>q</i>", QStringLiteral("r"))}, false, false});
+    EXPECT_TRUE(html.startsWith(QLatin1String("<div class='content-wrapper' style='background-color:rgba(0,0,0,0.00);'>\n"
+                                              "    <div class='content-label'>Selected Text</div>\n    \n"
+                                              "    <div><pre>sel</pre></div>\n</div>")));
+    EXPECT_TRUE(html.contains(QLatin1String("Query: &lt;i&gt;q&lt;/i&gt;")));
+    EXPECT_EQ(combinedHistoryHtml({QString(), {}, true, false}), QString());
+}
+
+TEST(TranscriptHtml, RenderingByKind)
+{
+    EXPECT_EQ(renderContentHtml(QStringLiteral("a<b"), TranscriptContentKind::plainText), QStringLiteral("<pre>a&lt;b</pre>"));
+    EXPECT_EQ(renderContentHtml(QStringLiteral("<b>x</b>"), TranscriptContentKind::html), QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(renderContentHtml(QStringLiteral("AAAA"), TranscriptContentKind::base64Image),
+        QStringLiteral("<img src=\"data:image/png;base64,AAAA\" style=\"max-width:100%;height:auto;border-radius:3px;\">"));
+    // A quote in the image text stays inside the attribute.
+    EXPECT_EQ(renderContentHtml(QStringLiteral("x;base64,\" onerror=\"y"), TranscriptContentKind::base64Image),
+        QStringLiteral("<img src=\"data:image/png;base64,x;base64,&quot; onerror=&quot;y\" "
+                       "style=\"max-width:100%;height:auto;border-radius:3px;\">"));
+}
+
+TEST(TranscriptHtml, SpreadsheetSuggestionsBecomeTables)
+{
+    EXPECT_EQ(spreadsheetTableHtml(QStringLiteral("a\tb\n\nc")),
+        QStringLiteral("<table><tr><td>a</td><td>b</td></tr><tr><td></td></tr><tr><td>c</td></tr></table>"));
+    EXPECT_EQ(spreadsheetTableHtml(QString()), QStringLiteral("<table><tr><td></td></tr></table>"));
+    EXPECT_EQ(spreadsheetTableHtml(QStringLiteral(" <x> \t")), QStringLiteral("<table><tr><td>&lt;x&gt;</td><td></td></tr></table>"));
+
+    ChatTurn t = turn("q", QStringLiteral("r"));
+    t.pastePreview = QStringLiteral("1\t2");
+    EXPECT_TRUE(combinedHistoryHtml({std::nullopt, {t}, false, true}).contains(QLatin1String("<td>1</td><td>2</td>")));
+    EXPECT_TRUE(combinedHistoryHtml({std::nullopt, {t}, false, false}).contains(QLatin1String("<pre>1\t2</pre>")));
+}
+
+TEST(TranscriptHtml, ThinkingIsOpenUntilItHasADuration)
+{
+    struct Case {
+        std::optional<double> duration;
+        const char* opening;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {std::nullopt, "<details open>", "Thinking…"},
+        {2.5, "<details >", "Thought for 3s"},
+        {2.4, "<details >", "Thought for 2s"},
+        {0.0, "<details >", "Thought for 0s"},
+    };
+    for (const Case& c : cases) {
+        ChatTurn t = turn("q", std::nullopt, true);
+        t.thinking = QStringLiteral("a<b");
+        t.thinkingDuration = c.duration;
+        const QString html = thinkingBlockHtml(t);
+        EXPECT_TRUE(html.startsWith(QString::fromUtf8(c.opening))) << c.summary;
+        EXPECT_TRUE(html.contains(QStringLiteral("'>") + QString::fromUtf8(c.summary) + QStringLiteral("</summary>"))) << c.summary;
+        EXPECT_TRUE(html.contains(QLatin1String("<pre style='color:#777; font-style:italic;'><pre>a&lt;b</pre></pre>")));
+    }
+}
