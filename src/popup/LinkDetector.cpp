@@ -7,7 +7,7 @@ namespace {
 const QRegularExpression& linkPattern()
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"re((?<![\w@.\-/])(?:(?<web>(?:https?|ftp)://|www\.)[^\s<>"]+)re"
+        QStringLiteral(R"re((?<![\w@.%+\-/])(?:(?<web>(?:https?|ftp)://|www\.)[^\s<>"]+)re"
                        R"re(|(?<mail>[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,})))re"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
@@ -17,23 +17,32 @@ const QRegularExpression& linkPattern()
 // closing bracket without its opening one inside the link.
 qsizetype trimmedLength(QStringView link)
 {
+    const QStringView closers(u")]}");
+    const QStringView openers(u"([{");
+    // How many of each bracket the kept part still holds, kept up to date as the end moves in,
+    // so a link that ends in a long run of brackets is trimmed in one pass.
+    qsizetype open[3] = {};
+    qsizetype close[3] = {};
+    for (const QChar c : link) {
+        if (const auto i = openers.indexOf(c); i >= 0) {
+            ++open[i];
+        } else if (const auto j = closers.indexOf(c); j >= 0) {
+            ++close[j];
+        }
+    }
     qsizetype length = link.size();
     while (length > 0) {
         const QChar last = link[length - 1];
-        if (QStringView(u".,;:!?'\"*").contains(last)) {
-            --length;
-            continue;
+        const auto closing = closers.indexOf(last);
+        const bool sentenceEnd = QStringView(u".,;:!?'\"*").contains(last);
+        const bool unopened = closing >= 0 && open[closing] < close[closing];
+        if (!sentenceEnd && !unopened) {
+            break;
         }
-        const auto closing = QStringView(u")]}").indexOf(last);
         if (closing >= 0) {
-            const QChar opening = QStringView(u"([{")[closing];
-            const QStringView kept = link.first(length);
-            if (kept.count(opening) < kept.count(last)) {
-                --length;
-                continue;
-            }
+            --close[closing];
         }
-        break;
+        --length;
     }
     return length;
 }

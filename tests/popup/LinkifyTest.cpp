@@ -48,6 +48,18 @@ TEST(LinkDetector, FindsAddressesAsAReaderWouldClickThem)
     }
 }
 
+// Streamed answers can be long and odd; each of these ran in time quadratic in its length.
+TEST(LinkDetector, LongRunsAreReadInOnePass)
+{
+    const QString closers = QStringLiteral("http://a.com/") + QString(200000, u')');
+    const QString percents = QStringLiteral("%a").repeated(100000);
+    const QList<LinkDetector::Match> found = LinkDetector::matches(closers);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].length, 13);
+    EXPECT_TRUE(LinkDetector::matches(percents).isEmpty());
+    EXPECT_EQ(LinkDetector::matches(percents + QStringLiteral("@b.com")).size(), 1);
+}
+
 TEST(Linkify, PlainTextIsEscapedAroundItsLinks)
 {
     EXPECT_EQ(linkifyAndEscapeHTML(QStringLiteral("a<b> https://x.com/?q=1&r=2 & c"), true),
