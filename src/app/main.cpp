@@ -3,6 +3,7 @@
 #include "core/QuorbellePaths.h"
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
+#include "platform/SoftwareUpdater.h"
 #include "platform/WindowSystem.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
@@ -14,6 +15,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorbelle"));
     QApplication::setApplicationVersion(VersionManager::shared().currentVersion());
+
+    // Started by an installed update: the copy it replaces must be gone before this one claims
+    // the single instance, the shortcuts and the tray.
+    SoftwareUpdater::waitForReplacedProcess(QApplication::arguments());
 
     SingleInstance instance(QuorbellePaths::runtime());
     if (instance.claim() == SingleInstance::Role::secondary) {

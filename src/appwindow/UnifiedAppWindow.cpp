@@ -15,6 +15,7 @@
 #include "platform/ShortcutStore.h"
 #include "platform/WindowSystem.h"
 #include "platform/Workspace.h"
+#include "updates/SoftwareUpdateManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -82,7 +83,7 @@ AppWindowServices UnifiedAppWindow::productionServices()
                                  const auto binding = ShortcutStore::shared().shortcut(name);
                                  return binding ? std::optional(binding->displayText()) : std::nullopt;
                              },
-                             {},
+                             [] { SoftwareUpdateManager::shared().checkForUpdates(); },
                              {},
                              [webapp = links.webapp] { TutorialsPage::open(PageHandOff::shared(), webapp); }};
 }

@@ -54,6 +54,12 @@ AppSettings::AppSettings(const QProcessEnvironment& environment)
     m_discordInviteURL =
         QUrl(value(environment, QStringLiteral("DISCORD_URL"), QStringLiteral("https://quorbelle.app/discord")));
 
+    m_updateFeedURL = serviceUrl(environment, QStringLiteral("UPDATE_FEED_URL"),
+                                 QStringLiteral("https://quorbelle.app/updates/linux/appcast.xml"));
+    m_updatePublicKey = value(environment, QStringLiteral("UPDATE_PUBLIC_KEY"), QString());
+    m_releaseNotesURL = QUrl(value(environment, QStringLiteral("RELEASE_NOTES_URL"),
+                                   QStringLiteral("https://docs.quorbelle.app/user-notes/v1.16")));
+
     m_resourceDir = value(environment, QStringLiteral("RESOURCE_DIR"), QString());
     if (m_resourceDir.isEmpty()) {
         m_resourceDir = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");

@@ -35,6 +35,12 @@ public:
     QString spreadsheetURLPrefix() const { return m_spreadsheetURLPrefix; }
     // The invitation to the community server (Discord); the community chat's is communityInviteURL.
     QUrl discordInviteURL() const { return m_discordInviteURL; }
+    // The signed update feed; empty when none is configured or it is not allowed.
+    QUrl updateFeedURL() const { return m_updateFeedURL; }
+    // The Ed25519 key that update archives are signed with, base64; empty: nothing is installed.
+    QString updatePublicKey() const { return m_updatePublicKey; }
+    // The notes of the release whose what's-new notice the app shows.
+    QUrl releaseNotesURL() const { return m_releaseNotesURL; }
 
     // Problems found while reading the settings, for the log (they never contain a secret).
     QStringList warnings() const { return m_warnings; }
@@ -60,5 +66,8 @@ private:
     QString m_resourceDir;
     QString m_spreadsheetURLPrefix;
     QUrl m_discordInviteURL;
+    QUrl m_updateFeedURL;
+    QString m_updatePublicKey;
+    QUrl m_releaseNotesURL;
     QStringList m_warnings;
 };

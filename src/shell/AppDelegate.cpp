@@ -17,6 +17,7 @@
 #include "paste/SpellCaster.h"
 #include "platform/LoginItems.h"
 #include "updates/FeatureNotificationManager.h"
+#include "updates/UpdateNoticeWindow.h"
 #include "updates/UsageTracker.h"
 
 AppDelegate::AppDelegate(ShellServices services, bool isFirstLaunch, Timing timing)
@@ -53,6 +54,10 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     // 4. Follows the application's activation and schedules the feature-tip checks.
     m_services.usageTracker().recordInstallationTime();
+    // 5. Starts the updater's daily checks.
+    if (m_services.startUpdater) {
+        m_services.startUpdater();
+    }
     // 6.
     registerAsLoginItem();
     // 7.
@@ -129,6 +134,10 @@ QCoro::Task<> AppDelegate::launchTask()
         startPeriodicAuthCheck();
         rebuildMenu();
         showAppWindow(AppTab::about);
+        if (!m_isFirstLaunch && !m_services.userDefaults.boolValue(UpdateNoticeWindow::completedKey, false) &&
+            m_services.showUpdateNotice) {
+            m_services.showUpdateNotice();
+        }
     } else {
         startAuthWindow();
     }

@@ -88,6 +88,7 @@ public:
     void openQuorbelleDirectory();
     void selectQuality(QAction* sender);
     void toggleVerboseMode(QAction* sender);
+    void checkForUpdates();
     void terminate();
 
     // --- Global shortcuts (AppDelegateShortcuts.cpp) ---

@@ -35,6 +35,9 @@ void AppDelegate::addMenuActions()
         {MenuAction::showShortcuts, [this](QAction*) { showShortcuts(); }},
     };
     addAppWindowMenuActions();
+    if (m_services.checkForUpdates) {
+        m_menuActions.insert(MenuAction::checkForUpdates, [this](QAction*) { checkForUpdates(); });
+    }
     if (m_services.shortcutFeatures.canMagicCopy()) {
         m_menuActions.insert(MenuAction::magicCopy, [this](QAction*) {
             makeShortcuts();
@@ -56,6 +59,11 @@ void AppDelegate::addAppWindowMenuActions()
         m_menuActions.insert(MenuAction::hideDockIcon, [this](QAction*) { hideDockIcon(); });
         m_menuActions.insert(MenuAction::showDockIcon, [this](QAction*) { showDockIcon(); });
     }
+}
+
+void AppDelegate::checkForUpdates()
+{
+    m_services.checkForUpdates();
 }
 
 void AppDelegate::perform(MenuAction action, QAction* sender)

@@ -23,6 +23,8 @@
 #include "platform/PermissionProbe.h"
 #include "platform/Workspace.h"
 #include "updates/FeatureNotificationManager.h"
+#include "updates/SoftwareUpdateManager.h"
+#include "updates/UpdateNoticeWindow.h"
 #include "updates/UsageTracker.h"
 
 namespace {
@@ -69,5 +71,8 @@ ShellServices ShellServices::shared()
         .showSignInFlow = [] { UnifiedAppWindow::showAuth(); },
         .showAppWindow = [](AppTab tab) { UnifiedAppWindow::show(tab); },
         .setShownInTaskbar = [](bool shown) { UnifiedAppWindow::shared().setShownInTaskbar(shown); },
+        .startUpdater = [] { SoftwareUpdateManager::shared(); },
+        .checkForUpdates = [] { SoftwareUpdateManager::shared().checkForUpdates(); },
+        .showUpdateNotice = [] { UpdateNoticeWindow::showIfNeeded(); },
     };
 }

@@ -67,6 +67,12 @@ struct ShellServices {
     std::function<void(AppTab tab)> showAppWindow;
     // Whether the main window has a taskbar entry, the counterpart of the application's dock icon.
     std::function<void(bool shown)> setShownInTaskbar;
+    // Starts the software updater with its daily checks (the launch does it once).
+    std::function<void()> startUpdater;
+    // An update check the user asked for; while empty the menu offers none.
+    std::function<void()> checkForUpdates;
+    // Shows the what's-new notice of this release unless the user completed it.
+    std::function<void()> showUpdateNotice;
 
     static ShellServices shared();
 };

@@ -32,7 +32,7 @@ TEST(AppDelegateLaunchTest, StepsRunInOrderAndTheIconWaitsForNoBackend)
 
     delegate->applicationDidFinishLaunching();
 
-    EXPECT_EQ(shell.touches, (QStringList{QStringLiteral("usageTracker"), QStringLiteral("resources"),
+    EXPECT_EQ(shell.touches, (QStringList{QStringLiteral("usageTracker"), QStringLiteral("updater"), QStringLiteral("resources"),
                                           QStringLiteral("analytics"), QStringLiteral("featureNotifications"),
                                           QStringLiteral("configuration"), QStringLiteral("auth"),
                                           QStringLiteral("sessions")}));
@@ -167,4 +167,42 @@ TEST(AppDelegateLaunchTest, DockIconChoiceLastsOnlyForTheRun)
     auto restarted = shell.makeDelegate();
     restarted->applicationDidFinishLaunching();
     EXPECT_EQ(restarted->activationPolicy(), ActivationPolicy::regular);
+}
+
+TEST(AppDelegateLaunchTest, WhatsNewNoticeComesToLaterSignedUpLaunchesUntilContinued)
+{
+    const struct {
+        const char* name;
+        bool signedUp;
+        bool isFirstLaunch;
+        bool noticeCompleted;
+        int noticesShown;
+    } cases[] = {
+        {"signed up, later launch", true, false, false, 1},
+        {"signed up, notice completed", true, false, true, 0},
+        {"signed up, first launch", true, true, false, 0},
+        {"not signed up", false, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        ShellTestBed shell(c.signedUp);
+        shell.bed.defaults.setBool(QStringLiteral("hasCompletedUpdateNotice_v1.16.1"), c.noticeCompleted);
+        auto delegate = shell.makeDelegate(c.isFirstLaunch);
+        delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(BackendTestBed::waitUntil([&] { return !delegate->isLaunchTaskPending(); })) << c.name;
+
+        EXPECT_EQ(shell.updateNoticesShown, c.noticesShown) << c.name;
+    }
+}
+
+TEST(AppDelegateLaunchTest, CheckForUpdatesRowStartsAUserCheck)
+{
+    ShellTestBed shell(/*signedUp=*/true);
+    auto delegate = shell.launchedDelegate();
+    QAction* row = ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Check for Updates..."));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->isEnabled());
+
+    row->trigger();
+
+    EXPECT_EQ(shell.updateChecks, 1);
 }

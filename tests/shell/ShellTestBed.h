@@ -85,6 +85,9 @@ public:
             },
             .showAppWindow = [this](AppTab tab) { appWindowShows << tab; },
             .setShownInTaskbar = [this](bool shown) { taskbarEntries << shown; },
+            .startUpdater = [this] { touches << QStringLiteral("updater"); },
+            .checkForUpdates = [this] { ++updateChecks; },
+            .showUpdateNotice = [this] { ++updateNoticesShown; },
         };
     }
 
@@ -191,6 +194,8 @@ public:
     // Each registration logs its reason first.
     qsizetype shortcutRegistrations() { return bed.log.linesContaining(QStringLiteral("🔐 Registering keyboard shortcuts")).size(); }
     int signInFlowsShown = 0;
+    int updateChecks = 0;
+    int updateNoticesShown = 0;
 
 private:
     static bool storeSignUp(UserDefaults& defaults, bool signedUp)

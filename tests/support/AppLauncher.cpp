@@ -44,19 +44,26 @@ void AppLauncher::seedSignedUpDevice()
     defaults.setString(QStringLiteral("analytics_device_id"), deviceId);
 }
 
-QProcess& AppLauncher::start(const QList<QPair<QString, QString>>& environment)
+QString AppLauncher::builtProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../quorbelle");
+}
+
+QProcess& AppLauncher::start(const QList<QPair<QString, QString>>& environment, const QString& program)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUORBELLE_BACKEND_URL"), m_backend.apiURL().toString());
     env.insert(QStringLiteral("QUORBELLE_ANALYTICS_URL"), m_backend.rootURL().toString());
     env.insert(QStringLiteral("QUORBELLE_ANALYTICS_KEY"), QStringLiteral("e2e-project-key"));
+    // The update check a few seconds after the start stays on this computer too.
+    env.insert(QStringLiteral("QUORBELLE_UPDATE_FEED_URL"), m_backend.rootURL().toString() + QStringLiteral("/appcast.xml"));
     env.insert(QStringLiteral("PATH"), m_xdgOpen.path());
     for (const auto& [name, value] : environment) {
         env.insert(name, value);
     }
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(env);
-    process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/../quorbelle"), {});
+    process->start(program.isEmpty() ? builtProgram() : program, {});
     process->waitForStarted();
     m_processes.push_back(std::move(process));
     return *m_processes.back();

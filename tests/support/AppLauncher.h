@@ -22,8 +22,11 @@ public:
 
     // A device that signed up earlier: "hasCompletedAuth", its identifier, verbose logging.
     void seedSignedUpDevice();
-    // Starts a copy; more than one may run. The environment adds to the launcher's.
-    QProcess& start(const QList<QPair<QString, QString>>& environment = {});
+    // Starts a copy; more than one may run. The environment adds to the launcher's. `program`:
+    // the built binary when empty.
+    QProcess& start(const QList<QPair<QString, QString>>& environment = {}, const QString& program = {});
+    // The built binary.
+    static QString builtProgram();
     QProcess& process(int index = 0) { return *m_processes.at(index); }
 
     // The lines of the day's log once one of them contains `text` (all lines when none does in time).

@@ -12,3 +12,17 @@ inline qsizetype lineOf(const QStringList& lines, const QString& text)
     }
     return -1;
 }
+
+// The text of each log line after its "[LEVEL] [file:line] function: " prefix, led by the level:
+// "INFO Feature notification scheduled: magic_copy".
+inline QStringList logMessages(const QStringList& lines)
+{
+    QStringList result;
+    for (const QString& line : lines) {
+        const qsizetype levelStart = line.indexOf(QLatin1Char('['));
+        const qsizetype levelEnd = line.indexOf(QLatin1Char(']'), levelStart);
+        const qsizetype text = line.indexOf(QStringLiteral(": "), line.indexOf(QStringLiteral("] "), levelEnd + 1));
+        result << line.mid(levelStart + 1, levelEnd - levelStart - 1) + QStringLiteral(" ") + line.mid(text + 2);
+    }
+    return result;
+}

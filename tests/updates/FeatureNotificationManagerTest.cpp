@@ -1,21 +1,9 @@
+#include "LogLines.h"
 #include "UsageFixture.h"
 
 namespace {
 
 using Status = UserNotifications::AuthorizationStatus;
-
-// The text of a log line after its "[LEVEL] [file:line] function: " prefix, with the level.
-QStringList messages(const QStringList& lines)
-{
-    QStringList result;
-    for (const QString& line : lines) {
-        const qsizetype levelStart = line.indexOf(QLatin1Char('['));
-        const qsizetype levelEnd = line.indexOf(QLatin1Char(']'), levelStart);
-        const qsizetype text = line.indexOf(QStringLiteral(": "), line.indexOf(QStringLiteral("] "), levelEnd + 1));
-        result << line.mid(levelStart + 1, levelEnd - levelStart - 1) + QStringLiteral(" ") + line.mid(text + 2);
-    }
-    return result;
-}
 
 } // namespace
 
@@ -32,7 +20,7 @@ protected:
     {
         const qsizetype before = log.lines().size();
         action();
-        return messages(log.lines().mid(before));
+        return logMessages(log.lines().mid(before));
     }
 };
 

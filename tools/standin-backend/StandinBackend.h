@@ -10,7 +10,7 @@
 // Plausible answers for every call of the client, kept in memory for as long as the process runs:
 // registered devices, their configurations, spells and clipboard sessions. A registered device
 // checks as "authorized"; a configuration that was never stored answers 404; the two generation
-// calls stream a few "data: " lines.
+// calls stream a few "data: " lines. The update feed lists only the version of this build.
 class StandinBackend {
 public:
     // Answers every request `server` receives.
@@ -19,6 +19,7 @@ public:
     FakeBackend::Response answer(const FakeBackend::Request& request);
 
 private:
+    FakeBackend::Response updateFeed(const FakeBackend::Request& request);
     FakeBackend::Response checkDevice(const QJsonObject& body);
     FakeBackend::Response registerDevice(const QJsonObject& body);
     FakeBackend::Response fetchConfig(const QString& deviceId);

@@ -1,0 +1,108 @@
+#include "UpdateDialog.h"
+
+#include "platform/Workspace.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ReleaseNotesBrowser::ReleaseNotesBrowser(Workspace& workspace, QWidget* parent)
+    : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, [&workspace](const QUrl& url) { workspace.openUrl(url); });
+}
+
+QVariant ReleaseNotesBrowser::loadResource(int, const QUrl&)
+{
+    return QVariant();
+}
+
+UpdateDialog::UpdateDialog(const UpdateUserDriver::Offer& offer, Workspace& workspace, QWidget* parent)
+    : QDialog(parent)
+    , m_message(new QLabel(this))
+    , m_notes(new ReleaseNotesBrowser(workspace, this))
+    , m_reason(new QLabel(this))
+    , m_skip(new QPushButton(QStringLiteral("Skip This Version"), this))
+    , m_later(new QPushButton(QStringLiteral("Remind Me Later"), this))
+    , m_install(new QPushButton(QStringLiteral("Install Now"), this))
+{
+    setWindowTitle(QStringLiteral("Software Update"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* heading = new QLabel(QStringLiteral("A new version of Quorbelle is available!"), this);
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
+    heading->setFont(headingFont);
+
+    // Versions come from the feed: shown as text, never as markup.
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setText(QStringLiteral("Quorbelle %1 is now available—you have %2. Would you like to install it now?")
+                           .arg(offer.item.displayVersion, offer.currentVersion));
+
+    auto* notesHeading = new QLabel(QStringLiteral("Release Notes:"), this);
+    QFont notesFont = notesHeading->font();
+    notesFont.setBold(true);
+    notesHeading->setFont(notesFont);
+    if (offer.item.itemDescription) {
+        m_notes->setHtml(*offer.item.itemDescription);
+    } else {
+        m_notes->setPlainText(QStringLiteral("No release notes were published for this version."));
+    }
+    m_notes->setMinimumSize(460, 200);
+
+    m_reason->setTextFormat(Qt::PlainText);
+    m_reason->setWordWrap(true);
+    m_reason->setText(offer.installBlockedReason);
+    m_reason->setVisible(!offer.installBlockedReason.isEmpty());
+    m_install->setEnabled(offer.installBlockedReason.isEmpty());
+    (m_install->isEnabled() ? m_install : m_later)->setDefault(true);
+
+    connect(m_skip, &QPushButton::clicked, this, [this] { answer(UpdateUserDriver::skipThisVersion); });
+    connect(m_later, &QPushButton::clicked, this, [this] { answer(UpdateUserDriver::remindLater); });
+    connect(m_install, &QPushButton::clicked, this, [this] { answer(UpdateUserDriver::installNow); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_skip);
+    buttons->addStretch(1);
+    buttons->addWidget(m_later);
+    buttons->addWidget(m_install);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(10);
+    layout->addWidget(heading);
+    layout->addWidget(m_message);
+    layout->addWidget(notesHeading);
+    layout->addWidget(m_notes, 1);
+    layout->addWidget(m_reason);
+    layout->addLayout(buttons);
+}
+
+bool UpdateDialog::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && !m_hadAttention) {
+        m_hadAttention = true;
+        Q_EMIT attentionReceived();
+    }
+    return QDialog::event(event);
+}
+
+void UpdateDialog::reject()
+{
+    answer(UpdateUserDriver::remindLater);
+}
+
+void UpdateDialog::answer(UpdateUserDriver::Choice choice)
+{
+    if (!m_hasAnswered) {
+        m_hasAnswered = true;
+        Q_EMIT answered(choice);
+    }
+    QDialog::done(choice == UpdateUserDriver::installNow ? QDialog::Accepted : QDialog::Rejected);
+}

@@ -1,0 +1,63 @@
+#include "UpdateNoticeView.h"
+
+#include "CopyableTextField.h"
+#include "NoticeWindow.h"
+#include "platform/Workspace.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int labelWidth = 380;
+
+} // namespace
+
+QString UpdateNoticeView::titleText(const QString& version)
+{
+    const QString known = version.isEmpty() ? QStringLiteral("Unknown") : version;
+    if (known == QLatin1String("Unknown")) {
+        return QStringLiteral("Welcome to Quorbelle 🎉");
+    }
+    return QStringLiteral("Welcome to Version ") + known + QStringLiteral(" 🎉");
+}
+
+UpdateNoticeView::UpdateNoticeView(const QString& version, const QUrl& releaseNotesURL, Workspace& workspace,
+                                   QWidget* parent)
+    : QWidget(parent)
+    , kTitleText(titleText(version))
+    , m_titleLabel(new CopyableTextField(kTitleText, this))
+    , m_descriptionLabel(new CopyableTextField(QString(), this))
+    , m_continueButton(new NoticeButton(QStringLiteral("Continue"), QSize(120, 40),
+                                        NoticeWindow::systemFont(16, QFont::DemiBold), this))
+{
+    m_titleLabel->setFont(NoticeWindow::systemFont(32, QFont::ExtraBold));
+    QPalette titleColors = m_titleLabel->palette();
+    titleColors.setColor(QPalette::WindowText, NoticeWindow::purple());
+    m_titleLabel->setPalette(titleColors);
+    m_titleLabel->setFixedWidth(labelWidth);
+
+    m_descriptionLabel->setFont(NoticeWindow::systemFont(14, QFont::Normal));
+    m_descriptionLabel->setTextWithLink(kDescriptionText, linkedWords, releaseNotesURL);
+    m_descriptionLabel->setFixedWidth(labelWidth);
+    connect(m_descriptionLabel, &QLabel::linkActivated, this,
+            [&workspace](const QString& link) { workspace.openUrl(QUrl(link, QUrl::StrictMode)); });
+
+    connect(m_continueButton, &QPushButton::clicked, this, &UpdateNoticeView::handleContinue);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(60, 60, 60, 40);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleLabel);
+    layout->addSpacing(24);
+    layout->addWidget(m_descriptionLabel);
+    layout->addSpacing(32);
+    layout->addWidget(m_continueButton, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+}
+
+void UpdateNoticeView::handleContinue()
+{
+    if (onContinue) {
+        onContinue();
+    }
+}

@@ -1,0 +1,243 @@
+#include "QtPrinters.h"
+#include "TestEnvironment.h"
+#include "core/UserDefaults.h"
+#include "fakes/FakeWorkspace.h"
+#include "updates/CopyableTextField.h"
+#include "updates/NoUpdateWindow.h"
+#include "updates/UpdateDialog.h"
+#include "updates/UpdateNoticeView.h"
+#include "updates/UpdateNoticeWindow.h"
+#include "updates/WindowUpdateUserDriver.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QTextDocument>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QUrl releaseNotes(QStringLiteral("https://docs.example.com/user-notes/v1.16"));
+
+// Saves what a window shows next to the test binary, for a look by eye.
+void screenshot(QWidget* window, const char* name)
+{
+    window->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/") + QLatin1String(name) +
+                        QStringLiteral(".png"));
+}
+
+} // namespace
+
+class UpdateNoticeDesktopTest : public ::testing::Test {
+protected:
+    ~UpdateNoticeDesktopTest() override
+    {
+        if (UpdateNoticeWindow* window = UpdateNoticeWindow::current()) {
+            delete window;
+        }
+    }
+
+    UpdateNoticeWindow::Services services(const QString& version = QStringLiteral("1.16.1"))
+    {
+        return UpdateNoticeWindow::Services{defaults, workspace, releaseNotes, version};
+    }
+
+    UserDefaults defaults{TestEnvironment::home() + QStringLiteral("/Quorbelle.conf")};
+    FakeWorkspace workspace;
+    int completions = 0;
+};
+
+TEST_F(UpdateNoticeDesktopTest, ACompletedNoticeRunsTheCompletionAtOnceAndShowsNothing)
+{
+    defaults.setBool(UpdateNoticeWindow::completedKey, true);
+
+    UpdateNoticeWindow::showIfNeeded(services(), [this] { ++completions; });
+
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(UpdateNoticeWindow::current(), nullptr);
+}
+
+TEST_F(UpdateNoticeDesktopTest, TheNoticeComesUpAfterTheCallAndContinueEndsItForGood)
+{
+    UpdateNoticeWindow::showIfNeeded(services(), [this] { ++completions; });
+    QPointer<UpdateNoticeWindow> window = UpdateNoticeWindow::current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("What's New in Quorbelle"));
+    EXPECT_EQ(window->updateNoticeView()->titleLabel()->text(), QStringLiteral("Welcome to Version 1.16.1 🎉"));
+    EXPECT_GE(window->width(), 500 + NoticeWindow::shadowOffset);
+    EXPECT_GE(window->height(), 400 + NoticeWindow::shadowOffset);
+    // It takes the keyboard: the user can press Continue with Space.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }));
+    screenshot(window, "update-notice");
+
+    QTest::mouseClick(window->updateNoticeView()->continueButton(), Qt::LeftButton);
+
+    EXPECT_EQ(defaults.boolValue(UpdateNoticeWindow::completedKey), true);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(UpdateNoticeWindow::current(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    UpdateNoticeWindow::showIfNeeded(services(), [this] { ++completions; });
+    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(UpdateNoticeWindow::current(), nullptr);
+}
+
+TEST_F(UpdateNoticeDesktopTest, ASecondNoticeReplacesTheOneStillUp)
+{
+    UpdateNoticeWindow::showIfNeeded(services());
+    QPointer<UpdateNoticeWindow> first = UpdateNoticeWindow::current();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+
+    UpdateNoticeWindow::showIfNeeded(services(QStringLiteral("Unknown")));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }));
+    ASSERT_NE(UpdateNoticeWindow::current(), nullptr);
+    EXPECT_EQ(UpdateNoticeWindow::current()->updateNoticeView()->titleLabel()->text(),
+              QStringLiteral("Welcome to Quorbelle 🎉"));
+}
+
+TEST_F(UpdateNoticeDesktopTest, TheDescriptionHasOneLinkAndCopiesAsText)
+{
+    UpdateNoticeWindow::showIfNeeded(services());
+    UpdateNoticeWindow* window = UpdateNoticeWindow::current();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    CopyableTextField* description = window->updateNoticeView()->descriptionLabel();
+    EXPECT_EQ(description->text().count(QStringLiteral("<a ")), 1);
+    EXPECT_TRUE(description->text().contains(QStringLiteral("\">Update Notice</a>")));
+
+    Q_EMIT description->linkActivated(releaseNotes.toString());
+    EXPECT_EQ(workspace.openedUrls, QList<QUrl>{releaseNotes});
+
+    QApplication::clipboard()->clear();
+    description->setFocus();
+    QTest::keyClick(description, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(description, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::clipboard()->text().isEmpty(); }));
+    EXPECT_EQ(QApplication::clipboard()->text(), UpdateNoticeView::kDescriptionText);
+}
+
+TEST(NoUpdateWindowDesktopTest, OkHidesAndTheSameWindowShowsAgain)
+{
+    NoUpdateWindow window;
+    window.present(QStringLiteral("Quorbelle 1.16.1 is the latest version."));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.messageLabel()->width(), NoUpdateWindow::WINDOW_WIDTH - 2 * NoUpdateWindow::HORIZONTAL_PADDING);
+    screenshot(&window, "no-update");
+
+    QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+
+    window.present(window.messageLabel()->text());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.titleLabel()->text(), QStringLiteral("Up to Date"));
+    EXPECT_EQ(window.messageLabel()->text(), QStringLiteral("Quorbelle 1.16.1 is the latest version."));
+
+    // A long message wraps inside the card, which grows to hold it.
+    window.present(QStringLiteral("Quorbelle 1.16.1 is the latest version. ").repeated(4));
+    QTest::qWait(50);
+    EXPECT_GT(window.messageLabel()->height(), window.messageLabel()->fontMetrics().height() * 2);
+    EXPECT_GE(window.contentView()->geometry().bottom(), window.okButton()->mapTo(&window, QPoint(0, window.okButton()->height())).y());
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+}
+
+class UpdateDialogDesktopTest : public ::testing::Test {
+protected:
+    UpdateUserDriver::Offer offer(const QString& blockedReason = QString())
+    {
+        UpdateItem item;
+        item.version = QStringLiteral("1.17.0");
+        item.displayVersion = QStringLiteral("1.17");
+        item.itemDescription = QStringLiteral(
+            "<h3>New</h3><p>Faster <a href=\"https://docs.example.com/1.17\">notes</a>, "
+            "<a href=\"file:///etc/passwd\">file</a></p><img src=\"file:///usr/share/pixmaps/debian-logo.png\">");
+        return UpdateUserDriver::Offer{item, QStringLiteral("1.16.1"), blockedReason};
+    }
+
+    FakeWorkspace workspace;
+};
+
+TEST_F(UpdateDialogDesktopTest, ReturnInstallsAndTheAnswerComesOnce)
+{
+    auto* dialog = new UpdateDialog(offer(), workspace);
+    QSignalSpy answers(dialog, &UpdateDialog::answered);
+    QPointer<UpdateDialog> guard(dialog);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->messageLabel()->text(),
+              QStringLiteral("Quorbelle 1.17 is now available—you have 1.16.1. Would you like to install it now?"));
+    EXPECT_FALSE(dialog->reasonLabel()->isVisible());
+    screenshot(dialog, "update-dialog");
+
+    QTest::keyClick(dialog, Qt::Key_Return);
+
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.first().first().value<UpdateUserDriver::Choice>(), UpdateUserDriver::installNow);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
+}
+
+TEST_F(UpdateDialogDesktopTest, WithoutTheMeansToInstallOnlyTheOtherAnswersRemain)
+{
+    auto* dialog = new UpdateDialog(offer(QStringLiteral("No update signing key is configured.")), workspace);
+    QSignalSpy answers(dialog, &UpdateDialog::answered);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_FALSE(dialog->installButton()->isEnabled());
+    EXPECT_TRUE(dialog->reasonLabel()->isVisible());
+    EXPECT_EQ(dialog->reasonLabel()->text(), QStringLiteral("No update signing key is configured."));
+    screenshot(dialog, "update-dialog-report-only");
+
+    // Closing the window is "remind me later".
+    dialog->close();
+
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.first().first().value<UpdateUserDriver::Choice>(), UpdateUserDriver::remindLater);
+}
+
+TEST_F(UpdateDialogDesktopTest, ReleaseNotesLoadNothingAndOpenOnlyWebLinks)
+{
+    UpdateDialog dialog(offer(), workspace);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    QTextBrowser* notes = dialog.notesView();
+    EXPECT_FALSE(notes->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///usr/share/pixmaps/debian-logo.png"))).isValid());
+    EXPECT_TRUE(notes->toPlainText().contains(QStringLiteral("Faster notes")));
+
+    Q_EMIT notes->anchorClicked(QUrl(QStringLiteral("https://docs.example.com/1.17")));
+    Q_EMIT notes->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+
+    EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://docs.example.com/1.17"))});
+    EXPECT_EQ(notes->source(), QUrl());
+}
+
+TEST(WindowUpdateUserDriverDesktopTest, NothingNewShowsTheVersionAndAFailureTellsWhy)
+{
+    FakeWorkspace workspace;
+    WindowUpdateUserDriver driver(workspace);
+    driver.showUpdateNotFound(QStringLiteral("1.16.1"));
+    ASSERT_NE(driver.noUpdateWindow(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(driver.noUpdateWindow()));
+    EXPECT_EQ(driver.noUpdateWindow()->messageLabel()->text(), QStringLiteral("Quorbelle 1.16.1 is the latest version."));
+
+    int shown = 0;
+    int dismissed = 0;
+    driver.showUpdaterError(UpdateError{QStringLiteral("QuorbelleUpdater"), 4, QStringLiteral("<b>HTTP 500</b>"), {}},
+                            [&] { ++shown; }, [&] { ++dismissed; });
+    EXPECT_EQ(shown, 1);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate && candidate->isVisible()) {
+                box = candidate;
+            }
+        }
+        return box != nullptr;
+    }));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("<b>HTTP 500</b>")));
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dismissed == 1; }));
+}
