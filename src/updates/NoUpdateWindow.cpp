@@ -48,6 +48,8 @@ void NoUpdateWindow::setupContent()
 void NoUpdateWindow::present(const QString& message)
 {
     m_messageLabel->setText(message);
+    // A wrapping label at a fixed width asks its layout for one line's height: say how many it needs.
+    m_messageLabel->setMinimumHeight(m_messageLabel->heightForWidth(m_messageLabel->width()));
     fitToContent();
     centerOnScreen();
     QWidget::show();

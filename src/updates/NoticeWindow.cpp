@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -33,6 +34,10 @@ NoticeWindow::NoticeWindow(QSize cardSize, int borderWidth)
 
 void NoticeWindow::fitToContent()
 {
+    // Nested layouts keep their last answer until the event loop turns: ask them afresh.
+    for (QLayout* layout : m_content->findChildren<QLayout*>()) {
+        layout->invalidate();
+    }
     QSize card = m_cardSize.expandedTo(m_content->sizeHint());
     if (m_content->hasHeightForWidth()) {
         card.setHeight(std::max(card.height(), m_content->heightForWidth(card.width())));

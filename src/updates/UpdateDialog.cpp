@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,9 +17,15 @@ ReleaseNotesBrowser::ReleaseNotesBrowser(Workspace& workspace, QWidget* parent)
     connect(this, &QTextBrowser::anchorClicked, this, [&workspace](const QUrl& url) { workspace.openUrl(url); });
 }
 
-QVariant ReleaseNotesBrowser::loadResource(int, const QUrl&)
+QVariant ReleaseNotesBrowser::loadResource(int type, const QUrl&)
 {
-    return QVariant();
+    // An empty answer makes the document read local files itself, so the answer is a blank.
+    if (type == QTextDocument::ImageResource) {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    return QStringLiteral(" ");
 }
 
 UpdateDialog::UpdateDialog(const UpdateUserDriver::Offer& offer, Workspace& workspace, QWidget* parent)

@@ -42,6 +42,11 @@ UpdateNoticeView::UpdateNoticeView(const QString& version, const QUrl& releaseNo
     connect(m_descriptionLabel, &QLabel::linkActivated, this,
             [&workspace](const QString& link) { workspace.openUrl(QUrl(link, QUrl::StrictMode)); });
 
+    // Wrapping labels at a fixed width ask their layout for one line's height: say how many they need.
+    for (QLabel* label : {static_cast<QLabel*>(m_titleLabel), static_cast<QLabel*>(m_descriptionLabel)}) {
+        label->setMinimumHeight(label->heightForWidth(labelWidth));
+    }
+
     connect(m_continueButton, &QPushButton::clicked, this, &UpdateNoticeView::handleContinue);
 
     auto* layout = new QVBoxLayout(this);

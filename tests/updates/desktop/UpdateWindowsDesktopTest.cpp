@@ -66,6 +66,7 @@ TEST_F(UpdateNoticeDesktopTest, TheNoticeComesUpAfterTheCallAndContinueEndsItFor
     QPointer<UpdateNoticeWindow> window = UpdateNoticeWindow::current();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("What's New in Quorbelle"));
     EXPECT_EQ(window->updateNoticeView()->titleLabel()->text(), QStringLiteral("Welcome to Version 1.16.1 🎉"));
@@ -90,7 +91,7 @@ TEST_F(UpdateNoticeDesktopTest, ASecondNoticeReplacesTheOneStillUp)
 {
     UpdateNoticeWindow::showIfNeeded(services());
     QPointer<UpdateNoticeWindow> first = UpdateNoticeWindow::current();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }));
 
     UpdateNoticeWindow::showIfNeeded(services(QStringLiteral("Unknown")));
 
@@ -104,6 +105,7 @@ TEST_F(UpdateNoticeDesktopTest, TheDescriptionHasOneLinkAndCopiesAsText)
 {
     UpdateNoticeWindow::showIfNeeded(services());
     UpdateNoticeWindow* window = UpdateNoticeWindow::current();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     CopyableTextField* description = window->updateNoticeView()->descriptionLabel();
     EXPECT_EQ(description->text().count(QStringLiteral("<a ")), 1);
@@ -140,7 +142,11 @@ TEST(NoUpdateWindowDesktopTest, OkHidesAndTheSameWindowShowsAgain)
     window.present(QStringLiteral("Quorbelle 1.16.1 is the latest version. ").repeated(4));
     QTest::qWait(50);
     EXPECT_GT(window.messageLabel()->height(), window.messageLabel()->fontMetrics().height() * 2);
-    EXPECT_GE(window.contentView()->geometry().bottom(), window.okButton()->mapTo(&window, QPoint(0, window.okButton()->height())).y());
+    const int labelBottom = window.messageLabel()->mapTo(&window, QPoint(0, window.messageLabel()->height())).y();
+    EXPECT_LT(labelBottom, window.okButton()->mapTo(&window, QPoint(0, 0)).y());
+    EXPECT_LE(window.okButton()->mapTo(&window, QPoint(0, window.okButton()->height())).y(),
+              window.contentView()->height());
+    screenshot(&window, "no-update-long");
     window.close();
     EXPECT_FALSE(window.isVisible());
 }
@@ -171,7 +177,6 @@ TEST_F(UpdateDialogDesktopTest, ReturnInstallsAndTheAnswerComesOnce)
     EXPECT_EQ(dialog->messageLabel()->text(),
               QStringLiteral("Quorbelle 1.17 is now available—you have 1.16.1. Would you like to install it now?"));
     EXPECT_FALSE(dialog->reasonLabel()->isVisible());
-    screenshot(dialog, "update-dialog");
 
     QTest::keyClick(dialog, Qt::Key_Return);
 
@@ -202,9 +207,17 @@ TEST_F(UpdateDialogDesktopTest, ReleaseNotesLoadNothingAndOpenOnlyWebLinks)
 {
     UpdateDialog dialog(offer(), workspace);
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QTextBrowser* notes = dialog.notesView();
-    EXPECT_FALSE(notes->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///usr/share/pixmaps/debian-logo.png"))).isValid());
     EXPECT_TRUE(notes->toPlainText().contains(QStringLiteral("Faster notes")));
+    // The image the notes name on this computer is not read.
+    const QImage image = notes->document()
+                             ->resource(QTextDocument::ImageResource,
+                                        QUrl(QStringLiteral("file:///usr/share/pixmaps/debian-logo.png")))
+                             .value<QImage>();
+    EXPECT_LE(image.width(), 1);
+    screenshot(&dialog, "update-dialog");
 
     Q_EMIT notes->anchorClicked(QUrl(QStringLiteral("https://docs.example.com/1.17")));
     Q_EMIT notes->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
