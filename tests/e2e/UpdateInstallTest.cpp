@@ -86,7 +86,8 @@ TEST(UpdateInstallTest, ReturnOnTheOfferInstallsTheSignedUpdateAndTheNewVersionR
     app.keys().hold(QStringLiteral("Return"));
     app.keys().letGo(QStringLiteral("Return"));
 
-    ASSERT_TRUE(old.waitForFinished(20000));
+    // The backend serves the archive from this process's event loop: wait with it running.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return old.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(old.exitStatus(), QProcess::NormalExit);
     QFile tag(installation + QStringLiteral("/release.txt"));
     ASSERT_TRUE(tag.open(QIODevice::ReadOnly));
