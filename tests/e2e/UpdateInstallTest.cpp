@@ -1,8 +1,6 @@
-#include "AppLauncher.h"
-#include "FakeBackend.h"
+#include "AppTestBed.h"
 #include "TestEnvironment.h"
 #include "UpdateRelease.h"
-#include "X11TestKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +10,6 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using Response = FakeBackend::Response;
-
 namespace {
 
 // The built application as an installation: its binary, its resources and the marker.
@@ -51,16 +47,10 @@ QList<qint64> processesRunning(const QString& program, qint64 except)
 
 } // namespace
 
-TEST(UpdateInstallTest, ReturnOnTheOfferInstallsTheSignedUpdateAndTheNewVersionRuns)
-{
-    FakeBackend backend;
-    ASSERT_TRUE(backend.listen());
-    backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
-    backend.on("POST", "/api/v1/sessions",
-               Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
-                                   R"("screenshot_count":0,"content_paths":[]})"));
-    backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
+using UpdateInstallTest = AppTestBed;
 
+TEST_F(UpdateInstallTest, ReturnOnTheOfferInstallsTheSignedUpdateAndTheNewVersionRuns)
+{
     const QString installation = TestEnvironment::home() + QStringLiteral("/opt/Quorbelle");
     ASSERT_TRUE(UpdateRelease::writeFolder(installation, builtApplication(QStringLiteral("old"))));
     const UpdateRelease release;
@@ -73,7 +63,6 @@ TEST(UpdateInstallTest, ReturnOnTheOfferInstallsTheSignedUpdateAndTheNewVersionR
                                                          archive.size(), release.sign(archive),
                                                          QStringLiteral("<p>Everything is new.</p>")}})));
 
-    AppLauncher app(backend);
     app.seedSignedUpDevice();
     // The launcher points the update feed at the backend's "/appcast.xml".
     QProcess& old = app.start({{QStringLiteral("QUORBELLE_UPDATE_PUBLIC_KEY"), release.publicKeyBase64()}},
@@ -83,8 +72,7 @@ TEST(UpdateInstallTest, ReturnOnTheOfferInstallsTheSignedUpdateAndTheNewVersionR
     // The scheduled check runs a few seconds after the start; the offer takes the focus.
     ASSERT_FALSE(app.logOnceItHolds(QStringLiteral("👀 User attention received for update: 99.0"), 30s)
                      .filter(QStringLiteral("👀 User attention received")).isEmpty());
-    app.keys().hold(QStringLiteral("Return"));
-    app.keys().letGo(QStringLiteral("Return"));
+    press({QStringLiteral("Return")});
 
     // The backend serves the archive from this process's event loop: wait with it running.
     ASSERT_TRUE(QTest::qWaitFor([&] { return old.state() == QProcess::NotRunning; }, 30000));
