@@ -5,5 +5,5 @@
 AppLinks AppLinks::fromSettings(const AppSettings& settings)
 {
     return AppLinks{settings.userNotesURL(), settings.webappURL(), settings.supportEmail(),
-                    settings.communityInviteURL(), settings.discordInviteURL()};
+                    settings.communityInviteURL(), settings.discordInviteURL(), settings.linkedInURL()};
 }

@@ -12,6 +12,7 @@ struct AppLinks {
     QString supportEmail;
     QUrl slackInvite;
     QUrl discordInvite;
+    QUrl linkedIn;
 
     static AppLinks fromSettings(const AppSettings& settings);
 };

@@ -11,7 +11,9 @@
 
 class Logger;
 class NotificationCenter;
+class PageHandOff;
 class PermissionProbe;
+class ResourceManager;
 class Workspace;
 
 // What the main window's pages use of the rest of the application.
@@ -32,4 +34,10 @@ struct AppWindowServices {
     // Opens the web application's tutorials page for this device.
     std::function<void()> openFullTutorial;
     std::chrono::milliseconds permissionPoll{1000};
+    // Sends an analytics event without properties of its own; returns at once.
+    std::function<void(const QString& event)> sendEvent;
+    // Opens the web application's pages that must know the device; absent: they are not offered.
+    PageHandOff* pageHandOff = nullptr;
+    // Where the tutorial's clips are found.
+    ResourceManager* resources = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "AppStyle.h"
 #include "AppTabState.h"
 #include "AuthContentView.h"
+#include "OnboardingContentView.h"
 #include "PermissionsContentView.h"
 #include "ResourcesContentView.h"
 #include "SidebarDelegate.h"
@@ -167,8 +168,7 @@ QWidget* UnifiedAppView::makePage(AppTab tab)
     case AppTab::about:
         return new AboutContentView(m_tabState, m_services);
     case AppTab::onboarding:
-        // The tutorial's page comes with the onboarding; until then the tab is empty.
-        return new QWidget;
+        return new OnboardingContentView(m_tabState, m_onOnboardingComplete, m_services);
     case AppTab::permissions:
         return new PermissionsContentView(m_tabState, m_services.probe, m_services.notifications,
                                           m_services.permissionPoll);

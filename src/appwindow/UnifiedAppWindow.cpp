@@ -4,10 +4,12 @@
 #include "UnifiedAppView.h"
 
 #include "capture/PermissionsManager.h"
+#include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
 #include "core/AuthManager.h"
 #include "core/Logger.h"
 #include "core/NotificationCenter.h"
+#include "core/ResourceManager.h"
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
 #include "platform/PageHandOff.h"
@@ -85,7 +87,11 @@ AppWindowServices UnifiedAppWindow::productionServices()
                              },
                              [] { SoftwareUpdateManager::shared().checkForUpdates(); },
                              {},
-                             [webapp = links.webapp] { TutorialsPage::open(PageHandOff::shared(), webapp); }};
+                             [webapp = links.webapp] { TutorialsPage::open(PageHandOff::shared(), webapp); },
+                             std::chrono::milliseconds(1000),
+                             [](const QString& event) { AnalyticsManager::shared().sendEvent(event, {}); },
+                             &PageHandOff::shared(),
+                             &ResourceManager::shared()};
 }
 
 std::unique_ptr<UnifiedAppWindow> UnifiedAppWindow::make(const AppWindowServices& services)

@@ -53,6 +53,7 @@ AppSettings::AppSettings(const QProcessEnvironment& environment)
 
     m_discordInviteURL =
         QUrl(value(environment, QStringLiteral("DISCORD_URL"), QStringLiteral("https://quorbelle.app/discord")));
+    m_linkedInURL = QUrl(value(environment, QStringLiteral("LINKEDIN_URL"), QStringLiteral("https://www.linkedin.com")));
 
     m_updateFeedURL = serviceUrl(environment, QStringLiteral("UPDATE_FEED_URL"),
                                  QStringLiteral("https://quorbelle.app/updates/linux/appcast.xml"));

@@ -41,6 +41,8 @@ public:
     QString updatePublicKey() const { return m_updatePublicKey; }
     // The notes of the release whose what's-new notice the app shows.
     QUrl releaseNotesURL() const { return m_releaseNotesURL; }
+    // The LinkedIn start page the tutorial sends the user to for a first spell cast.
+    QUrl linkedInURL() const { return m_linkedInURL; }
 
     // Problems found while reading the settings, for the log (they never contain a secret).
     QStringList warnings() const { return m_warnings; }
@@ -69,5 +71,6 @@ private:
     QUrl m_updateFeedURL;
     QString m_updatePublicKey;
     QUrl m_releaseNotesURL;
+    QUrl m_linkedInURL;
     QStringList m_warnings;
 };

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+class Logger;
+class QLabel;
+class QMediaPlayer;
+class QVideoWidget;
+class ResourceManager;
+
+// Plays one clip of the application's resources in an endless loop, silent, filling its bounds
+// (cropping what overflows), without controls. A clip that is missing or cannot play shows its
+// still, when there is one, under "Video preview unavailable" instead: never an empty black box.
+//
+// The player is made anew for every load, so the loop handler dies with the player it belongs to.
+// Qt Multimedia is only touched by the first load.
+class VideoPlayerView : public QWidget {
+    Q_OBJECT
+public:
+    VideoPlayerView(ResourceManager& resources, Logger& logger, QWidget* parent = nullptr);
+
+    // Stops and discards whatever plays, then plays `name`.`extension` of the resources in a loop.
+    void loadVideo(const QString& name, const QString& extension);
+
+    // Rounds the corners of the picture (0: square).
+    void setCornerRadius(qreal radius);
+
+    // The player of the clip now loaded; null before the first load and after a failed one.
+    QMediaPlayer* player() const;
+    QVideoWidget* playerLayer() const { return m_playerLayer; }
+    QLabel* fallbackLabel() const { return m_fallbackLabel; }
+    QLabel* still() const { return m_still; }
+
+Q_SIGNALS:
+    // The clip reached its end and started again.
+    void looped();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void discardPlayer();
+    void showUnavailable(const QString& name);
+    void placeFallback();
+    void onMediaStatus(int status);
+    void failToPlay(const QString& why);
+    void applyMask();
+
+    ResourceManager& m_resources;
+    Logger& m_logger;
+    QPointer<QMediaPlayer> m_player;
+    QVideoWidget* m_playerLayer = nullptr;
+    QLabel* m_still;
+    QLabel* m_fallbackLabel;
+    QPixmap m_stillPicture;
+    QString m_fileName;
+    QString m_name;
+    qreal m_cornerRadius = 0;
+    bool m_startedPlaying = false;
+};
