@@ -117,7 +117,7 @@ DemoOverlay::DemoOverlay(const DemoOverlayContent& content, ResourceManager& res
     if (content.tip) {
         auto* tip = secondaryLabel(*content.tip, 14);
         tip->setObjectName(QStringLiteral("tip"));
-        tip->setMaximumWidth(498);
+        tip->setFixedWidth(498);
         tip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 12px 16px; }")
                                .arg(AppStyle::controlBackground(palette()).name()));
         media->addWidget(tip, 0, Qt::AlignHCenter);

@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr QSize kVideoSize(498, 280); // 16:9 fitted into 500 × 280
+// 16:9 within 500 × 280, low enough that the first step fits the window's usual height.
+constexpr QSize kVideoSize(427, 240);
 
 QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight = QFont::Normal, bool secondary = false)
 {
