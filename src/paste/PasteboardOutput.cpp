@@ -4,6 +4,8 @@
 #include "TypingActions.h"
 #include "core/Logger.h"
 #include "platform/ApplicationTables.h"
+#include "platform/Keyboard.h"
+#include "platform/Pasteboard.h"
 #include "platform/PreciseDelay.h"
 #include "platform/WindowSystem.h"
 
@@ -27,6 +29,12 @@ PasteboardOutput::PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, W
     connect(&m_restoreTimer, &QTimer::timeout, this, &PasteboardOutput::restorePasteboard);
 }
 
+PasteboardOutput& PasteboardOutput::shared()
+{
+    static PasteboardOutput output(Pasteboard::shared(), Keyboard::shared(), WindowSystem::shared(), Logger::shared());
+    return output;
+}
+
 PasteboardOutput::~PasteboardOutput()
 {
     // Nobody is left to restore; a copy meanwhile must not take our write for the user's contents.
@@ -35,7 +43,7 @@ PasteboardOutput::~PasteboardOutput()
     }
 }
 
-QCoro::Task<bool> PasteboardOutput::pasteText(QString text)
+QCoro::Task<bool> PasteboardOutput::pasteText(QString text, std::optional<quint64> intoWindow)
 {
     const QPointer<PasteboardOutput> self(this);
     QLOG(m_logger, LogLevel::debug, "pasteText(text:)",
@@ -50,10 +58,10 @@ QCoro::Task<bool> PasteboardOutput::pasteText(QString text)
     }
     noteWrite();
     QLOG(m_logger, LogLevel::debug, "pasteText(text:)", QStringLiteral("✅ Text successfully written to pasteboard"));
-    co_return co_await pressPasteChord(kTextRestoreDelay);
+    co_return co_await pressPasteChord(kTextRestoreDelay, intoWindow);
 }
 
-QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64)
+QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64, std::optional<quint64> intoWindow)
 {
     QLOG(m_logger, LogLevel::debug, "pasteImage(image:)", QStringLiteral("🖼️ Attempting to paste image..."));
     const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -77,7 +85,7 @@ QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64)
     }
     noteWrite();
     QLOG(m_logger, LogLevel::debug, "pasteImage(image:)", QStringLiteral("✅ Image successfully written to pasteboard"));
-    co_return co_await pressPasteChord(kImageRestoreDelay);
+    co_return co_await pressPasteChord(kImageRestoreDelay, intoWindow);
 }
 
 // Waits for the turn of this paste, then saves the user's contents when this paste starts a
@@ -123,14 +131,38 @@ bool PasteboardOutput::holdsOurWrite()
     return m_pasteboard.changeCount() == m_writtenChangeCount;
 }
 
-QCoro::Task<bool> PasteboardOutput::pressPasteChord(std::chrono::milliseconds restoreDelay)
+QCoro::Task<bool> PasteboardOutput::pressPasteChord(std::chrono::milliseconds restoreDelay,
+                                                    std::optional<quint64> intoWindow)
 {
     const QPointer<PasteboardOutput> self(this);
-    const std::optional<RunningApplication> front = m_windowSystem.frontmostApplication();
-    const bool inTerminal = front && front->bundleIdentifier && ApplicationTables::isTerminal(*front->bundleIdentifier);
-    const bool posted = co_await m_keyboard.press(KeyAction::pasteChord(inTerminal), kPasteKeyDelay);
+    const bool ready = co_await m_keyboard.beginTyping(Keyboard::kModifierReleaseLimit);
     if (!self) {
         co_return false;
+    }
+    // The user may have moved on while we waited for their modifiers.
+    if (ready && intoWindow && !hasFocus(*intoWindow)) {
+        m_keyboard.endTyping();
+        QLOG(m_logger, LogLevel::error, "pressPasteChord(restoreDelay:)",
+             QStringLiteral("❌ The window to paste into no longer has the focus; nothing pasted"));
+        restoreNow();
+        endPaste();
+        co_return false;
+    }
+    const std::optional<RunningApplication> front = m_windowSystem.frontmostApplication();
+    const bool inTerminal = front && front->bundleIdentifier && ApplicationTables::isTerminal(*front->bundleIdentifier);
+    const KeyAction chord = KeyAction::pasteChord(inTerminal);
+    bool posted = false;
+    if (ready) {
+        posted = co_await m_keyboard.keyDown(chord);
+        if (!self) {
+            co_return false;
+        }
+        co_await preciseDelay(kPasteKeyDelay);
+        if (!self) {
+            co_return false;
+        }
+        posted = m_keyboard.keyUp(chord) && posted;
+        m_keyboard.endTyping();
     }
     if (!posted) {
         QLOG(m_logger, LogLevel::error, "pressPasteChord(restoreDelay:)",
@@ -144,6 +176,12 @@ QCoro::Task<bool> PasteboardOutput::pressPasteChord(std::chrono::milliseconds re
     m_restoreTimer.start(restoreDelay);
     endPaste();
     co_return true;
+}
+
+bool PasteboardOutput::hasFocus(quint64 window)
+{
+    const std::optional<FocusedWindow> focused = m_windowSystem.focusedWindow();
+    return focused && focused->id == window;
 }
 
 // Nothing of this write reached the pasteboard; an earlier write of the burst may still be there.

@@ -27,6 +27,10 @@ class PasteboardOutput : public QObject {
     Q_OBJECT
 public:
     PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, WindowSystem& windowSystem, Logger& logger);
+
+    // The one output of the process: two would each take a snapshot of a burst and restore over
+    // each other.
+    static PasteboardOutput& shared();
     ~PasteboardOutput() override;
 
     static constexpr std::chrono::milliseconds kTextRestoreDelay{300};
@@ -41,10 +45,13 @@ public:
     // chord; returns once the chord is posted. False when nothing was pasted: the pasteboard
     // refused the content, or the chord could not be posted (no way to post keys here, or the
     // user kept a modifier held). The caller must not count that as a paste.
-    QCoro::Task<bool> pasteText(QString text);
+    //
+    // With `intoWindow`, the chord is posted only while that window has the keyboard focus, looked
+    // at after the wait for the user's modifiers; when another window has it, nothing is pasted.
+    QCoro::Task<bool> pasteText(QString text, std::optional<quint64> intoWindow = std::nullopt);
     // The same for an image given as base64 text; text that is not strict base64 of an image is
     // logged, fails, and leaves the pasteboard as it was.
-    QCoro::Task<bool> pasteImage(QString base64);
+    QCoro::Task<bool> pasteImage(QString base64, std::optional<quint64> intoWindow = std::nullopt);
 
     bool isRestorePending() const { return m_snapshot.has_value(); }
 
@@ -52,7 +59,8 @@ private:
     QCoro::Task<bool> beginPaste();
     void endPaste();
     bool holdsOurWrite();
-    QCoro::Task<bool> pressPasteChord(std::chrono::milliseconds restoreDelay);
+    QCoro::Task<bool> pressPasteChord(std::chrono::milliseconds restoreDelay, std::optional<quint64> intoWindow);
+    bool hasFocus(quint64 window);
     void noteWrite();
     void failWrite(const QString& message);
     void restoreNow();

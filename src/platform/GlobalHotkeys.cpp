@@ -51,6 +51,14 @@ void GlobalHotkeys::removeAllHandlers()
     regrab();
 }
 
+void GlobalHotkeys::removeHandlers(const ShortcutName& name)
+{
+    m_downHandlers.remove(name);
+    m_upHandlers.remove(name);
+    m_handledNames.removeAll(name);
+    regrab();
+}
+
 void GlobalHotkeys::suspend()
 {
     m_suspended = true;

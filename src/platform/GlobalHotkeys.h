@@ -44,6 +44,8 @@ public:
     void onKeyDown(const ShortcutName& name, std::function<void()> handler);
     void onKeyUp(const ShortcutName& name, std::function<void()> handler);
     void removeAllHandlers();
+    // Removes both handlers of one name (other features keep theirs).
+    void removeHandlers(const ShortcutName& name);
 
     // While a shortcut is being recorded, its keys must reach the recorder instead.
     void suspend();

@@ -15,4 +15,13 @@ struct RunningApplication {
     bool isActive = false;
     bool isHidden = false;
     bool isTerminated = false;
+    // When the process started (in the system's clock ticks since boot), so that a new process
+    // that reuses the identifier is not taken for this one; absent when it cannot be read.
+    std::optional<quint64> startTime;
+
+    // Whether both name the same process.
+    bool isSameProcess(const RunningApplication& other) const
+    {
+        return processIdentifier > 0 && processIdentifier == other.processIdentifier && startTime == other.startTime;
+    }
 };

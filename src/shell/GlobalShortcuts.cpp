@@ -54,7 +54,10 @@ void GlobalShortcuts::holdEnrichedPaste()
 
 void GlobalShortcuts::registerGlobalShortcuts()
 {
-    m_hotkeys.removeAllHandlers();
+    // Only the shell's own names: other features' shortcuts (the result queue's) stay.
+    for (const auto& [name, binding] : launchDefaults()) {
+        m_hotkeys.removeHandlers(name);
+    }
     for (const auto& [name, binding] : launchDefaults()) {
         if (!m_hotkeys.shortcut(name)) {
             m_hotkeys.setShortcut(name, binding);

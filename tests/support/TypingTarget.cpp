@@ -44,12 +44,13 @@ TypingTarget::~TypingTarget()
     m_process.waitForFinished();
 }
 
-bool TypingTarget::start(Field field)
+bool TypingTarget::start(Field field, const QString& title)
 {
     QStringList arguments{m_dir.filePath(QStringLiteral("state.json"))};
     if (field == Field::plainText) {
         arguments << QStringLiteral("--plain");
     }
+    arguments << QStringLiteral("--title") << title;
     m_process.start(testAppPath(QStringLiteral("typing-target")), arguments);
     return m_process.waitForStarted() &&
            waitFor([](const QJsonObject& state) { return state.value(QStringLiteral("focused")).toBool(); });
@@ -82,4 +83,16 @@ bool TypingTarget::waitFor(const std::function<bool(const QJsonObject&)>& condit
 bool TypingTarget::waitForText(const QString& text) const
 {
     return waitFor([&](const QJsonObject& state) { return state.value(QStringLiteral("text")).toString() == text; });
+}
+
+bool TypingTarget::setTitle(const QString& title)
+{
+    m_process.write(QStringLiteral("title %1\n").arg(title).toUtf8());
+    return waitFor([&](const QJsonObject& state) { return state.value(QStringLiteral("title")).toString() == title; });
+}
+
+void TypingTarget::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished();
 }

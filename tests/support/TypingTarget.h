@@ -8,7 +8,7 @@
 
 // Runs the typing-target application (a focused rich text field in a window of its own) and
 // reads back what it received: "text", "html", "images" (sizes such as "4x3"), "keys" (named
-// keys such as "Return", "Shift+Return", "Ctrl+V") and "focused".
+// keys such as "Return", "Shift+Return", "Ctrl+V"), "focused", its "window" id and "title".
 class TypingTarget {
 public:
     TypingTarget();
@@ -18,7 +18,14 @@ public:
 
     // Starts the application and waits until its field has the keyboard focus. A plain text
     // field pastes only the plain text of what it is given, as a terminal does.
-    bool start(Field field = Field::richText);
+    bool start(Field field = Field::richText, const QString& title = QStringLiteral("Typing target"));
+    // Renames the window and waits until it has the new title.
+    bool setTitle(const QString& title);
+    // Ends the application and waits until it is gone.
+    void kill();
+
+    qint64 processIdentifier() const { return m_process.processId(); }
+    quint64 windowId() const { return state().value(QStringLiteral("window")).toString().toULongLong(); }
 
     QJsonObject state() const;
     QString text() const { return state().value(QStringLiteral("text")).toString(); }

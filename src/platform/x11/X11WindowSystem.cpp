@@ -3,6 +3,12 @@
 #include "XcbReply.h"
 
 #include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cstring>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -15,6 +21,57 @@ constexpr int kDockLayer = 20;
 constexpr int kDesktopLayer = -1;
 
 constexpr quint32 kAllDesktops = 0xFFFFFFFF;
+
+// Field 22 of /proc/<pid>/stat, counted after the command name, which may hold blanks and ")".
+std::optional<quint64> processStartTime(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray line = stat.read(4096);
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0) {
+        return std::nullopt;
+    }
+    // After the name come the fields from 3 on: the start time is the 20th of them.
+    const QList<QByteArray> fields = line.mid(nameEnd + 1).simplified().split(' ');
+    constexpr int kStartTimeIndex = 22 - 3;
+    if (fields.size() <= kStartTimeIndex) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const quint64 ticks = fields.at(kStartTimeIndex).toULongLong(&ok);
+    return ok ? std::optional(ticks) : std::nullopt;
+}
+
+// The largest image of a _NET_WM_ICON list (width, height, then ARGB pixels, repeated) that is
+// at most 64 pixels wide, else the smallest.
+QImage bestIcon(const QByteArray& bytes)
+{
+    const auto* words = reinterpret_cast<const quint32*>(bytes.constData());
+    const qsizetype count = bytes.size() / qsizetype(sizeof(quint32));
+    QImage best;
+    for (qsizetype at = 0; at + 2 <= count;) {
+        const quint32 width = words[at];
+        const quint32 height = words[at + 1];
+        if (width == 0 || height == 0 || width > 1024 || height > 1024 ||
+            qsizetype(width) * height > count - at - 2) {
+            break;
+        }
+        const bool better = best.isNull() || (width <= 64 && quint32(best.width()) < width) ||
+                            (quint32(best.width()) > 64 && width < quint32(best.width()));
+        if (better) {
+            QImage image(int(width), int(height), QImage::Format_ARGB32);
+            for (quint32 row = 0; row < height; ++row) {
+                memcpy(image.scanLine(int(row)), words + at + 2 + qsizetype(row) * width, width * sizeof(quint32));
+            }
+            best = image;
+        }
+        at += 2 + qsizetype(width) * height;
+    }
+    return best;
+}
 
 QString processName(qint64 pid)
 {
@@ -58,6 +115,9 @@ RunningApplication X11WindowSystem::applicationOf(xcb_window_t window)
     application.processIdentifier = m_x11.windowProcess(window).value_or(-1);
     application.isTerminated = application.processIdentifier > 0 &&
                                !QFile::exists(QStringLiteral("/proc/%1").arg(application.processIdentifier));
+    if (application.processIdentifier > 0) {
+        application.startTime = processStartTime(application.processIdentifier);
+    }
 
     const xcb_atom_t utf8 = m_x11.atom("UTF8_STRING");
     QString toolkitId =
@@ -83,6 +143,107 @@ RunningApplication X11WindowSystem::applicationOf(xcb_window_t window)
         }
     }
     return application;
+}
+
+std::optional<FocusedWindow> X11WindowSystem::focusedWindow()
+{
+    const xcb_window_t window = activeClientWindow();
+    if (window == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    FocusedWindow focused;
+    focused.id = window;
+    focused.title = m_x11.windowName(window);
+    focused.application = applicationOf(window);
+    focused.application.isActive = true;
+    return focused;
+}
+
+QList<RunningApplication> X11WindowSystem::runningApplications()
+{
+    QList<RunningApplication> applications;
+    if (!m_x11.isConnected()) {
+        return applications;
+    }
+    const QList<xcb_window_t> clients = clientWindowsBackToFront();
+    for (auto window = clients.crbegin(); window != clients.crend(); ++window) {
+        const RunningApplication application = applicationOf(*window);
+        const bool known = std::any_of(applications.cbegin(), applications.cend(), [&](const RunningApplication& a) {
+            return a.processIdentifier == application.processIdentifier;
+        });
+        if (application.processIdentifier > 0 && !known) {
+            applications.append(application);
+        }
+    }
+    return applications;
+}
+
+bool X11WindowSystem::isRunning(const RunningApplication& application)
+{
+    if (application.processIdentifier <= 0) {
+        return false;
+    }
+    const std::optional<quint64> startTime = processStartTime(application.processIdentifier);
+    return startTime && (!application.startTime || *application.startTime == *startTime);
+}
+
+bool X11WindowSystem::isClientWindow(xcb_window_t window)
+{
+    return window != XCB_WINDOW_NONE && clientWindowsBackToFront().contains(window);
+}
+
+xcb_window_t X11WindowSystem::frontWindowOf(const RunningApplication& application)
+{
+    const QList<xcb_window_t> clients = clientWindowsBackToFront();
+    for (auto window = clients.crbegin(); window != clients.crend(); ++window) {
+        if (m_x11.windowProcess(*window) == application.processIdentifier) {
+            return *window;
+        }
+    }
+    return XCB_WINDOW_NONE;
+}
+
+// With a window manager the request goes to it (source 2: on the user's behalf, so it is not
+// refused as focus stealing); without one the window is raised and given the focus directly.
+bool X11WindowSystem::activate(const RunningApplication& application, std::optional<quint64> window)
+{
+    if (!m_x11.isConnected() || !isRunning(application)) {
+        return false;
+    }
+    const xcb_window_t target = window ? xcb_window_t(*window) : frontWindowOf(application);
+    if (!isClientWindow(target) || m_x11.windowProcess(target) != application.processIdentifier) {
+        return false;
+    }
+    xcb_connection_t* c = m_x11.connection();
+    if (m_x11.cardinal(m_x11.root(), "_NET_SUPPORTING_WM_CHECK")) {
+        constexpr quint32 kSourcePager = 2;
+        const xcb_window_t current = activeClientWindow();
+        sendToWindowManager(target, "_NET_ACTIVE_WINDOW", {kSourcePager, XCB_CURRENT_TIME, current, 0, 0});
+    } else {
+        const quint32 above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, target, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, target, XCB_CURRENT_TIME);
+    }
+    xcb_flush(c);
+    return true;
+}
+
+QIcon X11WindowSystem::applicationIcon(const RunningApplication& application)
+{
+    if (m_x11.isConnected() && application.processIdentifier > 0) {
+        if (const xcb_window_t window = frontWindowOf(application); window != XCB_WINDOW_NONE) {
+            const auto bytes = m_x11.property(window, m_x11.atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 1 << 22);
+            if (bytes) {
+                if (const QImage image = bestIcon(*bytes); !image.isNull()) {
+                    return QIcon(QPixmap::fromImage(image));
+                }
+            }
+        }
+    }
+    if (application.bundleIdentifier) {
+        return QIcon::fromTheme(*application.bundleIdentifier);
+    }
+    return QIcon();
 }
 
 xcb_window_t X11WindowSystem::activeClientWindow()
@@ -244,6 +405,47 @@ std::optional<QRect> X11WindowSystem::frameOnScreen(quint64 windowId)
     return rootGeometry(xcb_window_t(windowId));
 }
 
+QScreen* X11WindowSystem::focusedScreen()
+{
+    const std::optional<QRect> focused = rootGeometry(activeClientWindow());
+    QScreen* screen = nullptr;
+    if (focused) {
+        // Root coordinates are device pixels; Qt places screens in device-independent ones.
+        for (QScreen* candidate : QGuiApplication::screens()) {
+            const qreal ratio = candidate->devicePixelRatio();
+            const QRect logical = candidate->geometry();
+            const QRect device(qRound(logical.x() * ratio), qRound(logical.y() * ratio),
+                               qRound(logical.width() * ratio), qRound(logical.height() * ratio));
+            if (device.contains(focused->center())) {
+                screen = candidate;
+                break;
+            }
+        }
+    }
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+std::optional<QRect> X11WindowSystem::mainScreenVisibleFrame()
+{
+    if (!m_x11.isConnected() || QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        QScreen* primary = QGuiApplication::primaryScreen();
+        return primary ? std::optional(primary->availableGeometry()) : std::nullopt;
+    }
+    QScreen* screen = focusedScreen();
+    return screen ? std::optional(screen->availableGeometry()) : std::nullopt;
+}
+
+bool X11WindowSystem::hasCompositor()
+{
+    if (!m_x11.isConnected()) {
+        return false;
+    }
+    xcb_connection_t* c = m_x11.connection();
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_x11.atom("_NET_WM_CM_S0")), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
 std::optional<QRect> X11WindowSystem::mainScreenFrame()
 {
     if (!m_x11.isConnected()) {
@@ -253,11 +455,7 @@ std::optional<QRect> X11WindowSystem::mainScreenFrame()
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
         return rootRect;
     }
-    const std::optional<QRect> focused = rootGeometry(activeClientWindow());
-    QScreen* screen = focused ? QGuiApplication::screenAt(focused->center()) : nullptr;
-    if (!screen) {
-        screen = QGuiApplication::primaryScreen();
-    }
+    QScreen* screen = focusedScreen();
     if (!screen) {
         return std::nullopt;
     }

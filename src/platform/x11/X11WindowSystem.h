@@ -6,6 +6,8 @@
 
 #include <array>
 
+class QScreen;
+
 // The window system of an X11 session, read through the window manager's EWMH properties. Without
 // a window manager it falls back to the input focus and the root window's stacking order.
 class X11WindowSystem : public WindowSystem {
@@ -14,7 +16,14 @@ public:
 
     std::optional<RunningApplication> frontmostApplication() override;
     std::optional<QList<WindowDescription>> onScreenWindows() override;
+    std::optional<FocusedWindow> focusedWindow() override;
+    QList<RunningApplication> runningApplications() override;
+    bool isRunning(const RunningApplication& application) override;
+    bool activate(const RunningApplication& application, std::optional<quint64> window) override;
+    QIcon applicationIcon(const RunningApplication& application) override;
     std::optional<QRect> mainScreenFrame() override;
+    std::optional<QRect> mainScreenVisibleFrame() override;
+    bool hasCompositor() override;
     bool setShownOnAllDesktops(quint64 windowId) override;
     bool setShownInTaskbar(quint64 windowId, bool shown) override;
     std::optional<QRect> frameOnScreen(quint64 windowId) override;
@@ -29,6 +38,10 @@ private:
     std::optional<WindowDescription> describe(xcb_window_t window, std::optional<quint32> currentDesktop);
     int layerOf(xcb_window_t window, const QList<quint32>& states);
     xcb_window_t topLevelOf(xcb_window_t window);
+    // The application's front-most client window; none when it has no window.
+    xcb_window_t frontWindowOf(const RunningApplication& application);
+    bool isClientWindow(xcb_window_t window);
+    QScreen* focusedScreen();
     std::optional<QRect> rootGeometry(xcb_window_t window);
     // Asks the window manager to change a property of a window (EWMH client message to the root).
     void sendToWindowManager(xcb_window_t window, const char* message, const std::array<quint32, 5>& data);

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <utility>
 
 // A desktop made of the applications and windows a test puts in it.
 class FakeWindowSystem : public WindowSystem {
@@ -13,7 +14,38 @@ public:
     std::optional<QList<WindowDescription>> windows = QList<WindowDescription>();
     std::optional<QRect> screen = QRect(0, 0, 1920, 1080);
 
-    std::optional<RunningApplication> frontmostApplication() override { return frontmost; }
+    // The window with the focus; when absent, frontmost (if any) plays it with window 0 and no title.
+    std::optional<FocusedWindow> focused;
+    // The applications of the desktop; frontmost and the focused window's application count too.
+    QList<RunningApplication> running;
+    // Processes that have ended (by identifier).
+    QSet<qint64> ended;
+    // What activate() was asked, in order, and whether it brings the window to the front at once.
+    QList<std::pair<RunningApplication, std::optional<quint64>>> activations;
+    bool activationFocuses = true;
+    // Titles of windows the focus can move to (by window id).
+    QHash<quint64, QString> titles;
+    QHash<qint64, QIcon> icons;
+    std::optional<QRect> visibleFrame = QRect(0, 0, 1920, 1050);
+
+    std::optional<RunningApplication> frontmostApplication() override
+    {
+        return focused ? std::optional(focused->application) : frontmost;
+    }
+    std::optional<FocusedWindow> focusedWindow() override;
+    QList<RunningApplication> runningApplications() override;
+    bool isRunning(const RunningApplication& application) override
+    {
+        return application.processIdentifier > 0 && !ended.contains(application.processIdentifier);
+    }
+    bool activate(const RunningApplication& application, std::optional<quint64> window) override;
+    QIcon applicationIcon(const RunningApplication& application) override
+    {
+        return icons.value(application.processIdentifier);
+    }
+    std::optional<QRect> mainScreenVisibleFrame() override { return visibleFrame; }
+    bool compositor = false;
+    bool hasCompositor() override { return compositor; }
     std::optional<QList<WindowDescription>> onScreenWindows() override { return windows; }
     std::optional<QRect> mainScreenFrame() override { return screen; }
 

@@ -24,6 +24,8 @@ void TargetTextEdit::writeState() {
     state[QStringLiteral("images")] = QJsonArray::fromStringList(imageSizes());
     state[QStringLiteral("keys")] = QJsonArray::fromStringList(m_keys);
     state[QStringLiteral("focused")] = hasFocus() && isActiveWindow();
+    state[QStringLiteral("window")] = QString::number(window()->winId());
+    state[QStringLiteral("title")] = window()->windowTitle();
     QSaveFile file(m_statePath);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(QJsonDocument(state).toJson());
