@@ -7,6 +7,7 @@ class QVBoxLayout;
 // The window of a queued result's detail: a frameless panel above other windows that never
 // takes the focus.
 class DetailPanel : public QWidget {
+    Q_OBJECT
 public:
     DetailPanel();
 

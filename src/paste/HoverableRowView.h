@@ -13,6 +13,7 @@ class Logger;
 // about the pointer too, and hands a click on a button to the button, so the row needs no
 // tracking of its own.
 class HoverableRowView : public QWidget {
+    Q_OBJECT
 public:
     explicit HoverableRowView(Logger& logger, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DetailPanel.h"
 #include "PasteQueue.h"
 #include "PasteResultPopup.h"
 #include "ShortcutHandlingPanel.h"
@@ -14,7 +15,6 @@
 #include <optional>
 #include <variant>
 
-class DetailPanel;
 class GlobalHotkeys;
 class HoverableRowView;
 class Logger;

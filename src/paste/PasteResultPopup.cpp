@@ -40,10 +40,11 @@ QColor secondaryLabelColor()
     return paletteColor(QPalette::PlaceholderText);
 }
 
-QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal)
+// Sizes are in pixels: the layout's measures are pixels too.
+QFont systemFont(int pixels, QFont::Weight weight = QFont::Normal)
 {
     QFont font = QApplication::font();
-    font.setPointSizeF(points);
+    font.setPixelSize(pixels);
     font.setWeight(weight);
     return font;
 }
@@ -218,8 +219,10 @@ HoverableRowView* PasteResultPopup::createRowView(const QString& key, const Past
         iconView->setFixedSize(20, 20);
         content->addWidget(iconView);
     }
-    QLabel* title = plainLabel(model.title, systemFont(13), label);
-    title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // The hint gives way first, then the title; the buttons never do.
+    auto* title = new TailElidedLabel(model.title);
+    title->setFont(systemFont(13));
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     content->addWidget(title);
     content->addWidget(plainLabel(QStringLiteral("| 🪄:"), systemFont(13), secondaryLabelColor()));
     auto* hint = new TailElidedLabel(model.hint);

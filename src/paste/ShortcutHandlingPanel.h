@@ -10,6 +10,7 @@ class Logger;
 // shortcut pressed in it runs optionTabAction (when the global grab of that shortcut failed,
 // this is where the key arrives).
 class ShortcutHandlingPanel : public QWidget {
+    Q_OBJECT
 public:
     explicit ShortcutHandlingPanel(Logger& logger);
 

@@ -5,6 +5,7 @@
 // A plain-text label that gives way when its row is too narrow: the text is cut at its tail with
 // "…", and shown whole as tool tip.
 class TailElidedLabel : public QLabel {
+    Q_OBJECT
 public:
     explicit TailElidedLabel(const QString& text, QWidget* parent = nullptr);
 

@@ -12,6 +12,7 @@ class Workspace;
 // browser through the workspace, anything else is dropped. The web engine is loaded with the
 // first view that is made; where it cannot be loaded, the fragment shows as text.
 class HTMLStringView : public QWidget {
+    Q_OBJECT
 public:
     HTMLStringView(const QString& htmlContent, Workspace& workspace, QWidget* parent = nullptr);
     ~HTMLStringView() override;

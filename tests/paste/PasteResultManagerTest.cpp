@@ -3,6 +3,7 @@
 #include "paste/PasteResultManager.h"
 #include "paste/PasteShortcut.h"
 #include "paste/PasteboardOutput.h"
+#include "paste/TailElidedLabel.h"
 
 #include "CapturedLog.h"
 #include "TestEnvironment.h"
@@ -340,6 +341,21 @@ TEST_F(PasteResultManagerTest, RowsOfTheListPanel)
     settle();
     EXPECT_EQ(manager.savedPasteResults().size(), 1);
     EXPECT_EQ(manager.currentPopup()->size(), QSize(360, 56));
+
+    // Titles and hints come from other applications: markup in them shows as written.
+    manager.trackPasteRequest(QStringLiteral("a.app"), QStringLiteral("<b>Bold</b>"),
+                              QStringLiteral(R"({"hint":"<i>x</i>"})"), mail, kInboxWindow);
+    settle();
+    QStringList shown;
+    for (const TailElidedLabel* label : manager.currentPopup()->findChildren<TailElidedLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        if (label->fullText().contains('<')) {
+            EXPECT_TRUE(label->toolTip().contains("&lt;")) << label->toolTip().toStdString();
+        }
+        shown << label->fullText();
+    }
+    EXPECT_TRUE(shown.contains("<b>Bold</b>"));
+    EXPECT_TRUE(shown.contains("<i>x</i>"));
 }
 
 TEST_F(PasteResultManagerTest, TheDetailFollowsThePointerAndAClickPinsIt)

@@ -240,3 +240,20 @@ TEST_F(PasteboardOutputTest, ContentsThatCouldNotBeReadWholeAreNeverRestored)
     EXPECT_EQ(pasteboard.data("text/plain"), "pasted") << "neither emptied nor half restored";
     EXPECT_EQ(log.linesContaining("[WARNING]").size(), 2);
 }
+
+TEST_F(PasteboardOutputTest, AChordMeantForOneWindowIsNotPostedIntoAnother)
+{
+    windowSystem.focused = FocusedWindow{7, QStringLiteral("Draft"), RunningApplication{}};
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("for window 7", quint64(7))));
+    EXPECT_TRUE(keyboard.events.contains("down Control+V"));
+    waitForRestore();
+
+    keyboard.events.clear();
+    windowSystem.focused->id = 8;
+    EXPECT_FALSE(QCoro::waitFor(output.pasteText("for window 7", quint64(7))));
+    EXPECT_FALSE(QCoro::waitFor(output.pasteImage(pngBase64(4, 3), quint64(7))));
+    EXPECT_FALSE(keyboard.events.contains("down Control+V"));
+    // Nothing of ours is left on the pasteboard.
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+    EXPECT_FALSE(output.isRestorePending());
+}

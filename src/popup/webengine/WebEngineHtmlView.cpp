@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontInfo>
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEngineProfile>
@@ -29,10 +31,11 @@ QWebEngineProfile* sharedProfile()
     return profile;
 }
 
+// A little smaller than the desktop's text, and never below 11 px.
 QString smallFontSize()
 {
-    const qreal size = QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF() - 2 : 11;
-    return QString::number(size, 'f', 1) + QStringLiteral("px");
+    const int size = std::max(11, QFontInfo(QApplication::font()).pixelSize() - 1);
+    return QString::number(double(size), 'f', 1) + QStringLiteral("px");
 }
 
 QString htmlTemplate()
@@ -133,6 +136,8 @@ WebEngineHtmlView::WebEngineHtmlView(Workspace& workspace)
     script.setRunsOnSubFrames(false);
     m_page->scripts().insert(script);
 
+    // The panel's own background shows through.
+    m_page->setBackgroundColor(Qt::transparent);
     setPage(m_page);
     setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) {

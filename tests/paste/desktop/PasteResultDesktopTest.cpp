@@ -19,10 +19,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QWindow>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace std::chrono_literals;
 
@@ -65,6 +67,11 @@ protected:
     }
     void TearDown() override
     {
+        if (HasFailure()) {
+            for (const QString& line : log.lines()) {
+                std::cerr << line.toStdString() << "\n";
+            }
+        }
         if (m_manager) {
             m_manager->closePopups();
         }
@@ -100,7 +107,14 @@ protected:
                                     front->application, front->id);
         ASSERT_TRUE(bringToFront(b));
         manager().savePasteResult(result, kTargetId, QStringLiteral("Draft A"));
-        ASSERT_TRUE(waitUntil([&] { return rows().size() == 1 && manager().currentPopup()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return listShows(1); }));
+    }
+    // The list is on screen with `count` rows, the last result in it ready.
+    bool listShows(qsizetype count)
+    {
+        ShortcutHandlingPanel* panel = manager().currentPopup();
+        return panel && panel->windowHandle() && panel->windowHandle()->isExposed() && rows().size() == count &&
+               rows().first()->findChild<QPushButton*>(QStringLiteral("paste"))->isEnabled();
     }
     QList<HoverableRowView*> rows()
     {
@@ -177,10 +191,11 @@ TEST_F(PasteResultDesktopTest, TheDetailFollowsThePointerAndAClickPinsIt)
     ASSERT_TRUE(reader.start());
     trackA(QStringLiteral("a <b>bold</b> answer"));
     ASSERT_TRUE(bringToFront(b));
-    manager().trackPasteRequest(QStringLiteral("other"), QStringLiteral("Notes B"), std::nullopt,
+    // Its key sorts after A's: A's row is the first.
+    manager().trackPasteRequest(QStringLiteral("z.other"), QStringLiteral("Notes B"), std::nullopt,
                                 windowSystem.focusedWindow()->application, b.windowId());
-    manager().savePasteResult(QStringLiteral("plain answer"), QStringLiteral("other"), QStringLiteral("Notes B"));
-    ASSERT_TRUE(waitUntil([&] { return rows().size() == 2 && manager().currentPopup()->isVisible(); }));
+    manager().savePasteResult(QStringLiteral("plain answer"), QStringLiteral("z.other"), QStringLiteral("Notes B"));
+    ASSERT_TRUE(waitUntil([&] { return listShows(2); }));
 
     const QRect list = manager().currentPopup()->geometry();
     pointer.moveTo(rows().at(0)->mapToGlobal(QPoint(20, 16)));
@@ -219,6 +234,8 @@ TEST_F(PasteResultDesktopTest, TheDetailFollowsThePointerAndAClickPinsIt)
     EXPECT_TRUE(waitUntil([&] { return manager().detailPopup() == nullptr && !manager().selectedKey(); }));
 }
 
+// Runs in a process of its own (as CTest runs every test): it checks that the web engine comes
+// only with the first HTML preview.
 TEST_F(PasteResultDesktopTest, HtmlInTheDetailRunsNothingAndNeverNavigates)
 {
     ASSERT_FALSE(HTMLStringView::isEngineLoaded());
