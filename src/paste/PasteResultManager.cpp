@@ -16,6 +16,7 @@
 #include "platform/Workspace.h"
 #include "popup/HTMLStringView.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QVBoxLayout>
 
@@ -63,8 +64,11 @@ PasteResultManager::PasteResultManager(WindowSystem& windowSystem, PasteboardOut
 
 PasteResultManager::~PasteResultManager()
 {
-    delete m_detailPopup.data();
-    delete m_currentPopup.data();
+    // The process-wide manager goes after the application object, when no widget may be touched.
+    if (QCoreApplication::instance()) {
+        delete m_detailPopup.data();
+        delete m_currentPopup.data();
+    }
 }
 
 // The paste shortcut is a grab: the key never reaches the application in front, so nothing of
