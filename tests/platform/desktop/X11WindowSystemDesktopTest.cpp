@@ -1,5 +1,6 @@
 #include "ContextTarget.h"
 #include "TestEnvironment.h"
+#include "TypingTarget.h"
 
 #include "platform/x11/X11WindowSystem.h"
 
@@ -104,4 +105,41 @@ TEST(X11WindowSystem, AFramelessWindowIsAnOrdinaryWindow)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->layer, 0);
     EXPECT_EQ(window->bounds, target.contentArea());
+}
+
+TEST(X11WindowSystem, ActivatesAWindowAndTellsWhetherItsProcessStillRuns)
+{
+    TypingTarget first;
+    TypingTarget second;
+    ASSERT_TRUE(first.start(TypingTarget::Field::richText, QStringLiteral("First window")));
+    ASSERT_TRUE(second.start(TypingTarget::Field::richText, QStringLiteral("Second window")));
+    X11WindowSystem windows(X11Connection::shared());
+    ASSERT_TRUE(waitUntil([&] { return windows.focusedWindow() && windows.focusedWindow()->id == second.windowId(); }));
+    EXPECT_EQ(windows.focusedWindow()->title, QStringLiteral("Second window"));
+
+    const QList<RunningApplication> running = windows.runningApplications();
+    const auto found = std::find_if(running.cbegin(), running.cend(), [&](const RunningApplication& application) {
+        return application.processIdentifier == first.processIdentifier();
+    });
+    ASSERT_NE(found, running.cend());
+    const RunningApplication application = *found;
+    ASSERT_TRUE(application.startTime);
+    EXPECT_TRUE(windows.isRunning(application));
+
+    ASSERT_TRUE(windows.activate(application, first.windowId()));
+    ASSERT_TRUE(waitUntil([&] { return windows.focusedWindow()->id == first.windowId(); }));
+    EXPECT_TRUE(windows.focusedWindow()->application.isSameProcess(application));
+    // Without a window, the application's front-most one is asked for.
+    EXPECT_TRUE(windows.activate(application, std::nullopt));
+
+    // Another process under the same number is not this one.
+    RunningApplication reused = application;
+    reused.startTime = *application.startTime + 1;
+    EXPECT_FALSE(windows.isRunning(reused));
+    // A window of another process is not asked for on its behalf.
+    EXPECT_FALSE(windows.activate(application, second.windowId()));
+
+    first.kill();
+    EXPECT_FALSE(windows.isRunning(application));
+    EXPECT_FALSE(windows.activate(application, first.windowId()));
 }
