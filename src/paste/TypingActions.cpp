@@ -60,7 +60,11 @@ QList<KeyAction> typingActions(const QString& text, bool replaceEnterWithTab)
         const QString before = text.mid(position, tokenAt - position);
         QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, before);
         for (qsizetype start = 0; start < before.size();) {
-            const qsizetype end = std::max(clusters.toNextBoundary(), start + 1);
+            qsizetype end = std::max(clusters.toNextBoundary(), start + 1);
+            // CR LF is one line break, though Qt's cluster finder sometimes cuts it in two.
+            if (before[end - 1] == u'\r' && end < before.size() && before[end] == u'\n') {
+                clusters.setPosition(++end);
+            }
             actions << characterAction(before.mid(start, end - start));
             start = end;
         }
