@@ -33,6 +33,37 @@ KeyAction characterAction(const QString& cluster)
     return KeyAction::character(cluster);
 }
 
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+           c.category() == QChar::Separator_Paragraph;
+}
+
+// The end of the cluster that starts at `start`. Qt's finder misplaces boundaries after some
+// scripts' syllables (a line break cut in two, a tab joined to its neighbour), so the rules that
+// hold whatever the script are applied again: a control character stands alone, CR LF is one.
+qsizetype clusterEnd(const QString& text, qsizetype start, QTextBoundaryFinder& clusters)
+{
+    const qsizetype found = std::max(clusters.toNextBoundary(), start + 1);
+    qsizetype end = found;
+    if (text[start] == u'\r' && start + 1 < text.size() && text[start + 1] == u'\n') {
+        end = start + 2;
+    } else if (isControl(text[start])) {
+        end = start + 1;
+    } else {
+        for (qsizetype at = start + 1; at < found; ++at) {
+            if (isControl(text[at])) {
+                end = at;
+                break;
+            }
+        }
+    }
+    if (end != found) {
+        clusters.setPosition(end);
+    }
+    return end;
+}
+
 } // namespace
 
 QList<KeyAction> typingActions(const QString& text, bool replaceEnterWithTab)
@@ -60,11 +91,7 @@ QList<KeyAction> typingActions(const QString& text, bool replaceEnterWithTab)
         const QString before = text.mid(position, tokenAt - position);
         QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, before);
         for (qsizetype start = 0; start < before.size();) {
-            qsizetype end = std::max(clusters.toNextBoundary(), start + 1);
-            // CR LF is one line break, though Qt's cluster finder sometimes cuts it in two.
-            if (before[end - 1] == u'\r' && end < before.size() && before[end] == u'\n') {
-                clusters.setPosition(++end);
-            }
+            const qsizetype end = clusterEnd(before, start, clusters);
             actions << characterAction(before.mid(start, end - start));
             start = end;
         }
