@@ -1,5 +1,7 @@
 // Text to key presses over any text: replaying the presses gives the text back, each typing token
-// and each line break or tab as its key, and every typed character is one whole grapheme cluster.
+// and each line break or tab as its key, and no typed character is empty. Whether a typed
+// character is one whole grapheme cluster cannot be checked on its own: Qt's cluster finder draws
+// some boundaries differently depending on the text around them.
 #include "paste/TypingActions.h"
 
 #include <QRegularExpression>
@@ -19,7 +21,7 @@ QString replayed(const QList<KeyAction>& actions)
     QString text;
     for (const KeyAction& action : actions) {
         if (action.isCharacter()) {
-            if (characterCount(action.text) != 1) {
+            if (action.text.isEmpty()) {
                 std::abort();
             }
             text += action.text;
