@@ -43,7 +43,8 @@ bool isSpreadsheetApp(const PopupAppInfo& app, const QString& spreadsheetURLPref
                             ApplicationTables::spreadsheetIdentifiers().contains(*app.bundleId))) {
         return true;
     }
-    return app.name == QStringLiteral("Microsoft Excel");
+    return app.name && (*app.name == u"Microsoft Excel" || *app.name == u"Numbers" ||
+                           app.name->contains(QStringLiteral("Google Sheets")));
 }
 
 std::optional<QString> regenerateWarning(

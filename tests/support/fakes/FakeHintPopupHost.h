@@ -1,0 +1,31 @@
+#pragma once
+
+#include "popup/HintPopupHost.h"
+
+#include <QList>
+
+// A popup controller that records what its view model asked of it; the originating window and
+// whether it comes to the front are the test's.
+class FakeHintPopupHost : public HintPopupHost {
+public:
+    std::optional<FocusedWindow> originating;
+    bool originatingComesToFront = true;
+    QList<bool> heightFits;
+    QList<bool> popoverVisibility;
+    int activations = 0;
+    int popupActivations = 0;
+    int largePreviewCloses = 0;
+    int popupCloses = 0;
+
+    void closeLargePreview() override { ++largePreviewCloses; }
+    void closePopup() override { ++popupCloses; }
+    void setIsSaveSpellPopoverVisible(bool visible) override { popoverVisibility.append(visible); }
+    void adjustHeightToContent(bool fitToContent) override { heightFits.append(fitToContent); }
+    std::optional<FocusedWindow> originatingApp() const override { return originating; }
+    QCoro::Task<bool> activateOriginatingApp() override
+    {
+        ++activations;
+        co_return originatingComesToFront;
+    }
+    void activatePopup() override { ++popupActivations; }
+};
