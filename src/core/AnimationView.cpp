@@ -25,6 +25,29 @@ void AnimationView::stop()
     m_timer.stop();
 }
 
+void AnimationView::showFrame(int index)
+{
+    stop();
+    m_frame = qBound(0, index, qMax(0, m_animation->frameCount() - 1));
+    update();
+}
+
+QImage AnimationView::frameImage() const
+{
+    const QRect target = fittedRect();
+    if (target.isEmpty()) {
+        return QImage();
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = target.size() * ratio;
+    if (m_imageFrame != m_frame || m_image.size() != pixels) {
+        m_image = m_animation->frame(m_frame, pixels);
+        m_image.setDevicePixelRatio(ratio);
+        m_imageFrame = m_frame;
+    }
+    return m_image;
+}
+
 void AnimationView::advance()
 {
     if (m_frame + 1 < m_animation->frameCount()) {
@@ -46,12 +69,8 @@ QRect AnimationView::fittedRect() const
 
 void AnimationView::paintEvent(QPaintEvent*)
 {
-    const QRect target = fittedRect();
-    if (target.isEmpty()) {
-        return;
+    const QImage frame = frameImage();
+    if (!frame.isNull()) {
+        QPainter(this).drawImage(fittedRect().topLeft(), frame);
     }
-    const qreal ratio = devicePixelRatioF();
-    QImage frame = m_animation->frame(m_frame, target.size() * ratio);
-    frame.setDevicePixelRatio(ratio);
-    QPainter(this).drawImage(target.topLeft(), frame);
 }

@@ -20,16 +20,24 @@ public:
     void stop();
     bool isPlaying() const { return m_timer.isActive(); }
     int currentFrame() const { return m_frame; }
+    // Shows frame `index` (0 to frameCount − 1) for a caller that chooses the frames itself.
+    void showFrame(int index);
+    // The current frame as drawn into the widget's fitted area, at the screen's pixel ratio.
+    QImage frameImage() const;
+    // Where the frame is drawn inside the widget.
+    QRect fittedRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void advance();
-    QRect fittedRect() const;
 
     std::shared_ptr<LottieAnimation> m_animation;
     QTimer m_timer;
     bool m_looping = false;
     int m_frame = 0;
+    // The last frame drawn, kept for painting and for a caller's frameImage().
+    mutable QImage m_image;
+    mutable int m_imageFrame = -1;
 };

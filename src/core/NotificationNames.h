@@ -13,6 +13,8 @@ inline const QString screenshotTaken = QStringLiteral("ScreenshotTaken");
 inline const QString screenshotCountDidChange = QStringLiteral("ScreenshotCountDidChange");
 inline const QString magicPasteModelDidChange =
     QStringLiteral("HintPopupViewModel.magicPasteModelDidChangeNotification");
+// After each successful enriched paste; nothing observes it.
+inline const QString enrichedPasteCompleted = QStringLiteral("EnrichedPasteCompleted");
 inline const QString shortcutsDidChange = QStringLiteral("QuorbelleShortcutsDidChange");
 
 } // namespace NotificationNames

@@ -24,13 +24,19 @@ private:
 
 } // namespace
 
+KeystrokeOutput& KeystrokeOutput::shared()
+{
+    static KeystrokeOutput output(Keyboard::shared(), Logger::shared());
+    return output;
+}
+
 KeystrokeOutput::KeystrokeOutput(Keyboard& keyboard, Logger& logger)
     : m_keyboard(keyboard)
     , m_logger(logger)
 {
 }
 
-QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEnterWithTab)
+QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType)
 {
     QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",
          QStringLiteral("🎹 Simulating key press for text: ") + quoted(text) + QStringLiteral(" (length: ") +
@@ -45,6 +51,11 @@ QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEn
     m_keyboard.announce(actions);
     TypingPace pace;
     for (const KeyAction& action : actions) {
+        if (mayType && !mayType()) {
+            QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",
+                 QStringLiteral("⏹️ Key press simulation stopped before the end of the text chunk"));
+            co_return false;
+        }
         logAction(action);
         co_await m_keyboard.keyDown(action);
         co_await preciseDelay(pace.wait(kKeyEventDelay));

@@ -5,13 +5,21 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 class Logger;
+
+// Whether keys may still go to the front application: asked after the wait for the user's
+// modifiers and before every key. Empty: always.
+using KeyGuard = std::function<bool()>;
 
 // Types generated text into the front application as key presses, with fixed pauses that pace
 // it for slow applications; the event loop keeps running during the pauses.
 class KeystrokeOutput {
 public:
+    // Over the production keyboard.
+    static KeystrokeOutput& shared();
+
     KeystrokeOutput(Keyboard& keyboard, Logger& logger);
 
     // Between the key down and the key up of every press.
@@ -22,8 +30,9 @@ public:
     static constexpr std::chrono::milliseconds kSpecialTokenDelay{20};
 
     // Types the whole text (see typingActions()); returns after the last key's pause. False when
-    // no key could be posted: there is no way to type here, or the user kept a modifier held.
-    QCoro::Task<bool> simulateKeyPress(QString text, bool replaceEnterWithTab);
+    // no key could be posted: there is no way to type here, or the user kept a modifier held; also
+    // when `mayType` said no before a key, and then the rest of the text stays untyped.
+    QCoro::Task<bool> simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType = {});
 
     // The text as a quoted literal for the log: "a\nb".
     static QString quoted(const QString& text);

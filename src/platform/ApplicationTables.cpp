@@ -56,6 +56,48 @@ const QSet<QString>& terminalIdentifiers()
     return identifiers;
 }
 
+const QSet<QString>& pasteBlockedIdentifiers()
+{
+    static const QSet<QString> identifiers = {
+        QStringLiteral("com.apple.UserNotificationCenter"),
+        // Linux: polkit authentication agents
+        QStringLiteral("polkit-gnome-authentication-agent-1"),
+        QStringLiteral("Polkit-gnome-authentication-agent-1"),
+        QStringLiteral("org.kde.polkit-kde-authentication-agent-1"),
+        QStringLiteral("polkit-kde-authentication-agent-1"),
+        QStringLiteral("polkit-mate-authentication-agent-1"),
+        QStringLiteral("Polkit-mate-authentication-agent-1"),
+        QStringLiteral("lxpolkit"),
+        QStringLiteral("Lxpolkit"),
+        QStringLiteral("xfce-polkit"),
+        QStringLiteral("Xfce-polkit"),
+        // passphrase prompts
+        QStringLiteral("pinentry"),
+        QStringLiteral("Pinentry"),
+        QStringLiteral("pinentry-gtk-2"),
+        QStringLiteral("Pinentry-gtk-2"),
+        QStringLiteral("pinentry-gnome3"),
+        QStringLiteral("pinentry-qt"),
+        QStringLiteral("org.gnupg.pinentry-qt"),
+        QStringLiteral("gcr-prompter"),
+        QStringLiteral("Gcr-prompter"),
+        QStringLiteral("org.gnome.keyring.SystemPrompter"),
+        QStringLiteral("ksshaskpass"),
+        QStringLiteral("ssh-askpass"),
+        // screen lockers
+        QStringLiteral("xscreensaver"),
+        QStringLiteral("XScreenSaver"),
+        QStringLiteral("light-locker"),
+        QStringLiteral("i3lock"),
+        QStringLiteral("xsecurelock"),
+        QStringLiteral("kscreenlocker_greet"),
+        QStringLiteral("cinnamon-screensaver"),
+        QStringLiteral("mate-screensaver"),
+        QStringLiteral("xfce4-screensaver"),
+    };
+    return identifiers;
+}
+
 bool isTerminal(const QString& identifier)
 {
     return terminalIdentifiers().contains(identifier);

@@ -19,6 +19,10 @@ const QSet<QString>& spreadsheetIdentifiers();
 // File managers, whose "selected text" is a file selection and is never read.
 const QSet<QString>& selectedTextExcludedIdentifiers();
 
+// Where generated text must never go: the system's notification prompts and, on Linux,
+// authentication dialogs, passphrase prompts and screen lockers.
+const QSet<QString>& pasteBlockedIdentifiers();
+
 // For a browser of this desktop, the identifier its counterpart has in the browser table; absent
 // for everything else (the browser table's own identifiers included).
 std::optional<QString> browserCounterpart(const QString& identifier);

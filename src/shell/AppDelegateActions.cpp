@@ -44,6 +44,12 @@ void AppDelegate::addMenuActions()
             m_shortcutActions->magicCopy();
         });
     }
+    if (m_services.shortcutFeatures.canPaste()) {
+        m_menuActions.insert(MenuAction::enrichedPaste, [this](QAction*) {
+            makeShortcuts();
+            m_shortcutActions->enrichedPaste();
+        });
+    }
 }
 
 void AppDelegate::addAppWindowMenuActions()

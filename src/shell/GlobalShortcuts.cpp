@@ -48,6 +48,11 @@ GlobalShortcuts::GlobalShortcuts(GlobalHotkeys& hotkeys, ShortcutActions& action
 
 void GlobalShortcuts::holdEnrichedPaste()
 {
+    // Without the popup a held key is only a slow press.
+    if (!m_actions.features().canShowHintPopup()) {
+        m_actions.enrichedPaste();
+        return;
+    }
     m_toasts.show(QStringLiteral("You should use Alt+W instead! Don't have to hold it down."), ToastKind::info, 5);
     m_actions.showHintPopup(std::nullopt);
 }
@@ -77,7 +82,7 @@ void GlobalShortcuts::registerGlobalShortcuts()
     if (features.canMagicCopy()) {
         m_hotkeys.onKeyUp(ShortcutName::magicCopy(), whileAlive([](GlobalShortcuts& s) { s.m_actions.magicCopy(); }));
     }
-    if (features.canPaste() && features.canShowHintPopup()) {
+    if (features.canPaste()) {
         m_hotkeys.onKeyDown(ShortcutName::enrichedPaste(),
                             whileAlive([](GlobalShortcuts& s) { s.m_enrichedPasteLongPress.keyDown(); }));
         m_hotkeys.onKeyUp(ShortcutName::enrichedPaste(),

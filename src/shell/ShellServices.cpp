@@ -22,6 +22,7 @@
 #include "platform/PageHandOff.h"
 #include "platform/PermissionProbe.h"
 #include "platform/Workspace.h"
+#include "paste/EnrichedPasteManager.h"
 #include "updates/FeatureNotificationManager.h"
 #include "updates/SoftwareUpdateManager.h"
 #include "updates/UpdateNoticeWindow.h"
@@ -37,6 +38,16 @@ ShortcutFeatures productionShortcutFeatures()
         return ScreenshotManager::shared().magicCopy(activeWindowOnly, WindowInfo(), scrolling);
     };
     features.canScroll = true;
+    features.performEnrichedPaste = [](std::optional<QString> hintJson, QString mode,
+                                       std::optional<QString> selectedText,
+                                       std::optional<QStringList> selectedContextPaths) {
+        std::optional<QSet<QString>> paths;
+        if (selectedContextPaths) {
+            paths = QSet<QString>(selectedContextPaths->begin(), selectedContextPaths->end());
+        }
+        return EnrichedPasteManager::shared().performEnrichedPaste(std::move(hintJson), std::move(mode),
+                                                                   std::move(selectedText), std::move(paths));
+    };
     return features;
 }
 

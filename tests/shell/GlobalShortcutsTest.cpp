@@ -140,6 +140,25 @@ TEST_F(GlobalShortcutsTest, HoldingThePasteKeyOpensThePopupInsteadOfPasting)
     EXPECT_EQ(toasts.toasts().size(), 2);
 }
 
+TEST_F(GlobalShortcutsTest, WithoutThePopupThePasteKeyPastesHoweverLongItIsHeld)
+{
+    ShortcutFeatures features = recordedFeatures();
+    features.showHintPopup = nullptr;
+    build(features);
+    shortcuts->registerGlobalShortcuts();
+    EXPECT_TRUE(hotkeys.grabbedNames().contains(ShortcutName::enrichedPaste()));
+    sessions.start();
+    ASSERT_TRUE(BackendTestBed::waitUntil([this] { return sessions.currentSession().has_value(); }));
+    calls.clear();
+
+    hotkeys.press(ShortcutName::enrichedPaste());
+    pasteTimer().fire();
+    hotkeys.release(ShortcutName::enrichedPaste());
+    waitForCalls(2);
+    EXPECT_EQ(calls, QStringList({"record magic_paste", "paste basic nil"}));
+    EXPECT_TRUE(toasts.toasts().isEmpty()) << "no hint to a popup that is not there";
+}
+
 TEST_F(GlobalShortcutsTest, HoldingTheSpellKeyOpensTheEditorEvenWithoutSignUp)
 {
     build(recordedFeatures());

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr unsigned int kLeftButton = 1;
+constexpr unsigned int kMiddleButton = 2;
+constexpr unsigned int kRightButton = 3;
 constexpr unsigned int kWheelUp = 4;
 constexpr unsigned int kWheelDown = 5;
 
@@ -28,6 +30,18 @@ void X11TestPointer::click(const QPoint& at)
 {
     moveTo(at);
     pressAndRelease(kLeftButton);
+}
+
+void X11TestPointer::rightClick(const QPoint& at)
+{
+    moveTo(at);
+    pressAndRelease(kRightButton);
+}
+
+void X11TestPointer::middleClick(const QPoint& at)
+{
+    moveTo(at);
+    pressAndRelease(kMiddleButton);
 }
 
 void X11TestPointer::wheel(const QPoint& at, int notches)

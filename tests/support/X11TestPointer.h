@@ -14,6 +14,8 @@ public:
     X11TestPointer& operator=(const X11TestPointer&) = delete;
 
     void click(const QPoint& at);
+    void rightClick(const QPoint& at);
+    void middleClick(const QPoint& at);
     // Moves the pointer without pressing anything (hovering).
     void moveTo(const QPoint& at);
     // Positive notches scroll down, negative up.

@@ -1,0 +1,684 @@
+#include "EnrichedPasteManager.h"
+
+#include "CursorEmojiOverlay.h"
+#include "KeystrokeOutput.h"
+#include "PasteboardOutput.h"
+
+#include "capture/ScreenshotManager.h"
+#include "capture/SessionManager.h"
+#include "core/AnalyticsManager.h"
+#include "core/AppSettings.h"
+#include "core/DomainError.h"
+#include "core/Logger.h"
+#include "core/NotificationCenter.h"
+#include "core/NotificationNames.h"
+#include "core/SelectedMagicPasteModel.h"
+#include "core/ToastPresenter.h"
+#include "core/services/APIClient.h"
+#include "core/services/APIError.h"
+#include "platform/ApplicationTables.h"
+#include "platform/Pasteboard.h"
+#include "platform/PreciseDelay.h"
+#include "platform/WindowSystem.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroFuture>
+#include <QImageWriter>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+const QString kFailureToast = QStringLiteral("Failed to paste. Please try again.");
+constexpr double kToastSeconds = 5;
+
+QString seconds(const QElapsedTimer& startTime)
+{
+    return QString::number(double(startTime.elapsed()) / 1000.0, 'f', 2);
+}
+
+std::optional<QByteArray> encodePng(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (image.isNull() || !writer.write(image)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Runs the paste's clean-up however the paste coroutine ends.
+class ScopeExit {
+public:
+    explicit ScopeExit(std::function<void()> action)
+        : m_action(std::move(action))
+    {
+    }
+    ~ScopeExit() { m_action(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+EnrichedPasteManager& EnrichedPasteManager::shared()
+{
+    static EnrichedPasteManager manager(Collaborators{
+        .apiClient = APIClient::shared(),
+        .logger = Logger::shared(),
+        .windowSystem = WindowSystem::shared(),
+        .screenshots = ScreenshotManager::shared(),
+        .sessions = SessionManager::shared(),
+        .analytics = AnalyticsManager::shared(),
+        .toasts = ToastPresenter::shared(),
+        .notifications = NotificationCenter::shared(),
+        .keyboard = Keyboard::shared(),
+        .keystrokes = KeystrokeOutput::shared(),
+        .pasteboardOutput = PasteboardOutput::shared(),
+        .pasteboard = Pasteboard::shared(),
+        .inputMonitor = InputMonitor::shared(),
+        .overlay = CursorEmojiOverlay::shared(),
+        .webappURL = AppSettings::shared().webappURL(),
+        .pasteModel = selectedMagicPasteModel,
+    });
+    return manager;
+}
+
+EnrichedPasteManager::EnrichedPasteManager(Collaborators c)
+    : m_apiClient(c.apiClient)
+    , m_logger(c.logger)
+    , m_windowSystem(c.windowSystem)
+    , m_screenshots(c.screenshots)
+    , m_sessions(c.sessions)
+    , m_analytics(c.analytics)
+    , m_toasts(c.toasts)
+    , m_notifications(c.notifications)
+    , m_keyboard(c.keyboard)
+    , m_keystrokes(c.keystrokes)
+    , m_pasteboardOutput(c.pasteboardOutput)
+    , m_pasteboard(c.pasteboard)
+    , m_inputMonitor(c.inputMonitor)
+    , m_overlay(c.overlay)
+    , m_webappURL(std::move(c.webappURL))
+    , m_pasteModel(std::move(c.pasteModel))
+{
+}
+
+EnrichedPasteManager::~EnrichedPasteManager()
+{
+    disableClickMonitor();
+}
+
+QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> hintJson, QString mode,
+                                                         std::optional<QString> selectedText,
+                                                         std::optional<QSet<QString>> selectedContextPaths)
+{
+    QElapsedTimer startTime;
+    startTime.start();
+    QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
+         QStringLiteral("\n🔄 Starting enriched paste operation (mode: ") + mode + QStringLiteral(")..."));
+    if (hintJson) {
+        QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)", QStringLiteral("💡 Hint JSON provided: ") + *hintJson);
+    }
+    if (selectedContextPaths) {
+        QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
+             QStringLiteral("💡 Selected Context Paths: ") + QString::number(selectedContextPaths->size()));
+    }
+    m_taskCancelled = false;
+    m_activeStreamId.reset();
+    auto run = std::make_shared<PasteRun>();
+    run->generation = ++m_generation;
+
+    const QPointer<EnrichedPasteManager> self(this);
+    const ScopeExit deferredCleanUp([self, generation = run->generation] {
+        if (self) {
+            QTimer::singleShot(0, self, [self, generation] { self->cleanUpPasteUI(generation); });
+        }
+    });
+
+    std::optional<PasteContext> context;
+    try {
+        if (!m_keyboard.isAvailable()) {
+            throw DomainError(errorDomain, noTypingPath,
+                              QStringLiteral("Keys cannot be sent to other applications on this desktop"));
+        }
+        context = co_await preparePasteContext(mode);
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        handleEarlyFailure(printedForm(std::current_exception()), startTime, mode, hintJson);
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    run->targetWindow = context->targetWindow;
+    setUpPasteUI(mode, *context, startTime, hintJson);
+
+    try {
+        const QByteArray png = co_await captureAndPrepareScreenshot(hintJson, context->bundleId);
+        if (!self) {
+            co_return;
+        }
+        const std::optional<QString> clipboard = currentClipboardIfAllowed();
+        // The clipboard is the user's data from another application: its length only.
+        QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
+             QStringLiteral("🔍 Current clipboard: ") +
+                 (clipboard ? QStringLiteral("%1 characters").arg(clipboard->size()) : QStringLiteral("nil")));
+        if (m_taskCancelled) {
+            QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)", QStringLiteral("🚫 Operation cancelled before API call."));
+            co_return;
+        }
+        co_await performApiCallAndHandleStream(png, *context, hintJson, selectedText, clipboard, mode,
+                                               selectedContextPaths, run);
+        if (!self) {
+            co_return;
+        }
+        if (run->outputFailed) {
+            throw DomainError(errorDomain, outputFailed,
+                              QStringLiteral("The generated text could not be typed or pasted into the front window"));
+        }
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        const QString description = printedForm(std::current_exception());
+        QLOG(m_logger, LogLevel::error, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)", QStringLiteral("❌ Error caught in performEnrichedPaste: ") + description);
+        handleFailedPaste(description, startTime, mode, *context, hintJson);
+        co_return;
+    }
+    if (m_taskCancelled) {
+        QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
+             QStringLiteral("⏹️ Paste operation cancelled during/after stream handling."));
+        co_return;
+    }
+    co_await handleSuccessfulPaste(startTime, *context, mode, hintJson);
+}
+
+QCoro::Task<PasteContext> EnrichedPasteManager::preparePasteContext(QString mode)
+{
+    Q_UNUSED(mode);
+    QLOG(m_logger, LogLevel::debug, "preparePasteContext(mode:)", QStringLiteral("🎯 Preparing paste context..."));
+    const std::optional<RunningApplication> app = m_windowSystem.frontmostApplication();
+    if (!app) {
+        QLOG(m_logger, LogLevel::error, "preparePasteContext(mode:)", QStringLiteral("❌ Failed to get active application"));
+        throw DomainError(errorDomain, noActiveApplication, QStringLiteral("Failed to get active application"));
+    }
+    QLOG(m_logger, LogLevel::debug, "preparePasteContext(mode:)",
+         QStringLiteral("🎯 Active app: ") + app->localizedName.value_or(QStringLiteral("unknown")) +
+             QStringLiteral(" (") + app->bundleIdentifier.value_or(QStringLiteral("unknown")) + QStringLiteral(")"));
+    PasteContext context;
+    context.targetApp = *app;
+    if (const std::optional<FocusedWindow> focused = m_windowSystem.focusedWindow()) {
+        context.targetWindow = focused->id;
+    }
+    context.activeWindowInfo = m_screenshots.getActiveWindowInfo(app);
+    QLOG(m_logger, LogLevel::debug, "preparePasteContext(mode:)",
+         QStringLiteral("🪟 Window info: ") +
+             QString::fromUtf8(
+                 QJsonDocument(QJsonObject::fromVariantMap(context.activeWindowInfo)).toJson(QJsonDocument::Compact)));
+    context.bundleId = textValue(context.activeWindowInfo, WindowInfoKey::bundleIdentifier);
+    const QVariant accessibility = context.activeWindowInfo.value(WindowInfoKey::accessibilityData);
+    if (accessibility.typeId() == QMetaType::QVariantMap) {
+        context.browserUrl = textValue(accessibility.toMap(), QStringLiteral("browser_url"));
+    }
+
+    const auto [allowed, message] = isPasteAllowed(context.bundleId, context.browserUrl);
+    if (!allowed) {
+        m_toasts.show(*message, ToastKind::info, kToastSeconds);
+        throw DomainError(errorDomain, pasteRefused, *message);
+    }
+    const QPointer<EnrichedPasteManager> self(this);
+    context.isTableAppWithMultipleSelection =
+        co_await m_screenshots.isTableAppWithMultipleSelection(*app, context.activeWindowInfo);
+    if (self) {
+        QLOG(m_logger, LogLevel::debug, "preparePasteContext(mode:)",
+             QStringLiteral("🤖 Is Table App: ") +
+                 (context.isTableAppWithMultipleSelection ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+    co_return context;
+}
+
+std::pair<bool, std::optional<QString>>
+EnrichedPasteManager::isPasteAllowed(const std::optional<QString>& bundleId,
+                                     const std::optional<QString>& browserUrl) const
+{
+    if (bundleId && ApplicationTables::pasteBlockedIdentifiers().contains(*bundleId)) {
+        return {false, QStringLiteral("Apologies, I can't paste here.")};
+    }
+    const QString webapp = m_webappURL.toString();
+    if (browserUrl && !webapp.isEmpty() && browserUrl->startsWith(webapp)) {
+        return {false, QStringLiteral("Hahahaha, nice try! There's nothing to paste here.")};
+    }
+    return {true, std::nullopt};
+}
+
+void EnrichedPasteManager::setUpPasteUI(const QString& mode, const PasteContext& context,
+                                        const QElapsedTimer& startTime, const std::optional<QString>& hintJson)
+{
+    Q_UNUSED(context);
+    QLOG(m_logger, LogLevel::debug, "setUpPasteUI(mode:)", QStringLiteral("🎨 Setting up paste UI for mode: ") + mode);
+    m_overlay.show();
+    if (mode == kAsyncPasteMode) {
+        m_overlay.hide();
+        disableClickMonitor();
+    } else {
+        enableClickMonitor(startTime, hintJson);
+    }
+}
+
+QCoro::Task<QByteArray> EnrichedPasteManager::captureAndPrepareScreenshot(std::optional<QString> hintJson,
+                                                                          std::optional<QString> bundleId)
+{
+    Q_UNUSED(hintJson);
+    Q_UNUSED(bundleId);
+    QLOG(m_logger, LogLevel::debug, "captureAndPrepareScreenshot(hintJson:bundleId:)", QStringLiteral("📸 Capturing and preparing screenshot..."));
+    const std::optional<WindowCapture> capture = co_await captureBest(std::nullopt);
+    if (!capture) {
+        QLOG(m_logger, LogLevel::error, "captureAndPrepareScreenshot(hintJson:bundleId:)", QStringLiteral("❌ Failed to capture screenshot"));
+        throw DomainError(errorDomain, captureFailed, QStringLiteral("Failed to capture active window screenshot"));
+    }
+    if (!capture->png) {
+        throw DomainError(errorDomain, pngConversionFailed, QStringLiteral("Failed to convert image to PNG data"));
+    }
+    QLOG(m_logger, LogLevel::debug, "captureAndPrepareScreenshot(hintJson:bundleId:)", QStringLiteral("✅ Screenshot captured and converted to PNG"));
+    co_return *capture->png;
+}
+
+QCoro::Task<std::optional<QImage>> EnrichedPasteManager::takeScreenshotWithCursorGuaranteed(
+    std::optional<RunningApplication> app)
+{
+    const std::optional<WindowCapture> capture = co_await captureBest(std::move(app));
+    co_return capture ? std::optional<QImage>(capture->image) : std::nullopt;
+}
+
+int EnrichedPasteManager::chosenCapture(const std::optional<QByteArray>& firstPng,
+                                        const std::optional<QByteArray>& secondPng)
+{
+    return firstPng && secondPng && firstPng->size() < secondPng->size() ? 1 : 0;
+}
+
+// Each capture is encoded on a worker as soon as it is taken, the first during the wait, and the
+// chosen one's bytes are kept so that nothing is encoded twice.
+QCoro::Task<std::optional<EnrichedPasteManager::WindowCapture>>
+EnrichedPasteManager::captureBest(std::optional<RunningApplication> app)
+{
+    const QPointer<EnrichedPasteManager> self(this);
+    QLOG(m_logger, LogLevel::debug, "takeScreenshotWithCursorGuaranteed(app:)", QStringLiteral("📸 Taking screenshot with cursor guaranteed"));
+    const std::optional<QImage> first = co_await m_screenshots.captureScreenshot(true, app);
+    std::optional<QFuture<std::optional<QByteArray>>> firstEncoding;
+    if (first) {
+        firstEncoding = QtConcurrent::run(encodePng, *first);
+    }
+    co_await preciseDelay(kScreenshotDelay);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    const std::optional<QImage> second = co_await m_screenshots.captureScreenshot(true, app);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    std::optional<QByteArray> firstPng;
+    if (firstEncoding) {
+        firstPng = co_await *firstEncoding;
+    }
+    if (!first || !second) {
+        QLOG(m_logger, LogLevel::error, "takeScreenshotWithCursorGuaranteed(app:)", QStringLiteral("❌ Failed to capture one or both screenshots"));
+        co_return std::nullopt;
+    }
+    QFuture<std::optional<QByteArray>> secondEncoding = QtConcurrent::run(encodePng, *second);
+    const std::optional<QByteArray> secondPng = co_await secondEncoding;
+    if (!self) {
+        co_return std::nullopt;
+    }
+    if (!firstPng || !secondPng) {
+        QLOG(m_logger, LogLevel::error, "takeScreenshotWithCursorGuaranteed(app:)", QStringLiteral("❌ Failed to convert images to PNG data"));
+        co_return WindowCapture{*first, firstPng};
+    }
+    QLOG(m_logger, LogLevel::debug, "takeScreenshotWithCursorGuaranteed(app:)",
+         QStringLiteral("📊 Screenshot sizes - First: %1 bytes, Second: %2 bytes").arg(firstPng->size()).arg(secondPng->size()));
+    const WindowCapture chosen =
+        chosenCapture(firstPng, secondPng) == 1 ? WindowCapture{*second, secondPng} : WindowCapture{*first, firstPng};
+    QLOG(m_logger, LogLevel::debug, "takeScreenshotWithCursorGuaranteed(app:)",
+         QStringLiteral("✅ Selected screenshot size: %1 bytes").arg(chosen.png->size()));
+    co_return chosen;
+}
+
+std::optional<QString> EnrichedPasteManager::currentClipboardIfAllowed()
+{
+    if (!m_analytics.isClipboardAllowed()) {
+        return std::nullopt;
+    }
+    return m_pasteboard.text();
+}
+
+QCoro::Task<> EnrichedPasteManager::performApiCallAndHandleStream(
+    QByteArray pngData, PasteContext context, std::optional<QString> hintJson, std::optional<QString> selectedText,
+    std::optional<QString> currentClipboard, QString mode, std::optional<QSet<QString>> selectedContextPaths,
+    std::shared_ptr<PasteRun> run)
+{
+    const QPointer<EnrichedPasteManager> self(this);
+    QString windowInfoJson = QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(context.activeWindowInfo)).toJson(QJsonDocument::Compact));
+    if (windowInfoJson.isEmpty()) {
+        windowInfoJson = QStringLiteral("{}");
+    }
+    QLOG(m_logger, LogLevel::debug, "performApiCallAndHandleStream(pngData:activeWindowInfo:hintJson:selectedText:" "currentClipboard:mode:isTableAppWithMultipleSelection:bundleId:selectedContextPaths:)", QStringLiteral("🤖 Processing screenshot for prediction..."));
+    const QUuid streamId = QUuid::createUuid();
+    if (mode != kAsyncPasteMode) {
+        QLOG(m_logger, LogLevel::info, "performApiCallAndHandleStream(pngData:activeWindowInfo:hintJson:selectedText:" "currentClipboard:mode:isTableAppWithMultipleSelection:bundleId:selectedContextPaths:)",
+             QStringLiteral("🔌 Setting active stream ID: ") + streamId.toString(QUuid::WithoutBraces).toUpper());
+        m_activeStreamId = streamId;
+    }
+    const std::optional<Session> session = m_sessions.currentSession();
+
+    PredictionRequest request;
+    request.deviceId = m_analytics.getDeviceId();
+    request.sessionId = session ? session->sessionId : QString();
+    request.windowInfo = windowInfoJson;
+    request.screenshot = std::move(pngData);
+    request.hint = hintJson;
+    request.selectedText = selectedText;
+    request.currentClipboard = currentClipboard;
+    request.mode = mode;
+    request.selectedContextPaths = selectedContextPaths;
+
+    const StreamCall call{mode, streamId, context.bundleId, context.activeWindowInfo,
+                          context.isTableAppWithMultipleSelection, run};
+    const ChunkConsumer onChunk = [self, call](QJsonObject chunk) -> QCoro::Task<> {
+        if (self) {
+            co_await self->handleChunk(std::move(chunk), call);
+        }
+    };
+    co_await m_apiClient.predictStream(std::move(request), onChunk);
+    if (!self) {
+        co_return;
+    }
+    if (m_activeStreamId == streamId) {
+        m_activeStreamId.reset();
+    }
+    QLOG(m_logger, LogLevel::debug, "performApiCallAndHandleStream(pngData:activeWindowInfo:hintJson:selectedText:" "currentClipboard:mode:isTableAppWithMultipleSelection:bundleId:selectedContextPaths:)", QStringLiteral("✅ API call and stream handling completed."));
+}
+
+QCoro::Task<> EnrichedPasteManager::handleChunk(QJsonObject json, StreamCall call)
+{
+    const ChunkRoute route = routeChunk(json, {call.mode, call.streamId, m_activeStreamId, m_taskCancelled});
+    if (route.action == ChunkRoute::Action::dropCancelled) {
+        co_return;
+    }
+    if (route.action == ChunkRoute::Action::dropInactive) {
+        QLOG(m_logger, LogLevel::debug, "onChunk", QStringLiteral("🚫 Ignoring chunk from inactive stream"));
+        co_return;
+    }
+    if (call.run->outputFailed) {
+        QLOG(m_logger, LogLevel::debug, "onChunk", QStringLiteral("🚫 Ignoring chunk after a failed output"));
+        co_return;
+    }
+    if (m_logger.isVerbose()) {
+        QLOG(m_logger, LogLevel::debug, "onChunk",
+             QStringLiteral("📋 Parsed JSON: ") + QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    }
+    if (route.async) {
+        co_await handleAsyncPasteChunk(route, call.bundleId, call.activeWindowInfo,
+                                       call.isTableAppWithMultipleSelection, call.run);
+    } else {
+        co_await handleDirectPasteChunk(route, call.isTableAppWithMultipleSelection, call.run);
+    }
+}
+
+QCoro::Task<> EnrichedPasteManager::handleDirectPasteChunk(ChunkRoute route, bool isTableAppWithMultipleSelection,
+                                                           std::shared_ptr<PasteRun> run)
+{
+    if (m_taskCancelled) {
+        co_return;
+    }
+    const QPointer<EnrichedPasteManager> self(this);
+    const quint64 clicks = m_cancellingClicks;
+    bool reached = true;
+    switch (route.action) {
+    case ChunkRoute::Action::type:
+        QLOG(m_logger, LogLevel::debug, "handleDirectPasteChunk(json:isTableAppWithMultipleSelection:)",
+             QStringLiteral("📝 Basic: Extracted text: ") + KeystrokeOutput::quoted(route.content));
+        reached = co_await simulateKeyPress(route.content, isTableAppWithMultipleSelection, keysMayGo(run, clicks));
+        break;
+    case ChunkRoute::Action::pasteImage:
+        QLOG(m_logger, LogLevel::debug, "handleDirectPasteChunk(json:isTableAppWithMultipleSelection:)", QStringLiteral("🖼️ Basic: Pasting image"));
+        reached = co_await pasteImage(route.content, run->targetWindow);
+        break;
+    case ChunkRoute::Action::pasteText:
+        QLOG(m_logger, LogLevel::debug, "handleDirectPasteChunk(json:isTableAppWithMultipleSelection:)",
+             QStringLiteral("📋 Basic: Pasting text_paste: ") + KeystrokeOutput::quoted(route.content));
+        reached = co_await pasteText(route.content, run->targetWindow);
+        break;
+    default:
+        QLOG(m_logger, LogLevel::error, "handleDirectPasteChunk(json:isTableAppWithMultipleSelection:)",
+             QStringLiteral("❌ Basic: No 'text', 'image', or 'text_paste' field found"));
+        break;
+    }
+    if (self && !reached) {
+        handleOutputStopped(*run, clicks);
+    }
+}
+
+QCoro::Task<> EnrichedPasteManager::handleAsyncPasteChunk(ChunkRoute route, std::optional<QString> bundleId,
+                                                          WindowInfo activeWindowInfo,
+                                                          bool isTableAppWithMultipleSelection,
+                                                          std::shared_ptr<PasteRun> run)
+{
+    Q_UNUSED(bundleId);
+    Q_UNUSED(activeWindowInfo);
+    if (m_taskCancelled) {
+        co_return;
+    }
+    const QPointer<EnrichedPasteManager> self(this);
+    const quint64 clicks = m_cancellingClicks;
+    switch (route.action) {
+    case ChunkRoute::Action::type: {
+        QLOG(m_logger, LogLevel::debug, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+             QStringLiteral("📝 Async: Extracted text: ") + KeystrokeOutput::quoted(route.content));
+        // The user may have moved on: the text goes only into the window the paste started in.
+        if (!isTargetInFront(*run)) {
+            QLOG(m_logger, LogLevel::warning, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+                 QStringLiteral("⚠️ Async: the paste's window is no longer in front; text not typed"));
+            co_return;
+        }
+        const bool typed =
+            co_await simulateKeyPress(route.content, isTableAppWithMultipleSelection, keysMayGo(run, clicks));
+        if (self && !typed && clicks == m_cancellingClicks && !isTargetInFront(*run)) {
+            QLOG(m_logger, LogLevel::warning, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+                 QStringLiteral("⚠️ Async: the paste's window left the front; the rest of the text is not typed"));
+        } else if (self && !typed) {
+            handleOutputStopped(*run, clicks);
+        }
+        break;
+    }
+    case ChunkRoute::Action::queueImage:
+    case ChunkRoute::Action::queueText:
+        QLOG(m_logger, LogLevel::error, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+             QStringLiteral("❌ Async: no paste-result queue to keep the result for its window"));
+        break;
+    default:
+        QLOG(m_logger, LogLevel::error, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+             QStringLiteral("❌ Async: No 'text', 'image', or 'text_paste' field found"));
+        break;
+    }
+}
+
+// An output that posted nothing (or stopped early): after a click it was the click's doing; a
+// window that left the front ends the paste as a cancel would; anything else is a failure.
+void EnrichedPasteManager::handleOutputStopped(PasteRun& run, quint64 clicksBefore)
+{
+    if (clicksBefore != m_cancellingClicks) {
+        return;
+    }
+    if (!isTargetInFront(run)) {
+        QLOG(m_logger, LogLevel::warning, "handleOutputStopped(run:)",
+             QStringLiteral("⚠️ The window in front changed during the paste; nothing more goes to it"));
+        cancelActiveStream();
+        return;
+    }
+    QLOG(m_logger, LogLevel::error, "handleOutputStopped(run:)",
+         QStringLiteral("❌ The output reached no window; the paste stops"));
+    run.outputFailed = true;
+}
+
+KeyGuard EnrichedPasteManager::keysMayGo(std::shared_ptr<PasteRun> run, quint64 clicks)
+{
+    const QPointer<EnrichedPasteManager> self(this);
+    return [self, run, clicks] { return self && self->m_cancellingClicks == clicks && self->isTargetInFront(*run); };
+}
+
+bool EnrichedPasteManager::isTargetInFront(const PasteRun& run)
+{
+    const std::optional<FocusedWindow> focused = m_windowSystem.focusedWindow();
+    return (focused ? std::optional(focused->id) : std::nullopt) == run.targetWindow;
+}
+
+QCoro::Task<bool> EnrichedPasteManager::simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType)
+{
+    const OutputTurns::Turn turn = co_await m_outputTurns.take();
+    co_return co_await m_keystrokes.simulateKeyPress(std::move(text), replaceEnterWithTab, std::move(mayType));
+}
+
+QCoro::Task<bool> EnrichedPasteManager::pasteText(QString text, std::optional<quint64> intoWindow)
+{
+    const OutputTurns::Turn turn = co_await m_outputTurns.take();
+    co_return co_await m_pasteboardOutput.pasteText(std::move(text), intoWindow);
+}
+
+QCoro::Task<bool> EnrichedPasteManager::pasteImage(QString base64, std::optional<quint64> intoWindow)
+{
+    const OutputTurns::Turn turn = co_await m_outputTurns.take();
+    co_return co_await m_pasteboardOutput.pasteImage(std::move(base64), intoWindow);
+}
+
+QCoro::Task<> EnrichedPasteManager::handleSuccessfulPaste(QElapsedTimer startTime, PasteContext context, QString mode,
+                                                          std::optional<QString> hintJson)
+{
+    QLOG(m_logger, LogLevel::debug, "handleSuccessfulPaste(startTime:context:mode:hintJson:)",
+         QStringLiteral("✨ Enriched paste completed successfully in ") + seconds(startTime) + QStringLiteral("s\n"));
+    m_notifications.post(NotificationNames::enrichedPasteCompleted);
+    m_analytics.trackPasteComplete(context.targetApp.localizedName.value_or(QStringLiteral("Unknown")),
+                                   context.bundleId.value_or(QStringLiteral("unknown")),
+                                   QStringLiteral("enriched_paste"));
+    trackEnrichedPaste(startTime, true, mode, false, hintJson, &context);
+    m_sessions.recordActivity();
+    QLOG(m_logger, LogLevel::debug, "handleSuccessfulPaste(startTime:context:mode:hintJson:)", QStringLiteral("📊 Analytics tracked (success)"));
+    co_return;
+}
+
+void EnrichedPasteManager::handleFailedPaste(const QString& error, const QElapsedTimer& startTime, const QString& mode,
+                                             const PasteContext& context, const std::optional<QString>& hintJson)
+{
+    QLOG(m_logger, LogLevel::error, "handleFailedPaste(error:startTime:mode:context:hintJson:)",
+         QStringLiteral("❌ Enriched paste failed after ") + seconds(startTime) + QStringLiteral("s. Error: ") + error);
+    m_toasts.show(kFailureToast, ToastKind::error, kToastSeconds);
+    trackEnrichedPaste(startTime, false, mode, false, hintJson, &context);
+    QLOG(m_logger, LogLevel::debug, "handleFailedPaste(error:startTime:mode:context:hintJson:)", QStringLiteral("📊 Analytics tracked (failure)"));
+}
+
+void EnrichedPasteManager::handleEarlyFailure(const QString& error, const QElapsedTimer& startTime,
+                                              const QString& mode, const std::optional<QString>& hintJson)
+{
+    QLOG(m_logger, LogLevel::error, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)", QStringLiteral("❌ Error caught in performEnrichedPaste: ") + error);
+    QLOG(m_logger, LogLevel::error, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
+         QStringLiteral("❌ Enriched paste failed early during setup after ") + seconds(startTime) +
+             QStringLiteral("s. Error: ") + error);
+    m_toasts.show(kFailureToast, ToastKind::error, kToastSeconds);
+    trackEnrichedPaste(startTime, false, mode, false, hintJson, nullptr);
+}
+
+void EnrichedPasteManager::trackEnrichedPaste(const QElapsedTimer& startTime, bool success, const QString& mode,
+                                              bool cancelled, const std::optional<QString>& hintJson,
+                                              const PasteContext* context)
+{
+    AnalyticsManager::EnrichedPaste event{
+        .duration = double(startTime.elapsed()) / 1000.0,
+        .model = m_pasteModel(),
+        .success = success,
+        .mode = mode,
+        .cancelled = cancelled,
+        .hint = hintJson.value_or(QString()),
+        .targetBundleId = context ? context->bundleId : std::nullopt,
+        .targetAppName = context ? context->appName() : std::nullopt,
+        .targetWindowTitle = context ? context->windowTitle() : std::nullopt,
+        .requestId = std::nullopt,
+    };
+    m_analytics.trackEnrichedPaste(event);
+}
+
+// A paste's clean-up; a newer paste keeps its own click watch and sparkles.
+void EnrichedPasteManager::cleanUpPasteUI(quint64 generation)
+{
+    if (generation != m_generation) {
+        return;
+    }
+    disableClickMonitor();
+    m_overlay.hide();
+    QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
+         QStringLiteral("🎨 UI cleanup executed via defer"));
+}
+
+void EnrichedPasteManager::enableClickMonitor(QElapsedTimer startTime, std::optional<QString> hint)
+{
+    if (m_clickMonitor) {
+        m_inputMonitor.removeMonitor(*m_clickMonitor);
+        m_clickMonitor.reset();
+        QLOG(m_logger, LogLevel::debug, "enableClickMonitor(startTime:hint:)",
+             QStringLiteral("🖱️ Removed existing click monitor before setting up a new one"));
+    }
+    const QPointer<EnrichedPasteManager> self(this);
+    m_clickMonitor = m_inputMonitor.addMouseDownMonitor([self, startTime, hint] {
+        if (self) {
+            self->cancelPasteOperation(QStringLiteral("you clicked elsewhere"), startTime, hint);
+        }
+    });
+    QLOG(m_logger, LogLevel::debug, "enableClickMonitor(startTime:hint:)", QStringLiteral("🖱️ Click monitor setup complete"));
+}
+
+void EnrichedPasteManager::disableClickMonitor()
+{
+    if (!m_clickMonitor) {
+        return;
+    }
+    m_inputMonitor.removeMonitor(*m_clickMonitor);
+    m_clickMonitor.reset();
+    QLOG(m_logger, LogLevel::debug, "disableClickMonitor()", QStringLiteral("🖱️ Click monitor disabled"));
+}
+
+void EnrichedPasteManager::cancelPasteOperation(const QString& reason, QElapsedTimer startTime,
+                                                std::optional<QString> hint)
+{
+    ++m_cancellingClicks;
+    cancelActiveStream();
+    if (m_clickMonitor) {
+        m_inputMonitor.removeMonitor(*m_clickMonitor);
+        m_clickMonitor.reset();
+    }
+    QLOG(m_logger, LogLevel::debug, "cancelPasteOperation(reason:startTime:hint:)",
+         QStringLiteral("🛑 Monitor removed due to ") + reason);
+    m_overlay.hide();
+    const QString message = QStringLiteral("Paste cancelled because ") + reason + QStringLiteral("!");
+    QLOG(m_logger, LogLevel::info, "cancelPasteOperation(reason:startTime:hint:)", message);
+    m_toasts.show(message, ToastKind::info, kToastSeconds);
+    trackEnrichedPaste(startTime, false, QString(), true, hint, nullptr);
+}
+
+void EnrichedPasteManager::cancelActiveStream()
+{
+    m_overlay.hide();
+    QLOG(m_logger, LogLevel::debug, "cancelActiveStream()",
+         QStringLiteral("🔌 Cancelling active stream ID: ") +
+             (m_activeStreamId ? m_activeStreamId->toString(QUuid::WithoutBraces).toUpper() : QStringLiteral("nil")) +
+             QStringLiteral(" due to external request."));
+    m_activeStreamId.reset();
+    m_taskCancelled = true;
+}

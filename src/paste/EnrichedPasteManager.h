@@ -1,0 +1,198 @@
+#pragma once
+
+#include "ChunkRoute.h"
+#include "OutputTurns.h"
+#include "PasteContext.h"
+
+#include "core/LLMModel.h"
+#include "platform/InputMonitor.h"
+#include "platform/Keyboard.h"
+#include "KeystrokeOutput.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+#include <QUuid>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class APIClient;
+class AnalyticsManager;
+class CursorEmojiOverlay;
+class Logger;
+class NotificationCenter;
+class Pasteboard;
+class PasteboardOutput;
+class ScreenshotManager;
+class SessionManager;
+class ToastPresenter;
+class WindowSystem;
+
+// The engine behind Magic Paste and spell casts. One paste takes the front application and its
+// window, refuses where pasting is blocked, captures the window, streams a prediction from the
+// backend and turns each chunk into typing or a paste into that window, then records the outcome
+// and tidies up its sparkles and its click watch. Everything runs on the main thread; pastes may
+// overlap, and then only the newest direct stream acts.
+class EnrichedPasteManager : public QObject {
+    Q_OBJECT
+public:
+    struct Collaborators {
+        APIClient& apiClient;
+        Logger& logger;
+        WindowSystem& windowSystem;
+        ScreenshotManager& screenshots;
+        SessionManager& sessions;
+        AnalyticsManager& analytics;
+        ToastPresenter& toasts;
+        NotificationCenter& notifications;
+        Keyboard& keyboard;
+        KeystrokeOutput& keystrokes;
+        PasteboardOutput& pasteboardOutput;
+        Pasteboard& pasteboard;
+        InputMonitor& inputMonitor;
+        CursorEmojiOverlay& overlay;
+        // The web application's address: none of its pages is pasted into.
+        QUrl webappURL;
+        // The paste model of the moment, for analytics only.
+        std::function<LLMModel()> pasteModel;
+    };
+
+    static EnrichedPasteManager& shared();
+    explicit EnrichedPasteManager(Collaborators collaborators);
+    ~EnrichedPasteManager() override;
+
+    static constexpr std::chrono::milliseconds kScreenshotDelay{250};
+
+    inline static const QString errorDomain = QStringLiteral("EnrichedPasteManager");
+    enum ErrorCode {
+        captureFailed = 1,
+        pngConversionFailed = 2,
+        noActiveApplication = 100,
+        pasteRefused = 101,
+        // An output posted nothing where it should have (no key reached the window).
+        outputFailed = 102,
+        // Keys cannot reach other applications on this desktop at all.
+        noTypingPath = 103,
+    };
+
+    // One whole paste; never fails outward, every failure is reported here.
+    QCoro::Task<> performEnrichedPaste(std::optional<QString> hintJson, QString mode,
+                                       std::optional<QString> selectedText,
+                                       std::optional<QSet<QString>> selectedContextPaths);
+
+    // The better of two captures of the window a quarter second apart (the one whose PNG is
+    // larger, the first on a tie); none when either capture is missing.
+    QCoro::Task<std::optional<QImage>> takeScreenshotWithCursorGuaranteed(std::optional<RunningApplication> app);
+
+    // Which of two encoded captures to keep: 1 for the second when the first is strictly smaller,
+    // else 0; 0 when either encoding is missing.
+    static int chosenCapture(const std::optional<QByteArray>& firstPng, const std::optional<QByteArray>& secondPng);
+
+    // Whether a paste may go to this application and page; the refusal's message when not.
+    std::pair<bool, std::optional<QString>> isPasteAllowed(const std::optional<QString>& bundleId,
+                                                           const std::optional<QString>& browserUrl) const;
+    // The pasteboard's plain text for a device on the clipboard allow-list; else none, unread.
+    std::optional<QString> currentClipboardIfAllowed();
+
+    // The outputs, each waiting for the output running before it. False when nothing (or not all)
+    // reached the window: see KeystrokeOutput and PasteboardOutput.
+    QCoro::Task<bool> simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType = {});
+    QCoro::Task<bool> pasteText(QString text, std::optional<quint64> intoWindow = std::nullopt);
+    QCoro::Task<bool> pasteImage(QString base64, std::optional<quint64> intoWindow = std::nullopt);
+
+    // Click cancellation: a left or right press outside our windows cancels the running paste.
+    void enableClickMonitor(QElapsedTimer startTime, std::optional<QString> hint);
+    void disableClickMonitor();
+    void cancelPasteOperation(const QString& reason, QElapsedTimer startTime, std::optional<QString> hint);
+    // Every running paste drops its later chunks and ends as cancelled.
+    void cancelActiveStream();
+
+    std::optional<InputMonitor::Token> clickMonitor() const { return m_clickMonitor; }
+    bool taskCancelled() const { return m_taskCancelled; }
+    std::optional<QUuid> activeStreamId() const { return m_activeStreamId; }
+
+private:
+    // What one paste keeps beside its context.
+    struct PasteRun {
+        quint64 generation = 0;
+        std::optional<quint64> targetWindow;
+        // An output failed: later chunks are dropped and the paste fails.
+        bool outputFailed = false;
+    };
+    // A capture with its PNG (none when it could not be encoded).
+    struct WindowCapture {
+        QImage image;
+        std::optional<QByteArray> png;
+    };
+    // What the stream's chunk handler holds by value.
+    struct StreamCall {
+        QString mode;
+        QUuid streamId;
+        std::optional<QString> bundleId;
+        WindowInfo activeWindowInfo;
+        bool isTableAppWithMultipleSelection = false;
+        std::shared_ptr<PasteRun> run;
+    };
+
+    QCoro::Task<PasteContext> preparePasteContext(QString mode);
+    void setUpPasteUI(const QString& mode, const PasteContext& context, const QElapsedTimer& startTime,
+                      const std::optional<QString>& hintJson);
+    QCoro::Task<QByteArray> captureAndPrepareScreenshot(std::optional<QString> hintJson, std::optional<QString> bundleId);
+    QCoro::Task<std::optional<WindowCapture>> captureBest(std::optional<RunningApplication> app);
+    QCoro::Task<> performApiCallAndHandleStream(QByteArray pngData, PasteContext context, std::optional<QString> hintJson,
+                                                std::optional<QString> selectedText,
+                                                std::optional<QString> currentClipboard, QString mode,
+                                                std::optional<QSet<QString>> selectedContextPaths,
+                                                std::shared_ptr<PasteRun> run);
+    QCoro::Task<> handleChunk(QJsonObject json, StreamCall call);
+    QCoro::Task<> handleDirectPasteChunk(ChunkRoute route, bool isTableAppWithMultipleSelection,
+                                         std::shared_ptr<PasteRun> run);
+    QCoro::Task<> handleAsyncPasteChunk(ChunkRoute route, std::optional<QString> bundleId, WindowInfo activeWindowInfo,
+                                        bool isTableAppWithMultipleSelection, std::shared_ptr<PasteRun> run);
+    void handleOutputStopped(PasteRun& run, quint64 clicksBefore);
+    QCoro::Task<> handleSuccessfulPaste(QElapsedTimer startTime, PasteContext context, QString mode,
+                                        std::optional<QString> hintJson);
+    void handleFailedPaste(const QString& error, const QElapsedTimer& startTime, const QString& mode,
+                           const PasteContext& context, const std::optional<QString>& hintJson);
+    void handleEarlyFailure(const QString& error, const QElapsedTimer& startTime, const QString& mode,
+                            const std::optional<QString>& hintJson);
+    void cleanUpPasteUI(quint64 generation);
+
+    // Keys go on while no click came since `clicks` and the paste's window is in front.
+    KeyGuard keysMayGo(std::shared_ptr<PasteRun> run, quint64 clicks);
+    bool isTargetInFront(const PasteRun& run);
+    void trackEnrichedPaste(const QElapsedTimer& startTime, bool success, const QString& mode, bool cancelled,
+                            const std::optional<QString>& hintJson, const PasteContext* context);
+
+    APIClient& m_apiClient;
+    Logger& m_logger;
+    WindowSystem& m_windowSystem;
+    ScreenshotManager& m_screenshots;
+    SessionManager& m_sessions;
+    AnalyticsManager& m_analytics;
+    ToastPresenter& m_toasts;
+    NotificationCenter& m_notifications;
+    Keyboard& m_keyboard;
+    KeystrokeOutput& m_keystrokes;
+    PasteboardOutput& m_pasteboardOutput;
+    Pasteboard& m_pasteboard;
+    InputMonitor& m_inputMonitor;
+    CursorEmojiOverlay& m_overlay;
+    QUrl m_webappURL;
+    std::function<LLMModel()> m_pasteModel;
+
+    std::optional<InputMonitor::Token> m_clickMonitor;
+    bool m_taskCancelled = false;
+    std::optional<QUuid> m_activeStreamId;
+    // Counts the pastes started; a paste's clean-up acts only while it is the newest.
+    quint64 m_generation = 0;
+    // Counts the clicks that cancelled: a chunk being typed stops at the next key after one.
+    quint64 m_cancellingClicks = 0;
+    OutputTurns m_outputTurns;
+};

@@ -1,0 +1,125 @@
+#include "X11InputMonitor.h"
+
+#include "XcbReply.h"
+#include "core/Logger.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QWindow>
+#include <xcb/xinput.h>
+
+namespace {
+
+// The buttons that count as a click: left and right. 2 is the middle button, 4 to 7 the wheel.
+constexpr quint32 kLeftButton = 1;
+constexpr quint32 kRightButton = 3;
+
+} // namespace
+
+InputMonitor& InputMonitor::shared()
+{
+    static X11InputMonitor monitor;
+    return monitor;
+}
+
+X11InputMonitor::X11InputMonitor(const QByteArray& displayName)
+    : m_x11(std::make_unique<X11Connection>(displayName))
+{
+    if (!m_x11->isConnected()) {
+        QLOG(Logger::shared(), LogLevel::warning, "X11InputMonitor()",
+             QStringLiteral("⚠️ No X11 display: clicks elsewhere cannot cancel a paste"));
+        return;
+    }
+    xcb_connection_t* c = m_x11->connection();
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_input_id);
+    XcbReply<xcb_input_xi_query_version_reply_t> version;
+    if (extension && extension->present) {
+        version.reset(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    }
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)) {
+        QLOG(Logger::shared(), LogLevel::warning, "X11InputMonitor()",
+             QStringLiteral("⚠️ The X server has no XInput 2.1: clicks elsewhere cannot cancel a paste"));
+        return;
+    }
+    m_opcode = extension->major_opcode;
+    m_available = true;
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11InputMonitor::readEvents);
+}
+
+X11InputMonitor::~X11InputMonitor() = default;
+
+std::optional<InputMonitor::Token> X11InputMonitor::addMouseDownMonitor(Handler handler)
+{
+    if (!m_available) {
+        return std::nullopt;
+    }
+    if (m_handlers.isEmpty()) {
+        selectRawPresses(true);
+    }
+    m_handlers.insert(++m_lastToken, std::move(handler));
+    return m_lastToken;
+}
+
+void X11InputMonitor::removeMonitor(Token token)
+{
+    if (m_handlers.remove(token) > 0 && m_handlers.isEmpty()) {
+        selectRawPresses(false);
+    }
+}
+
+void X11InputMonitor::selectRawPresses(bool selected)
+{
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } mask{};
+    mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+    mask.head.mask_len = 1;
+    mask.bits = selected ? XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS : 0;
+    xcb_connection_t* c = m_x11->connection();
+    xcb_input_xi_select_events(c, m_x11->root(), 1, &mask.head);
+    xcb_flush(c);
+}
+
+void X11InputMonitor::readEvents()
+{
+    xcb_connection_t* c = m_x11->connection();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        const bool rawPress = (event->response_type & 0x7f) == XCB_GE_GENERIC && generic->extension == m_opcode &&
+                              generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
+        const quint32 button = rawPress ? reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event)->detail : 0;
+        free(event);
+        if (rawPress) {
+            handleButton(button);
+        }
+    }
+}
+
+void X11InputMonitor::handleButton(quint32 button)
+{
+    if ((button != kLeftButton && button != kRightButton) || m_handlers.isEmpty() || isOverOwnWindow()) {
+        return;
+    }
+    // A handler may remove itself or others.
+    const QList<Handler> handlers = m_handlers.values();
+    for (const Handler& handler : handlers) {
+        handler();
+    }
+}
+
+// Windows that let clicks through (the pointer's sparkles) do not count as ours.
+bool X11InputMonitor::isOverOwnWindow()
+{
+    const QPoint pointer = QCursor::pos();
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (const QWindow* window : windows) {
+        if (window->isVisible() && !window->flags().testFlag(Qt::WindowTransparentForInput) &&
+            window->frameGeometry().contains(pointer)) {
+            return true;
+        }
+    }
+    return false;
+}

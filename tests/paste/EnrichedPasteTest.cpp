@@ -1,0 +1,439 @@
+#include "CaptureFixture.h"
+#include "MultipartParts.h"
+#include "TaskOutcome.h"
+#include "fakes/FakeInputMonitor.h"
+
+#include "core/NotificationNames.h"
+#include "paste/CursorEmojiOverlay.h"
+#include "paste/EnrichedPasteManager.h"
+#include "paste/KeystrokeOutput.h"
+#include "paste/PasteboardOutput.h"
+
+#include <QJsonDocument>
+#include <QTimer>
+
+namespace {
+
+using Response = FakeBackend::Response;
+const QByteArray kPredictRoute = "/api/v1/predict/paste";
+const QString kFailureToast = QStringLiteral("Failed to paste. Please try again.");
+const QString kClickToast = QStringLiteral("Paste cancelled because you clicked elsewhere!");
+
+QByteArray line(const char* json)
+{
+    return QByteArray("data: ") + json + "\n";
+}
+
+} // namespace
+
+// The engine over fake ports: a front application "Writer" whose window 42 has the focus, a
+// FakeBackend for the prediction and the analytics, and a click monitor the test clicks.
+class EnrichedPasteTest : public CaptureFixture {
+protected:
+    using Toasts = QList<RecordingToastPresenter::Toast>;
+
+    EnrichedPasteTest()
+    {
+        windowSystem.frontmost = writer;
+        windowSystem.windows = QList{FakeWindowSystem::normalWindow(writer, 42, QRect(0, 0, 800, 600), "Draft")};
+        windowSystem.focused = FocusedWindow{42, QStringLiteral("Draft"), writer};
+        services.notifications.observe(NotificationNames::enrichedPasteCompleted, &services.notifications,
+                                       [this](const QVariantMap&) { ++completions; });
+    }
+
+    std::unique_ptr<EnrichedPasteManager> makeEngine(AnalyticsManager& analytics)
+    {
+        return std::make_unique<EnrichedPasteManager>(EnrichedPasteManager::Collaborators{
+            .apiClient = *services.bed.client,
+            .logger = logger,
+            .windowSystem = windowSystem,
+            .screenshots = manager,
+            .sessions = services.sessions,
+            .analytics = analytics,
+            .toasts = services.toasts,
+            .notifications = services.notifications,
+            .keyboard = keyboard,
+            .keystrokes = keystrokes,
+            .pasteboardOutput = pasteboardOutput,
+            .pasteboard = pasteboard,
+            .inputMonitor = inputMonitor,
+            .overlay = overlay,
+            .webappURL = QUrl(QStringLiteral("https://app.quorbelle.example/")),
+            .pasteModel = [] { return LLMModel::openai(QStringLiteral("gpt-4o")); },
+        });
+    }
+
+    void answer(QList<FakeBackend::Chunk> chunks, int closeAfter = -1)
+    {
+        Response response;
+        response.headers = {{"Content-Type", "text/event-stream"}};
+        response.chunks = std::move(chunks);
+        response.closeAfter = closeAfter;
+        services.bed.backend.on("POST", kPredictRoute, response);
+    }
+
+    // One whole paste, then its deferred clean-up.
+    void paste(const QString& mode = QStringLiteral("basic"), std::optional<QString> hint = std::nullopt)
+    {
+        ASSERT_FALSE(runTask(engine->performEnrichedPaste(hint, mode, std::nullopt, std::nullopt)).error);
+        QCoreApplication::processEvents();
+    }
+
+    // The keys that went down, described ("a", "Return", "Control+V").
+    QStringList keysDown() const
+    {
+        QStringList keys;
+        for (const QString& event : keyboard.events) {
+            if (event.startsWith(QStringLiteral("down "))) {
+                keys << event.mid(5);
+            }
+        }
+        return keys;
+    }
+
+    QList<FakeBackend::Request> predictions() const { return services.bed.requestsTo(kPredictRoute); }
+
+    // The properties of the analytics events of that name, once `count` of them arrived (or the
+    // time is up).
+    QList<QJsonObject> events(const QString& name, qsizetype count = 1)
+    {
+        QList<QJsonObject> found;
+        BackendTestBed::waitUntil([&] {
+            found.clear();
+            for (const FakeBackend::Request& request : services.bed.requestsTo("/capture/")) {
+                const QJsonObject event = QJsonDocument::fromJson(request.body).object();
+                if (event.value(QStringLiteral("event")).toString() == name) {
+                    found << event.value(QStringLiteral("properties")).toObject();
+                }
+            }
+            return found.size() >= count;
+        });
+        return found;
+    }
+
+    static QStringList targetKeys(const QJsonObject& properties)
+    {
+        QStringList keys;
+        for (const char* key : {"target_bundle_id", "target_app_name", "target_window_title"}) {
+            if (properties.contains(QLatin1String(key))) {
+                keys << QString::fromLatin1(key);
+            }
+        }
+        return keys;
+    }
+
+    // Back to the start between the rows of a table.
+    void resetDesktop()
+    {
+        windowSystem.frontmost = writer;
+        windowSystem.focused = FocusedWindow{42, QStringLiteral("Draft"), writer};
+        keyboard.available = true;
+        keyboard.modifiersHeld = false;
+        keyboard.events.clear();
+        keyboard.onEvent = nullptr;
+        screenCapture.fail = false;
+        services.bed.backend.clearRequests();
+    }
+
+    RunningApplication writer = application(4242, QStringLiteral("Writer"), QStringLiteral("org.example.Writer"));
+    KeystrokeOutput keystrokes{keyboard, logger};
+    PasteboardOutput pasteboardOutput{pasteboard, keyboard, windowSystem, logger};
+    FakeInputMonitor inputMonitor;
+    CursorEmojiOverlay overlay{services.resources, windowSystem, logger};
+    std::unique_ptr<EnrichedPasteManager> engine = makeEngine(*services.bed.analytics);
+    int completions = 0;
+};
+
+TEST_F(EnrichedPasteTest, AStreamWithoutChunksIsASuccessAndTheRequestCarriesTheContextInOrder)
+{
+    answer({{": keep-alive\n"}});
+    paste(QStringLiteral("basic"), QStringLiteral(R"({"sticky_hint":"qrb-auto"})"));
+
+    ASSERT_EQ(predictions().size(), 1);
+    const QStringList parts = multipartParts(predictions().first());
+    QStringList names;
+    for (const QString& part : parts) {
+        names << part.section(u'=', 0, 0);
+    }
+    EXPECT_EQ(names, QStringList({"device_id", "session_id", "window_info", "screenshot", "hint", "stream", "mode",
+                                  "version"}));
+    EXPECT_TRUE(parts.contains(QStringLiteral("session_id="))) << "no current session";
+    EXPECT_TRUE(parts.contains(QStringLiteral("mode=basic")));
+    const QJsonObject windowInfo = QJsonDocument::fromJson(parts.at(2).section(u'=', 1).toUtf8()).object();
+    EXPECT_EQ(windowInfo.value(QStringLiteral("windowTitle")).toString(), QStringLiteral("Draft"));
+
+    const QJsonObject complete = events(QStringLiteral("paste_complete")).value(0);
+    EXPECT_EQ(complete.value(QStringLiteral("target_app_name")).toString(), QStringLiteral("Writer"));
+    EXPECT_EQ(complete.value(QStringLiteral("bundle_id")).toString(), QStringLiteral("org.example.Writer"));
+    EXPECT_EQ(complete.value(QStringLiteral("method")).toString(), QStringLiteral("enriched_paste"));
+    const QJsonObject properties = events(QStringLiteral("enriched_paste")).value(0);
+    EXPECT_TRUE(properties.value(QStringLiteral("success")).toBool());
+    EXPECT_FALSE(properties.value(QStringLiteral("cancelled")).toBool());
+    EXPECT_EQ(properties.value(QStringLiteral("model")).toString(), QStringLiteral("gpt-4o"));
+    EXPECT_EQ(properties.value(QStringLiteral("mode")).toString(), QStringLiteral("basic"));
+    EXPECT_EQ(properties.value(QStringLiteral("hint")).toString(), QStringLiteral(R"({"sticky_hint":"qrb-auto"})"));
+    EXPECT_EQ(targetKeys(properties), QStringList({"target_bundle_id", "target_app_name", "target_window_title"}));
+    EXPECT_FALSE(properties.contains(QStringLiteral("request_id")));
+
+    EXPECT_TRUE(services.sessions.hasRecordedActivity());
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(engine->clickMonitor());
+    EXPECT_EQ(inputMonitor.monitorCount(), 0);
+    EXPECT_FALSE(overlay.isVisible());
+    EXPECT_FALSE(engine->activeStreamId()) << "the ended stream gives its identifier up";
+}
+
+TEST_F(EnrichedPasteTest, ChunksAreTypedAndPastedInTheirOrderIntoTheFrontWindow)
+{
+    services.startSession(QStringLiteral("s-7"));
+    ASSERT_TRUE(BackendTestBed::waitUntil([this] { return services.sessions.currentSession().has_value(); }));
+    answer({{line(R"({"text":"Hi<qrb_return>é"})")},
+            {line(R"({"text":5,"text_paste":"a <b>bold</b> run"})")},
+            {"not a data line\n"},
+            {line(R"({"other":"nothing to do"})")},
+            {line(R"({"text":"!"})")}});
+    paste();
+
+    EXPECT_EQ(keysDown(), QStringList({"H", "i", "Return", "é", "Control+V", "!"}));
+    EXPECT_EQ(pasteboard.data(QStringLiteral("text/html")), QByteArray("a <b>bold</b> run"));
+    EXPECT_TRUE(multipartParts(predictions().value(0)).contains(QStringLiteral("session_id=s-7")));
+    EXPECT_TRUE(events(QStringLiteral("enriched_paste")).value(0).value(QStringLiteral("success")).toBool());
+    EXPECT_FALSE(
+        log.linesContaining(QStringLiteral("❌ Basic: No 'text', 'image', or 'text_paste' field found")).isEmpty());
+}
+
+TEST_F(EnrichedPasteTest, ARefusedPasteShowsTwoToastsAndSendsNothing)
+{
+    answer({{line(R"({"text":"never"})")}});
+    const RunningApplication prompt = application(77, QStringLiteral("Passphrase"), QStringLiteral("pinentry-gnome3"));
+    windowSystem.focused = FocusedWindow{43, std::nullopt, prompt};
+    windowSystem.windows = QList{FakeWindowSystem::normalWindow(prompt, 42, QRect(0, 0, 800, 600), "Unlock")};
+    paste();
+
+    EXPECT_EQ(services.toasts.toasts(), Toasts({{QStringLiteral("Apologies, I can't paste here."), ToastKind::info, 5},
+                                               {kFailureToast, ToastKind::error, 5}}));
+    EXPECT_TRUE(predictions().isEmpty());
+    EXPECT_TRUE(keyboard.events.isEmpty());
+    const QJsonObject properties = events(QStringLiteral("enriched_paste")).value(0);
+    EXPECT_FALSE(properties.value(QStringLiteral("success")).toBool());
+    EXPECT_TRUE(targetKeys(properties).isEmpty());
+    EXPECT_FALSE(overlay.isVisible());
+}
+
+TEST_F(EnrichedPasteTest, PastesAreRefusedInBlockedApplicationsAndOnTheWebApplicationsPages)
+{
+    struct Case {
+        std::optional<QString> bundleId;
+        std::optional<QString> browserUrl;
+        std::optional<QString> refusal;
+    };
+    const QString blocked = QStringLiteral("Apologies, I can't paste here.");
+    const QString ownPage = QStringLiteral("Hahahaha, nice try! There's nothing to paste here.");
+    const Case cases[] = {
+        {QStringLiteral("org.example.Writer"), std::nullopt, std::nullopt},
+        {QStringLiteral("com.apple.UserNotificationCenter"), std::nullopt, blocked},
+        {QStringLiteral("gcr-prompter"), std::nullopt, blocked},
+        {QStringLiteral("polkit-gnome-authentication-agent-1"), std::nullopt, blocked},
+        {QStringLiteral("GCR-PROMPTER"), std::nullopt, std::nullopt},
+        {QStringLiteral("firefox"), QStringLiteral("https://app.quorbelle.example/spellbook"), ownPage},
+        {QStringLiteral("firefox"), QStringLiteral("https://app.quorbelle.example/"), ownPage},
+        {QStringLiteral("firefox"), QStringLiteral("https://app.quorbelle.example"), std::nullopt},
+        {QStringLiteral("firefox"), QStringLiteral("https://example.com/?u=https://app.quorbelle.example/"),
+         std::nullopt},
+        {std::nullopt, QStringLiteral("https://app.quorbelle.example/x"), ownPage},
+        {QStringLiteral("pinentry"), QStringLiteral("https://app.quorbelle.example/x"), blocked},
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto [allowed, message] = engine->isPasteAllowed(c.bundleId, c.browserUrl);
+        EXPECT_EQ(allowed, !c.refusal) << c.bundleId.value_or("-").toStdString() << " "
+                                       << c.browserUrl.value_or("-").toStdString();
+        EXPECT_EQ(message, c.refusal);
+    }
+}
+
+TEST_F(EnrichedPasteTest, FailuresEndWithTheToastAndKeepWhatWasTyped)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QStringList keys;
+        bool requested;
+        bool targets;
+    };
+    const Case cases[] = {
+        {"no front application", [this] { windowSystem.focused.reset(); windowSystem.frontmost.reset(); }, {}, false, false},
+        {"no way to send keys", [this] { keyboard.available = false; }, {}, false, false},
+        {"no capture", [this] { screenCapture.fail = true; }, {}, false, true},
+        {"stream broken mid-way",
+         [this] { answer({{line(R"({"text":"ab"})")}, {line(R"({"text":"cd"})"), std::chrono::milliseconds(50)}}, 1); },
+         {"a", "b"}, true, true},
+        {"status 500", [this] { services.bed.backend.on("POST", kPredictRoute, Response::json(500, "{}")); }, {}, true,
+         true},
+        {"keys refused (a modifier stays held)",
+         [this] {
+             keyboard.modifiersHeld = true;
+             answer({{line(R"({"text":"ab"})")}, {line(R"({"text":"cd"})")}});
+         },
+         {}, true, true},
+        {"an image that is no image",
+         [this] { answer({{line(R"({"image":"not base64!"})")}, {line(R"({"text":"x"})")}}); }, {}, true, true},
+    };
+    for (const Case& c : cases) {
+        resetDesktop();
+        answer({{line(R"({"text":"fine"})")}});
+        c.arrange();
+        const qsizetype toastsBefore = services.toasts.toasts().size();
+        paste();
+        EXPECT_EQ(keysDown(), c.keys) << c.name;
+        EXPECT_EQ(services.toasts.toasts().mid(toastsBefore), Toasts({{kFailureToast, ToastKind::error, 5}})) << c.name;
+        EXPECT_EQ(!predictions().isEmpty(), c.requested) << c.name;
+        const QJsonObject properties = events(QStringLiteral("enriched_paste")).value(0);
+        EXPECT_FALSE(properties.value(QStringLiteral("success")).toBool()) << c.name;
+        EXPECT_EQ(targetKeys(properties).isEmpty(), !c.targets) << c.name;
+        EXPECT_TRUE(events(QStringLiteral("paste_complete"), 0).isEmpty()) << c.name;
+        EXPECT_FALSE(overlay.isVisible()) << c.name;
+        EXPECT_EQ(inputMonitor.monitorCount(), 0) << c.name;
+    }
+}
+
+TEST_F(EnrichedPasteTest, AClickBetweenTheCapturesCancelsBeforeAnyRequest)
+{
+    answer({{line(R"({"text":"never"})")}});
+    QTimer::singleShot(EnrichedPasteManager::kScreenshotDelay / 2, &services.notifications,
+                       [this] { inputMonitor.click(); });
+    paste(QStringLiteral("basic"), QStringLiteral(R"({"hint":"h"})"));
+
+    EXPECT_TRUE(predictions().isEmpty());
+    EXPECT_TRUE(keyboard.events.isEmpty());
+    EXPECT_EQ(services.toasts.toasts(), Toasts({{kClickToast, ToastKind::info, 5}}));
+    const QJsonObject properties = events(QStringLiteral("enriched_paste")).value(0);
+    EXPECT_TRUE(properties.value(QStringLiteral("cancelled")).toBool());
+    EXPECT_FALSE(properties.value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(properties.value(QStringLiteral("mode")).toString(), QString());
+    EXPECT_EQ(properties.value(QStringLiteral("hint")).toString(), QStringLiteral(R"({"hint":"h"})"));
+    EXPECT_TRUE(targetKeys(properties).isEmpty());
+    EXPECT_FALSE(log.linesContaining(QStringLiteral("🚫 Operation cancelled before API call.")).isEmpty());
+    EXPECT_EQ(events(QStringLiteral("enriched_paste"), 2).size(), 1) << "no success or failure event follows";
+}
+
+TEST_F(EnrichedPasteTest, TypingStopsAtTheNextKeyWhenTheUserClicksOrTheFocusMoves)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> interrupt;
+        bool clicked;
+    };
+    const Case cases[] = {
+        {"a click elsewhere", [this] { inputMonitor.click(); }, true},
+        {"another window took the focus", [this] { windowSystem.focused->id = 99; }, false},
+    };
+    for (const Case& c : cases) {
+        resetDesktop();
+        const qsizetype toastsBefore = services.toasts.toasts().size();
+        answer({{line(R"({"text":"abcd"})")}, {line(R"({"text":"efgh"})"), std::chrono::milliseconds(30)}});
+        keyboard.onEvent = [&c](const QString& event) {
+            if (event == QStringLiteral("up b")) {
+                c.interrupt();
+            }
+        };
+        paste();
+        keyboard.onEvent = nullptr;
+
+        EXPECT_EQ(keysDown(), QStringList({"a", "b"})) << c.name;
+        const Toasts toasts = services.toasts.toasts().mid(toastsBefore);
+        if (c.clicked) {
+            EXPECT_EQ(toasts, Toasts({{kClickToast, ToastKind::info, 5}})) << c.name;
+            EXPECT_TRUE(events(QStringLiteral("enriched_paste")).value(0).value(QStringLiteral("cancelled")).toBool());
+        } else {
+            EXPECT_TRUE(toasts.isEmpty()) << c.name;
+            EXPECT_TRUE(engine->taskCancelled()) << c.name;
+        }
+        EXPECT_TRUE(events(QStringLiteral("paste_complete"), 0).isEmpty()) << c.name;
+        EXPECT_FALSE(overlay.isVisible()) << c.name;
+        EXPECT_EQ(inputMonitor.monitorCount(), 0) << c.name;
+    }
+}
+
+TEST_F(EnrichedPasteTest, ASecondPasteDropsTheFirstStreamAndKeepsItsOwnClickWatch)
+{
+    int requests = 0;
+    services.bed.backend.on("POST", kPredictRoute, [&requests](const FakeBackend::Request&) {
+        Response response;
+        if (++requests == 1) {
+            response.chunks = {{line(R"({"text":"a"})")}, {line(R"({"text":"A"})"), std::chrono::milliseconds(600)}};
+        } else {
+            response.chunks = {{line(R"({"text":"b"})")}, {line(R"({"text":"B"})"), std::chrono::milliseconds(700)}};
+        }
+        return response;
+    });
+    // The second paste starts while the first one's stream runs, right after its first key.
+    std::optional<QCoro::Task<>> second;
+    keyboard.onEvent = [&](const QString& event) {
+        if (event == QStringLiteral("up a") && !second) {
+            second = engine->performEnrichedPaste(QStringLiteral("second"), QStringLiteral("basic"), std::nullopt,
+                                                  std::nullopt);
+        }
+    };
+    QCoro::Task<> first = engine->performEnrichedPaste(std::nullopt, QStringLiteral("basic"), std::nullopt, std::nullopt);
+    ASSERT_FALSE(runTask(std::move(first)).error);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(second);
+
+    EXPECT_FALSE(log.linesContaining(QStringLiteral("🚫 Ignoring chunk from inactive stream")).isEmpty());
+    EXPECT_TRUE(engine->clickMonitor()) << "the first paste's clean-up leaves the second armed";
+    EXPECT_EQ(inputMonitor.monitorCount(), 1);
+    EXPECT_TRUE(overlay.isVisible());
+
+    inputMonitor.click();
+    ASSERT_FALSE(runTask(std::move(*second)).error);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keysDown(), QStringList({"a"}));
+    const QList<QJsonObject> pastes = events(QStringLiteral("enriched_paste"), 2);
+    ASSERT_EQ(pastes.size(), 2);
+    EXPECT_TRUE(pastes.at(0).value(QStringLiteral("success")).toBool()) << "a superseded paste still succeeds";
+    EXPECT_EQ(pastes.at(1).value(QStringLiteral("hint")).toString(), QStringLiteral("second"))
+        << "the click cancels with the second paste's hint";
+    EXPECT_TRUE(pastes.at(1).value(QStringLiteral("cancelled")).toBool());
+    EXPECT_FALSE(overlay.isVisible());
+}
+
+TEST_F(EnrichedPasteTest, OnlyAnAllowListedDeviceSendsItsClipboardAndItsTextIsNeverLogged)
+{
+    const QString secret = QStringLiteral("hunter2-clipboard-secret");
+    pasteboard.copyFromOtherApplication(PasteboardSnapshot{{{QStringLiteral("text/plain"), secret.toUtf8()}}, true});
+    AnalyticsManager allowListed(logger, services.bed.defaults, *services.bed.network,
+                                 AnalyticsManager::Settings{services.bed.backend.rootURL(), QStringLiteral("key"),
+                                                            QStringLiteral("1.0.0"), {BackendTestBed::deviceId}});
+    answer({{": nothing\n"}});
+
+    paste();
+    engine = makeEngine(allowListed);
+    paste();
+
+    ASSERT_EQ(predictions().size(), 2);
+    EXPECT_FALSE(multipartParts(predictions().at(0)).join(u'\n').contains(QStringLiteral("current_clipboard")));
+    EXPECT_TRUE(multipartParts(predictions().at(1)).contains(QStringLiteral("current_clipboard=") + secret));
+    EXPECT_TRUE(log.linesContaining(secret).isEmpty());
+    EXPECT_FALSE(
+        log.linesContaining(QStringLiteral("🔍 Current clipboard: %1 characters").arg(secret.size())).isEmpty());
+}
+
+TEST_F(EnrichedPasteTest, TheRicherOfTwoCapturesIsKept)
+{
+    struct Case {
+        std::optional<QByteArray> first;
+        std::optional<QByteArray> second;
+        int chosen;
+    };
+    const Case cases[] = {
+        {QByteArray(10, 'a'), QByteArray(11, 'b'), 1},
+        {QByteArray(11, 'a'), QByteArray(10, 'b'), 0},
+        {QByteArray(10, 'a'), QByteArray(10, 'b'), 0},
+        {std::nullopt, QByteArray(10, 'b'), 0},
+        {QByteArray(10, 'a'), std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EnrichedPasteManager::chosenCapture(c.first, c.second), c.chosen);
+    }
+}
