@@ -141,8 +141,7 @@ void CursorEmojiOverlay::followMouse()
     }
 }
 
-// Without a compositor a translucent window shows black where it is clear: only the sparkles'
-// own pixels belong to the window.
+// Without a compositor a window cannot be see-through: only the sparkles' own pixels belong to it.
 void CursorEmojiOverlay::applyMask()
 {
     if (!m_masked) {
@@ -152,7 +151,9 @@ void CursorEmojiOverlay::applyMask()
     if (frame.isNull()) {
         return;
     }
-    const QRegion shape = QRegion(QBitmap::fromImage(frame.createAlphaMask()));
+    // Every pixel the sparkles touch, the faint ones too: a fading sparkle pales instead of vanishing.
+    const QImage pixels = frame.convertToFormat(QImage::Format_ARGB32);
+    const QRegion shape = QRegion(QBitmap::fromImage(pixels.createMaskFromColor(0x00000000, Qt::MaskInColor)));
     // An empty mask would unmask the whole window.
     if (!shape.isEmpty()) {
         m_panel->setMask(shape.translated(m_view->fittedRect().topLeft()));

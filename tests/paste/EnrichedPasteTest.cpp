@@ -37,6 +37,8 @@ protected:
         windowSystem.frontmost = writer;
         windowSystem.windows = QList{FakeWindowSystem::normalWindow(writer, 42, QRect(0, 0, 800, 600), "Draft")};
         windowSystem.focused = FocusedWindow{42, QStringLiteral("Draft"), writer};
+        // Offscreen windows take no mask.
+        windowSystem.compositor = true;
         services.notifications.observe(NotificationNames::enrichedPasteCompleted, &services.notifications,
                                        [this](const QVariantMap&) { ++completions; });
     }
@@ -266,7 +268,7 @@ TEST_F(EnrichedPasteTest, FailuresEndWithTheToastAndKeepWhatWasTyped)
         {"no way to send keys", [this] { keyboard.available = false; }, {}, false, false},
         {"no capture", [this] { screenCapture.fail = true; }, {}, false, true},
         {"stream broken mid-way",
-         [this] { answer({{line(R"({"text":"ab"})")}, {line(R"({"text":"cd"})"), std::chrono::milliseconds(50)}}, 1); },
+         [this] { answer({{line(R"({"text":"ab"})")}, {R"(data: {"text":"c)", std::chrono::milliseconds(50)}}, 2); },
          {"a", "b"}, true, true},
         {"status 500", [this] { services.bed.backend.on("POST", kPredictRoute, Response::json(500, "{}")); }, {}, true,
          true},
@@ -363,7 +365,7 @@ TEST_F(EnrichedPasteTest, ASecondPasteDropsTheFirstStreamAndKeepsItsOwnClickWatc
         if (++requests == 1) {
             response.chunks = {{line(R"({"text":"a"})")}, {line(R"({"text":"A"})"), std::chrono::milliseconds(600)}};
         } else {
-            response.chunks = {{line(R"({"text":"b"})")}, {line(R"({"text":"B"})"), std::chrono::milliseconds(700)}};
+            response.chunks = {{line(R"({"text":"b"})"), std::chrono::milliseconds(1000)}};
         }
         return response;
     });

@@ -5,6 +5,7 @@
 #include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11WindowSystem.h"
 
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -64,6 +65,8 @@ TEST_F(X11InputMonitorTest, PressesOnOurOwnWindowsDoNotCount)
 
     const std::optional<InputMonitor::Token> token = monitor.addMouseDownMonitor([this] { ++presses; });
     pointer.click(own.geometry().center());
+    // Raw presses carry no position: the pointer is looked at when the press is read.
+    QTest::qWait(300);
     pointer.click(inTarget);
     EXPECT_TRUE(heard(1));
     pointer.click(clickThrough.geometry().center());
