@@ -1,40 +1,24 @@
-#include "AppLauncher.h"
+#include "AppTestBed.h"
 #include "ClipboardOwner.h"
-#include "FakeBackend.h"
 #include "TestImages.h"
-#include "TestTray.h"
 #include "TypingTarget.h"
-#include "X11TestKeys.h"
 #include "X11TestPointer.h"
 
 #include "platform/x11/X11WindowSystem.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTest>
-#include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using Response = FakeBackend::Response;
 
 // Alt+V in the built application, signed up, against a FakeBackend whose prediction streams the
 // lines a test gives it.
-class MagicPasteTest : public ::testing::Test {
+class MagicPasteTest : public AppTestBed {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tray.isRunning());
-        ASSERT_TRUE(backend.listen());
-        backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
-        backend.on("POST", "/api/v1/sessions",
-                   Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
-                                       R"("screenshot_count":0,"content_paths":[]})"));
-        backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
-        app.seedSignedUpDevice();
-        app.start();
-        ASSERT_EQ(app.waitForDockedIcons(), 1);
-        ASSERT_FALSE(app.logOnceItHolds(QStringLiteral("Starting periodic auth check")).filter(
-                            QStringLiteral("Starting periodic auth check")).isEmpty());
+        AppTestBed::SetUp();
+        startSignedUp();
     }
 
     void stream(QList<QByteArray> lines, std::chrono::milliseconds gap = 0ms)
@@ -47,31 +31,16 @@ protected:
         backend.on("POST", "/api/v1/predict/paste", response);
     }
 
-    void pressAltV()
-    {
-        keys.hold(QStringLiteral("Alt_L"));
-        keys.hold(QStringLiteral("v"));
-        keys.letGo(QStringLiteral("v"));
-        keys.letGo(QStringLiteral("Alt_L"));
-    }
+    void pressAltV() { press({QStringLiteral("Alt_L"), QStringLiteral("v")}); }
 
-    QList<QJsonObject> analyticsEvents()
-    {
-        QList<QJsonObject> events;
-        for (const FakeBackend::Request& request : backend.requests()) {
-            if (request.path() == "/capture/") {
-                events << QJsonDocument::fromJson(request.body).object();
-            }
-        }
-        return events;
-    }
-
+    // The properties of the last analytics event of that name, once one came.
     std::optional<QJsonObject> waitForEvent(const QString& name)
     {
         std::optional<QJsonObject> found;
-        QTest::qWaitFor(
+        const bool came = QTest::qWaitFor(
             [&] {
-                for (const QJsonObject& event : analyticsEvents()) {
+                for (const FakeBackend::Request& request : requestsUnder("/capture/")) {
+                    const QJsonObject event = QJsonDocument::fromJson(request.body).object();
                     if (event.value(QStringLiteral("event")).toString() == name) {
                         found = event.value(QStringLiteral("properties")).toObject();
                     }
@@ -79,13 +48,8 @@ protected:
                 return found.has_value();
             },
             10000);
-        return found;
+        return came ? found : std::nullopt;
     }
-
-    TestTray::Host tray;
-    FakeBackend backend;
-    AppLauncher app{backend};
-    X11TestKeys keys;
 };
 
 TEST_F(MagicPasteTest, AltVTypesAndPastesTheStreamedAnswerIntoTheFrontWindow)
@@ -114,7 +78,13 @@ TEST_F(MagicPasteTest, AltVTypesAndPastesTheStreamedAnswerIntoTheFrontWindow)
     EXPECT_TRUE(target.keys().contains(QStringLiteral("Shift+Return")));
 
     // The user's clipboard comes back in both its formats.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return owner.read() == userContents; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto formats = owner.read();
+            return formats && formats->value(QStringLiteral("text/plain")) == userContents[QStringLiteral("text/plain")] &&
+                   formats->value(QStringLiteral("text/html")) == userContents[QStringLiteral("text/html")];
+        },
+        5000));
     const std::optional<QJsonObject> paste = waitForEvent(QStringLiteral("enriched_paste"));
     ASSERT_TRUE(paste);
     EXPECT_TRUE(paste->value(QStringLiteral("success")).toBool());
