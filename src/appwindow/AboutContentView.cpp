@@ -22,13 +22,6 @@ QFrame* divider()
     return line;
 }
 
-QLabel* centredHeadline(const QString& text)
-{
-    QLabel* label = AppStyle::label(text, AppStyle::TextStyle::headline);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 } // namespace
 
 AboutContentView::AboutContentView(AppTabState& tabState, const AppWindowServices& services, QWidget* parent)
@@ -37,19 +30,14 @@ AboutContentView::AboutContentView(AppTabState& tabState, const AppWindowService
     , m_services(services)
     , m_links(services.workspace, services.logger, services.links)
 {
-    auto* scroll = new PageScroll;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    QVBoxLayout* column = scroll->column();
+    QVBoxLayout* column = PageScroll::fill(this)->column();
 
     auto* header = new QVBoxLayout;
     header->setSpacing(12);
-    auto* icon = new QLabel;
-    icon->setAlignment(Qt::AlignCenter);
-    if (const auto picture = Symbol::appIcon(64, devicePixelRatioF())) {
-        icon->setPixmap(*picture);
-    } else {
+    QLabel* icon = Symbol::appIconLabel(devicePixelRatioF());
+    if (!icon) {
+        icon = new QLabel;
+        icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(Symbol::pixmap(QStringLiteral("square.3.layers.3d"), QColor::fromRgbF(0.54, 0.27, 0.97), 48,
                                        devicePixelRatioF()));
     }
@@ -67,7 +55,7 @@ AboutContentView::AboutContentView(AppTabState& tabState, const AppWindowService
 
     auto* shortcuts = new QVBoxLayout;
     shortcuts->setSpacing(12);
-    shortcuts->addWidget(centredHeadline(QStringLiteral("Keyboard Shortcuts")));
+    shortcuts->addWidget(AppStyle::centredLabel(QStringLiteral("Keyboard Shortcuts"), AppStyle::TextStyle::headline));
     auto* rows = new QVBoxLayout;
     rows->setSpacing(6);
     for (const ShortcutEntry& entry : shortcutRows(services)) {
@@ -79,7 +67,7 @@ AboutContentView::AboutContentView(AppTabState& tabState, const AppWindowService
 
     auto* actions = new QVBoxLayout;
     actions->setSpacing(12);
-    actions->addWidget(centredHeadline(QStringLiteral("Quick Actions")));
+    actions->addWidget(AppStyle::centredLabel(QStringLiteral("Quick Actions"), AppStyle::TextStyle::headline));
     const std::pair<QString, std::function<void()>> quickActions[] = {
         {QStringLiteral("Where is Quorbelle?"),
          [this] {

@@ -87,6 +87,13 @@ QLabel* label(const QString& text, TextStyle style, bool secondary)
     return label;
 }
 
+QLabel* centredLabel(const QString& text, TextStyle style, bool secondary)
+{
+    QLabel* centred = label(text, style, secondary);
+    centred->setAlignment(Qt::AlignCenter);
+    return centred;
+}
+
 void makeLargeButton(QPushButton* button, bool prominent)
 {
     button->setMinimumHeight(32);

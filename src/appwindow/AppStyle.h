@@ -28,6 +28,8 @@ QColor withOpacity(QColor color, qreal opacity);
 
 // A label in a text style, wrapping, in the secondary colour when asked.
 QLabel* label(const QString& text, TextStyle style, bool secondary = false);
+// The same, centred: the pages' titles and subtitles.
+QLabel* centredLabel(const QString& text, TextStyle style, bool secondary = false);
 // The framed buttons: "prominent" is filled with the accent colour.
 void makeLargeButton(QPushButton* button, bool prominent);
 // A button that looks like a link.

@@ -25,23 +25,15 @@ AuthContentView::AuthContentView(std::shared_ptr<AuthFlowModel> model, QWidget* 
                                  AppStyle::TextStyle::subheadline, true))
     , m_stepArea(new QVBoxLayout)
 {
-    auto* scroll = new PageScroll(PageScroll::Placement::centred);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    PageScroll* scroll = PageScroll::fill(this, PageScroll::Placement::centred);
 
     auto* header = new QVBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(12);
-    if (const auto picture = Symbol::appIcon(64, devicePixelRatioF())) {
-        auto* icon = new QLabel;
-        icon->setPixmap(*picture);
-        icon->setAlignment(Qt::AlignCenter);
+    if (QLabel* icon = Symbol::appIconLabel(devicePixelRatioF())) {
         header->addWidget(icon);
     }
-    QLabel* name = AppStyle::label(QStringLiteral("Quorbelle"), AppStyle::TextStyle::largeTitle);
-    name->setAlignment(Qt::AlignCenter);
-    header->addWidget(name);
+    header->addWidget(AppStyle::centredLabel(QStringLiteral("Quorbelle"), AppStyle::TextStyle::largeTitle));
     m_subtitle->setAlignment(Qt::AlignCenter);
     header->addWidget(m_subtitle);
 

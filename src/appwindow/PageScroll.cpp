@@ -3,6 +3,15 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+PageScroll* PageScroll::fill(QWidget* page, Placement placement)
+{
+    auto* scroll = new PageScroll(placement);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    return scroll;
+}
+
 PageScroll::PageScroll(Placement placement, QWidget* parent)
     : QScrollArea(parent)
 {

@@ -12,6 +12,9 @@ public:
     enum class Placement { top, centred };
     explicit PageScroll(Placement placement = Placement::top, QWidget* parent = nullptr);
 
+    // A page scroll that fills `page` edge to edge.
+    static PageScroll* fill(QWidget* page, Placement placement = Placement::top);
+
     // Where the page puts its groups.
     QVBoxLayout* column() const { return m_column; }
 

@@ -25,28 +25,17 @@ PermissionsContentView::PermissionsContentView(AppTabState& tabState, Permission
     , m_pollInterval(pollInterval)
     , m_continueGroup(new QWidget)
 {
-    auto* scroll = new PageScroll;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    QVBoxLayout* column = scroll->column();
+    QVBoxLayout* column = PageScroll::fill(this)->column();
 
     auto* header = new QVBoxLayout;
     header->setSpacing(12);
-    if (const auto picture = Symbol::appIcon(64, devicePixelRatioF())) {
-        auto* icon = new QLabel;
-        icon->setPixmap(*picture);
-        icon->setAlignment(Qt::AlignCenter);
+    if (QLabel* icon = Symbol::appIconLabel(devicePixelRatioF())) {
         header->addWidget(icon);
     }
-    QLabel* title = AppStyle::label(QStringLiteral("Enable Permissions"), AppStyle::TextStyle::largeTitle);
-    title->setAlignment(Qt::AlignCenter);
-    header->addWidget(title);
-    QLabel* text = AppStyle::label(QStringLiteral("Quorbelle needs a few permissions to work its magic. These "
+    header->addWidget(AppStyle::centredLabel(QStringLiteral("Enable Permissions"), AppStyle::TextStyle::largeTitle));
+    header->addWidget(AppStyle::centredLabel(QStringLiteral("Quorbelle needs a few permissions to work its magic. These "
                                                   "permissions are only used for the specific features mentioned."),
-                                   AppStyle::TextStyle::subheadline, true);
-    text->setAlignment(Qt::AlignCenter);
-    header->addWidget(text);
+                                             AppStyle::TextStyle::subheadline, true));
     column->addLayout(header);
 
     auto* cards = new QVBoxLayout;

@@ -12,21 +12,13 @@ ResourcesContentView::ResourcesContentView(const AppWindowServices& services, QW
     , m_services(services)
     , m_links(services.workspace, services.logger, services.links)
 {
-    auto* scroll = new PageScroll;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    QVBoxLayout* column = scroll->column();
+    QVBoxLayout* column = PageScroll::fill(this)->column();
 
     auto* header = new QVBoxLayout;
     header->setSpacing(12);
-    QLabel* title = AppStyle::label(QStringLiteral("Resources"), AppStyle::TextStyle::largeTitle);
-    title->setAlignment(Qt::AlignCenter);
-    header->addWidget(title);
-    QLabel* subtitle =
-        AppStyle::label(QStringLiteral("Helpful links and documentation"), AppStyle::TextStyle::subheadline, true);
-    subtitle->setAlignment(Qt::AlignCenter);
-    header->addWidget(subtitle);
+    header->addWidget(AppStyle::centredLabel(QStringLiteral("Resources"), AppStyle::TextStyle::largeTitle));
+    header->addWidget(
+        AppStyle::centredLabel(QStringLiteral("Helpful links and documentation"), AppStyle::TextStyle::subheadline, true));
     column->addLayout(header);
 
     struct Link {

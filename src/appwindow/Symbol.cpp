@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QIconEngine>
+#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -137,6 +138,18 @@ std::optional<QPixmap> appIcon(int size, qreal devicePixelRatio)
         }
     }
     return std::nullopt;
+}
+
+QLabel* appIconLabel(qreal devicePixelRatio)
+{
+    const auto picture = appIcon(64, devicePixelRatio);
+    if (!picture) {
+        return nullptr;
+    }
+    auto* icon = new QLabel;
+    icon->setPixmap(*picture);
+    icon->setAlignment(Qt::AlignCenter);
+    return icon;
 }
 
 } // namespace Symbol

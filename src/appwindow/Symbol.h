@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+class QLabel;
+
 // The named symbols the main window's pages show ("house", "lock.shield", "chevron.right", ...),
 // drawn from pictures bundled in the program, so they look the same without an icon theme.
 namespace Symbol {
@@ -16,5 +18,7 @@ QPixmap pixmap(const QString& name, const QColor& color, int size, qreal deviceP
 
 // The application's own picture ("AppIcon" among the resources); none when it is missing.
 std::optional<QPixmap> appIcon(int size, qreal devicePixelRatio);
+// A centred label showing appIcon(64); none when the picture is missing.
+QLabel* appIconLabel(qreal devicePixelRatio);
 
 } // namespace Symbol

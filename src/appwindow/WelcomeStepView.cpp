@@ -45,13 +45,9 @@ WelcomeStepView::WelcomeStepView(std::function<void()> onNext, QWidget* parent)
     auto* texts = new QVBoxLayout(textsBox);
     texts->setContentsMargins(16, 0, 16, 0);
     texts->setSpacing(16);
-    QLabel* title = AppStyle::label(QStringLiteral("Welcome to Quorbelle"), AppStyle::TextStyle::title2, true);
-    title->setAlignment(Qt::AlignCenter);
-    QLabel* subtitle = AppStyle::label(QStringLiteral("Your personalized AI assistant for seamless productivity"),
-                                       AppStyle::TextStyle::title3, true);
-    subtitle->setAlignment(Qt::AlignCenter);
-    texts->addWidget(title);
-    texts->addWidget(subtitle);
+    texts->addWidget(AppStyle::centredLabel(QStringLiteral("Welcome to Quorbelle"), AppStyle::TextStyle::title2, true));
+    texts->addWidget(AppStyle::centredLabel(QStringLiteral("Your personalized AI assistant for seamless productivity"),
+                                            AppStyle::TextStyle::title3, true));
     m_textsOpacity->setOpacity(0);
     textsBox->setGraphicsEffect(m_textsOpacity);
     top->addWidget(textsBox);

@@ -163,6 +163,33 @@ QCoro::Task<bool> FeatureNotificationManager::passesPermissionGate()
     co_return false;
 }
 
+UserNotifications::Request FeatureNotificationManager::tipRequest(const QString& identifier, const QString& title,
+                                                                  const QString& body, const QVariantMap& userInfo)
+{
+    UserNotifications::Request request;
+    request.identifier = identifier;
+    request.title = title;
+    request.body = body;
+    request.playsDefaultSound = true;
+    request.categoryIdentifier = categoryIdentifier;
+    request.userInfo = userInfo;
+    request.badge = 1;
+    request.threadIdentifier = threadIdentifier;
+    request.triggerInterval = triggerInterval;
+    return request;
+}
+
+QCoro::Task<QString> FeatureNotificationManager::schedule(UserNotifications::Request request)
+{
+    QString failure;
+    try {
+        co_await notificationCenter()->add(request);
+    } catch (const DomainError& error) {
+        failure = error.description();
+    }
+    co_return failure;
+}
+
 QCoro::Task<> FeatureNotificationManager::sendFeatureNotification(QString title, QString body, QString feature,
                                                                   QString url, QString reminderType)
 {
@@ -170,27 +197,15 @@ QCoro::Task<> FeatureNotificationManager::sendFeatureNotification(QString title,
     if (!co_await passesPermissionGate() || !self)
         co_return;
 
-    UserNotifications::Request request;
-    request.title = title;
-    request.body = body;
-    request.playsDefaultSound = true;
-    request.categoryIdentifier = categoryIdentifier;
-    request.userInfo = {{QStringLiteral("feature"), feature},
-                        {QStringLiteral("url"), url},
-                        {QStringLiteral("reminder_type"), reminderType}};
-    request.badge = 1;
-    request.threadIdentifier = threadIdentifier;
-    request.triggerInterval = triggerInterval;
     // Two tips of one feature never share an identifier: the time carries its fractional seconds.
-    request.identifier =
+    const QString identifier =
         feature + QStringLiteral("_reminder_") + TextForms::decimalText(ElapsedTime::secondsSince1970(m_now()));
-
-    QString failure;
-    try {
-        co_await notificationCenter()->add(request);
-    } catch (const DomainError& error) {
-        failure = error.description();
-    }
+    // GCC 12 mishandles temporaries inside a co_await expression: the request is a named local.
+    const UserNotifications::Request request = tipRequest(identifier, title, body,
+                                                          {{QStringLiteral("feature"), feature},
+                                                           {QStringLiteral("url"), url},
+                                                           {QStringLiteral("reminder_type"), reminderType}});
+    const QString failure = co_await schedule(request);
     if (!self)
         co_return;
     if (!failure.isNull()) {
@@ -210,24 +225,11 @@ QCoro::Task<> FeatureNotificationManager::sendTestNotification()
 
     QUrl manual = m_pages.onlineManual;
     manual.setFragment(QStringLiteral("write-mode"));
-    UserNotifications::Request request;
-    request.identifier = testNotificationIdentifier;
-    request.title = QStringLiteral("💡 Quorbelle Tip");
-    request.body = QStringLiteral("This is a test notification!");
-    request.playsDefaultSound = true;
-    request.categoryIdentifier = categoryIdentifier;
-    request.userInfo = {{QStringLiteral("feature"), QStringLiteral("write_mode")},
-                        {QStringLiteral("url"), manual.toString()}};
-    request.badge = 1;
-    request.threadIdentifier = threadIdentifier;
-    request.triggerInterval = triggerInterval;
-
-    QString failure;
-    try {
-        co_await notificationCenter()->add(request);
-    } catch (const DomainError& error) {
-        failure = error.description();
-    }
+    const UserNotifications::Request request =
+        tipRequest(testNotificationIdentifier, QStringLiteral("💡 Quorbelle Tip"),
+                   QStringLiteral("This is a test notification!"),
+                   {{QStringLiteral("feature"), QStringLiteral("write_mode")}, {QStringLiteral("url"), manual.toString()}});
+    const QString failure = co_await schedule(request);
     if (!self)
         co_return;
     if (!failure.isNull()) {

@@ -59,6 +59,11 @@ private:
     void setupNotificationCategories();
     // Whether a notification may be scheduled now, asking the user when not yet decided.
     QCoro::Task<bool> passesPermissionGate();
+    // A tip with the fields every tip shares.
+    static UserNotifications::Request tipRequest(const QString& identifier, const QString& title, const QString& body,
+                                                 const QVariantMap& userInfo);
+    // Hands the request to the notification center; the failure's description, null when scheduled.
+    QCoro::Task<QString> schedule(UserNotifications::Request request);
     void didReceiveResponse(const QString& actionIdentifier, const QVariantMap& userInfo);
     void handleLearnMoreAction(const QVariantMap& userInfo, const QString& feature);
     void handleDismissAction(const QString& feature);

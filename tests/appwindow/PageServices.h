@@ -51,6 +51,7 @@ struct PageServices {
             [this] { ++statusItemReveals; },
             [this] { ++tutorialsOpened; },
             std::chrono::milliseconds(100),
+            {},
         };
     }
 };

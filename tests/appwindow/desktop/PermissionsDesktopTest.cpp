@@ -1,3 +1,4 @@
+#include "AccessibilityBus.h"
 #include "MainWindowBed.h"
 
 #include "appwindow/PermissionItemView.h"
@@ -5,27 +6,12 @@
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11PermissionProbe.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusVariant>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-void setAccessibilityBusEnabled(bool enabled)
-{
-    QDBusInterface properties(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                              QStringLiteral("org.freedesktop.DBus.Properties"), QDBusConnection::sessionBus());
-    properties.call(QStringLiteral("Set"), QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
-                    QVariant::fromValue(QDBusVariant(enabled)));
-}
-
-} // namespace
 
 class PermissionsDesktopTest : public MainWindowBed {
 protected:
@@ -115,7 +101,7 @@ TEST_F(PermissionsDesktopTest, ClickingAccessibilityWithTheBusOffSwitchesItOn)
     // The services hold the probe by reference: made around the real one.
     UnifiedAppWindow::setFactory([&] {
         AppWindowServices services{fakes.log.logger(), fakes.workspace, probe, fakes.notifications,
-                                   PageServices::testLinks(), QStringLiteral("1.16.1"), {}, {}, {}, {}, 100ms};
+                                   PageServices::testLinks(), QStringLiteral("1.16.1"), {}, {}, {}, {}, 100ms, {}};
         return std::make_unique<UnifiedAppWindow>(*auth, *permissions, bed.defaults, WindowSystem::shared(),
                                                   fakes.log.logger(), services, timing);
     });

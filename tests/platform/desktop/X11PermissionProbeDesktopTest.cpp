@@ -1,22 +1,8 @@
+#include "AccessibilityBus.h"
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11PermissionProbe.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusVariant>
 #include <gtest/gtest.h>
-
-namespace {
-
-void setAccessibilityBusEnabled(bool enabled)
-{
-    QDBusInterface properties(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                              QStringLiteral("org.freedesktop.DBus.Properties"), QDBusConnection::sessionBus());
-    properties.call(QStringLiteral("Set"), QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
-                    QVariant::fromValue(QDBusVariant(enabled)));
-}
-
-} // namespace
 
 TEST(X11PermissionProbe, AccessibilityFollowsTheAccessibilityBusAndRequestingSwitchesItOn)
 {
