@@ -13,7 +13,7 @@
 // The built application started as a signed-up user's login would start it, against a loopback
 // backend, on the test display with a tray. Budgets: the icon is docked within 0.5 s of the
 // start; with the main window shown on About and closed, after 10 s of idling the process holds
-// at most 45 MB and has loaded no web engine, multimedia or animation library.
+// at most 45 MB and has loaded no web engine, multimedia (GStreamer included) or animation library.
 namespace {
 
 using Response = FakeBackend::Response;
@@ -118,7 +118,7 @@ struct Start {
         maps.open(QIODevice::ReadOnly);
         const QByteArray mapped = maps.readAll();
         QStringList loaded;
-        for (const char* library : {"libQt6WebEngineCore", "libQt6Multimedia", "librlottie"}) {
+        for (const char* library : {"libQt6WebEngineCore", "libQt6Multimedia", "libgstreamer", "librlottie"}) {
             if (mapped.contains(library)) {
                 loaded << QString::fromLatin1(library);
             }

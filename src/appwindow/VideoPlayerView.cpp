@@ -1,18 +1,24 @@
 #include "VideoPlayerView.h"
 
+#include "VideoSurface.h"
+#include "core/DeferredModule.h"
 #include "core/Logger.h"
 #include "core/ResourceManager.h"
 
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QUrl>
-#include <QVideoWidget>
 
 namespace {
 
 constexpr char kLoad[] = "loadVideo(named:extension:)";
+
+DeferredModule& videoModule()
+{
+    static DeferredModule module(QStringLiteral(VIDEO_MODULE_FILE), MAKE_VIDEO_SURFACE_SYMBOL, QStringLiteral("video"),
+                                 QStringLiteral("videos show their stills"));
+    return module;
+}
 
 } // namespace
 
@@ -44,7 +50,24 @@ VideoPlayerView::VideoPlayerView(ResourceManager& resources, Logger& logger, QWi
 
 QMediaPlayer* VideoPlayerView::player() const
 {
-    return m_player;
+    return m_surface ? m_surface->player() : nullptr;
+}
+
+QVideoWidget* VideoPlayerView::playerLayer() const
+{
+    return m_surface ? m_surface->videoWidget() : nullptr;
+}
+
+VideoSurface* VideoPlayerView::surface()
+{
+    if (!m_surface) {
+        if (const auto make = videoModule().entryPoint<MakeVideoSurfaceFunction>()) {
+            m_surface = make(this);
+            m_surface->widget()->setGeometry(rect());
+            applyMask();
+        }
+    }
+    return m_surface;
 }
 
 void VideoPlayerView::loadVideo(const QString& name, const QString& extension)
@@ -67,80 +90,50 @@ void VideoPlayerView::loadVideo(const QString& name, const QString& extension)
     m_logger.log(QStringLiteral("Loading video from path: ") + *path, LogLevel::debug, __FILE__,
                  QString::fromLatin1(kLoad), __LINE__);
 
-    if (!m_playerLayer) {
-        m_playerLayer = new QVideoWidget(this);
-        m_playerLayer->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-        m_playerLayer->setGeometry(rect());
-        applyMask();
+    VideoSurface* video = surface();
+    if (!video) {
+        failToPlay(QStringLiteral("no video module"));
+        return;
     }
-    m_playerLayer->show();
-    m_player = new QMediaPlayer(this);
-    m_player->setVideoOutput(m_playerLayer);
+    video->widget()->show();
     m_logger.log(QStringLiteral("Added player layer to view"), LogLevel::debug, __FILE__, QString::fromLatin1(kLoad),
                  __LINE__);
-
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        onMediaStatus(status);
-    });
-    connect(m_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& message) { failToPlay(message); });
     m_startedPlaying = false;
-    // Playing is asked for once the clip has loaded: asked at once, GStreamer sometimes never starts.
-    m_player->setSource(QUrl::fromLocalFile(*path));
-}
-
-void VideoPlayerView::onMediaStatus(int status)
-{
-    switch (static_cast<QMediaPlayer::MediaStatus>(status)) {
-    case QMediaPlayer::LoadedMedia:
-        m_player->play();
-        if (!m_startedPlaying) {
-            m_startedPlaying = true;
-            m_logger.log(QStringLiteral("Started playing video"), LogLevel::debug, __FILE__,
-                         QString::fromLatin1(kLoad), __LINE__);
-        }
-        break;
-    case QMediaPlayer::EndOfMedia:
-        m_player->setPosition(0);
-        m_player->play();
-        Q_EMIT looped();
-        break;
-    case QMediaPlayer::InvalidMedia:
-        failToPlay(m_player->errorString());
-        break;
-    default:
-        break;
-    }
+    video->play(*path, {
+                           .started =
+                               [this] {
+                                   if (!m_startedPlaying) {
+                                       m_startedPlaying = true;
+                                       m_logger.log(QStringLiteral("Started playing video"), LogLevel::debug,
+                                                    __FILE__, QString::fromLatin1(kLoad), __LINE__);
+                                   }
+                               },
+                           .looped = [this] { Q_EMIT looped(); },
+                           .failed = [this](const QString& why) { failToPlay(why); },
+                       });
 }
 
 void VideoPlayerView::failToPlay(const QString& why)
 {
-    if (!m_player) {
-        return;
-    }
     m_logger.log(QStringLiteral("Could not play video file: ") + m_fileName +
                      (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')),
                  LogLevel::error, __FILE__, QString::fromLatin1(kLoad), __LINE__);
-    discardPlayer();
     showUnavailable(m_name);
 }
 
 void VideoPlayerView::discardPlayer()
 {
-    if (m_player) {
-        // Nothing of the old clip may reach this view any more, its loop included.
-        m_player->disconnect(this);
-        m_player->stop();
-        m_player->deleteLater();
-        m_player = nullptr;
+    // Nothing of the old clip may reach this view any more, its loop included.
+    if (m_surface) {
+        m_surface->discard();
     }
 }
 
 void VideoPlayerView::showUnavailable(const QString& name)
 {
     // The video window is native: it would cover the still and the text.
-    if (m_playerLayer) {
-        m_playerLayer->hide();
+    if (m_surface) {
+        m_surface->widget()->hide();
     }
     const std::optional<QString> stillPath = m_resources.path(name, QStringLiteral("jpg"));
     m_stillPicture = stillPath ? QPixmap(*stillPath) : QPixmap();
@@ -169,8 +162,8 @@ void VideoPlayerView::setCornerRadius(qreal radius)
 void VideoPlayerView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_playerLayer) {
-        m_playerLayer->setGeometry(rect());
+    if (m_surface) {
+        m_surface->widget()->setGeometry(rect());
     }
     placeFallback();
     applyMask();
@@ -186,7 +179,7 @@ void VideoPlayerView::applyMask()
     rounded.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
     const QRegion region(rounded.toFillPolygon().toPolygon());
     setMask(region);
-    if (m_playerLayer) {
-        m_playerLayer->setMask(region);
+    if (m_surface) {
+        m_surface->widget()->setMask(region);
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 
 class Logger;
@@ -9,13 +8,14 @@ class QLabel;
 class QMediaPlayer;
 class QVideoWidget;
 class ResourceManager;
+class VideoSurface;
 
 // Plays one clip of the application's resources in an endless loop, silent, filling its bounds
 // (cropping what overflows), without controls. A clip that is missing or cannot play shows its
 // still, when there is one, under "Video preview unavailable" instead: never an empty black box.
 //
 // The player is made anew for every load, so the loop handler dies with the player it belongs to.
-// Qt Multimedia is only touched by the first load.
+// Qt Multimedia is only loaded, from the video module, by the first load.
 class VideoPlayerView : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +29,8 @@ public:
 
     // The player of the clip now loaded; null before the first load and after a failed one.
     QMediaPlayer* player() const;
-    QVideoWidget* playerLayer() const { return m_playerLayer; }
+    // The video window; null before the first load.
+    QVideoWidget* playerLayer() const;
     QLabel* fallbackLabel() const { return m_fallbackLabel; }
     QLabel* still() const { return m_still; }
 
@@ -41,17 +42,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The surface, made (and the video module loaded) on the first need; null without the module.
+    VideoSurface* surface();
     void discardPlayer();
     void showUnavailable(const QString& name);
     void placeFallback();
-    void onMediaStatus(int status);
     void failToPlay(const QString& why);
     void applyMask();
 
     ResourceManager& m_resources;
     Logger& m_logger;
-    QPointer<QMediaPlayer> m_player;
-    QVideoWidget* m_playerLayer = nullptr;
+    // Owned as a child widget.
+    VideoSurface* m_surface = nullptr;
     QLabel* m_still;
     QLabel* m_fallbackLabel;
     QPixmap m_stillPicture;

@@ -2,20 +2,15 @@
 
 #include "MultimediaSoundModule.h"
 
-#include "core/Logger.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-
 Sound& Sound::shared()
 {
-    static DeferredSound sound({QCoreApplication::applicationDirPath(), QStringLiteral(QUORBELLE_MODULE_DIR)});
+    static DeferredSound sound;
     return sound;
 }
 
 DeferredSound::DeferredSound(QStringList moduleFolders)
-    : m_moduleFolders(std::move(moduleFolders))
+    : m_module(QStringLiteral(MULTIMEDIA_SOUND_MODULE_FILE), MAKE_SOUND_SYMBOL, QStringLiteral("sound"),
+               QStringLiteral("sounds stay silent"), std::move(moduleFolders))
 {
 }
 
@@ -28,27 +23,11 @@ void DeferredSound::play(const QString& path)
 
 Sound* DeferredSound::player()
 {
-    if (m_loadTried) {
-        return m_player.get();
-    }
-    m_loadTried = true;
-    for (const QString& folder : m_moduleFolders) {
-        const QString file = QDir(folder).filePath(QStringLiteral(MULTIMEDIA_SOUND_MODULE_FILE));
-        if (!QFileInfo::exists(file)) {
-            continue;
-        }
-        m_module.setFileName(file);
-        const auto make = reinterpret_cast<MakeSoundFunction>(m_module.resolve(MAKE_SOUND_SYMBOL));
-        if (make) {
+    if (!m_made) {
+        m_made = true;
+        if (const auto make = m_module.entryPoint<MakeSoundFunction>()) {
             m_player.reset(make());
-            return m_player.get();
         }
-        QLOG(Logger::shared(), LogLevel::warning, "play(_:)",
-             QStringLiteral("The sound module cannot be loaded: ") + m_module.errorString());
-        return nullptr;
     }
-    QLOG(Logger::shared(), LogLevel::warning, "play(_:)",
-         QStringLiteral("No sound module in ") + m_moduleFolders.join(QStringLiteral(", ")) +
-             QStringLiteral(": sounds stay silent"));
-    return nullptr;
+    return m_player.get();
 }

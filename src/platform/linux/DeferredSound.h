@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/DeferredModule.h"
 #include "platform/Sound.h"
 
-#include <QLibrary>
 #include <QStringList>
 #include <memory>
 
@@ -12,15 +12,14 @@
 class DeferredSound : public Sound {
 public:
     // The folders searched for the module, in order.
-    explicit DeferredSound(QStringList moduleFolders);
+    explicit DeferredSound(QStringList moduleFolders = DeferredModule::defaultFolders());
 
     void play(const QString& path) override;
 
 private:
     Sound* player();
 
-    const QStringList m_moduleFolders;
-    QLibrary m_module;
-    bool m_loadTried = false;
+    DeferredModule m_module;
+    bool m_made = false;
     std::unique_ptr<Sound> m_player;
 };
