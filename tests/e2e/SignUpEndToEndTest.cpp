@@ -1,12 +1,11 @@
+#include "AppKeyboardUser.h"
 #include "AppLauncher.h"
 #include "FakeBackend.h"
 
 #include "core/UserDefaults.h"
-#include "platform/x11/X11Accessibility.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,25 +20,6 @@ QString configPath()
            QStringLiteral("/Quorbelle/Quorbelle.conf");
 }
 
-// Keys pressed as the user presses them, into whatever window has the focus.
-void pressKeys(const QStringList& keys)
-{
-    QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                                             QStringLiteral("60")} + keys);
-}
-
-void typeText(const QString& text)
-{
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
-}
-
-// What the application's accessibility tree says of the element with the keyboard focus.
-struct Focus {
-    QString role;
-    QString title;
-};
-
 } // namespace
 
 class SignUpEndToEndTest : public ::testing::Test {
@@ -51,66 +31,7 @@ protected:
                    Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
                                        R"("screenshot_count":0,"content_paths":[]})"));
         backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
-        ASSERT_TRUE(accessibility.isTrusted()) << "the test display switches the accessibility bus on";
-    }
-
-    Focus focus()
-    {
-        const AccessibleElementPtr app = accessibility.applicationElement(app_.process().processId());
-        const AccessibleElementPtr focused =
-            app ? AccessibleElement::element(app->attribute(AccessibleAttribute::focusedElement)) : nullptr;
-        if (!focused) {
-            return {};
-        }
-        return {AccessibleElement::text(focused->attribute(AccessibleAttribute::role)).value_or(QString()),
-                AccessibleElement::text(focused->attribute(AccessibleAttribute::title)).value_or(QString())};
-    }
-
-    bool waitForFocusOn(const QString& title, int timeout = 10000)
-    {
-        return QTest::qWaitFor([&] { return focus().title == title; }, timeout);
-    }
-
-    // Tabs through the page until `title` has the focus, as a keyboard user does.
-    bool tabTo(const QString& title)
-    {
-        for (int press = 0; press < 12; ++press) {
-            if (focus().title == title) {
-                return true;
-            }
-            pressKeys({QStringLiteral("Tab")});
-            QTest::qWait(150);
-        }
-        return focus().title == title;
-    }
-
-    // Whether an item named `title` is selected somewhere in the application's focused window.
-    bool isSelected(const QString& title)
-    {
-        const AccessibleElementPtr app = accessibility.applicationElement(app_.process().processId());
-        const AccessibleElementPtr window =
-            app ? AccessibleElement::element(app->attribute(AccessibleAttribute::focusedWindow)) : nullptr;
-        return window && findSelected(window, title, 0);
-    }
-
-    static bool findSelected(const AccessibleElementPtr& element, const QString& title, int depth)
-    {
-        if (AccessibleElement::text(element->attribute(AccessibleAttribute::title)) == title) {
-            const AccessibleValue selected = element->attribute(AccessibleAttribute::selected);
-            if (std::holds_alternative<bool>(selected) && std::get<bool>(selected)) {
-                return true;
-            }
-        }
-        if (depth > 12) {
-            return false;
-        }
-        const auto children = AccessibleElement::elements(element->attribute(AccessibleAttribute::children));
-        for (const AccessibleElementPtr& child : children.value_or(QList<AccessibleElementPtr>())) {
-            if (child && findSelected(child, title, depth + 1)) {
-                return true;
-            }
-        }
-        return false;
+        ASSERT_TRUE(user.isTrusted()) << "the test display switches the accessibility bus on";
     }
 
     QList<FakeBackend::Request> requestsTo(const QByteArray& path) const
@@ -126,7 +47,7 @@ protected:
 
     FakeBackend backend;
     AppLauncher app_{backend};
-    X11Accessibility accessibility;
+    AppKeyboardUser user{app_};
 };
 
 TEST_F(SignUpEndToEndTest, AFreshStartSignsUpFromTheKeyboardAndLandsOnPermissions)
@@ -141,17 +62,17 @@ TEST_F(SignUpEndToEndTest, AFreshStartSignsUpFromTheKeyboardAndLandsOnPermission
     app_.start();
 
     // The sign-in window comes up in front, its welcome button focused.
-    ASSERT_TRUE(waitForFocusOn(QStringLiteral("Get Started"), 15000)) << "no sign-in window with the focus";
-    pressKeys({QStringLiteral("space")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focus().role == QStringLiteral("AXTextField"); }, 10000));
-    typeText(QStringLiteral("ann@example.com"));
-    pressKeys({QStringLiteral("Return")});
+    ASSERT_TRUE(user.waitForFocusOn(QStringLiteral("Get Started"), 15000)) << "no sign-in window with the focus";
+    AppKeyboardUser::pressKeys({QStringLiteral("space")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role == QStringLiteral("AXTextField"); }, 10000));
+    AppKeyboardUser::typeText(QStringLiteral("ann@example.com"));
+    AppKeyboardUser::pressKeys({QStringLiteral("Return")});
     // The e-mail page goes; the persona page follows.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focus().role != QStringLiteral("AXTextField"); }, 10000));
-    ASSERT_TRUE(tabTo(QStringLiteral("Business Owner")));
-    pressKeys({QStringLiteral("space")});
-    ASSERT_TRUE(tabTo(QStringLiteral("Get Started")));
-    pressKeys({QStringLiteral("space")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role != QStringLiteral("AXTextField"); }, 10000));
+    ASSERT_TRUE(user.tabTo(QStringLiteral("Business Owner")));
+    AppKeyboardUser::pressKeys({QStringLiteral("space")});
+    ASSERT_TRUE(user.tabTo(QStringLiteral("Get Started")));
+    AppKeyboardUser::pressKeys({QStringLiteral("space")});
 
     const QByteArray surveyRoute = "/api/v1/survey/onboarding/" + AppLauncher::deviceId.toUtf8();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo(surveyRoute).isEmpty(); }, 15000));
@@ -164,7 +85,7 @@ TEST_F(SignUpEndToEndTest, AFreshStartSignsUpFromTheKeyboardAndLandsOnPermission
 
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return UserDefaults(configPath()).boolValue(QStringLiteral("hasCompletedAuth"), false); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return isSelected(QStringLiteral("Permissions")); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.isSelected(QStringLiteral("Permissions")); }, 10000))
         << "the window does not show the Permissions tab";
 }
 
@@ -174,10 +95,10 @@ TEST_F(SignUpEndToEndTest, ADeviceNoLongerKnownAfterARecoveryIsAskedToSignUpAgai
     backend.on("POST", "/api/v1/auth/check-device", Response::json(503, "{}"));
     app_.seedSignedUpDevice();
     app_.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isSelected(QStringLiteral("About")); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.isSelected(QStringLiteral("About")); }, 15000));
 
     // Back again, it no longer knows the device.
     backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"unregistered"})"));
-    EXPECT_TRUE(waitForFocusOn(QStringLiteral("Get Started"), 20000)) << "no sign-in flow after the recovery";
+    EXPECT_TRUE(user.waitForFocusOn(QStringLiteral("Get Started"), 20000)) << "no sign-in flow after the recovery";
     EXPECT_FALSE(UserDefaults(configPath()).contains(QStringLiteral("hasCompletedAuth")));
 }

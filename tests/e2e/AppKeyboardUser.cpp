@@ -1,0 +1,112 @@
+#include "AppKeyboardUser.h"
+
+#include "platform/x11/AtspiTree.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+bool findSelected(const AccessibleElementPtr& element, const QString& title, int depth)
+{
+    if (AccessibleElement::text(element->attribute(AccessibleAttribute::title)) == title) {
+        const AccessibleValue selected = element->attribute(AccessibleAttribute::selected);
+        if (std::holds_alternative<bool>(selected) && std::get<bool>(selected)) {
+            return true;
+        }
+    }
+    if (depth > 12) {
+        return false;
+    }
+    const auto children = AccessibleElement::elements(element->attribute(AccessibleAttribute::children));
+    for (const AccessibleElementPtr& child : children.value_or(QList<AccessibleElementPtr>())) {
+        if (child && findSelected(child, title, depth + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString nameOf(const AtspiTree::Node& node)
+{
+    GError* error = nullptr;
+    gchar* name = atspi_accessible_get_name(node.get(), &error);
+    AtspiTree::takeError(error);
+    const QString text = QString::fromUtf8(name);
+    g_free(name);
+    return text;
+}
+
+} // namespace
+
+void AppKeyboardUser::pressKeys(const QStringList& keys)
+{
+    QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                                             QStringLiteral("60")} + keys);
+}
+
+void AppKeyboardUser::typeText(const QString& text)
+{
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+}
+
+AccessibleElementPtr AppKeyboardUser::application()
+{
+    return m_accessibility.applicationElement(m_app.process().processId());
+}
+
+AppKeyboardUser::Focus AppKeyboardUser::focus()
+{
+    const AccessibleElementPtr app = application();
+    const AccessibleElementPtr focused =
+        app ? AccessibleElement::element(app->attribute(AccessibleAttribute::focusedElement)) : nullptr;
+    if (!focused) {
+        return {};
+    }
+    return {AccessibleElement::text(focused->attribute(AccessibleAttribute::role)).value_or(QString()),
+            AccessibleElement::text(focused->attribute(AccessibleAttribute::title)).value_or(QString())};
+}
+
+bool AppKeyboardUser::waitForFocusOn(const QString& title, int timeout)
+{
+    return QTest::qWaitFor([&] { return focus().title == title; }, timeout);
+}
+
+bool AppKeyboardUser::hasFocusOn(const QString& title)
+{
+    const AtspiTree::Node root = AtspiTree::adopt(atspi_get_desktop(0));
+    for (const AtspiTree::Node& application : AtspiTree::children(root)) {
+        GError* error = nullptr;
+        const qint64 pid = atspi_accessible_get_process_id(application.get(), &error);
+        AtspiTree::takeError(error);
+        if (pid != m_app.process().processId()) {
+            continue;
+        }
+        const auto focusedNamed = [&](const AtspiTree::Node& node) {
+            return AtspiTree::hasState(node, ATSPI_STATE_FOCUSED) && nameOf(node) == title;
+        };
+        return AtspiTree::findDescendant(application, focusedNamed, 5000) != nullptr;
+    }
+    return false;
+}
+
+bool AppKeyboardUser::tabTo(const QString& title, int presses)
+{
+    for (int press = 0; press < presses; ++press) {
+        if (hasFocusOn(title)) {
+            return true;
+        }
+        pressKeys({QStringLiteral("Tab")});
+        QTest::qWait(150);
+    }
+    return hasFocusOn(title);
+}
+
+bool AppKeyboardUser::isSelected(const QString& title)
+{
+    const AccessibleElementPtr app = application();
+    const AccessibleElementPtr window =
+        app ? AccessibleElement::element(app->attribute(AccessibleAttribute::focusedWindow)) : nullptr;
+    return window && findSelected(window, title, 0);
+}

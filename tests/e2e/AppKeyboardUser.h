@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AppLauncher.h"
+
+#include "platform/x11/X11Accessibility.h"
+
+#include <QString>
+#include <QStringList>
+
+// A keyboard user of the running application: keys pressed into whatever window has the focus,
+// and what the application's accessibility tree says of the element that has it.
+class AppKeyboardUser {
+public:
+    struct Focus {
+        QString role;
+        QString title;
+    };
+
+    explicit AppKeyboardUser(AppLauncher& app)
+        : m_app(app)
+    {
+    }
+
+    bool isTrusted() { return m_accessibility.isTrusted(); }
+
+    // Keys ("Tab", "space", "alt+F4") pressed one after the other.
+    static void pressKeys(const QStringList& keys);
+    static void typeText(const QString& text);
+
+    Focus focus();
+    bool waitForFocusOn(const QString& title, int timeout = 10000);
+    // Whether an element named `title` has the keyboard focus. (The focused element above may be
+    // another one: a list keeps its current item marked focused while the focus is elsewhere.)
+    bool hasFocusOn(const QString& title);
+    // Tabs through the window until `title` has the focus.
+    bool tabTo(const QString& title, int presses = 12);
+    // Whether an item named `title` is selected somewhere in the application's focused window.
+    bool isSelected(const QString& title);
+
+private:
+    AccessibleElementPtr application();
+
+    AppLauncher& m_app;
+    X11Accessibility m_accessibility;
+};
