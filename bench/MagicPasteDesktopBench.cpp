@@ -9,6 +9,7 @@
 #include "paste/CursorEmojiOverlay.h"
 #include "paste/EnrichedPasteManager.h"
 #include "paste/KeystrokeOutput.h"
+#include "paste/PasteResultManager.h"
 #include "paste/PasteboardOutput.h"
 #include "paste/TypingActions.h"
 #include "platform/Accessibility.h"
@@ -81,6 +82,7 @@ struct PasteBed {
         .pasteboard = pasteboard,
         .inputMonitor = inputMonitor,
         .overlay = overlay,
+        .pasteResults = []() -> PasteResultManager& { return PasteResultManager::shared(); },
         .webappURL = QUrl(),
         .pasteModel = [] { return LLMModel::anthropic(QStringLiteral("claude-sonnet-4-20250514")); },
     }};

@@ -2,6 +2,7 @@
 
 #include "CursorEmojiOverlay.h"
 #include "KeystrokeOutput.h"
+#include "PasteResultManager.h"
 #include "PasteboardOutput.h"
 
 #include "capture/ScreenshotManager.h"
@@ -85,6 +86,7 @@ EnrichedPasteManager& EnrichedPasteManager::shared()
         .pasteboard = Pasteboard::shared(),
         .inputMonitor = InputMonitor::shared(),
         .overlay = CursorEmojiOverlay::shared(),
+        .pasteResults = []() -> PasteResultManager& { return PasteResultManager::shared(); },
         .webappURL = AppSettings::shared().webappURL(),
         .pasteModel = selectedMagicPasteModel,
     });
@@ -106,6 +108,7 @@ EnrichedPasteManager::EnrichedPasteManager(Collaborators c)
     , m_pasteboard(c.pasteboard)
     , m_inputMonitor(c.inputMonitor)
     , m_overlay(c.overlay)
+    , m_pasteResults(std::move(c.pasteResults))
     , m_webappURL(std::move(c.webappURL))
     , m_pasteModel(std::move(c.pasteModel))
 {
@@ -161,7 +164,14 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
         co_return;
     }
     run->targetWindow = context->targetWindow;
-    setUpPasteUI(mode, *context, startTime, hintJson);
+    setUpPasteUI(mode, *context, startTime, hintJson, *run);
+    // However the paste ends (failed, cancelled, or with no result for the queue), it leaves no
+    // "Processing..." row of its own behind.
+    const ScopeExit releaseRow([self, context, run] {
+        if (self) {
+            self->releasePendingResult(*context, *run);
+        }
+    });
 
     try {
         const QByteArray png = co_await captureAndPrepareScreenshot(hintJson, context->bundleId);
@@ -262,16 +272,26 @@ EnrichedPasteManager::isPasteAllowed(const std::optional<QString>& bundleId,
 }
 
 void EnrichedPasteManager::setUpPasteUI(const QString& mode, const PasteContext& context,
-                                        const QElapsedTimer& startTime, const std::optional<QString>& hintJson)
+                                        const QElapsedTimer& startTime, const std::optional<QString>& hintJson,
+                                        PasteRun& run)
 {
-    Q_UNUSED(context);
     QLOG(m_logger, LogLevel::debug, "setUpPasteUI(mode:)", QStringLiteral("🎨 Setting up paste UI for mode: ") + mode);
     m_overlay.show();
     if (mode == kAsyncPasteMode) {
+        run.requestId = m_pasteResults().trackPasteRequest(context.bundleId, context.windowTitle(), hintJson,
+                                                           context.targetApp, context.targetWindow);
         m_overlay.hide();
         disableClickMonitor();
     } else {
         enableClickMonitor(startTime, hintJson);
+    }
+}
+
+// Only a row still pending for this very request goes: a result, or a newer request's row, stays.
+void EnrichedPasteManager::releasePendingResult(const PasteContext& context, const PasteRun& run)
+{
+    if (run.requestId) {
+        m_pasteResults().removePasteRequestAndReload(context.bundleId, context.windowTitle(), run.requestId);
     }
 }
 
@@ -473,8 +493,6 @@ QCoro::Task<> EnrichedPasteManager::handleAsyncPasteChunk(ChunkRoute route, std:
                                                           bool isTableAppWithMultipleSelection,
                                                           std::shared_ptr<PasteRun> run)
 {
-    Q_UNUSED(bundleId);
-    Q_UNUSED(activeWindowInfo);
     if (m_taskCancelled) {
         co_return;
     }
@@ -501,9 +519,15 @@ QCoro::Task<> EnrichedPasteManager::handleAsyncPasteChunk(ChunkRoute route, std:
         break;
     }
     case ChunkRoute::Action::queueImage:
+        QLOG(m_logger, LogLevel::debug, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+             QStringLiteral("🖼️ Async: Saving image"));
+        m_pasteResults().savePasteResult(PasteImage{route.content}, bundleId,
+                                         textValue(activeWindowInfo, WindowInfoKey::windowTitle), std::nullopt);
+        break;
     case ChunkRoute::Action::queueText:
-        QLOG(m_logger, LogLevel::error, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
-             QStringLiteral("❌ Async: no paste-result queue to keep the result for its window"));
+        QLOG(m_logger, LogLevel::debug, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+             QStringLiteral("📋 Async: Saving text_paste: ") + KeystrokeOutput::quoted(route.content));
+        m_pasteResults().savePasteResult(route.content, bundleId, textValue(activeWindowInfo, WindowInfoKey::windowTitle));
         break;
     default:
         QLOG(m_logger, LogLevel::error, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",

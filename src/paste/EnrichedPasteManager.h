@@ -29,6 +29,7 @@ class Logger;
 class NotificationCenter;
 class Pasteboard;
 class PasteboardOutput;
+class PasteResultManager;
 class ScreenshotManager;
 class SessionManager;
 class ToastPresenter;
@@ -57,6 +58,9 @@ public:
         Pasteboard& pasteboard;
         InputMonitor& inputMonitor;
         CursorEmojiOverlay& overlay;
+        // Where the results of "async_paste" pastes wait for their window; reached only by such
+        // work, so that the queue and its shortcut come into being with the first of it.
+        std::function<PasteResultManager&()> pasteResults;
         // The web application's address: none of its pages is pasted into.
         QUrl webappURL;
         // The paste model of the moment, for analytics only.
@@ -124,6 +128,8 @@ private:
         std::optional<quint64> targetWindow;
         // An output failed: later chunks are dropped and the paste fails.
         bool outputFailed = false;
+        // The row an "async_paste" paste keeps in the paste-result queue.
+        std::optional<quint64> requestId;
     };
     // A capture with its PNG (none when it could not be encoded).
     struct WindowCapture {
@@ -142,7 +148,8 @@ private:
 
     QCoro::Task<PasteContext> preparePasteContext(QString mode);
     void setUpPasteUI(const QString& mode, const PasteContext& context, const QElapsedTimer& startTime,
-                      const std::optional<QString>& hintJson);
+                      const std::optional<QString>& hintJson, PasteRun& run);
+    void releasePendingResult(const PasteContext& context, const PasteRun& run);
     QCoro::Task<QByteArray> captureAndPrepareScreenshot(std::optional<QString> hintJson, std::optional<QString> bundleId);
     QCoro::Task<std::optional<WindowCapture>> captureBest(std::optional<RunningApplication> app);
     QCoro::Task<> performApiCallAndHandleStream(QByteArray pngData, PasteContext context, std::optional<QString> hintJson,
@@ -184,6 +191,7 @@ private:
     Pasteboard& m_pasteboard;
     InputMonitor& m_inputMonitor;
     CursorEmojiOverlay& m_overlay;
+    std::function<PasteResultManager&()> m_pasteResults;
     QUrl m_webappURL;
     std::function<LLMModel()> m_pasteModel;
 

@@ -213,7 +213,10 @@ void PasteResultManager::removePasteRequestAndReload(const std::optional<QString
 {
     const QString key = PasteKey::make(bundleId, windowTitle).text();
     if (requestId) {
-        m_savedPasteResults.removePending(key, *requestId);
+        // The request's row was filled or replaced meanwhile: nothing of the list changes.
+        if (!m_savedPasteResults.removePending(key, *requestId)) {
+            return;
+        }
     } else {
         m_savedPasteResults.remove(key);
     }

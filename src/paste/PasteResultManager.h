@@ -65,7 +65,8 @@ public:
                          const std::optional<QString>& windowTitle,
                          const std::optional<QString>& hintJson = std::nullopt);
     // The paste failed: its row goes. With `requestId`, only while the row is still that
-    // request's and still pending (a newer request or a result has taken its place otherwise).
+    // request's and still pending (a newer request or a result has taken its place otherwise);
+    // when it is not, the list is left as it is.
     void removePasteRequestAndReload(const std::optional<QString>& bundleId, const std::optional<QString>& windowTitle,
                                      std::optional<quint64> requestId = std::nullopt);
 

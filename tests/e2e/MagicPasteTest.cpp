@@ -1,11 +1,13 @@
 #include "AppTestBed.h"
 #include "ClipboardOwner.h"
+#include "ContextTarget.h"
 #include "TestImages.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
 
 #include "platform/x11/X11WindowSystem.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -49,6 +51,38 @@ protected:
             },
             10000);
         return came ? found : std::nullopt;
+    }
+
+    // The result list: the application's window at the top right of the screen, 360 wide.
+    std::optional<QRect> resultList()
+    {
+        const std::optional<QRect> screen = WindowSystem::shared().mainScreenFrame();
+        for (const WindowDescription& window : WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>())) {
+            const QRect bounds = window.bounds.value_or(QRect());
+            if (window.ownerProcessIdentifier == app.process().processId() && bounds.width() == 360 && screen &&
+                bounds.right() > screen->center().x() && bounds.top() < screen->center().y()) {
+                return bounds;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The middle of the first row's primary button, found by its highlight colour on the row's
+    // middle line (the first row sits 12 below the list's top and is 32 high).
+    static std::optional<QPoint> primaryButtonIn(const QRect& list)
+    {
+        const int y = list.top() + 12 + 16;
+        const QImage line = QGuiApplication::primaryScreen()->grabWindow(0, list.x(), y, list.width(), 1).toImage();
+        std::optional<int> left;
+        std::optional<int> right;
+        for (int x = 0; x < line.width(); ++x) {
+            const QColor colour = line.pixelColor(x, 0);
+            if (colour.blue() - colour.red() > 60) {
+                left = left.value_or(x);
+                right = x;
+            }
+        }
+        return left ? std::optional(QPoint(list.x() + (*left + *right) / 2, y)) : std::nullopt;
     }
 };
 
@@ -129,4 +163,31 @@ TEST_F(MagicPasteTest, AClickOnAnotherWindowStopsThePasteThere)
     const std::optional<QJsonObject> paste = waitForEvent(QStringLiteral("enriched_paste"));
     ASSERT_TRUE(paste);
     EXPECT_TRUE(paste->value(QStringLiteral("cancelled")).toBool());
+}
+
+TEST_F(MagicPasteTest, AQueuedImageWaitsInTheListAndItsPasteButtonPutsItBackIntoItsWindow)
+{
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    stream({QByteArray(R"({"mode":"async_paste","image":")") + pngBase64(40, 30).toLatin1() + R"("})"});
+
+    pressAltV();
+    ASSERT_TRUE(logs(QStringLiteral("✨ New paste list popup shown.")));
+    EXPECT_TRUE(target.state().value(QStringLiteral("images")).toArray().isEmpty()) << "the image waits in the list";
+    // The user has gone on to another window.
+    ContextTarget elsewhere({QStringLiteral("--rect"), QStringLiteral("100,100,400,300")});
+    ASSERT_TRUE(elsewhere.start());
+    std::optional<QRect> list;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (list = resultList()).has_value(); }, 5000));
+    std::optional<QPoint> paste;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (paste = primaryButtonIn(*list)).has_value(); }, 5000));
+
+    X11TestPointer pointer;
+    pointer.click(*paste);
+
+    ASSERT_TRUE(target.waitFor([](const QJsonObject& state) {
+        return state.value(QStringLiteral("images")).toArray().size() == 1;
+    }, 15s)) << target.text().toStdString();
+    EXPECT_EQ(target.state().value(QStringLiteral("images")).toArray().first().toString(), QStringLiteral("40x30"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !resultList(); }, 5000)) << "the pasted result leaves the list";
 }

@@ -1,12 +1,14 @@
 #include "CaptureFixture.h"
 #include "MultipartParts.h"
 #include "TaskOutcome.h"
+#include "TestImages.h"
 #include "fakes/FakeInputMonitor.h"
 
 #include "core/NotificationNames.h"
 #include "paste/CursorEmojiOverlay.h"
 #include "paste/EnrichedPasteManager.h"
 #include "paste/KeystrokeOutput.h"
+#include "paste/PasteResultManager.h"
 #include "paste/PasteboardOutput.h"
 
 #include <QJsonDocument>
@@ -60,6 +62,7 @@ protected:
             .pasteboard = pasteboard,
             .inputMonitor = inputMonitor,
             .overlay = overlay,
+            .pasteResults = [this]() -> PasteResultManager& { return pasteResults; },
             .webappURL = QUrl(QStringLiteral("https://app.quorbelle.example/")),
             .pasteModel = [] { return LLMModel::openai(QStringLiteral("gpt-4o")); },
         });
@@ -91,6 +94,32 @@ protected:
             }
         }
         return keys;
+    }
+
+    // The prediction is asked for once the user went on to another window.
+    void answerAfterTheUserMovedOn(QList<FakeBackend::Chunk> chunks)
+    {
+        Response response;
+        response.headers = {{"Content-Type", "text/event-stream"}};
+        response.chunks = std::move(chunks);
+        services.bed.backend.on("POST", kPredictRoute, [this, response](const FakeBackend::Request&) {
+            windowSystem.focused = FocusedWindow{99, QStringLiteral("Inbox"), mail};
+            return response;
+        });
+    }
+
+    // The rows of the result queue: "key: content", "key: image" or "key: pending".
+    QStringList queuedRows() const
+    {
+        QStringList rows;
+        for (const QString& key : pasteResults.savedPasteResults().listOrder()) {
+            const PasteData* entry = pasteResults.savedPasteResults().find(key);
+            const QString content = !entry->isReady()          ? QStringLiteral("pending")
+                                    : entry->content.isImage() ? QStringLiteral("image")
+                                                               : entry->content.value;
+            rows << key + QStringLiteral(": ") + content;
+        }
+        return rows;
     }
 
     QList<FakeBackend::Request> predictions() const { return services.bed.requestsTo(kPredictRoute); }
@@ -135,13 +164,19 @@ protected:
         keyboard.onEvent = nullptr;
         screenCapture.fail = false;
         services.bed.backend.clearRequests();
+        pasteResults.closePopups();
+        for (const QString& key : pasteResults.savedPasteResults().listOrder()) {
+            pasteResults.handleCancelButtonClick(key);
+        }
     }
 
     RunningApplication writer = application(4242, QStringLiteral("Writer"), QStringLiteral("org.example.Writer"));
+    RunningApplication mail = application(5151, QStringLiteral("Mail"), QStringLiteral("org.example.Mail"));
     KeystrokeOutput keystrokes{keyboard, logger};
     PasteboardOutput pasteboardOutput{pasteboard, keyboard, windowSystem, logger};
     FakeInputMonitor inputMonitor;
     CursorEmojiOverlay overlay{services.resources, windowSystem, logger};
+    PasteResultManager pasteResults{windowSystem, pasteboardOutput, pasteboard, services.toasts, logger, nullptr, {}};
     std::unique_ptr<EnrichedPasteManager> engine = makeEngine(*services.bed.analytics);
     int completions = 0;
 };
@@ -437,5 +472,82 @@ TEST_F(EnrichedPasteTest, TheRicherOfTwoCapturesIsKept)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EnrichedPasteManager::chosenCapture(c.first, c.second), c.chosen);
+    }
+}
+
+TEST_F(EnrichedPasteTest, AQueuedPasteKeepsItsResultsForItsWindowAndLeavesNoRowOfItsOwnBehind)
+{
+    const QByteArray image = QByteArray(R"({"mode":"async_paste","image":")") + pngBase64(4, 3).toLatin1() + R"("})";
+    struct Case {
+        const char* name;
+        QList<FakeBackend::Chunk> chunks;
+        bool userMovesOn;
+        bool captureFails;
+        QStringList keys;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"a text_paste waits for its window, a text is typed at once",
+         {{line(R"({"mode":"async_paste","text_paste":"later"})")}, {line(R"({"mode":"async_paste","text":"n"})")}},
+         false, false, {"n"}, {"org.example.Writer_Draft: later"}},
+        {"an image for the window still in front is pasted at once", {{"data: " + image + "\n"}}, false, false,
+         {"Control+V"}, {}},
+        {"an image after the user moved on waits", {{"data: " + image + "\n"}}, true, false, {},
+         {"org.example.Writer_Draft: image"}},
+        {"a text after the user moved on is not typed", {{line(R"({"mode":"async_paste","text":"n"})")}}, true, false,
+         {}, {}},
+        {"a stream with no result for the queue", {{line(R"({"text_paste":"now"})")}}, false, false, {"Control+V"},
+         {}},
+        {"the capture fails", {}, false, true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        resetDesktop();
+        const qsizetype toastsBefore = services.toasts.toasts().size();
+        if (c.userMovesOn) {
+            answerAfterTheUserMovedOn(c.chunks);
+        } else {
+            answer(c.chunks);
+        }
+        screenCapture.fail = c.captureFails;
+        paste(QStringLiteral("async_paste"));
+
+        EXPECT_TRUE(BackendTestBed::waitUntil([&] { return queuedRows() == c.rows && keysDown() == c.keys; }))
+            << c.name << ": " << queuedRows().join(u',').toStdString() << " / " << keysDown().join(u' ').toStdString();
+        EXPECT_EQ(services.toasts.toasts().size() - toastsBefore, c.captureFails ? 1 : 0) << c.name;
+        EXPECT_EQ(inputMonitor.monitorCount(), 0) << c.name << ": a queued paste is never armed";
+        EXPECT_FALSE(overlay.isVisible()) << c.name;
+    }
+    EXPECT_FALSE(log.linesContaining(QStringLiteral("⚠️ Async: the paste's window is no longer in front")).isEmpty());
+}
+
+TEST_F(EnrichedPasteTest, ACancelledQueuedPasteRemovesOnlyItsOwnPendingRow)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"another window's request stays",
+         [this] { pasteResults.trackPasteRequest(QStringLiteral("org.example.Mail"), QStringLiteral("Inbox"), {}); },
+         {"org.example.Mail_Inbox: pending"}},
+        {"a newer request for the same window stays",
+         [this] { pasteResults.trackPasteRequest(QStringLiteral("org.example.Writer"), QStringLiteral("Draft"), {}); },
+         {"org.example.Writer_Draft: pending"}},
+    };
+    for (const Case& c : cases) {
+        resetDesktop();
+        answer({{line(R"({"mode":"async_paste","text_paste":"too late"})"), std::chrono::milliseconds(300)}});
+        QCoro::Task<> running =
+            engine->performEnrichedPaste(std::nullopt, QStringLiteral("async_paste"), std::nullopt, std::nullopt);
+        ASSERT_TRUE(BackendTestBed::waitUntil([this] { return !queuedRows().isEmpty(); })) << c.name;
+        c.meanwhile();
+        // As the hint popup closing does.
+        engine->cancelActiveStream();
+        ASSERT_FALSE(runTask(std::move(running)).error) << c.name;
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(queuedRows(), c.rows) << c.name;
+        EXPECT_TRUE(keyboard.events.isEmpty()) << c.name;
     }
 }
