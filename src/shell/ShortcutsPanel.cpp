@@ -114,6 +114,6 @@ void ShortcutsPanel::showInFront()
 
 void ShortcutsPanel::closeEvent(QCloseEvent* event)
 {
-    m_owner.windowWillClose();
+    m_owner.windowWillClose(this);
     QWidget::closeEvent(event);
 }

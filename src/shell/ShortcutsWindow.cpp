@@ -81,9 +81,13 @@ void ShortcutsWindow::resetAllShortcuts()
     }
 }
 
-void ShortcutsWindow::windowWillClose()
+void ShortcutsWindow::windowWillClose(const QWidget* panel)
 {
     validateShortcuts();
+    // An older panel closing must not make the newest one forgotten (and never deleted).
+    if (m_window == panel) {
+        m_window.clear();
+    }
 }
 
 void ShortcutsWindow::validateShortcuts()
@@ -116,7 +120,6 @@ void ShortcutsWindow::validateShortcuts()
     if (changed) {
         m_notifications.post(NotificationNames::shortcutsDidChange);
     }
-    m_window.clear();
 }
 
 void ShortcutsWindow::shortcutDidChange(const QVariant& object)

@@ -39,7 +39,7 @@ public:
     void show();
     void resetAllShortcuts();
     // The panel is closing.
-    void windowWillClose();
+    void windowWillClose(const QWidget* panel);
     void validateShortcuts();
     // Gives a name that lost its binding its default back (nothing calls it).
     void shortcutDidChange(const QVariant& object);

@@ -8,6 +8,7 @@
 #include "shell/GlobalShortcuts.h"
 #include "shell/ShortcutsWindow.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -25,6 +26,11 @@ public:
         for (const auto& [name, binding] : GlobalShortcuts::launchDefaults()) {
             store.setShortcut(name, binding);
         }
+    }
+    ~ShortcutsWindowTest() override
+    {
+        // A panel closed by a test is deleted later: it must go before the hotkeys it holds.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     qsizetype changePosts() const
@@ -113,7 +119,9 @@ TEST_F(ShortcutsWindowTest, EveryShowBuildsANewPanelAndRetakesTheSnapshot)
     EXPECT_NE(window.window(), first);
     EXPECT_EQ(window.previousShortcuts().value(ShortcutName::createSession()), altF);
     EXPECT_FALSE(window.previousShortcuts().contains(ShortcutName::writeMode()));
+    QWidget* second = window.window();
     first->close();
+    EXPECT_EQ(window.window(), second);
 }
 
 TEST_F(ShortcutsWindowTest, TheUnusedChangeReactionRestoresADefaultOnlyForAnEmptyRow)
