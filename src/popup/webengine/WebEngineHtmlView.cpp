@@ -1,34 +1,50 @@
 #include "WebEngineHtmlView.h"
 
+#include "LocalContentInterceptor.h"
+#include "PageBridge.h"
 #include "platform/Workspace.h"
+#include "popup/TranscriptEscaping.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QFontInfo>
-#include <algorithm>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QPointer>
+#include <QWebChannel>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <algorithm>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace {
 
-// The fragment's own world gets nothing: the page's functions live here.
+// The fragment's own world gets nothing: the page's functions and its bridge live here.
 constexpr quint32 kScriptWorld = QWebEngineScript::ApplicationWorld;
 
-// One profile for every view, kept in memory only.
+// One profile for every view, kept in memory only, with no cache, no downloads and no loads from
+// outside the application.
 QWebEngineProfile* sharedProfile()
 {
     static QWebEngineProfile* profile = [] {
         auto* made = new QWebEngineProfile(QCoreApplication::instance());
-        made->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        made->setHttpCacheType(QWebEngineProfile::NoCache);
         made->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         made->setSpellCheckEnabled(false);
+        made->setUrlRequestInterceptor(new LocalContentInterceptor(made));
+        QObject::connect(made, &QWebEngineProfile::downloadRequested, made,
+                         [](QWebEngineDownloadRequest* download) { download->cancel(); });
         return made;
     }();
     return profile;
+}
+
+QString resourceText(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
 }
 
 // A little smaller than the desktop's text, and never below 11 px.
@@ -38,57 +54,28 @@ QString smallFontSize()
     return QString::number(double(size), 'f', 1) + QStringLiteral("px");
 }
 
+const QUrl kTemplateUrl(QStringLiteral("qrc:/popup/transcript.html"));
+
 QString htmlTemplate()
 {
-    static const QString page = [] {
-        const QString small = smallFontSize();
-        return QStringLiteral(
-                   "<!doctype html><html><head><meta charset=\"utf-8\">"
-                   "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-                   "style-src 'unsafe-inline'; img-src data:; font-src data:; form-action 'none'; "
-                   "base-uri 'none'\">"
-                   "<style>"
-                   "body{font-family:sans-serif;margin:0;padding:0;font-size:%1;color:#000}"
-                   "table{border-collapse:collapse;width:100%;font-family:sans-serif;font-size:12px;margin:4px 0}"
-                   "th,td{border:1px solid #ccc;padding:6px 8px;text-align:left}"
-                   "th{background-color:#f5f5f5;font-weight:500}"
-                   "tr:nth-child(even){background-color:#fafafa}"
-                   ".content-wrapper{border-radius:6px;padding:8px;margin-bottom:6px;box-shadow:none}"
-                   ".content-label{display:inline-block;text-align:left;font-size:%1;color:#666;margin-left:-8px;"
-                   "margin-right:-8px;margin-bottom:4px;padding:4px 6px;border:1px solid #e0e0e0;border-radius:6px;"
-                   "box-shadow:none}"
-                   "img{max-width:100%;height:auto}"
-                   "pre{white-space:pre-wrap;word-wrap:break-word}"
-                   ".agent-paste-suggestion-content{max-height:150px;overflow-y:auto;background-color:transparent;"
-                   "border:none;padding:8px;border-radius:3px;margin-top:5px;font-size:0.9em;color:#525252}"
-                   ".agent-suggestion-label{font-size:0.9em;color:#000}"
-                   "a.custom-link{color:#4C9BF0}"
-                   "@media (prefers-color-scheme: dark){body{color:#fff}table,th,td{border-color:#444}"
-                   "th{background-color:#333}tr:nth-child(even){background-color:#242424}"
-                   ".content-label{color:#999;border:1px solid #5C5E65}"
-                   ".agent-paste-suggestion-content{border:none;color:#fff}.agent-suggestion-label{color:#fff}}"
-                   "</style></head><body><div id=\"content\"></div></body></html>")
-            .arg(small);
-    }();
+    static const QString page = resourceText(QStringLiteral(":/popup/transcript.html"))
+                                    .replace(QLatin1String("@SMALL_FONT_SIZE@"), smallFontSize());
     return page;
 }
 
-// Runs in our isolated world. Targets are dropped so that a link never asks for a new window.
-const char* const kPageScript = R"JS(
-var autoScroll = true;
-window.addEventListener('scroll', function () {
-    autoScroll = window.innerHeight + window.scrollY >= document.body.scrollHeight - 4;
-});
-function setContent(html) {
-    var follow = autoScroll;
-    var content = document.getElementById('content');
-    content.innerHTML = html;
-    content.querySelectorAll('[target]').forEach(function (element) { element.removeAttribute('target'); });
-    if (follow) {
-        window.scrollTo(0, document.body.scrollHeight);
-    }
+QString pageScript()
+{
+    static const QString script = resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
+                                  QLatin1Char('\n') + resourceText(QStringLiteral(":/popup/transcript.js"));
+    return script;
 }
-)JS";
+
+// One statement that hands `payload` to the page and answers the error it met, if any.
+QString injectionScript(const QString& payload)
+{
+    return QStringLiteral("(function () { try { setContent('") + escapeForJavaScript(payload) +
+           QStringLiteral("'); return null; } catch (error) { return String(error); } })()");
+}
 
 } // namespace
 
@@ -116,8 +103,9 @@ QWebEnginePage* GuardedPage::createWindow(WebWindowType)
     return nullptr;
 }
 
-WebEngineHtmlView::WebEngineHtmlView(Workspace& workspace)
+WebEngineHtmlView::WebEngineHtmlView(Workspace& workspace, const HtmlContentHooks& hooks)
     : m_page(new GuardedPage(sharedProfile(), workspace, this))
+    , m_bridge(new PageBridge(hooks, this))
 {
     QWebEngineSettings* settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -129,12 +117,16 @@ WebEngineHtmlView::WebEngineHtmlView(Workspace& workspace)
     settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
 
     QWebEngineScript script;
-    script.setName(QStringLiteral("setContent"));
-    script.setSourceCode(QString::fromUtf8(kPageScript));
+    script.setName(QStringLiteral("transcript"));
+    script.setSourceCode(pageScript());
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(kScriptWorld);
     script.setRunsOnSubFrames(false);
     m_page->scripts().insert(script);
+
+    auto* channel = new QWebChannel(this);
+    channel->registerObject(QStringLiteral("bridge"), m_bridge);
+    m_page->setWebChannel(channel, kScriptWorld);
 
     // The panel's own background shows through.
     m_page->setBackgroundColor(Qt::transparent);
@@ -144,29 +136,38 @@ WebEngineHtmlView::WebEngineHtmlView(Workspace& workspace)
         m_page->setLoaded();
         deliver();
     });
-    m_page->setHtml(htmlTemplate());
+    m_page->setHtml(htmlTemplate(), kTemplateUrl);
 }
 
-void WebEngineHtmlView::setContent(const QString& html)
+void WebEngineHtmlView::setContent(const QString& payload)
 {
-    m_pendingPayload = html;
-    if (m_page->isLoaded()) {
-        deliver();
-    }
+    m_pendingPayload = payload;
+    deliver();
 }
 
 void WebEngineHtmlView::deliver()
 {
-    if (!m_pendingPayload) {
+    if (!m_pendingPayload || !m_page->isLoaded() || m_injecting) {
         return;
     }
-    // As a JSON string: the content cannot end the call it is passed to.
-    const QString argument = QString::fromUtf8(QJsonDocument(QJsonArray{*m_pendingPayload}).toJson(QJsonDocument::Compact));
+    const QString script = injectionScript(*m_pendingPayload);
     m_pendingPayload.reset();
-    m_page->runJavaScript(QStringLiteral("setContent(%1[0]);").arg(argument), kScriptWorld);
+    m_injecting = true;
+    // A stream of updates never queues up behind the page: what arrives while this one is handed
+    // over waits, and only the newest follows.
+    m_page->runJavaScript(script, kScriptWorld, [this, alive = QPointer<WebEngineHtmlView>(this)](const QVariant& error) {
+        if (!alive) {
+            return;
+        }
+        m_injecting = false;
+        if (!error.isNull() && error.isValid()) {
+            m_bridge->injectionFailed(error.toString());
+        }
+        deliver();
+    });
 }
 
-extern "C" Q_DECL_EXPORT HtmlContentView* quorbelle_make_html_view(Workspace& workspace)
+extern "C" Q_DECL_EXPORT HtmlContentView* quorbelle_make_html_view(Workspace& workspace, const HtmlContentHooks& hooks)
 {
-    return new WebEngineHtmlView(workspace);
+    return new WebEngineHtmlView(workspace, hooks);
 }

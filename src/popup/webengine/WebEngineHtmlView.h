@@ -5,6 +5,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+class PageBridge;
 class Workspace;
 
 // The page of an HTML view: it loads the fixed page once and then refuses every navigation.
@@ -25,20 +26,23 @@ private:
     bool m_loaded = false;
 };
 
-// An HTML view on the web engine: the page's own world runs no script at all (a content policy
-// refuses scripts, remote loads and frames, and scripts are off); the page's one function runs in
-// an isolated world of ours.
+// An HTML view on the web engine: the page's own world runs no script at all (scripts are off, a
+// content policy admits none but ours, and the profile loads nothing from outside); the page's
+// script and its bridge to the application live in an isolated world of ours.
 class WebEngineHtmlView : public QWebEngineView, public HtmlContentView {
 public:
-    explicit WebEngineHtmlView(Workspace& workspace);
+    WebEngineHtmlView(Workspace& workspace, const HtmlContentHooks& hooks);
 
     QWidget* widget() override { return this; }
-    void setContent(const QString& html) override;
+    void setContent(const QString& payload) override;
+    std::optional<QString> pendingPayload() const override { return m_pendingPayload; }
 
 private:
     void deliver();
 
     GuardedPage* m_page;
-    // The content handed over while the page was still loading.
+    PageBridge* m_bridge;
     std::optional<QString> m_pendingPayload;
+    // A payload is on its way into the page.
+    bool m_injecting = false;
 };

@@ -1,0 +1,9 @@
+#include "LocalContentInterceptor.h"
+
+void LocalContentInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
+{
+    const QString scheme = info.requestUrl().scheme();
+    if (scheme != QLatin1String("qrc") && scheme != QLatin1String("data")) {
+        info.block(true);
+    }
+}

@@ -1,0 +1,211 @@
+#include "CapturedLog.h"
+#include "FakeBackend.h"
+#include "PageProbe.h"
+#include "TypingTarget.h"
+#include "X11TestPointer.h"
+#include "fakes/FakeWorkspace.h"
+#include "popup/HTMLStringView.h"
+#include "popup/TranscriptHtml.h"
+
+#include <QCoro/QCoroTimer>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class HTMLStringViewDesktopTest : public ::testing::Test {
+protected:
+    // A view in a window of its own, 400 by 200, with or without a paste handler.
+    HTMLStringView& show(const QString& html, bool withPasteHandler = true)
+    {
+        m_window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        HTMLStringView::AgentPasteHandler paste;
+        if (withPasteHandler) {
+            paste = [this](int turnIndex) { pastedTurns.append(turnIndex); };
+        }
+        m_view = new HTMLStringView(html, workspace, log.logger(), paste,
+                                    [this](const QString& text) { selections.append(text); });
+        layout->addWidget(m_view);
+        m_window->resize(400, 200);
+        m_window->show();
+        m_probe = std::make_unique<PageProbe>(m_view->findChild<QWebEngineView*>());
+        return *m_view;
+    }
+    PageProbe& page() { return *m_probe; }
+    void settle() { QCoro::waitFor(QCoro::sleepFor(400ms)); }
+
+    CapturedLog log;
+    FakeWorkspace workspace;
+    QList<int> pastedTurns;
+    QStringList selections;
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    HTMLStringView* m_view = nullptr;
+    std::unique_ptr<PageProbe> m_probe;
+};
+
+TEST_F(HTMLStringViewDesktopTest, ContentReachesThePageUnchanged)
+{
+    const QString text = QStringLiteral("tick ` back \\ quote ' \" line\nnext ${x} sep\u2028para\u2029tab\tend");
+    HTMLStringView& view = show(QStringLiteral("<p id=\"p\">start</p>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    view.setContent(QStringLiteral("<pre id=\"t\">") + text + QStringLiteral("</pre>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('t') !== null")));
+    EXPECT_EQ(page().evaluate(QStringLiteral("document.getElementById('t').textContent")).toString(), text);
+}
+
+TEST_F(HTMLStringViewDesktopTest, OnlyTheNewestContentWaitsForThePage)
+{
+    HTMLStringView& view = show(QStringLiteral("first"));
+    view.setContent(QStringLiteral("second"));
+    view.setContent(QStringLiteral("<b>third</b>"));
+    EXPECT_EQ(view.pendingPayload(), QStringLiteral("<b>third</b>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').textContent === 'third'")));
+    EXPECT_EQ(view.pendingPayload(), std::nullopt);
+}
+
+TEST_F(HTMLStringViewDesktopTest, RemoteResourcesTurnTheContentIntoText)
+{
+    HTMLStringView& view = show(QStringLiteral("<IMG SRC='HTTPS://example.com/x.png'> see https://example.com/y"));
+    EXPECT_TRUE(view.makePayload().startsWith(QStringLiteral("&lt;IMG")));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.querySelector('a.custom-link') !== null")));
+    EXPECT_EQ(page().evaluate(QStringLiteral("document.querySelectorAll('img').length")).toInt(), 0);
+
+    view.setContent(QStringLiteral("<img id=\"i\" src=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAf"
+                                   "FcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==\">"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('i') !== null && "
+                                              "document.getElementById('i').complete")));
+    EXPECT_EQ(page().evaluate(QStringLiteral("document.getElementById('i').naturalWidth")).toInt(), 1);
+}
+
+// Content from the backend or another application may try anything; none of it may run, load,
+// navigate or reach the application.
+TEST_F(HTMLStringViewDesktopTest, HostileContentRunsLoadsAndNavigatesNothing)
+{
+    FakeBackend outside;
+    ASSERT_TRUE(outside.listen());
+    const QString origin = outside.rootURL().toString();
+    const QString hostile =
+        QStringLiteral("<p id=\"p\">text</p>"
+                       "<img src=x onerror=\"document.title='onerror'\">"
+                       "<svg onload=\"document.title='svg'\"><circle r=\"4\"/></svg>"
+                       "<script>document.title='script'</script>"
+                       "<a id=\"js\" href=\"javascript:document.title='js'\">js</a>"
+                       "<embed src=\"%1/embed\"><object data=\"%1/object\"></object>"
+                       "<video poster=\"%1/poster\"></video>"
+                       "<div style=\"width:9px;height:9px;background-image:url(%1/css)\"></div>"
+                       "<form action=\"%1/form\"><button id=\"submit\">go</button></form>"
+                       "<meta http-equiv=\"refresh\" content=\"0;url=%1/refresh\">"
+                       "<div class=\"agent-paste-suggestion-content\">"
+                       "<button id=\"forged\" data-turn-index=\"0\">Paste to App</button></div>")
+            .arg(origin);
+    show(hostile);
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    const QVariant url = page().evaluate(QStringLiteral("location.href"));
+    for (const char* id : {"js", "submit", "forged"}) {
+        page().evaluate(QStringLiteral("document.getElementById('%1').click(); true").arg(QLatin1String(id)));
+    }
+    settle();
+
+    EXPECT_EQ(page().evaluate(QStringLiteral("document.title")).toString(), QString());
+    EXPECT_EQ(page().evaluate(QStringLiteral("location.href")), url);
+    EXPECT_TRUE(outside.requests().isEmpty());
+    EXPECT_TRUE(pastedTurns.isEmpty());
+    EXPECT_TRUE(workspace.openedUrls.isEmpty());
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("unexpected JS message")).isEmpty());
+}
+
+TEST_F(HTMLStringViewDesktopTest, LinksOpenInTheBrowserAndOtherAddressesAreDropped)
+{
+    show(QStringLiteral("<pre>see <a class=\"custom-link\" href=\"#\" data-url=\"https://example.com/a?b=1&amp;c=2\">"
+                        "site</a> or <a id=\"raw\" target=\"_blank\" href=\"http://example.org/raw\">raw</a> "
+                        "<a id=\"file\" href=\"file:///etc/passwd\">file</a></pre>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('file') !== null")));
+    // The user's own click, through the display.
+    X11TestPointer().click(page().screenCentreOf(QStringLiteral("a.custom-link")));
+    ASSERT_TRUE(waitUntil([&] { return workspace.openedUrls.size() == 1; }));
+    EXPECT_EQ(workspace.openedUrls.at(0), QUrl(QStringLiteral("https://example.com/a?b=1&c=2")));
+
+    page().evaluate(QStringLiteral("document.getElementById('file').click(); document.getElementById('raw').click(); true"));
+    ASSERT_TRUE(waitUntil([&] { return workspace.openedUrls.size() == 2; }));
+    EXPECT_EQ(workspace.openedUrls.at(1), QUrl(QStringLiteral("http://example.org/raw")));
+    EXPECT_EQ(log.linesContaining(QStringLiteral("Link not opened")).size(), 1);
+    EXPECT_TRUE(page().waitFor(QStringLiteral("document.getElementById('file') !== null")));
+}
+
+TEST_F(HTMLStringViewDesktopTest, PasteButtonsNameTheirTurnOnlyWhenThereIsAPasteHandler)
+{
+    TranscriptState state;
+    state.turns = {ChatTurn::begun(QStringLiteral("q0")), ChatTurn::begun(QStringLiteral("q1"))};
+    state.turns[1].response = QStringLiteral("answer");
+    state.turns[1].pastePreview = QStringLiteral("suggestion");
+    const QString html = combinedHistoryHtml(state);
+
+    show(html);
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.querySelector('button') !== null")));
+    X11TestPointer().click(page().screenCentreOf(QStringLiteral("button")));
+    ASSERT_TRUE(waitUntil([&] { return !pastedTurns.isEmpty(); }));
+    EXPECT_EQ(pastedTurns, QList<int>{1});
+
+    show(html, false);
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.querySelector('button') !== null")));
+    page().evaluate(QStringLiteral("document.querySelector('button').click(); true"));
+    settle();
+    EXPECT_EQ(pastedTurns, QList<int>{1});
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("viewModel is nil")).isEmpty());
+}
+
+TEST_F(HTMLStringViewDesktopTest, SelectionChangesReachTheCallbackEmptyOnesIncluded)
+{
+    show(QStringLiteral("<p id=\"p\">chosen words</p>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    page().evaluate(QStringLiteral("getSelection().selectAllChildren(document.getElementById('p')); true"));
+    ASSERT_TRUE(waitUntil([&] { return selections.contains(QStringLiteral("chosen words")); }));
+    page().evaluate(QStringLiteral("getSelection().removeAllRanges(); true"));
+    ASSERT_TRUE(waitUntil([&] { return !selections.isEmpty() && selections.last().isEmpty(); }));
+}
+
+TEST_F(HTMLStringViewDesktopTest, TheReaderNearTheEndFollowsNewContentOneScrolledUpStays)
+{
+    const auto lines = [](int count) {
+        QString html;
+        for (int line = 0; line < count; ++line) {
+            html += QStringLiteral("<p>line %1</p>").arg(line);
+        }
+        return html;
+    };
+    HTMLStringView& view = show(lines(40));
+    const QString atEnd = QStringLiteral("window.innerHeight + window.scrollY >= document.body.scrollHeight - 1");
+    ASSERT_TRUE(page().waitFor(atEnd));
+
+    struct Case {
+        int upFromEnd;
+        bool follows;
+    };
+    int count = 40;
+    for (const Case& c : {Case{4, true}, Case{5, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.upFromEnd);
+        page().evaluate(QStringLiteral("window.scrollTo(0, document.body.scrollHeight - window.innerHeight - %1); true")
+                            .arg(c.upFromEnd));
+        const double before = page().evaluate(QStringLiteral("window.scrollY")).toDouble();
+        // The scroll event comes with the next frame.
+        settle();
+        count += 10;
+        view.setContent(lines(count));
+        ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').children.length === %1").arg(count)));
+        if (c.follows) {
+            EXPECT_TRUE(page().waitFor(atEnd));
+        } else {
+            EXPECT_EQ(page().evaluate(QStringLiteral("window.scrollY")).toDouble(), before);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QVariant>
+#include <QWebEngineView>
+#include <chrono>
+
+// Reads an HTML view's page from the side of its own script, where the page's content can run
+// nothing.
+class PageProbe {
+public:
+    explicit PageProbe(QWebEngineView* view)
+        : m_view(view)
+    {
+    }
+
+    QVariant evaluate(const QString& script);
+    // Runs the event loop until `script` answers true, for at most `limit`.
+    bool waitFor(const QString& script, std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+    // The content's text, once the page has its script.
+    QString contentText() { return evaluate(QStringLiteral("document.getElementById('content').textContent")).toString(); }
+    // The middle of the first element that `selector` finds, on the screen.
+    QPoint screenCentreOf(const QString& selector);
+
+private:
+    QWebEngineView* m_view;
+};
