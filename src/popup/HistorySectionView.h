@@ -1,0 +1,45 @@
+#pragma once
+
+#include "popup/HTMLStringView.h"
+#include "popup/TranscriptHtml.h"
+
+#include <QWidget>
+
+class Logger;
+class Pasteboard;
+class Workspace;
+
+// The popup's conversation as one HTML page: the selection the user brought, then each answered
+// question with its reasoning, answer and paste suggestion. Shown only while the popup counts as
+// a follow-up; the page is made the first time there is something to show. Ctrl+C copies the
+// page's selection, or the whole transcript's HTML when nothing is selected.
+class HistorySectionView : public QWidget {
+    Q_OBJECT
+public:
+    HistorySectionView(Workspace& workspace, Pasteboard& pasteboard, Logger& logger,
+                       HTMLStringView::AgentPasteHandler agentPaste, QWidget* parent = nullptr);
+
+    // The transcript to show. However often it changes within one turn of the event loop, the
+    // page is rebuilt once, with the newest state.
+    void setTranscript(const TranscriptState& state, bool isFollowUp);
+
+    QString combinedHistoryHtml() const { return ::combinedHistoryHtml(m_state); }
+    const QString& selectedText() const { return m_selectedText; }
+    // The page, once made.
+    HTMLStringView* htmlView() const { return m_htmlView; }
+
+    void copyTranscriptSelection();
+
+private:
+    void rebuild();
+
+    Workspace& m_workspace;
+    Pasteboard& m_pasteboard;
+    Logger& m_logger;
+    HTMLStringView::AgentPasteHandler m_agentPaste;
+    TranscriptState m_state;
+    bool m_isFollowUp = false;
+    bool m_rebuildScheduled = false;
+    QString m_selectedText;
+    HTMLStringView* m_htmlView = nullptr;
+};
