@@ -44,6 +44,12 @@ void CustomTextField::setText(const QString& text)
     m_settingText = false;
 }
 
+void CustomTextField::setPlaceholderText(const QString& text)
+{
+    QPlainTextEdit::setPlaceholderText(text);
+    fitHeight();
+}
+
 void CustomTextField::keyPressEvent(QKeyEvent* event)
 {
     if (handleHistoryKey(*event) || handleEditingShortcut(*event)) {
@@ -101,8 +107,15 @@ bool CustomTextField::handleEditingShortcut(const QKeyEvent& event)
 
 int CustomTextField::heightForText() const
 {
-    // The plain text layout measures its document in lines.
-    const int lines = std::max(1, int(std::ceil(document()->documentLayout()->documentSize().height())));
+    // The plain text layout measures its document in lines; an empty field shows its whole
+    // placeholder, wrapped like the text.
+    int lines = std::max(1, int(std::ceil(document()->documentLayout()->documentSize().height())));
+    if (document()->isEmpty() && !placeholderText().isEmpty()) {
+        const int width = viewport()->width() - 2 * int(document()->documentMargin());
+        const QRect placeholder = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width), 1 << 20),
+                                                             Qt::TextWordWrap, placeholderText());
+        lines = std::max(lines, (placeholder.height() + fontMetrics().lineSpacing() - 1) / fontMetrics().lineSpacing());
+    }
     const QMargins margins = contentsMargins();
     return lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + margins.top() +
            margins.bottom();

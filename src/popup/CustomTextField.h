@@ -27,6 +27,8 @@ public:
     // Written only when it differs from what the field shows; the caret goes to the end.
     void setText(const QString& text);
 
+    void setPlaceholderText(const QString& text);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

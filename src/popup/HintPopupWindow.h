@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class ConfigManager;
+class ContextPill;
+class CustomTextField;
+class HintPopupViewModel;
+class HistorySectionView;
+class Logger;
+class Pasteboard;
+class PopupBanner;
+class QHBoxLayout;
+class QToolButton;
+class ResourceManager;
+class Workspace;
+
+// What the popup's window works with; the production services are the shared ones.
+struct HintPopupWindowServices {
+    Workspace& workspace;
+    Pasteboard& pasteboard;
+    ResourceManager& resources;
+    ConfigManager& config;
+    Logger& logger;
+
+    static HintPopupWindowServices shared();
+};
+
+// The content of the chat popup's window, top to bottom: its own top row (a drag area and the
+// close button), the transcript, the error and warning banners, the input block (context pills,
+// the growing input field, the send or stop button) and the places of the footer and the lower
+// panel. Everything shown follows the view model; the window keeps only what the pointer and the
+// keyboard focus do to it.
+class HintPopupWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `closeAction` and `enterAction` are the controller's: closing the popup and the Return
+    // action. Both are skipped once the view model's controller is gone.
+    HintPopupWindow(HintPopupViewModel& viewModel, std::function<void()> closeAction,
+                    std::function<void()> enterAction, HintPopupWindowServices services = HintPopupWindowServices::shared(),
+                    QWidget* parent = nullptr);
+    ~HintPopupWindow() override;
+
+    QSize sizeHint() const override;
+
+    HistorySectionView* historySection() const { return m_history; }
+    CustomTextField* inputField() const { return m_field; }
+    PopupBanner* errorBanner() const { return m_errorBanner; }
+    PopupBanner* warningBanner() const { return m_warningBanner; }
+    QToolButton* sendButton() const { return m_send; }
+    QToolButton* stopButton() const { return m_stop; }
+    QToolButton* addContextButton() const { return m_addContext; }
+    QToolButton* closeButton() const { return m_close; }
+    // The texts of the pills shown, in order ("web search", "Selected Text: 1 line", ...).
+    QStringList pillTexts() const;
+    // The web-search switch shown while web search is off.
+    QToolButton* webSearchSwitch() const { return m_webSearchSwitch; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* makeTopRow();
+    QWidget* makeInputBlock();
+    void bindViewModel();
+    void updateTranscript();
+    void updatePills();
+    void updateInput();
+    void fillAddContextMenu();
+    void focusInput();
+    // Fits the window's height to its content (not while a follow-up is under way), once the
+    // current layout pass is over.
+    void scheduleHeightFit();
+
+    HintPopupViewModel& m_viewModel;
+    HintPopupWindowServices m_services;
+    std::function<void()> m_closeAction;
+    std::function<void()> m_enterAction;
+
+    HistorySectionView* m_history = nullptr;
+    PopupBanner* m_errorBanner = nullptr;
+    PopupBanner* m_warningBanner = nullptr;
+    QToolButton* m_addContext = nullptr;
+    QHBoxLayout* m_pillRow = nullptr;
+    QList<ContextPill*> m_pills;
+    QToolButton* m_webSearchSwitch = nullptr;
+    CustomTextField* m_field = nullptr;
+    QToolButton* m_send = nullptr;
+    QToolButton* m_stop = nullptr;
+    QToolButton* m_close = nullptr;
+    bool m_heightFitScheduled = false;
+};
