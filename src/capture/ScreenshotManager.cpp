@@ -73,6 +73,9 @@ ScreenshotManager::ScreenshotManager(const Collaborators& collaborators)
     , m_selectedTextReader(collaborators.accessibility, collaborators.primarySelection, m_copy, collaborators.logger)
     , m_spreadsheetProbe(m_copy, collaborators.spreadsheetURLPrefix, collaborators.logger)
 {
+    m_iconRestore.setSingleShot(true);
+    m_iconRestore.setInterval(kAfterCaptureDelay);
+    QObject::connect(&m_iconRestore, &QTimer::timeout, [this] { m_recordingIndicator.restoreIcon(); });
     QuorbellePaths::makePrivateFolder(QuorbellePaths::root());
     QuorbellePaths::makePrivateFolder(QuorbellePaths::screenshots());
     QuorbellePaths::makePrivateFolder(QuorbellePaths::metadata());
@@ -217,6 +220,8 @@ void ScreenshotManager::logApplicationState(const RunningApplication& applicatio
 QCoro::Task<std::optional<QImage>> ScreenshotManager::captureScreenshot(bool activeWindowOnly,
                                                                         std::optional<RunningApplication> application)
 {
+    // A restore still pending from an earlier capture must not take this capture's symbol away.
+    m_iconRestore.stop();
     if (m_recordingIndicator.showRecordingSymbol()) {
         co_await QCoro::sleepFor(kRecordingSymbolDelay);
     }
@@ -227,8 +232,8 @@ QCoro::Task<std::optional<QImage>> ScreenshotManager::captureScreenshot(bool act
         image =
             m_screenCapture.captureRect(*screen, ScreenshotQualities::screenImageOptions(currentScreenshotQuality()));
     }
-    co_await QCoro::sleepFor(kAfterCaptureDelay);
-    m_recordingIndicator.restoreIcon();
+    // The symbol lingers a moment after the capture without holding the caller up.
+    m_iconRestore.start();
     co_return image;
 }
 

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 #include <optional>
 
@@ -151,4 +152,6 @@ private:
     SyntheticCopy m_copy;
     SelectedTextReader m_selectedTextReader;
     SpreadsheetProbe m_spreadsheetProbe;
+    // Puts the tray icon back a moment after the last capture.
+    QTimer m_iconRestore;
 };

@@ -33,6 +33,9 @@
 namespace {
 
 const QString kFailureToast = QStringLiteral("Failed to paste. Please try again.");
+// Fast deflate: the second capture is encoded while the user waits for the answer, and a few
+// more bytes on the wire cost less than the time a harder compression takes.
+constexpr int kPngQuality = 85;
 constexpr double kToastSeconds = 5;
 
 QString seconds(const QElapsedTimer& startTime)
@@ -46,6 +49,7 @@ std::optional<QByteArray> encodePng(const QImage& image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    writer.setQuality(kPngQuality);
     if (image.isNull() || !writer.write(image)) {
         return std::nullopt;
     }

@@ -67,7 +67,20 @@ TEST_F(CaptureTest, ScreenCaptureTakesTheMainScreenWithTheRecordingSymbolShownMe
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(1920, 1080));
     EXPECT_EQ(screenCapture.requests.last().imageOptions, 8);
-    EXPECT_EQ(events, QStringList({QStringLiteral("symbol"), QStringLiteral("restore after 1 captures")}));
+    EXPECT_EQ(events, QStringList({QStringLiteral("symbol")})) << "the caller gets the image at once";
+    ASSERT_TRUE(BackendTestBed::waitUntil([this] { return events.size() == 2; }));
+    EXPECT_EQ(events.last(), QStringLiteral("restore after 1 captures"));
+}
+
+TEST_F(CaptureTest, TheSymbolStaysUntilAMomentAfterTheLastOfCapturesInARow)
+{
+    wireIndicator();
+    ASSERT_TRUE(QCoro::waitFor(manager.captureScreenshot(true)));
+    ASSERT_TRUE(QCoro::waitFor(manager.captureScreenshot(true)));
+
+    ASSERT_TRUE(BackendTestBed::waitUntil([this] { return events.size() == 3; }));
+    EXPECT_EQ(events, QStringList({QStringLiteral("symbol"), QStringLiteral("symbol"),
+                                   QStringLiteral("restore after 2 captures")}));
 }
 
 TEST_F(CaptureTest, CaptureWithoutAStatusButtonStillCaptures)

@@ -61,11 +61,12 @@ std::optional<QImage> X11ScreenCapture::captureWindow(qint64 windowNumber, const
             return image;
         }
     }
-    if (isFullyVisible(*placement)) {
+    const QRegion hidden = hiddenParts(*placement);
+    if (hidden.isEmpty()) {
         return grab(window, QRect(QPoint(0, 0), placement->rootRect.size()));
     }
     if (m_hasComposite && m_hasDamage) {
-        return grabRedirected(window, *placement);
+        return grabRedirected(window, *placement, hidden);
     }
     return std::nullopt;
 }
@@ -114,17 +115,15 @@ std::optional<X11ScreenCapture::Placement> X11ScreenCapture::placementOf(xcb_win
     return placement;
 }
 
-// Whether the screen shows all of the window: inside the root and under no other window.
-bool X11ScreenCapture::isFullyVisible(const Placement& placement)
+QRegion X11ScreenCapture::hiddenParts(const Placement& placement)
 {
     const QRect rootRect(0, 0, m_x11.screen()->width_in_pixels, m_x11.screen()->height_in_pixels);
-    if (!rootRect.contains(placement.rootRect)) {
-        return false;
-    }
+    const QRect whole(QPoint(0, 0), placement.rootRect.size());
+    QRegion hidden = QRegion(whole).subtracted(QRegion(rootRect.translated(-placement.rootRect.topLeft())));
     xcb_connection_t* c = m_x11.connection();
     XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_x11.root()), nullptr));
     if (!tree) {
-        return false;
+        return whole;
     }
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
@@ -145,11 +144,9 @@ bool X11ScreenCapture::isFullyVisible(const Placement& placement)
         }
         const int border = geometry->border_width;
         const QRect above(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
-        if (above.intersects(placement.rootRect)) {
-            return false;
-        }
+        hidden += above.intersected(placement.rootRect).translated(-placement.rootRect.topLeft());
     }
-    return true;
+    return hidden;
 }
 
 std::optional<QImage> X11ScreenCapture::grabNamedPixmap(xcb_window_t topLevel, const QRect& area)
@@ -170,8 +167,10 @@ std::optional<QImage> X11ScreenCapture::grabNamedPixmap(xcb_window_t topLevel, c
 
 // Nobody keeps the window off screen and something covers it: keep it off screen ourselves for
 // the moment of the capture. Its off-screen image starts as a copy of the screen, covering windows
-// included, until the application has repainted the parts that were covered.
-std::optional<QImage> X11ScreenCapture::grabRedirected(xcb_window_t window, const Placement& placement)
+// included, until the application has repainted the parts that were hidden; it is asked to at
+// once, as a window above (such as a shaped one) may leave it without any reason to.
+std::optional<QImage> X11ScreenCapture::grabRedirected(xcb_window_t window, const Placement& placement,
+                                                       const QRegion& hidden)
 {
     xcb_connection_t* c = m_x11.connection();
     const uint32_t damage = xcb_generate_id(c);
@@ -180,6 +179,11 @@ std::optional<QImage> X11ScreenCapture::grabRedirected(xcb_window_t window, cons
         c, xcb_composite_redirect_window_checked(c, placement.topLevel, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
     std::optional<QImage> image;
     if (!error) {
+        for (const QRect& part : hidden) {
+            xcb_clear_area(c, 1, window, int16_t(part.x()), int16_t(part.y()), uint16_t(part.width()),
+                           uint16_t(part.height()));
+        }
+        xcb_flush(c);
         waitForRepaint(damage, kRepaintLimit);
         image = grabNamedPixmap(placement.topLevel, QRect(placement.offsetInTopLevel, placement.rootRect.size()));
         xcb_composite_unredirect_window(c, placement.topLevel, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
@@ -189,6 +193,8 @@ std::optional<QImage> X11ScreenCapture::grabRedirected(xcb_window_t window, cons
     return image;
 }
 
+// Events that xcb has already read sit in its queue, not on the socket: they are taken before each
+// wait, or the wait would sleep through them.
 void X11ScreenCapture::waitForRepaint(uint32_t damage, std::chrono::milliseconds limit)
 {
     using Clock = std::chrono::steady_clock;
@@ -196,15 +202,7 @@ void X11ScreenCapture::waitForRepaint(uint32_t damage, std::chrono::milliseconds
     const auto deadline = Clock::now() + limit;
     bool painted = false;
     while (true) {
-        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (remaining.count() <= 0) {
-            return;
-        }
-        pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
-        const auto wait = painted ? std::min(remaining, kRepaintQuiet) : remaining;
-        if (::poll(&descriptor, 1, int(wait.count())) <= 0 && painted) {
-            return;
-        }
+        xcb_flush(c);
         while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
             const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
             if ((event->response_type & 0x7F) == m_damageEventBase + XCB_DAMAGE_NOTIFY && notify->damage == damage) {
@@ -214,6 +212,15 @@ void X11ScreenCapture::waitForRepaint(uint32_t damage, std::chrono::milliseconds
         }
         xcb_flush(c);
         if (xcb_connection_has_error(c)) {
+            return;
+        }
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (remaining.count() <= 0) {
+            return;
+        }
+        pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
+        const auto wait = painted ? std::min(remaining, kRepaintQuiet) : remaining;
+        if (::poll(&descriptor, 1, int(wait.count())) <= 0 && painted) {
             return;
         }
     }

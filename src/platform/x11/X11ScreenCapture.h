@@ -3,6 +3,7 @@
 #include "X11Connection.h"
 #include "platform/ScreenCapture.h"
 
+#include <QRegion>
 #include <chrono>
 
 // Captures through the X server: a window from its own off-screen image (Composite), so that the
@@ -23,9 +24,11 @@ private:
         QRect rootRect;          // where it lies on the root window
     };
     std::optional<Placement> placementOf(xcb_window_t window);
-    bool isFullyVisible(const Placement& placement);
+    // The parts of the window, in its own coordinates, that the screen does not show: those under
+    // other windows and those off the screen.
+    QRegion hiddenParts(const Placement& placement);
     std::optional<QImage> grabNamedPixmap(xcb_window_t topLevel, const QRect& area);
-    std::optional<QImage> grabRedirected(xcb_window_t window, const Placement& placement);
+    std::optional<QImage> grabRedirected(xcb_window_t window, const Placement& placement, const QRegion& hidden);
     void waitForRepaint(uint32_t damage, std::chrono::milliseconds limit);
     std::optional<QImage> grab(xcb_drawable_t drawable, const QRect& area);
 
