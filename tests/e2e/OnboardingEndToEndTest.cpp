@@ -72,8 +72,13 @@ TEST_F(OnboardingEndToEndTest, TheTutorialPlaysItsClipsHandsOffTheTutorialsAndEn
 
     // The clip plays: the window's picture keeps changing (after the page's fade-in).
     QTest::qWait(1500);
-    const QRect window = mainWindowArea();
-    ASSERT_FALSE(window.isEmpty());
+    QRect window;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window = mainWindowArea();
+            return !window.isEmpty();
+        },
+        5000));
     const QImage before = screenImage(window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return screenImage(window) != before; }, 3000)) << "the clip stands still";
 

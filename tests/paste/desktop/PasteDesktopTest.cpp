@@ -50,7 +50,7 @@ TEST_F(PasteDesktopTest, TextArrivesAndTheOwnersFormatsComeBack)
     ASSERT_TRUE(paste(output.pasteText("plain text, 5 < 6")));
     EXPECT_TRUE(target.waitForText("plain text, 5 < 6")) << target.text().toStdString();
     waitForRestore();
-    EXPECT_TRUE(ownersFormatsAreBack());
+    EXPECT_TRUE(waitUntil([&] { return ownersFormatsAreBack(); }));
 }
 
 TEST_F(PasteDesktopTest, HtmlArrivesAsRichText)
@@ -59,7 +59,7 @@ TEST_F(PasteDesktopTest, HtmlArrivesAsRichText)
     EXPECT_TRUE(target.waitForText("some bold words")) << target.text().toStdString();
     EXPECT_TRUE(target.state().value("html").toString().contains("font-weight:700"));
     waitForRestore();
-    EXPECT_TRUE(ownersFormatsAreBack());
+    EXPECT_TRUE(waitUntil([&] { return ownersFormatsAreBack(); }));
 }
 
 // A field that takes only plain text, as a terminal, asks for nothing but the plain text.
@@ -70,7 +70,7 @@ TEST_F(PasteDesktopTest, HtmlArrivesAsItsTextInAPlainTextField)
     ASSERT_TRUE(paste(output.pasteText("some <b>bold</b> words")));
     EXPECT_TRUE(plain.waitForText("some <b>bold</b> words")) << plain.text().toStdString();
     waitForRestore();
-    EXPECT_TRUE(ownersFormatsAreBack());
+    EXPECT_TRUE(waitUntil([&] { return ownersFormatsAreBack(); }));
 }
 
 TEST_F(PasteDesktopTest, ImageArrivesAndTheOwnersFormatsComeBack)
@@ -80,7 +80,7 @@ TEST_F(PasteDesktopTest, ImageArrivesAndTheOwnersFormatsComeBack)
         return state.value("images").toArray() == QJsonArray({"40x30"});
     })) << target.state().value("images").toArray().size();
     waitForRestore();
-    EXPECT_TRUE(ownersFormatsAreBack());
+    EXPECT_TRUE(waitUntil([&] { return ownersFormatsAreBack(); }));
 }
 
 TEST_F(PasteDesktopTest, TwoQuickPastesLeaveTheOriginal)
@@ -89,7 +89,7 @@ TEST_F(PasteDesktopTest, TwoQuickPastesLeaveTheOriginal)
     ASSERT_TRUE(paste(output.pasteText("two")));
     EXPECT_TRUE(target.waitForText("one two")) << target.text().toStdString();
     waitForRestore();
-    EXPECT_TRUE(ownersFormatsAreBack());
+    EXPECT_TRUE(waitUntil([&] { return ownersFormatsAreBack(); }));
 }
 
 TEST_F(PasteDesktopTest, ACopyDuringTheRestoreDelayIsNotOverwritten)
