@@ -17,6 +17,17 @@ struct FocusedWindow {
     RunningApplication application;
 };
 
+// Where a window is on screen, as the user sees it: with the window manager's title bar and
+// borders, without the invisible shadow margins a window that draws its own decorations has.
+struct WindowFrame {
+    QRect rect;
+    // Stretched across the screen's width by the window manager; such a window keeps its width
+    // until that is undone.
+    bool maximizedHorizontally = false;
+
+    bool operator==(const WindowFrame&) const = default;
+};
+
 // The desktop's applications and windows: which application is in front and which windows are on
 // screen, front to back.
 class WindowSystem {
@@ -42,6 +53,18 @@ public:
     // front and take the keyboard focus. The request is not granted at once: callers wait until
     // focusedWindow() shows it. False when there is no such window to ask for.
     virtual bool activate(const RunningApplication& application, std::optional<quint64> window) = 0;
+
+    // The application's focused window: the active window when it is the application's, else its
+    // front-most window; absent when it has none.
+    virtual std::optional<quint64> focusedWindowOf(const RunningApplication& application) = 0;
+
+    // Where another application's window is; absent when that cannot be read (no such window, or
+    // a session whose windows are out of reach).
+    virtual std::optional<WindowFrame> windowFrame(quint64 window) = 0;
+    // Asks for the window to take `frame`: a window that is to change its width loses its
+    // horizontal maximisation first, and one that is to be maximised across gets that back after
+    // the move. The window manager may refuse or adjust it. False when it cannot be asked.
+    virtual bool setWindowFrame(quint64 window, const WindowFrame& frame) = 0;
 
     // The application's icon; a null icon when it has none.
     virtual QIcon applicationIcon(const RunningApplication& application) = 0;

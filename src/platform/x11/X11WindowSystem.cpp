@@ -2,7 +2,9 @@
 
 #include "XcbReply.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -215,7 +217,7 @@ bool X11WindowSystem::activate(const RunningApplication& application, std::optio
         return false;
     }
     xcb_connection_t* c = m_x11.connection();
-    if (m_x11.cardinal(m_x11.root(), "_NET_SUPPORTING_WM_CHECK")) {
+    if (hasWindowManager()) {
         constexpr quint32 kSourcePager = 2;
         const xcb_window_t current = activeClientWindow();
         sendToWindowManager(target, "_NET_ACTIVE_WINDOW", {kSourcePager, XCB_CURRENT_TIME, current, 0, 0});
@@ -226,6 +228,119 @@ bool X11WindowSystem::activate(const RunningApplication& application, std::optio
     }
     xcb_flush(c);
     return true;
+}
+
+std::optional<quint64> X11WindowSystem::focusedWindowOf(const RunningApplication& application)
+{
+    if (!m_x11.isConnected() || application.processIdentifier <= 0) {
+        return std::nullopt;
+    }
+    const xcb_window_t active = activeClientWindow();
+    if (active != XCB_WINDOW_NONE && m_x11.windowProcess(active) == application.processIdentifier) {
+        return active;
+    }
+    const xcb_window_t front = frontWindowOf(application);
+    return front == XCB_WINDOW_NONE ? std::nullopt : std::optional<quint64>(front);
+}
+
+bool X11WindowSystem::hasWindowManager()
+{
+    return !m_x11.cardinals(m_x11.root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty();
+}
+
+QMargins X11WindowSystem::frameMargins(xcb_window_t window)
+{
+    // Both are (left, right, top, bottom).
+    const auto margins = [&](const char* property) {
+        const QList<quint32> sides = m_x11.cardinals(window, property, XCB_ATOM_CARDINAL);
+        constexpr quint32 kLimit = 4096;
+        if (sides.size() != 4 || std::any_of(sides.cbegin(), sides.cend(), [](quint32 side) { return side > kLimit; })) {
+            return QMargins();
+        }
+        return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+    };
+    return margins("_NET_FRAME_EXTENTS") - margins("_GTK_FRAME_EXTENTS");
+}
+
+std::optional<WindowFrame> X11WindowSystem::windowFrame(quint64 window)
+{
+    if (!m_x11.isConnected() || !isClientWindow(xcb_window_t(window))) {
+        return std::nullopt;
+    }
+    const std::optional<QRect> client = rootGeometry(xcb_window_t(window));
+    if (!client) {
+        return std::nullopt;
+    }
+    return WindowFrame{client->marginsAdded(frameMargins(xcb_window_t(window))),
+                       isMaximizedHorizontally(xcb_window_t(window))};
+}
+
+// The request names the client window's own rectangle with static gravity, so the window
+// manager places exactly that, whatever decorations it adds around it.
+bool X11WindowSystem::setWindowFrame(quint64 window, const WindowFrame& frame)
+{
+    const auto target = xcb_window_t(window);
+    if (!m_x11.isConnected() || !isClientWindow(target) || frame.rect.isEmpty()) {
+        return false;
+    }
+    xcb_connection_t* c = m_x11.connection();
+    const bool managed = hasWindowManager();
+    if (managed && !frame.maximizedHorizontally && isMaximizedHorizontally(target)) {
+        // Back from maximisation the window manager gives the window its borders again: the
+        // client's place can be worked out only once it has.
+        setMaximizedHorizontally(target, false);
+        xcb_flush(c);
+        waitUntilMaximizedHorizontally(target, false);
+    }
+    const QRect client = frame.rect.marginsRemoved(frameMargins(target));
+    if (client.isEmpty()) {
+        return false;
+    }
+    if (managed) {
+        constexpr quint32 kStaticGravity = 10;
+        constexpr quint32 kAllFourFields = 0xF << 8;
+        constexpr quint32 kSourcePager = 2 << 12;
+        sendToWindowManager(target, "_NET_MOVERESIZE_WINDOW",
+                            {kStaticGravity | kAllFourFields | kSourcePager, quint32(client.x()), quint32(client.y()),
+                             quint32(client.width()), quint32(client.height())});
+        if (frame.maximizedHorizontally) {
+            setMaximizedHorizontally(target, true);
+        }
+    } else {
+        const std::array<quint32, 4> values = {quint32(client.x()), quint32(client.y()), quint32(client.width()),
+                                               quint32(client.height())};
+        xcb_configure_window(c, target,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values.data());
+    }
+    xcb_flush(c);
+    return true;
+}
+
+bool X11WindowSystem::isMaximizedHorizontally(xcb_window_t window)
+{
+    return m_x11.cardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(m_x11.atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+// A window manager answers such a request within a few milliseconds; one that does not is given up
+// on after a quarter of a second, and the move then goes by the borders as they are.
+void X11WindowSystem::waitUntilMaximizedHorizontally(xcb_window_t window, bool maximized)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (isMaximizedHorizontally(window) != maximized && waited.elapsed() < 250) {
+        QThread::msleep(2);
+    }
+}
+
+void X11WindowSystem::setMaximizedHorizontally(xcb_window_t window, bool maximized)
+{
+    constexpr quint32 remove = 0;
+    constexpr quint32 add = 1;
+    constexpr quint32 kSourcePager = 2;
+    sendToWindowManager(window, "_NET_WM_STATE",
+                        {maximized ? add : remove, m_x11.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 0, kSourcePager, 0});
 }
 
 QIcon X11WindowSystem::applicationIcon(const RunningApplication& application)

@@ -4,6 +4,7 @@
 #include "X11Connection.h"
 #include "platform/WindowSystem.h"
 
+#include <QMargins>
 #include <array>
 
 class QScreen;
@@ -20,6 +21,9 @@ public:
     QList<RunningApplication> runningApplications() override;
     bool isRunning(const RunningApplication& application) override;
     bool activate(const RunningApplication& application, std::optional<quint64> window) override;
+    std::optional<quint64> focusedWindowOf(const RunningApplication& application) override;
+    std::optional<WindowFrame> windowFrame(quint64 window) override;
+    bool setWindowFrame(quint64 window, const WindowFrame& frame) override;
     QIcon applicationIcon(const RunningApplication& application) override;
     std::optional<QRect> mainScreenFrame() override;
     std::optional<QRect> mainScreenVisibleFrame() override;
@@ -43,6 +47,13 @@ private:
     bool isClientWindow(xcb_window_t window);
     QScreen* focusedScreen();
     std::optional<QRect> rootGeometry(xcb_window_t window);
+    bool hasWindowManager();
+    // How far the visible frame reaches beyond the client window on each side (left, top, right,
+    // bottom): the window manager's decorations less a self-decorated window's shadow margins.
+    QMargins frameMargins(xcb_window_t window);
+    bool isMaximizedHorizontally(xcb_window_t window);
+    void setMaximizedHorizontally(xcb_window_t window, bool maximized);
+    void waitUntilMaximizedHorizontally(xcb_window_t window, bool maximized);
     // Asks the window manager to change a property of a window (EWMH client message to the root).
     void sendToWindowManager(xcb_window_t window, const char* message, const std::array<quint32, 5>& data);
 

@@ -1,11 +1,14 @@
 #include "ContextTarget.h"
 #include "TestEnvironment.h"
+#include "QtPrinters.h"
 #include "TypingTarget.h"
 
 #include "platform/x11/X11WindowSystem.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -142,4 +145,153 @@ TEST(X11WindowSystem, ActivatesAWindowAndTellsWhetherItsProcessStillRuns)
     first.kill();
     EXPECT_FALSE(windows.isRunning(application));
     EXPECT_FALSE(windows.activate(application, first.windowId()));
+}
+
+namespace {
+
+// The windows of a process on screen, front to back.
+QList<quint64> windowsOf(X11WindowSystem& windows, qint64 pid)
+{
+    QList<quint64> ids;
+    for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
+        if (window.ownerProcessIdentifier == pid) {
+            ids.append(quint64(window.number.value_or(0)));
+        }
+    }
+    return ids;
+}
+
+RunningApplication applicationWithPid(X11WindowSystem& windows, qint64 pid)
+{
+    for (const RunningApplication& application : windows.runningApplications()) {
+        if (application.processIdentifier == pid) {
+            return application;
+        }
+    }
+    return RunningApplication();
+}
+
+// Asks the window manager to maximise a window both ways, as its title bar button does.
+void maximize(xcb_window_t window)
+{
+    X11Connection& x11 = X11Connection::shared();
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = x11.atom("_NET_WM_STATE");
+    event.data.data32[0] = 1;
+    event.data.data32[1] = x11.atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    event.data.data32[2] = x11.atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    event.data.data32[3] = 2;
+    xcb_send_event(x11.connection(), false, x11.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(x11.connection());
+}
+
+} // namespace
+
+TEST(X11WindowSystem, AnApplicationsFocusedWindowIsItsActiveOneElseItsFrontMost)
+{
+    ContextTarget target({QStringLiteral("--colour"), QStringLiteral("green"), QStringLiteral("--windows"),
+                          QStringLiteral("2"), QStringLiteral("--caption"), QStringLiteral("Docking")});
+    ASSERT_TRUE(target.start());
+    X11WindowSystem windows(X11Connection::shared());
+    const QList<quint64> own = windowsOf(windows, target.processIdentifier());
+    ASSERT_EQ(own.size(), 2);
+    const RunningApplication application = applicationWithPid(windows, target.processIdentifier());
+
+    // The back window active: it is the focused one, though another of its windows is in front.
+    ASSERT_TRUE(windows.activate(application, own.at(1)));
+    ASSERT_TRUE(waitUntil([&] { return windows.focusedWindow() && windows.focusedWindow()->id == own.at(1); }));
+    EXPECT_EQ(windows.focusedWindowOf(application), own.at(1));
+
+    // Another application active: the application's front-most window.
+    TypingTarget other;
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(waitUntil([&] { return windows.focusedWindow() && windows.focusedWindow()->id == other.windowId(); }));
+    EXPECT_EQ(windows.focusedWindowOf(application), own.at(1));
+
+    RunningApplication gone;
+    gone.processIdentifier = 999999;
+    EXPECT_FALSE(windows.focusedWindowOf(gone));
+}
+
+TEST(X11WindowSystem, AWindowsFrameHoldsItsDecorationsAndLeavesOutItsShadowMargins)
+{
+    ContextTarget target({QStringLiteral("--colour"), QStringLiteral("green"), QStringLiteral("--rect"),
+                          QStringLiteral("200,150,500,300")});
+    ASSERT_TRUE(target.start());
+    X11WindowSystem windows(X11Connection::shared());
+    const quint64 window = windowsOf(windows, target.processIdentifier()).value(0);
+    ASSERT_NE(window, 0u);
+
+    const std::optional<WindowFrame> frame = windows.windowFrame(window);
+    ASSERT_TRUE(frame);
+    const QRect client = target.contentArea();
+    X11Connection& x11 = X11Connection::shared();
+    const QList<quint32> extents = x11.cardinals(xcb_window_t(window), "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    ASSERT_EQ(extents.size(), 4);
+    EXPECT_GT(extents[2], 0u) << "the window manager gives it a title bar";
+    EXPECT_EQ(frame->rect, client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3])));
+    EXPECT_FALSE(frame->maximizedHorizontally);
+
+    // A window that draws its own decorations says how much of it is shadow.
+    const std::array<quint32, 4> shadow = {10, 12, 6, 14};
+    xcb_change_property(x11.connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(window),
+                        x11.atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, shadow.data());
+    xcb_flush(x11.connection());
+    const QRect visible = client.adjusted(-int(extents[0]) + 10, -int(extents[2]) + 6, int(extents[1]) - 12,
+                                          int(extents[3]) - 14);
+    EXPECT_TRUE(waitUntil([&] { return windows.windowFrame(window) && windows.windowFrame(window)->rect == visible; }));
+    // Its frame is asked for in the same terms.
+    const QRect narrower(visible.topLeft(), QSize(visible.width() - 100, visible.height()));
+    ASSERT_TRUE(windows.setWindowFrame(window, WindowFrame{narrower, false}));
+    EXPECT_TRUE(
+        waitUntil([&] { return windows.windowFrame(window) && windows.windowFrame(window)->rect == narrower; }));
+
+    EXPECT_FALSE(windows.windowFrame(x11.root()));
+    EXPECT_FALSE(windows.setWindowFrame(x11.root(), WindowFrame{QRect(0, 0, 10, 10), false}));
+}
+
+TEST(X11WindowSystem, MovesAndResizesAWindowAlsoOutOfAndBackIntoMaximisation)
+{
+    ContextTarget target({QStringLiteral("--colour"), QStringLiteral("green"), QStringLiteral("--rect"),
+                          QStringLiteral("120,140,900,500")});
+    ASSERT_TRUE(target.start());
+    X11WindowSystem windows(X11Connection::shared());
+    const quint64 window = windowsOf(windows, target.processIdentifier()).value(0);
+    ASSERT_NE(window, 0u);
+    // Waits for the window manager to carry out a request; the frame it ended at.
+    const auto frameOnceAt = [&](const QRect& rect) {
+        waitUntil([&] { return windows.windowFrame(window) && windows.windowFrame(window)->rect == rect; });
+        return windows.windowFrame(window).value_or(WindowFrame()).rect;
+    };
+
+    const WindowFrame original = windows.windowFrame(window).value();
+    const QRect narrowed(original.rect.topLeft(), QSize(600, original.rect.height()));
+    ASSERT_TRUE(windows.setWindowFrame(window, WindowFrame{narrowed, false}));
+    EXPECT_EQ(frameOnceAt(narrowed), narrowed);
+    const QRect moved(QPoint(300, 200), QSize(700, 400));
+    ASSERT_TRUE(windows.setWindowFrame(window, WindowFrame{moved, false}));
+    EXPECT_EQ(frameOnceAt(moved), moved);
+
+    maximize(xcb_window_t(window));
+    // The whole free area of the screen, once the window manager has also taken away the borders.
+    const WindowFrame maximized{QGuiApplication::primaryScreen()->availableGeometry(), true};
+    ASSERT_TRUE(waitUntil([&] { return windows.windowFrame(window) == maximized; }));
+
+    // Narrowed, it stays as high as the screen lets it.
+    const QRect half(maximized.rect.topLeft(), QSize(maximized.rect.width() / 2, maximized.rect.height()));
+    ASSERT_TRUE(windows.setWindowFrame(window, WindowFrame{half, false}));
+    EXPECT_EQ(frameOnceAt(half), half);
+    EXPECT_FALSE(windows.windowFrame(window)->maximizedHorizontally);
+    const QList<quint32> states =
+        X11Connection::shared().cardinals(xcb_window_t(window), "_NET_WM_STATE", XCB_ATOM_ATOM);
+    EXPECT_TRUE(states.contains(X11Connection::shared().atom("_NET_WM_STATE_MAXIMIZED_VERT")));
+
+    ASSERT_TRUE(windows.setWindowFrame(window, maximized));
+    EXPECT_EQ(frameOnceAt(maximized.rect), maximized.rect);
+    EXPECT_TRUE(windows.windowFrame(window)->maximizedHorizontally);
 }

@@ -39,6 +39,33 @@ public:
         return application.processIdentifier > 0 && !ended.contains(application.processIdentifier);
     }
     bool activate(const RunningApplication& application, std::optional<quint64> window) override;
+    // Each application's focused window (by process identifier), and where windows are.
+    QHash<qint64, quint64> focusedWindows;
+    QHash<quint64, WindowFrame> windowFrames;
+    // What setWindowFrame() was asked, in order; a refusing window manager leaves the frames.
+    QList<std::pair<quint64, WindowFrame>> frameRequests;
+    bool windowManagerRefusesFrames = false;
+    std::optional<quint64> focusedWindowOf(const RunningApplication& application) override
+    {
+        return focusedWindows.contains(application.processIdentifier)
+                   ? std::optional(focusedWindows.value(application.processIdentifier))
+                   : std::nullopt;
+    }
+    std::optional<WindowFrame> windowFrame(quint64 window) override
+    {
+        return windowFrames.contains(window) ? std::optional(windowFrames.value(window)) : std::nullopt;
+    }
+    bool setWindowFrame(quint64 window, const WindowFrame& frame) override
+    {
+        frameRequests.append({window, frame});
+        if (!windowFrames.contains(window)) {
+            return false;
+        }
+        if (!windowManagerRefusesFrames) {
+            windowFrames.insert(window, frame);
+        }
+        return true;
+    }
     QIcon applicationIcon(const RunningApplication& application) override
     {
         return icons.value(application.processIdentifier);
