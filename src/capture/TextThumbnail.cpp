@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr QSize kThumbnailSize(400, 200);
-constexpr QRect kTextFrame(20, 40, 360, 140);
-constexpr int kFontPixels = 24;
+constexpr TextThumbnailLayout kCaptureLayout{QSize(400, 200), QRect(20, 40, 360, 140), 24};
 constexpr int kThumbnailCharacters = 200;
 
 QImage filledImage(const QSize& size, const QColor& colour)
@@ -26,54 +24,67 @@ QImage filledImage(const QSize& size, const QColor& colour)
 
 } // namespace
 
-QImage createTextThumbnail(const QString& text, Logger& logger)
+QImage drawTextThumbnail(const QString& text, const TextThumbnailLayout& layout)
 {
-    QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
-         QStringLiteral("Creating text thumbnail for text: ") + text.left(50) + QStringLiteral("..."));
     const QPalette palette = QGuiApplication::palette();
-    const QColor background = palette.color(QPalette::Window);
-    const QColor foreground = palette.color(QPalette::WindowText);
-
-    QImage image = filledImage(kThumbnailSize, background);
+    QImage image = filledImage(layout.size, palette.color(QPalette::Window));
     if (image.isNull()) {
-        QLOG(logger, LogLevel::error, "createTextThumbnail(text:)",
-             QStringLiteral("Failed to create main context, falling back to 1x1 image"));
-        return filledImage(QSize(1, 1), background);
+        return image;
     }
 
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(kFontPixels);
+    font.setPixelSize(layout.fontPixels);
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QTextLayout layout(text, font);
-    layout.setTextOption(option);
-    QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
-         QStringLiteral("Created attributed string with length: ") + QString::number(text.size()));
-    QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
-         QStringLiteral("Drawing text in rect: (20.0, 40.0, 360.0, 140.0)"));
+    QTextLayout lines(text, font);
+    lines.setTextOption(option);
 
     // Only whole lines that fit into the frame are drawn.
-    layout.beginLayout();
+    lines.beginLayout();
     QList<QTextLine> fitted;
     qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(kTextFrame.width());
-        if (y + line.height() > kTextFrame.height()) {
+    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+        line.setLineWidth(layout.textFrame.width());
+        if (y + line.height() > layout.textFrame.height()) {
             break;
         }
         line.setPosition(QPointF(0, y));
         y += line.height();
         fitted.append(line);
     }
-    layout.endLayout();
+    lines.endLayout();
 
     QPainter painter(&image);
-    painter.setPen(foreground);
+    painter.setPen(palette.color(QPalette::WindowText));
     for (const QTextLine& line : fitted) {
-        line.draw(&painter, kTextFrame.topLeft());
+        line.draw(&painter, layout.textFrame.topLeft());
     }
-    painter.end();
+    return image;
+}
 
+QString describeTextFrame(const QRect& frame)
+{
+    return QStringLiteral("(%1.0, %2.0, %3.0, %4.0)")
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height());
+}
+
+QImage createTextThumbnail(const QString& text, Logger& logger)
+{
+    QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
+         QStringLiteral("Creating text thumbnail for text: ") + text.left(50) + QStringLiteral("..."));
+    QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
+         QStringLiteral("Created attributed string with length: ") + QString::number(text.size()));
+    QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
+         QStringLiteral("Drawing text in rect: ") + describeTextFrame(kCaptureLayout.textFrame));
+    const QImage image = drawTextThumbnail(text, kCaptureLayout);
+    if (image.isNull()) {
+        QLOG(logger, LogLevel::error, "createTextThumbnail(text:)",
+             QStringLiteral("Failed to create main context, falling back to 1x1 image"));
+        return filledImage(QSize(1, 1), QGuiApplication::palette().color(QPalette::Window));
+    }
     QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
          QStringLiteral("Successfully created text thumbnail with dimensions: ") + QString::number(image.width()) +
              QStringLiteral("x") + QString::number(image.height()));

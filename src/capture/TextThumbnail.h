@@ -3,10 +3,27 @@
 #include "core/Logger.h"
 
 #include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
-// The 400 × 200 picture that stands in for a capture when text was copied: the text in the
-// window colours, wrapped into a 360 × 140 frame, with only the lines that fit drawn.
+// Where a text thumbnail puts its text: the picture's size, the frame the text is wrapped into
+// and the type size.
+struct TextThumbnailLayout {
+    QSize size;
+    QRect textFrame;
+    int fontPixels;
+};
+
+// `text` in the window colours, wrapped at word boundaries into the layout's frame, with only the
+// lines that fit drawn; a null image when no picture could be made.
+QImage drawTextThumbnail(const QString& text, const TextThumbnailLayout& layout);
+
+// A text frame as the log lines name it: "(20.0, 40.0, 360.0, 140.0)".
+QString describeTextFrame(const QRect& frame);
+
+// The 400 × 200 picture that stands in for a capture when text was copied: the text wrapped into
+// a 360 × 140 frame.
 QImage createTextThumbnail(const QString& text, Logger& logger);
 
 // The text a thumbnail shows of a selection: its first 200 characters as the user sees them

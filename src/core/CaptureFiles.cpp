@@ -19,6 +19,11 @@ std::optional<QString> CaptureFiles::localFile(const QString& path)
     return resolved;
 }
 
+bool CaptureFiles::isOutside(const QString& path)
+{
+    return !localFile(path) && QFileInfo::exists(path);
+}
+
 QStringList CaptureFiles::localFiles(const QStringList& paths)
 {
     QStringList files;

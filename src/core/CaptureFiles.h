@@ -13,6 +13,10 @@ namespace CaptureFiles {
 // resolved, names an existing file inside ~/.quorbelle/screenshots; none otherwise.
 std::optional<QString> localFile(const QString& path);
 
+// Whether `path` names an existing file that localFile does not let through: one that a reader
+// refuses, where a path that names nothing is simply missing.
+bool isOutside(const QString& path);
+
 // The paths that localFile lets through, resolved, in their order; the others are left out.
 QStringList localFiles(const QStringList& paths);
 

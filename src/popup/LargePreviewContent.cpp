@@ -9,26 +9,23 @@
 
 namespace {
 
-// The path as a captures-folder file; a WARNING and none for an existing file outside it. A path
-// that names nothing is left to the caller's own failure path, which then reads nothing.
-std::optional<QString> captureFile(const QString& path, bool& outside, Logger& logger)
+// Session paths come from the backend: an existing file outside the captures folder is not read.
+bool refusedAsOutside(const QString& path, Logger& logger)
 {
-    const std::optional<QString> file = CaptureFiles::localFile(path);
-    outside = !file && QFileInfo::exists(path);
-    if (outside) {
-        QLOG(logger, LogLevel::warning, "showPreview(for:)",
-             QStringLiteral("LargePreviewController: Not reading a file outside the captures folder: ") + path);
+    if (!CaptureFiles::isOutside(path)) {
+        return false;
     }
-    return file;
+    QLOG(logger, LogLevel::warning, "showPreview(for:)",
+         QStringLiteral("LargePreviewController: Not reading a file outside the captures folder: ") + path);
+    return true;
 }
 
 LargePreviewContent loadImage(const QString& path, Logger& logger)
 {
-    bool outside = false;
-    const std::optional<QString> file = captureFile(path, outside, logger);
-    if (outside) {
+    if (refusedAsOutside(path, logger)) {
         return {std::nullopt, LargePreviewContent::readFailedText};
     }
+    const std::optional<QString> file = CaptureFiles::localFile(path);
     QImage image;
     if (!file || !image.load(*file)) {
         QLOG(logger, LogLevel::error, "showPreview(for:)",
@@ -40,11 +37,10 @@ LargePreviewContent loadImage(const QString& path, Logger& logger)
 
 LargePreviewContent loadText(const QString& path, Logger& logger)
 {
-    bool outside = false;
-    const std::optional<QString> file = captureFile(path, outside, logger);
-    if (outside) {
+    if (refusedAsOutside(path, logger)) {
         return {std::nullopt, LargePreviewContent::readFailedText};
     }
+    const std::optional<QString> file = CaptureFiles::localFile(path);
     QFile reader(file.value_or(QString()));
     if (!file || !reader.open(QIODevice::ReadOnly)) {
         const QString reason = file ? reader.errorString() : QStringLiteral("No such file or directory");

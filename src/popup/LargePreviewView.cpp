@@ -1,5 +1,8 @@
 #include "LargePreviewView.h"
 
+#include "LargePreviewContent.h"
+#include "appwindow/Symbol.h"
+
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -12,7 +15,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "LargePreviewContent.h"
 
 namespace {
 
@@ -26,27 +28,6 @@ constexpr qreal kContentRadius = 8;
 QColor secondaryColor(const QPalette& palette)
 {
     return palette.color(QPalette::PlaceholderText);
-}
-
-// "xmark.circle.fill": a filled disc with a cross cut out of it.
-QIcon closeSymbol(const QColor& color, qreal devicePixelRatio)
-{
-    QPixmap image(QSize(kCloseButtonSize, kCloseButtonSize) * devicePixelRatio);
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(0.5, 0.5, kCloseButtonSize - 1, kCloseButtonSize - 1));
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap));
-    const qreal inset = kCloseButtonSize * 0.32;
-    const qreal far = kCloseButtonSize - inset;
-    painter.drawLine(QPointF(inset, inset), QPointF(far, far));
-    painter.drawLine(QPointF(far, inset), QPointF(inset, far));
-    painter.end();
-    return QIcon(image);
 }
 
 // The picture scaled to fit its place, keeping its proportions, with rounded corners.
@@ -101,7 +82,7 @@ LargePreviewView::LargePreviewView(std::optional<QImage> image, std::optional<QS
     auto* close = new QToolButton(this);
     close->setAutoRaise(true);
     close->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
-    close->setIcon(closeSymbol(secondaryColor(palette()), devicePixelRatioF()));
+    close->setIcon(Symbol::icon(QStringLiteral("xmark.circle.fill"), secondaryColor(palette())));
     close->setIconSize(QSize(kCloseButtonSize, kCloseButtonSize));
     close->setFixedSize(kCloseButtonSize, kCloseButtonSize);
     close->setCursor(Qt::PointingHandCursor);
