@@ -4,15 +4,15 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QThread>
 
-#include <algorithm>
-#include <cstring>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -254,7 +254,8 @@ QMargins X11WindowSystem::frameMargins(xcb_window_t window)
     const auto margins = [&](const char* property) {
         const QList<quint32> sides = m_x11.cardinals(window, property, XCB_ATOM_CARDINAL);
         constexpr quint32 kLimit = 4096;
-        if (sides.size() != 4 || std::any_of(sides.cbegin(), sides.cend(), [](quint32 side) { return side > kLimit; })) {
+        if (sides.size() != 4 ||
+            std::any_of(sides.cbegin(), sides.cend(), [](quint32 side) { return side > kLimit; })) {
             return QMargins();
         }
         return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
@@ -309,10 +310,9 @@ bool X11WindowSystem::setWindowFrame(quint64 window, const WindowFrame& frame)
     } else {
         const std::array<quint32, 4> values = {quint32(client.x()), quint32(client.y()), quint32(client.width()),
                                                quint32(client.height())};
-        xcb_configure_window(c, target,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             values.data());
+        xcb_configure_window(
+            c, target, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+            values.data());
     }
     xcb_flush(c);
     return true;

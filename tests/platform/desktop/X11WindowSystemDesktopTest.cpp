@@ -1,6 +1,6 @@
 #include "ContextTarget.h"
-#include "TestEnvironment.h"
 #include "QtPrinters.h"
+#include "TestEnvironment.h"
 #include "TypingTarget.h"
 
 #include "platform/x11/X11WindowSystem.h"
@@ -239,11 +239,11 @@ TEST(X11WindowSystem, AWindowsFrameHoldsItsDecorationsAndLeavesOutItsShadowMargi
 
     // A window that draws its own decorations says how much of it is shadow.
     const std::array<quint32, 4> shadow = {10, 12, 6, 14};
-    xcb_change_property(x11.connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(window),
-                        x11.atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, shadow.data());
+    xcb_change_property(x11.connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(window), x11.atom("_GTK_FRAME_EXTENTS"),
+                        XCB_ATOM_CARDINAL, 32, 4, shadow.data());
     xcb_flush(x11.connection());
-    const QRect visible = client.adjusted(-int(extents[0]) + 10, -int(extents[2]) + 6, int(extents[1]) - 12,
-                                          int(extents[3]) - 14);
+    const QRect visible =
+        client.adjusted(-int(extents[0]) + 10, -int(extents[2]) + 6, int(extents[1]) - 12, int(extents[3]) - 14);
     EXPECT_TRUE(waitUntil([&] { return windows.windowFrame(window) && windows.windowFrame(window)->rect == visible; }));
     // Its frame is asked for in the same terms.
     const QRect narrower(visible.topLeft(), QSize(visible.width() - 100, visible.height()));

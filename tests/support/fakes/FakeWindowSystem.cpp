@@ -44,7 +44,7 @@ QList<RunningApplication> FakeWindowSystem::runningApplications()
 bool FakeWindowSystem::activate(const RunningApplication& application, std::optional<quint64> window)
 {
     activations.append({application, window});
-    if (!isRunning(application)) {
+    if (!isRunning(application) || refusesActivation) {
         return false;
     }
     if (activationFocuses) {

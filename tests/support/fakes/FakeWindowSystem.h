@@ -23,6 +23,8 @@ public:
     // What activate() was asked, in order, and whether it brings the window to the front at once.
     QList<std::pair<RunningApplication, std::optional<quint64>>> activations;
     bool activationFocuses = true;
+    // The window manager turns activation requests down.
+    bool refusesActivation = false;
     // Titles of windows the focus can move to (by window id).
     QHash<quint64, QString> titles;
     QHash<qint64, QIcon> icons;
