@@ -1,5 +1,7 @@
 #include "ContextThumbnailView.h"
 
+#include "PopupTint.h"
+#include "appwindow/AppStyle.h"
 #include "appwindow/Symbol.h"
 #include "capture/TextThumbnail.h"
 #include "core/CaptureFiles.h"
@@ -23,12 +25,6 @@ constexpr qreal kCornerRadius = 4;
 constexpr int kSpinnerRadius = 5;
 constexpr int kSpinnerStepDegrees = 30;
 constexpr int kSpinnerStepMilliseconds = 80;
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(opacity);
-    return color;
-}
 
 QToolButton* symbolButton(QWidget* parent)
 {
@@ -75,7 +71,8 @@ std::optional<QImage> loadText(const QString& path, const ContextThumbnailView::
     }
     std::optional<QImage> thumbnail = creator(thumbnailText(text));
     if (!thumbnail) {
-        QLOG(logger, LogLevel::error, "loadThumbnail()", QStringLiteral("Failed to create text thumbnail for: ") + path);
+        QLOG(logger, LogLevel::error, "loadThumbnail()",
+             QStringLiteral("Failed to create text thumbnail for: ") + path);
     }
     return thumbnail;
 }
@@ -84,8 +81,7 @@ std::optional<QImage> loadText(const QString& path, const ContextThumbnailView::
 
 ContextThumbnailView::ContextThumbnailView(QString path, Logger& logger, TextThumbnailCreator textThumbnailCreator,
                                            bool isSelected, std::function<void()> toggleSelection,
-                                           std::function<void(const QString&)> showLargePreviewAction,
-                                           QWidget* parent)
+                                           std::function<void(const QString&)> showLargePreviewAction, QWidget* parent)
     : QWidget(parent)
     , m_path(std::move(path))
     , m_logger(logger)
@@ -104,7 +100,7 @@ ContextThumbnailView::ContextThumbnailView(QString path, Logger& logger, TextThu
     row->addWidget(m_selectionButton);
 
     m_previewButton->setIcon(
-        Symbol::icon(QStringLiteral("magnifyingglass.circle.fill"), withOpacity(QColor(0x00, 0x7a, 0xff), 0.8)));
+        Symbol::icon(QStringLiteral("magnifyingglass.circle.fill"), AppStyle::withOpacity(PopupTint::blue(), 0.8)));
     m_previewButton->setToolTip(previewToolTip);
     connect(m_previewButton, &QToolButton::clicked, this, [this] {
         if (m_showLargePreviewAction) {
@@ -152,8 +148,9 @@ void ContextThumbnailView::loadThumbnail()
         return;
     }
     // Everything the work needs is copied into it: the tile may be gone before it ends.
-    m_loading.setFuture(QtConcurrent::run(
-        [path = m_path, creator = m_textThumbnailCreator, &logger = m_logger] { return thumbnailFor(path, creator, logger); }));
+    m_loading.setFuture(QtConcurrent::run([path = m_path, creator = m_textThumbnailCreator, &logger = m_logger] {
+        return thumbnailFor(path, creator, logger);
+    }));
 }
 
 std::optional<QImage> ContextThumbnailView::thumbnailFor(const QString& path, const TextThumbnailCreator& creator,
@@ -241,14 +238,14 @@ void ContextThumbnailView::paintEvent(QPaintEvent*)
         painter.setClipPath(rounded);
         painter.drawImage(QRectF(rect()), *m_displayedThumbnail);
         painter.restore();
-        painter.setPen(QPen(withOpacity(Qt::gray, 0.5), 1));
+        painter.setPen(QPen(AppStyle::withOpacity(Qt::gray, 0.5), 1));
         painter.drawPath(rounded);
         return;
     }
-    painter.fillPath(rounded, withOpacity(Qt::gray, 0.1));
+    painter.fillPath(rounded, AppStyle::withOpacity(Qt::gray, 0.1));
     // A small spinner in the middle while (or since) the thumbnail loads.
     const QRectF spinner(QPointF(width() / 2.0 - kSpinnerRadius, height() / 2.0 - kSpinnerRadius),
                          QSizeF(2 * kSpinnerRadius, 2 * kSpinnerRadius));
-    painter.setPen(QPen(palette().color(QPalette::PlaceholderText), 1.5, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(PopupTint::secondary(this), 1.5, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(spinner, -m_spinnerAngle * 16, 270 * 16);
 }

@@ -43,8 +43,7 @@ public:
     void loadThumbnail();
     // The thumbnail of the file at `path`: a PNG as it is, a UTF-8 text as its first 200 characters
     // drawn by `creator`; none, with a log line saying why, for anything else. Any thread.
-    static std::optional<QImage> thumbnailFor(const QString& path, const TextThumbnailCreator& creator,
-                                              Logger& logger);
+    static std::optional<QImage> thumbnailFor(const QString& path, const TextThumbnailCreator& creator, Logger& logger);
 
     QSize sizeHint() const override;
 

@@ -81,8 +81,8 @@ LargePreviewContent LargePreviewContent::load(const QString& path, Logger& logge
 bool LargePreviewContent::hasLineBreak(const QString& text)
 {
     for (const QChar character : text) {
-        if (character == QLatin1Char('\n') || character == QLatin1Char('\r') ||
-            character == QChar::LineSeparator || character == QChar::ParagraphSeparator) {
+        if (character == QLatin1Char('\n') || character == QLatin1Char('\r') || character == QChar::LineSeparator ||
+            character == QChar::ParagraphSeparator) {
             return true;
         }
     }

@@ -26,10 +26,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        return event->type() == QEvent::KeyPress && m_handler(event);
-    }
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::KeyPress && m_handler(event); }
 
 private:
     std::function<bool(QEvent*)> m_handler;

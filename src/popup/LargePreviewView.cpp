@@ -1,6 +1,7 @@
 #include "LargePreviewView.h"
 
 #include "LargePreviewContent.h"
+#include "PopupTint.h"
 #include "appwindow/Symbol.h"
 
 #include <QFontDatabase>
@@ -15,7 +16,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-
 namespace {
 
 constexpr int kPadding = 16;
@@ -24,11 +24,6 @@ constexpr int kCloseButtonSize = 20;
 constexpr int kHeaderHeight = kCloseButtonSize;
 constexpr qreal kPanelRadius = 12;
 constexpr qreal kContentRadius = 8;
-
-QColor secondaryColor(const QPalette& palette)
-{
-    return palette.color(QPalette::PlaceholderText);
-}
 
 // The picture scaled to fit its place, keeping its proportions, with rounded corners.
 class FittedImage : public QWidget {
@@ -82,7 +77,7 @@ LargePreviewView::LargePreviewView(std::optional<QImage> image, std::optional<QS
     auto* close = new QToolButton(this);
     close->setAutoRaise(true);
     close->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
-    close->setIcon(Symbol::icon(QStringLiteral("xmark.circle.fill"), secondaryColor(palette())));
+    close->setIcon(Symbol::icon(QStringLiteral("xmark.circle.fill"), PopupTint::secondary(this)));
     close->setIconSize(QSize(kCloseButtonSize, kCloseButtonSize));
     close->setFixedSize(kCloseButtonSize, kCloseButtonSize);
     close->setCursor(Qt::PointingHandCursor);
@@ -133,9 +128,7 @@ QWidget* LargePreviewView::makeContent(const std::optional<QImage>& image, const
     auto* nothing = new QLabel(noContentText, this);
     nothing->setTextFormat(Qt::PlainText);
     nothing->setAlignment(Qt::AlignCenter);
-    QPalette secondary = nothing->palette();
-    secondary.setColor(QPalette::WindowText, secondaryColor(palette()));
-    nothing->setPalette(secondary);
+    PopupTint::setTextColour(nothing, PopupTint::secondary(this));
     nothing->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     return nothing;
 }

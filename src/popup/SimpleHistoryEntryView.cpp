@@ -31,8 +31,8 @@ QFrame* framed(QLabel* label, QWidget* parent)
 
 } // namespace
 
-SimpleHistoryEntryView::SimpleHistoryEntryView(const QString& request, const QString& response,
-                                               Pasteboard& pasteboard, Logger& logger, QWidget* parent)
+SimpleHistoryEntryView::SimpleHistoryEntryView(const QString& request, const QString& response, Pasteboard& pasteboard,
+                                               Logger& logger, QWidget* parent)
     : QWidget(parent)
     , m_requestLabel(new QLabel(request))
     , m_responseLabel(new QLabel(response))

@@ -97,7 +97,8 @@ TEST(ContextThumbnailView, LoadsAThumbnailByTheFilesExtension)
         CapturedLog log;
         RecordingCreator creator;
         const QString path = writeFile(captures, each.name, each.bytes);
-        const std::optional<QImage> thumbnail = ContextThumbnailView::thumbnailFor(path, creator.function(), log.logger());
+        const std::optional<QImage> thumbnail =
+            ContextThumbnailView::thumbnailFor(path, creator.function(), log.logger());
         EXPECT_EQ(thumbnail ? std::optional(thumbnail->size()) : std::nullopt, each.thumbnail);
         EXPECT_EQ(creator.texts, each.drawnText ? QStringList{*each.drawnText} : QStringList());
         if (!each.logged.isEmpty()) {
@@ -139,8 +140,9 @@ TEST(ContextThumbnailView, ATileLoadsOffTheMainThreadWhenShownAndForwardsItsButt
     const QString path = writeFile(QuorbellePaths::screenshots(), QStringLiteral("note.txt"), "some words");
     int toggles = 0;
     QStringList previews;
-    ContextThumbnailView tile(path, log.logger(), creator.function(), true, [&] { ++toggles; },
-                              [&](const QString& shown) { previews << shown; });
+    ContextThumbnailView tile(
+        path, log.logger(), creator.function(), true, [&] { ++toggles; },
+        [&](const QString& shown) { previews << shown; });
     EXPECT_EQ(tile.sizeHint(), QSize(100, 80));
     EXPECT_TRUE(tile.toolTip().isEmpty());
 
@@ -174,8 +176,9 @@ TEST(ContextThumbnailView, AFailedLoadKeepsThePlaceholder)
 {
     CapturedLog log;
     RecordingCreator creator;
-    ContextThumbnailView tile(writeFile(QuorbellePaths::screenshots(), QStringLiteral("shot.jpg"), "x"), log.logger(),
-                              creator.function(), false, [] {}, [](const QString&) {});
+    ContextThumbnailView tile(
+        writeFile(QuorbellePaths::screenshots(), QStringLiteral("shot.jpg"), "x"), log.logger(), creator.function(),
+        false, [] {}, [](const QString&) {});
     bool loaded = false;
     QObject::connect(&tile, &ContextThumbnailView::thumbnailLoaded, [&] { loaded = true; });
     tile.show();

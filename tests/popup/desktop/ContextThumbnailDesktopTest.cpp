@@ -31,10 +31,11 @@ TEST(ContextThumbnailDesktop, TilesShowTheirCapturesOnTheScreen)
     layout->setSpacing(8);
     QList<ContextThumbnailView*> tiles;
     const auto creator = [&](const QString& words) { return ContextStrip::createTextThumbnail(words, log.logger()); };
-    for (const auto& [name, selected] : QList<std::pair<QString, bool>>{
-             {QStringLiteral("note.txt"), true}, {QStringLiteral("shot.png"), false}, {QStringLiteral("x.jpg"), true}}) {
-        auto* tile = new ContextThumbnailView(captures + QLatin1Char('/') + name, log.logger(), creator, selected,
-                                              [] {}, [](const QString&) {}, &row);
+    for (const auto& [name, selected] : QList<std::pair<QString, bool>>{{QStringLiteral("note.txt"), true},
+                                                                        {QStringLiteral("shot.png"), false},
+                                                                        {QStringLiteral("x.jpg"), true}}) {
+        auto* tile = new ContextThumbnailView(
+            captures + QLatin1Char('/') + name, log.logger(), creator, selected, [] {}, [](const QString&) {}, &row);
         layout->addWidget(tile);
         tiles << tile;
     }

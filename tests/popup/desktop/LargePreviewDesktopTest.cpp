@@ -141,11 +141,10 @@ TEST_F(LargePreviewDesktopTest, TheSameFileTogglesAnotherReplacesAndClosingRetur
     EXPECT_TRUE(controller.previewPanel()->textView()->font().fixedPitch() ||
                 QFontInfo(controller.previewPanel()->textView()->font()).fixedPitch());
     const auto panels = QApplication::topLevelWidgets();
-    EXPECT_EQ(std::count_if(panels.cbegin(), panels.cend(),
-                            [](QWidget* widget) {
-                                return widget->isVisible() && qobject_cast<LargePreviewView*>(widget);
-                            }),
-              1);
+    EXPECT_EQ(
+        std::count_if(panels.cbegin(), panels.cend(),
+                      [](QWidget* widget) { return widget->isVisible() && qobject_cast<LargePreviewView*>(widget); }),
+        1);
     ASSERT_TRUE(waitUntil([&] { return previewIsActive(); }));
     saveScreenshot(QStringLiteral("large-preview-text"));
 
