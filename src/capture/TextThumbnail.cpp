@@ -62,24 +62,26 @@ QImage drawTextThumbnail(const QString& text, const TextThumbnailLayout& layout)
     return image;
 }
 
-QString describeTextFrame(const QRect& frame)
+QImage drawLoggedTextThumbnail(const QString& text, const TextThumbnailLayout& layout, const QString& excerptEnd,
+                               Logger& logger)
 {
-    return QStringLiteral("(%1.0, %2.0, %3.0, %4.0)")
-        .arg(frame.x())
-        .arg(frame.y())
-        .arg(frame.width())
-        .arg(frame.height());
+    QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
+         QStringLiteral("Creating text thumbnail for text: ") + text.left(50) + excerptEnd);
+    QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
+         QStringLiteral("Created attributed string with length: ") + QString::number(text.size()));
+    const QRect& frame = layout.textFrame;
+    QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
+         QStringLiteral("Drawing text in rect: (%1.0, %2.0, %3.0, %4.0)")
+             .arg(frame.x())
+             .arg(frame.y())
+             .arg(frame.width())
+             .arg(frame.height()));
+    return drawTextThumbnail(text, layout);
 }
 
 QImage createTextThumbnail(const QString& text, Logger& logger)
 {
-    QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
-         QStringLiteral("Creating text thumbnail for text: ") + text.left(50) + QStringLiteral("..."));
-    QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
-         QStringLiteral("Created attributed string with length: ") + QString::number(text.size()));
-    QLOG(logger, LogLevel::debug, "createTextThumbnail(text:)",
-         QStringLiteral("Drawing text in rect: ") + describeTextFrame(kCaptureLayout.textFrame));
-    const QImage image = drawTextThumbnail(text, kCaptureLayout);
+    const QImage image = drawLoggedTextThumbnail(text, kCaptureLayout, QStringLiteral("..."), logger);
     if (image.isNull()) {
         QLOG(logger, LogLevel::error, "createTextThumbnail(text:)",
              QStringLiteral("Failed to create main context, falling back to 1x1 image"));

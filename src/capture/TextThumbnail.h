@@ -19,8 +19,10 @@ struct TextThumbnailLayout {
 // lines that fit drawn; a null image when no picture could be made.
 QImage drawTextThumbnail(const QString& text, const TextThumbnailLayout& layout);
 
-// A text frame as the log lines name it: "(20.0, 40.0, 360.0, 140.0)".
-QString describeTextFrame(const QRect& frame);
+// drawTextThumbnail with the debug lines that tell what is drawn; the excerpt of the text in the
+// first line ends with `excerptEnd`.
+QImage drawLoggedTextThumbnail(const QString& text, const TextThumbnailLayout& layout, const QString& excerptEnd,
+                               Logger& logger);
 
 // The 400 × 200 picture that stands in for a capture when text was copied: the text wrapped into
 // a 360 × 140 frame.

@@ -1,4 +1,5 @@
 #include "CapturedLog.h"
+#include "TestImages.h"
 #include "LogLines.h"
 #include "TypingTarget.h"
 
@@ -20,26 +21,7 @@
 
 namespace {
 
-QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes)
-{
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name;
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    return path;
-}
 
-QByteArray pngBytes(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Records the texts it is asked to draw and answers with a small picture, or with none.
 struct RecordingCreator {
@@ -79,11 +61,11 @@ TEST(ContextThumbnailView, LoadsAThumbnailByTheFilesExtension)
         QString logged;
     };
     const QList<Case> cases = {
-        {QStringLiteral("shot.png"), pngBytes(QSize(40, 20)), QSize(40, 20), std::nullopt, QString()},
-        {QStringLiteral("SHOT2.PNG"), pngBytes(QSize(40, 20)), QSize(40, 20), std::nullopt, QString()},
+        {QStringLiteral("shot.png"), pngBytes(40, 20), QSize(40, 20), std::nullopt, QString()},
+        {QStringLiteral("SHOT2.PNG"), pngBytes(40, 20), QSize(40, 20), std::nullopt, QString()},
         {QStringLiteral("broken.png"), "not a picture", std::nullopt, std::nullopt,
          QStringLiteral("ERROR Failed to load PNG image at: ")},
-        {QStringLiteral("photo.jpg"), pngBytes(QSize(4, 4)), std::nullopt, std::nullopt,
+        {QStringLiteral("photo.jpg"), pngBytes(4, 4), std::nullopt, std::nullopt,
          QStringLiteral("WARNING Unsupported file type for thumbnail: jpg at ")},
         {QStringLiteral("short.txt"), "café ✓", QSize(200, 100), QStringLiteral("café ✓"), QString()},
         {QStringLiteral("exactly.txt"), exactly200.toUtf8(), QSize(200, 100), exactly200, QString()},
@@ -96,7 +78,7 @@ TEST(ContextThumbnailView, LoadsAThumbnailByTheFilesExtension)
         SCOPED_TRACE(each.name.toStdString());
         CapturedLog log;
         RecordingCreator creator;
-        const QString path = writeFile(captures, each.name, each.bytes);
+        const QString path = writeTestFile(captures, each.name, each.bytes);
         const std::optional<QImage> thumbnail =
             ContextThumbnailView::thumbnailFor(path, creator.function(), log.logger());
         EXPECT_EQ(thumbnail ? std::optional(thumbnail->size()) : std::nullopt, each.thumbnail);
@@ -110,9 +92,9 @@ TEST(ContextThumbnailView, LoadsAThumbnailByTheFilesExtension)
 TEST(ContextThumbnailView, FilesItCannotOrMayNotReadGiveNoThumbnail)
 {
     QTemporaryDir elsewhere;
-    const QString outside = writeFile(elsewhere.path(), QStringLiteral("private.txt"), "private");
+    const QString outside = writeTestFile(elsewhere.path(), QStringLiteral("private.txt"), "private");
     const QString missing = QuorbellePaths::screenshots() + QStringLiteral("/gone.txt");
-    const QString undrawable = writeFile(QuorbellePaths::screenshots(), QStringLiteral("note.txt"), "text");
+    const QString undrawable = writeTestFile(QuorbellePaths::screenshots(), QStringLiteral("note.txt"), "text");
     struct Case {
         QString path;
         bool creatorFails;
@@ -137,7 +119,7 @@ TEST(ContextThumbnailView, ATileLoadsOffTheMainThreadWhenShownAndForwardsItsButt
 {
     CapturedLog log;
     RecordingCreator creator;
-    const QString path = writeFile(QuorbellePaths::screenshots(), QStringLiteral("note.txt"), "some words");
+    const QString path = writeTestFile(QuorbellePaths::screenshots(), QStringLiteral("note.txt"), "some words");
     int toggles = 0;
     QStringList previews;
     ContextThumbnailView tile(
@@ -177,7 +159,7 @@ TEST(ContextThumbnailView, AFailedLoadKeepsThePlaceholder)
     CapturedLog log;
     RecordingCreator creator;
     ContextThumbnailView tile(
-        writeFile(QuorbellePaths::screenshots(), QStringLiteral("shot.jpg"), "x"), log.logger(), creator.function(),
+        writeTestFile(QuorbellePaths::screenshots(), QStringLiteral("shot.jpg"), "x"), log.logger(), creator.function(),
         false, [] {}, [](const QString&) {});
     bool loaded = false;
     QObject::connect(&tile, &ContextThumbnailView::thumbnailLoaded, [&] { loaded = true; });

@@ -1,4 +1,5 @@
 #include "CapturedLog.h"
+#include "TestImages.h"
 #include "LogLines.h"
 
 #include "core/QuorbellePaths.h"
@@ -11,31 +12,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes)
-{
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name;
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    return path;
-}
-
-QByteArray pngBytes(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
-
 TEST(LargePreviewContent, LoadsACaptureByItsExtension)
 {
     const QString captures = QuorbellePaths::screenshots();
@@ -47,8 +23,8 @@ TEST(LargePreviewContent, LoadsACaptureByItsExtension)
         QString logged;
     };
     const QList<Case> cases = {
-        {QStringLiteral("shot.png"), pngBytes(QSize(30, 20)), true, std::nullopt, QString()},
-        {QStringLiteral("SHOT.PNG"), pngBytes(QSize(30, 20)), true, std::nullopt, QString()},
+        {QStringLiteral("shot.png"), pngBytes(30, 20), true, std::nullopt, QString()},
+        {QStringLiteral("SHOT.PNG"), pngBytes(30, 20), true, std::nullopt, QString()},
         {QStringLiteral("broken.png"), QByteArray("not a picture"), false, std::nullopt,
          QStringLiteral("ERROR LargePreviewController: Failed to load full PNG image at: ")},
         {QStringLiteral("note.txt"), QByteArray("caf\xc3\xa9 ✓"), false, QStringLiteral("café ✓"), QString()},
@@ -62,7 +38,7 @@ TEST(LargePreviewContent, LoadsACaptureByItsExtension)
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name.toStdString());
         CapturedLog log;
-        const QString path = writeFile(captures, each.name, each.bytes);
+        const QString path = writeTestFile(captures, each.name, each.bytes);
         const LargePreviewContent content = LargePreviewContent::load(path, log.logger());
         EXPECT_EQ(content.image.has_value(), each.image);
         if (content.image) {
@@ -78,8 +54,8 @@ TEST(LargePreviewContent, LoadsACaptureByItsExtension)
 TEST(LargePreviewContent, MissingFilesAndFilesOutsideTheCapturesFolderAreNotRead)
 {
     QTemporaryDir elsewhere;
-    const QString outsideText = writeFile(elsewhere.path(), QStringLiteral("secret.txt"), "private");
-    const QString outsidePng = writeFile(elsewhere.path(), QStringLiteral("secret.png"), pngBytes(QSize(4, 4)));
+    const QString outsideText = writeTestFile(elsewhere.path(), QStringLiteral("secret.txt"), "private");
+    const QString outsidePng = writeTestFile(elsewhere.path(), QStringLiteral("secret.png"), pngBytes(4, 4));
     // A link inside the folder that leads out of it is outside too.
     QDir().mkpath(QuorbellePaths::screenshots());
     const QString link = QuorbellePaths::screenshots() + QStringLiteral("/link.txt");

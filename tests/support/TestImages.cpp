@@ -1,9 +1,11 @@
 #include "TestImages.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 
-QString pngBase64(int width, int height, const QColor& colour)
+QByteArray pngBytes(int width, int height, const QColor& colour)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
@@ -11,5 +13,21 @@ QString pngBase64(int width, int height, const QColor& colour)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return QString::fromLatin1(png.toBase64());
+    return png;
+}
+
+QString pngBase64(int width, int height, const QColor& colour)
+{
+    return QString::fromLatin1(pngBytes(width, height, colour).toBase64());
+}
+
+QString writeTestFile(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+    }
+    return path;
 }
