@@ -53,6 +53,11 @@ LargePreviewController::~LargePreviewController()
     delete m_previewPanel;
 }
 
+LargePreviewView* LargePreviewController::previewPanel() const
+{
+    return m_previewPanel;
+}
+
 void LargePreviewController::showPreview(const QString& path)
 {
     QLOG(m_logger, LogLevel::debug, "showPreview(for:)",

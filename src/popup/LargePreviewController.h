@@ -32,7 +32,7 @@ public:
     void registerEscapeMonitor();
     void unregisterEscapeMonitor();
 
-    LargePreviewView* previewPanel() const { return m_previewPanel; }
+    LargePreviewView* previewPanel() const;
     const std::optional<QString>& currentPreviewPath() const { return m_currentPreviewPath; }
     // The installed Escape monitor; none while no panel is open.
     QObject* escapeKeyMonitor() const { return m_escapeKeyMonitor; }
