@@ -12,9 +12,6 @@
 
 int main(int argc, char** argv)
 {
-    // The web engine, loaded with the first HTML view, shares the toolkit's GL contexts; this can
-    // only be asked before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorbelle"));
     QApplication::setApplicationVersion(VersionManager::shared().currentVersion());

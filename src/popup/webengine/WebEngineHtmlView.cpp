@@ -167,7 +167,19 @@ void WebEngineHtmlView::deliver()
     });
 }
 
+namespace QtWebEngineCore {
+// The engine's own start-up, exported by its library though not in its public headers: it makes
+// the GL context that the engine shares with the toolkit, when there is none yet.
+Q_DECL_IMPORT void initialize();
+} // namespace QtWebEngineCore
+
 extern "C" Q_DECL_EXPORT HtmlContentView* quorbelle_make_html_view(Workspace& workspace, const HtmlContentHooks& hooks)
 {
+    // Asked for before the application object exists (Qt::AA_ShareOpenGLContexts), that context
+    // would be made in every run, loading the GL driver (some 60 MB resident with Mesa's software
+    // renderer) although most runs never show HTML. It is made with the first view instead; the
+    // engine then warns once that it was loaded by a plugin.
+    static const bool initialized = (QtWebEngineCore::initialize(), true);
+    Q_UNUSED(initialized);
     return new WebEngineHtmlView(workspace, hooks);
 }
