@@ -15,6 +15,11 @@ int main(int argc, char** argv) {
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
+    // The GL context the web engine shares with the toolkit, made at start: the first video or HTML
+    // view of a test then does not wait for the GL driver to load, which the time bounds of the
+    // video tests do not allow for on a busy machine. The application makes it with its first HTML
+    // view (the end-to-end tests run that way).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
