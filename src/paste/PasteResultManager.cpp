@@ -29,15 +29,6 @@ QString nameOf(const std::optional<RunningApplication>& application, const QStri
     return application && application->localizedName ? *application->localizedName : fallback;
 }
 
-QString describe(const PasteData& entry)
-{
-    return QStringLiteral("%1 %2 of %3 characters, target %4")
-        .arg(entry.isReady() ? QStringLiteral("ready") : QStringLiteral("pending"),
-             entry.content.isImage() ? QStringLiteral("image") : QStringLiteral("text"))
-        .arg(entry.content.value.size())
-        .arg(nameOf(entry.targetApp, QStringLiteral("none")));
-}
-
 } // namespace
 
 PasteResultManager& PasteResultManager::shared()

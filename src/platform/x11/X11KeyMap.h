@@ -61,8 +61,8 @@ private:
     // character comes with its other case on the neighbouring level, as on a letter key.
     struct SpareKey {
         KeyCode keycode;
-        QList<KeySym> levels; // empty while unused
-        std::optional<Clock::time_point> lastTyped;
+        QList<KeySym> levels = {}; // empty while unused
+        std::optional<Clock::time_point> lastTyped = {};
         bool lentAhead = false; // mapped for a character not typed yet
     };
     // The symbols one character needs on a key: itself, or its lower and upper case.
