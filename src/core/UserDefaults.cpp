@@ -113,6 +113,34 @@ void UserDefaults::setData(const QString& key, const QByteArray& value)
     store(key, value);
 }
 
+std::optional<QList<double>> UserDefaults::numbersValue(const QString& key) const
+{
+    // A list reads back as a list of texts; a single element as a plain text.
+    const QVariant value = raw(key);
+    if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QVariantList) {
+        return std::nullopt;
+    }
+    QList<double> numbers;
+    for (const QVariant& element : value.toList()) {
+        bool ok = false;
+        const double number = element.toString().toDouble(&ok);
+        if (!ok || !std::isfinite(number)) {
+            return std::nullopt;
+        }
+        numbers.append(number);
+    }
+    return numbers;
+}
+
+void UserDefaults::setNumbers(const QString& key, const QList<double>& values)
+{
+    QStringList texts;
+    for (double value : values) {
+        texts.append(QString::number(value));
+    }
+    store(key, texts);
+}
+
 bool UserDefaults::contains(const QString& key) const
 {
     std::lock_guard lock(m_mutex);

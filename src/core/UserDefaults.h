@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -22,6 +23,8 @@ public:
     std::optional<double> doubleValue(const QString& key) const;
     std::optional<QString> stringValue(const QString& key) const;
     std::optional<QByteArray> dataValue(const QString& key) const;
+    // A list of numbers stored with setNumbers(); none when the value is anything else.
+    std::optional<QList<double>> numbersValue(const QString& key) const;
 
     bool boolValue(const QString& key, bool fallback) const { return boolValue(key).value_or(fallback); }
     qint64 integerValue(const QString& key, qint64 fallback) const { return integerValue(key).value_or(fallback); }
@@ -33,6 +36,7 @@ public:
     void setDouble(const QString& key, double value);
     void setString(const QString& key, const QString& value);
     void setData(const QString& key, const QByteArray& value);
+    void setNumbers(const QString& key, const QList<double>& values);
 
     bool contains(const QString& key) const;
     void remove(const QString& key);

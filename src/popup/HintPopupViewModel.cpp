@@ -402,7 +402,9 @@ QCoro::Task<std::optional<QString>> HintPopupViewModel::captureInitialSelection(
             front = window->application;
         }
     }
-    std::optional<QString> selection = co_await m_services.selectedText(front);
+    // Named, not a temporary of the co_await: GCC 12 may destroy such a temporary twice.
+    QCoro::Task<std::optional<QString>> reading = m_services.selectedText(front);
+    std::optional<QString> selection = co_await std::move(reading);
     if (selection && selection->trimmed().isEmpty()) {
         selection.reset();
     }
@@ -720,7 +722,8 @@ QCoro::Task<> HintPopupViewModel::handleAgentPasteAction(int turnIndex)
         m_services.pasteboard.writeText(preview);
     }
     const bool inTerminal = ApplicationTables::isTerminal(target->application.bundleIdentifier.value_or(QString()));
-    const bool posted = co_await m_services.keyboard.press(KeyAction::pasteChord(inTerminal), kPasteChordHold);
+    QCoro::Task<bool> pressing = m_services.keyboard.press(KeyAction::pasteChord(inTerminal), kPasteChordHold);
+    const bool posted = co_await std::move(pressing);
     if (!self) {
         co_return;
     }

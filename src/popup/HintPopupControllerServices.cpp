@@ -1,0 +1,51 @@
+#include "popup/HintPopupControllerServices.h"
+
+#include "capture/ScreenshotManager.h"
+#include "capture/SessionManager.h"
+#include "core/AnalyticsManager.h"
+#include "core/Logger.h"
+#include "core/ToastPresenter.h"
+#include "core/UserDefaults.h"
+#include "core/services/APIClient.h"
+#include "platform/WindowSystem.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+
+HintPopupControllerServices HintPopupControllerServices::shared()
+{
+    return HintPopupControllerServices{
+        .logger = Logger::shared(),
+        .userDefaults = UserDefaults::shared(),
+        .windowSystem = WindowSystem::shared(),
+        .toasts = ToastPresenter::shared(),
+        .ownProcessId = QCoreApplication::applicationPid(),
+        .makePanel = {},
+        .pointerPosition = [] { return QCursor::pos(); },
+        .closeLargePreview = {},
+        .deviceId = [] { return AnalyticsManager::shared().getDeviceId(); },
+        .currentSessionId = []() -> std::optional<QString> {
+            if (const std::optional<Session> session = SessionManager::shared().currentSession()) {
+                return session->sessionId;
+            }
+            return std::nullopt;
+        },
+        .currentSessionContentPaths = [] {
+            const std::optional<Session> session = SessionManager::shared().currentSession();
+            return session ? session->contentPaths : QStringList();
+        },
+        .activeWindowInfo = [](const RunningApplication& application) {
+            return ScreenshotManager::shared().getActiveWindowInfo(application);
+        },
+        .screenshot = {},
+        .agentChatStream = [](AgentChatRequest request, PayloadConsumer onChunk, std::stop_token stop) {
+            return APIClient::shared().agentChatStream(std::move(request), std::move(onChunk), std::move(stop));
+        },
+        .trackAgenticQuery = [](const AnalyticsManager::AgenticQuery& query) {
+            AnalyticsManager::shared().trackAgenticQuery(query);
+        },
+        .now = &QDateTime::currentDateTime,
+        .performEnrichedPaste = {},
+        .cancelActiveStream = {},
+    };
+}

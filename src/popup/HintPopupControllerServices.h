@@ -1,0 +1,60 @@
+#pragma once
+
+#include "capture/WindowInfo.h"
+#include "core/AnalyticsManager.h"
+#include "core/services/AgentChatRequest.h"
+#include "core/services/StreamConsumer.h"
+#include "platform/RunningApplication.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QImage>
+#include <QPoint>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class HintPopupPanel;
+class HintPopupViewModel;
+class Logger;
+class ToastPresenter;
+class UserDefaults;
+class WindowSystem;
+
+// What the popup's controller works with; the production services are the shared ones.
+struct HintPopupControllerServices {
+    Logger& logger;
+    UserDefaults& userDefaults;
+    WindowSystem& windowSystem;
+    ToastPresenter& toasts;
+    // This process: its windows never count as the application the popup serves.
+    qint64 ownProcessId;
+    // The popup's window, made on the first opening and reused; none where it cannot be built.
+    std::function<std::unique_ptr<HintPopupPanel>(HintPopupViewModel& viewModel, std::function<void()> closeAction)>
+        makePanel;
+    std::function<QPoint()> pointerPosition;
+    std::function<void()> closeLargePreview;
+
+    std::function<QString()> deviceId;
+    // The current session's identifier and its capture files; none without a session.
+    std::function<std::optional<QString>()> currentSessionId;
+    std::function<QStringList()> currentSessionContentPaths;
+    std::function<WindowInfo(const RunningApplication& application)> activeWindowInfo;
+    std::function<QCoro::Task<std::optional<QImage>>(RunningApplication application)> screenshot;
+    std::function<QCoro::Task<QString>(AgentChatRequest request, PayloadConsumer onChunk, std::stop_token stop)>
+        agentChatStream;
+    std::function<void(const AnalyticsManager::AgenticQuery&)> trackAgenticQuery;
+    std::function<QDateTime()> now;
+
+    // The enriched paste: started for a hint and not awaited by the popup; a running one stops.
+    std::function<QCoro::Task<>(std::optional<QString> hintJson, QString mode, std::optional<QString> selectedText,
+                                QSet<QString> selectedContextPaths)>
+        performEnrichedPaste;
+    std::function<void()> cancelActiveStream;
+
+    static HintPopupControllerServices shared();
+};

@@ -1,0 +1,115 @@
+#include "popup/HintPopupWidgetPanel.h"
+
+#include "platform/WindowSystem.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QResizeEvent>
+
+HintPopupWidgetPanel::HintPopupWidgetPanel(QWidget* widget, WindowSystem& windowSystem)
+    : m_widget(widget)
+    , m_windowSystem(windowSystem)
+{
+    m_widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_widget->installEventFilter(this);
+    m_resizeSettle.setSingleShot(true);
+    m_resizeSettle.setInterval(kResizeSettle);
+    connect(&m_resizeSettle, &QTimer::timeout, this, [this] {
+        if (m_widget && onResizeEnded) {
+            onResizeEnded(m_widget->size());
+        }
+    });
+}
+
+HintPopupWidgetPanel::~HintPopupWidgetPanel()
+{
+    delete m_widget.data();
+}
+
+bool HintPopupWidgetPanel::isVisible() const
+{
+    return m_widget && m_widget->isVisible();
+}
+
+bool HintPopupWidgetPanel::isActive() const
+{
+    return m_widget && m_widget->isActiveWindow();
+}
+
+void HintPopupWidgetPanel::showAndActivate()
+{
+    if (!m_widget) {
+        return;
+    }
+    const bool wasHidden = !m_widget->isVisible();
+    m_widget->show();
+    m_widget->raise();
+    m_widget->activateWindow();
+    if (wasHidden) {
+        m_windowSystem.setShownOnAllDesktops(quint64(m_widget->winId()));
+    }
+}
+
+void HintPopupWidgetPanel::hide()
+{
+    if (m_widget) {
+        m_resizeSettle.stop();
+        m_widget->hide();
+    }
+}
+
+QRect HintPopupWidgetPanel::frame() const
+{
+    return m_widget ? m_widget->geometry() : QRect();
+}
+
+void HintPopupWidgetPanel::setFrame(const QRect& frame)
+{
+    if (!m_widget) {
+        return;
+    }
+    const QSize size = frame.size().expandedTo(m_widget->minimumSize()).boundedTo(m_widget->maximumSize());
+    m_setSize = size;
+    m_widget->setGeometry(QRect(frame.topLeft(), size));
+}
+
+QSize HintPopupWidgetPanel::minimumSize() const
+{
+    return m_widget ? m_widget->minimumSize() : QSize();
+}
+
+void HintPopupWidgetPanel::setSizeLimits(QSize minimum, QSize maximum)
+{
+    if (!m_widget) {
+        return;
+    }
+    m_widget->setMinimumSize(minimum);
+    m_widget->setMaximumSize(maximum);
+    m_setSize = m_widget->size().expandedTo(minimum).boundedTo(maximum);
+}
+
+int HintPopupWidgetPanel::contentHeight()
+{
+    if (!m_widget) {
+        return 0;
+    }
+    if (QLayout* layout = m_widget->layout()) {
+        layout->activate();
+        if (layout->hasHeightForWidth()) {
+            return layout->totalHeightForWidth(m_widget->width());
+        }
+        return layout->totalSizeHint().height();
+    }
+    return m_widget->sizeHint().height();
+}
+
+bool HintPopupWidgetPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_widget && event->type() == QEvent::Resize && m_widget->isVisible()) {
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        if (size != m_setSize) {
+            m_resizeSettle.start();
+        }
+    }
+    return false;
+}

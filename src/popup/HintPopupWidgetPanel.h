@@ -1,0 +1,45 @@
+#pragma once
+
+#include "popup/HintPopupPanel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+
+class WindowSystem;
+
+// The popup's window over a top-level widget: a tool window without frame that stays on top and
+// on every desktop. A size the user drags to is reported once the dragging has stopped; sizes
+// set here are not the user's and are not reported.
+class HintPopupWidgetPanel : public QObject, public HintPopupPanel {
+    Q_OBJECT
+public:
+    // How long after the last resize step a drag counts as ended.
+    static constexpr auto kResizeSettle = std::chrono::milliseconds(300);
+
+    HintPopupWidgetPanel(QWidget* widget, WindowSystem& windowSystem);
+    ~HintPopupWidgetPanel() override;
+
+    QWidget* widget() const { return m_widget; }
+
+    bool isVisible() const override;
+    bool isActive() const override;
+    void showAndActivate() override;
+    void hide() override;
+    QRect frame() const override;
+    void setFrame(const QRect& frame) override;
+    QSize minimumSize() const override;
+    void setSizeLimits(QSize minimum, QSize maximum) override;
+    int contentHeight() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> m_widget;
+    WindowSystem& m_windowSystem;
+    QTimer m_resizeSettle;
+    QSize m_setSize;
+};
