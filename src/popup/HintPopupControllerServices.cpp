@@ -7,6 +7,7 @@
 #include "core/ToastPresenter.h"
 #include "core/UserDefaults.h"
 #include "core/services/APIClient.h"
+#include "paste/EnrichedPasteManager.h"
 #include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,9 @@ HintPopupControllerServices HintPopupControllerServices::shared()
         .activeWindowInfo = [](const RunningApplication& application) {
             return ScreenshotManager::shared().getActiveWindowInfo(application);
         },
-        .screenshot = {},
+        .screenshot = [](RunningApplication application) {
+            return EnrichedPasteManager::shared().takeScreenshotWithCursorGuaranteed(std::move(application));
+        },
         .agentChatStream = [](AgentChatRequest request, PayloadConsumer onChunk, std::stop_token stop) {
             return APIClient::shared().agentChatStream(std::move(request), std::move(onChunk), std::move(stop));
         },
@@ -45,7 +48,11 @@ HintPopupControllerServices HintPopupControllerServices::shared()
             AnalyticsManager::shared().trackAgenticQuery(query);
         },
         .now = &QDateTime::currentDateTime,
-        .performEnrichedPaste = {},
-        .cancelActiveStream = {},
+        .performEnrichedPaste = [](std::optional<QString> hintJson, QString mode, std::optional<QString> selectedText,
+                                   QSet<QString> selectedContextPaths) {
+            return EnrichedPasteManager::shared().performEnrichedPaste(
+                std::move(hintJson), std::move(mode), std::move(selectedText), std::move(selectedContextPaths));
+        },
+        .cancelActiveStream = [] { EnrichedPasteManager::shared().cancelActiveStream(); },
     };
 }
