@@ -194,11 +194,18 @@ void HintPopupController::buildPanelIfNeeded()
         return;
     }
     const QPointer<HintPopupController> self(this);
-    m_panel = m_services.makePanel(*m_viewModel, [self] {
-        if (self) {
-            self->closeAction();
-        }
-    });
+    m_panel = m_services.makePanel(
+        *m_viewModel,
+        [self] {
+            if (self) {
+                self->closeAction();
+            }
+        },
+        [self] {
+            if (self) {
+                self->triggerEnterActionAsync();
+            }
+        });
     if (m_panel) {
         m_panel->onResizeEnded = [self](QSize size) {
             if (self) {

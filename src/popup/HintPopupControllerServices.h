@@ -33,8 +33,10 @@ struct HintPopupControllerServices {
     ToastPresenter& toasts;
     // This process: its windows never count as the application the popup serves.
     qint64 ownProcessId;
-    // The popup's window, made on the first opening and reused; none where it cannot be built.
-    std::function<std::unique_ptr<HintPopupPanel>(HintPopupViewModel& viewModel, std::function<void()> closeAction)>
+    // The popup's window, made on the first opening and reused, with the controller's close and
+    // Return actions; none where it cannot be built.
+    std::function<std::unique_ptr<HintPopupPanel>(HintPopupViewModel& viewModel, std::function<void()> closeAction,
+                                                  std::function<void()> enterAction)>
         makePanel;
     std::function<QPoint()> pointerPosition;
     std::function<void()> closeLargePreview;

@@ -64,6 +64,10 @@ void AppDelegate::applicationDidFinishLaunching()
     m_services.analytics();
     // 8. Registers the tip category and answers the user's reactions to tips.
     m_services.featureNotifications();
+    // The chat popup's controller; its window is made at the first opening.
+    if (m_services.makeHintPopupController) {
+        m_services.makeHintPopupController();
+    }
     // 9. Loads the configuration and starts its sync with the backend.
     ConfigManager& configuration = m_services.configuration();
     // 10.

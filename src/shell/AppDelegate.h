@@ -99,6 +99,12 @@ public:
     // The scrolling magic copy, as its shortcut starts it; nothing while the scrolling capture is
     // not built in.
     void magicCopyScrolling();
+    // The chat popup in a mode (none: the mode it had), as its shortcuts open it; nothing while
+    // the popup is not built in.
+    void showHintPopupWithMode(const std::optional<QString>& mode);
+    void showAskModeFromMenu();
+    void showWriteModeFromMenu();
+    void showAgentModeFromMenu();
 
     // --- Usage and feature-tip maintenance, offered by no menu row (AppDelegateMaintenance.cpp) ---
     void sendTestFeatureNotification();

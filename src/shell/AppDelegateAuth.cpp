@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "capture/Permission.h"
+#include "capture/SessionManager.h"
 #include "core/AnalyticsManager.h"
 #include "core/AuthManager.h"
 #include "core/ConfigManager.h"
@@ -116,7 +117,11 @@ void AppDelegate::handleShortcutChange(const QVariantMap& userInfo)
 void AppDelegate::handleSessionChange()
 {
     requestMenuRebuild();
-    // The popup's context files follow the session once the popup exists.
+    // The popup's context files follow the session.
+    if (m_services.shortcutFeatures.canShowHintPopup()) {
+        const std::optional<Session> current = m_services.sessions().currentSession();
+        m_services.shortcutFeatures.updateCurrentSessionContextPaths(current ? current->contentPaths : QStringList());
+    }
 }
 
 void AppDelegate::handleMagicPasteModelChange(const QVariantMap&)

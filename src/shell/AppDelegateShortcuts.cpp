@@ -56,3 +56,27 @@ void AppDelegate::magicCopyScrolling()
     makeShortcuts();
     m_shortcutActions->magicCopyScrolling();
 }
+
+void AppDelegate::showHintPopupWithMode(const std::optional<QString>& mode)
+{
+    if (!m_services.shortcutFeatures.canShowHintPopup()) {
+        return;
+    }
+    makeShortcuts();
+    m_shortcutActions->showHintPopup(mode);
+}
+
+void AppDelegate::showAskModeFromMenu()
+{
+    showHintPopupWithMode(QStringLiteral("Ask"));
+}
+
+void AppDelegate::showWriteModeFromMenu()
+{
+    showHintPopupWithMode(QStringLiteral("Write"));
+}
+
+void AppDelegate::showAgentModeFromMenu()
+{
+    showHintPopupWithMode(QStringLiteral("Agent"));
+}

@@ -23,6 +23,7 @@
 #include "platform/PermissionProbe.h"
 #include "platform/Workspace.h"
 #include "paste/EnrichedPasteManager.h"
+#include "popup/HintJson.h"
 #include "updates/FeatureNotificationManager.h"
 #include "updates/SoftwareUpdateManager.h"
 #include "updates/UpdateNoticeWindow.h"
@@ -47,6 +48,10 @@ ShortcutFeatures productionShortcutFeatures()
         }
         return EnrichedPasteManager::shared().performEnrichedPaste(std::move(hintJson), std::move(mode),
                                                                    std::move(selectedText), std::move(paths));
+    };
+    // A spell cast sends the spell's name as the sticky hint of the popup's hint format.
+    features.createHintJson = [](std::optional<QString> hint, std::optional<QString> stickyHint) {
+        return createHintJson(hint, stickyHint, std::nullopt);
     };
     return features;
 }

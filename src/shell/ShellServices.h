@@ -67,6 +67,9 @@ struct ShellServices {
     std::function<void(AppTab tab)> showAppWindow;
     // Whether the main window has a taskbar entry, the counterpart of the application's dock icon.
     std::function<void(bool shown)> setShownInTaskbar;
+    // Makes the chat popup's controller (its window waits for the first opening); empty while the
+    // popup is not built in.
+    std::function<void()> makeHintPopupController;
     // Starts the software updater with its daily checks (the launch does it once).
     std::function<void()> startUpdater;
     // An update check the user asked for; while empty the menu offers none.

@@ -190,3 +190,42 @@ TEST(AppDelegateHandlersTest, ActionsNoMenuRowReaches)
     delegate->createNewSession();
     EXPECT_TRUE(BackendTestBed::waitUntil([&] { return shell.sessions.sessions().size() == sessions + 1; }));
 }
+
+// The popup's four delegate actions open it as its shortcuts do, behind the same gates; session
+// changes hand the session's files to it. Without the popup built in, none of them does anything.
+TEST(AppDelegateHandlersTest, PopupActionsOpenItInTheirModeAndSessionsHandItTheirFiles)
+{
+    for (const bool builtIn : {true, false}) {
+        SCOPED_TRACE(builtIn ? "popup built in" : "no popup");
+        ShellTestBed shell(/*signedUp=*/true);
+        QStringList calls;
+        if (builtIn) {
+            shell.makeHintPopupController = [&calls] { calls << QStringLiteral("made"); };
+            shell.shortcutFeatures.showHintPopup = [&calls](std::optional<QString> mode) -> QCoro::Task<> {
+                calls << QStringLiteral("popup ") + mode.value_or(QStringLiteral("nil"));
+                co_return;
+            };
+            shell.shortcutFeatures.updateCurrentSessionContextPaths = [&calls](const QStringList& paths) {
+                calls << QStringLiteral("context ") + QString::number(paths.size());
+            };
+        }
+        auto delegate = shell.launchedDelegate();
+        calls.removeAll(QStringLiteral("context 0")); // the first session's hand-over
+        EXPECT_EQ(calls.count(QStringLiteral("made")), builtIn ? 1 : 0);
+        calls.clear();
+
+        delegate->showAskModeFromMenu();
+        delegate->showWriteModeFromMenu();
+        delegate->showAgentModeFromMenu();
+        delegate->showHintPopupWithMode(std::nullopt);
+        const QStringList opened = {QStringLiteral("popup Ask"), QStringLiteral("popup Write"),
+                                    QStringLiteral("popup Agent"), QStringLiteral("popup nil")};
+        BackendTestBed::waitUntil([&] { return calls.count(QStringLiteral("context 0")) == 4; }, 2s);
+        EXPECT_EQ(calls.filter(QStringLiteral("popup ")), builtIn ? opened : QStringList());
+
+        calls.clear();
+        shell.notifications.post(NotificationNames::sessionDidChange);
+        ShellTestBed::settle();
+        EXPECT_EQ(calls, builtIn ? QStringList{QStringLiteral("context 0")} : QStringList());
+    }
+}

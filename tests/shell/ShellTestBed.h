@@ -85,6 +85,7 @@ public:
             },
             .showAppWindow = [this](AppTab tab) { appWindowShows << tab; },
             .setShownInTaskbar = [this](bool shown) { taskbarEntries << shown; },
+            .makeHintPopupController = makeHintPopupController,
             .startUpdater = [this] { touches << QStringLiteral("updater"); },
             .checkForUpdates = [this] { ++updateChecks; },
             .showUpdateNotice = [this] { ++updateNoticesShown; },
@@ -188,6 +189,8 @@ public:
     AppDelegate::Timing timing;
     // No feature is built in unless a test puts it here before making the delegate.
     ShortcutFeatures shortcutFeatures;
+    // Made at launch when a test puts something here.
+    std::function<void()> makeHintPopupController;
 
     Session sessionAnswer;
     QStringList touches;

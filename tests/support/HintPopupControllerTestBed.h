@@ -29,7 +29,8 @@ struct HintPopupControllerTestBed {
             .windowSystem = windows,
             .toasts = toasts,
             .ownProcessId = ownPid,
-            .makePanel = [this](HintPopupViewModel&, std::function<void()> close) -> std::unique_ptr<HintPopupPanel> {
+            .makePanel = [this](HintPopupViewModel&, std::function<void()> close,
+                                std::function<void()>) -> std::unique_ptr<HintPopupPanel> {
                 closeAction = std::move(close);
                 auto made = std::make_unique<FakeHintPopupPanel>();
                 panel = made.get();
