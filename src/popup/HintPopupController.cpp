@@ -69,6 +69,12 @@ HintPopupController::HintPopupController(HintPopupControllerServices services, H
 
 HintPopupController::~HintPopupController() = default;
 
+HintPopupController& HintPopupController::shared()
+{
+    static HintPopupController* const instance = new HintPopupController();
+    return *instance;
+}
+
 // MARK: - Opening
 
 void HintPopupController::presentPopup(bool resetViewModel, std::optional<QPoint> point)

@@ -40,6 +40,9 @@ public:
                                  QObject* parent = nullptr);
     ~HintPopupController() override;
 
+    // The process's controller with the production services, made on first use.
+    static HintPopupController& shared();
+
     HintPopupViewModel& viewModel() const { return *m_viewModel; }
     HintPopupPanel* panel() const { return m_panel.get(); }
     const std::optional<HintPopupSnapshot>& lastSnapshot() const { return m_lastSnapshot; }
@@ -52,6 +55,9 @@ public:
     // Opening and closing. The entries return at once; the work runs in tasks.
     void presentPopup(bool resetViewModel, std::optional<QPoint> point = std::nullopt);
     void presentPopup(const QString& mode, bool resetViewModel, std::optional<QPoint> point = std::nullopt);
+    // The same, awaitable: the mode first when there is one, then the opening, then the session's
+    // files.
+    QCoro::Task<> present(std::optional<QString> mode, bool resetViewModel, std::optional<QPoint> point);
     QCoro::Task<> showWindowAsync(bool resetViewModel, std::optional<QPoint> point);
     QCoro::Task<> closeWindowAsync();
     // The close button and the close action of the views: the large preview, then the popup.
@@ -86,7 +92,6 @@ Q_SIGNALS:
     void popupClosed();
 
 private:
-    QCoro::Task<> present(std::optional<QString> mode, bool resetViewModel, std::optional<QPoint> point);
     // The window in front, unless it is one of ours.
     std::optional<FocusedWindow> foreignFocusedWindow();
     void setOriginatingApp(std::optional<FocusedWindow> window);

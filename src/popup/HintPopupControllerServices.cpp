@@ -8,6 +8,8 @@
 #include "core/UserDefaults.h"
 #include "core/services/APIClient.h"
 #include "paste/EnrichedPasteManager.h"
+#include "popup/HintPopupWidgetPanel.h"
+#include "popup/HintPopupWindow.h"
 #include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
@@ -21,7 +23,11 @@ HintPopupControllerServices HintPopupControllerServices::shared()
         .windowSystem = WindowSystem::shared(),
         .toasts = ToastPresenter::shared(),
         .ownProcessId = QCoreApplication::applicationPid(),
-        .makePanel = {},
+        .makePanel = [](HintPopupViewModel& viewModel, std::function<void()> closeAction,
+                        std::function<void()> enterAction) -> std::unique_ptr<HintPopupPanel> {
+            return std::make_unique<HintPopupWidgetPanel>(
+                new HintPopupWindow(viewModel, std::move(closeAction), std::move(enterAction)), WindowSystem::shared());
+        },
         .pointerPosition = [] { return QCursor::pos(); },
         .closeLargePreview = {},
         .deviceId = [] { return AnalyticsManager::shared().getDeviceId(); },

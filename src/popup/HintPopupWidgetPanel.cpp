@@ -105,6 +105,17 @@ int HintPopupWidgetPanel::contentHeight()
 
 bool HintPopupWidgetPanel::eventFilter(QObject* watched, QEvent* event)
 {
+
+    if (watched == m_widget && event->type() == QEvent::WinIdChange && m_widget->isVisible()) {
+        // The first HTML content makes the toolkit build the window anew, which loses the focus
+        // and the place on every desktop: the popup keeps both.
+        QTimer::singleShot(0, this, [this] {
+            if (m_widget && m_widget->isVisible()) {
+                showAndActivate();
+                m_windowSystem.setShownOnAllDesktops(quint64(m_widget->winId()));
+            }
+        });
+    }
     if (watched == m_widget && event->type() == QEvent::Resize && m_widget->isVisible()) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         if (size != m_setSize) {

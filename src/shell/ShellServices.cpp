@@ -24,6 +24,8 @@
 #include "platform/Workspace.h"
 #include "paste/EnrichedPasteManager.h"
 #include "popup/HintJson.h"
+#include "popup/HintPopupController.h"
+#include "popup/HintPopupViewModel.h"
 #include "updates/FeatureNotificationManager.h"
 #include "updates/SoftwareUpdateManager.h"
 #include "updates/UpdateNoticeWindow.h"
@@ -48,6 +50,12 @@ ShortcutFeatures productionShortcutFeatures()
         }
         return EnrichedPasteManager::shared().performEnrichedPaste(std::move(hintJson), std::move(mode),
                                                                    std::move(selectedText), std::move(paths));
+    };
+    features.showHintPopup = [](std::optional<QString> mode) {
+        return HintPopupController::shared().present(std::move(mode), true, std::nullopt);
+    };
+    features.updateCurrentSessionContextPaths = [](const QStringList& paths) {
+        HintPopupController::shared().viewModel().updateCurrentSessionContextPaths(paths);
     };
     // A spell cast sends the spell's name as the sticky hint of the popup's hint format.
     features.createHintJson = [](std::optional<QString> hint, std::optional<QString> stickyHint) {
@@ -87,6 +95,7 @@ ShellServices ShellServices::shared()
         .showSignInFlow = [] { UnifiedAppWindow::showAuth(); },
         .showAppWindow = [](AppTab tab) { UnifiedAppWindow::show(tab); },
         .setShownInTaskbar = [](bool shown) { UnifiedAppWindow::shared().setShownInTaskbar(shown); },
+        .makeHintPopupController = [] { HintPopupController::shared(); },
         .startUpdater = [] { SoftwareUpdateManager::shared(); },
         .checkForUpdates = [] { SoftwareUpdateManager::shared().checkForUpdates(); },
         .showUpdateNotice = [] { UpdateNoticeWindow::showIfNeeded(); },

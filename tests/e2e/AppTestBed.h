@@ -23,6 +23,8 @@ protected:
                    Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
                                        R"("screenshot_count":0,"content_paths":[]})"));
         backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
+        // The popup's spell list loads when the application starts.
+        backend.on("GET", "/api/v1/spells/", Response::json(200, "[]"));
     }
 
     // The requests so far whose path starts with `prefix`.

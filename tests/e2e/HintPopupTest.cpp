@@ -1,0 +1,156 @@
+#include "AppTestBed.h"
+#include "TypingTarget.h"
+#include "X11TestPointer.h"
+
+#include "core/UserDefaults.h"
+#include "platform/x11/X11WindowSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+using namespace std::chrono_literals;
+
+// The chat popup in the built application, signed up, against a FakeBackend whose agent chat
+// streams the lines a test gives it.
+class HintPopupTest : public AppTestBed {
+protected:
+    // The popup is up and has the keyboard.
+    bool popupHasTheKeyboard()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                X11WindowSystem windows(X11Connection::shared());
+                const std::optional<FocusedWindow> focused = windows.focusedWindow();
+                return popupFrame() && focused && focused->application.processIdentifier == app.process().processId();
+            },
+            10000);
+    }
+
+    void agentAnswers(const QList<QByteArray>& lines)
+    {
+        Response response;
+        response.headers = {{"Content-Type", "text/event-stream"}, {"X-Request-ID", "req-42"}};
+        for (const QByteArray& line : lines) {
+            response.chunks << FakeBackend::Chunk{"data: " + line + "\n", 0ms};
+        }
+        backend.on("POST", "/api/v1/agent/chat", response);
+    }
+
+    // The user typing plain letters and spaces.
+    void type(const QString& text)
+    {
+        for (const QChar c : text) {
+            press({c == u' ' ? QStringLiteral("space") : QString(c)});
+        }
+    }
+
+    // The popup: the application's window of the popup's first width (no size is stored yet).
+    std::optional<QRect> popupFrame()
+    {
+        X11WindowSystem windows(X11Connection::shared());
+        for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
+            if (window.ownerProcessIdentifier == app.process().processId() && window.bounds &&
+                window.bounds->width() == 400) {
+                return window.bounds;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Whether a web engine process runs under the application.
+    bool webEngineRuns()
+    {
+        const QString parent = QString::number(app.process().processId());
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly) || !comm.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            const QList<QByteArray> fields = stat.readAll().split(' ');
+            if (fields.size() > 3 && fields.at(3) == parent.toLatin1() && comm.readAll().startsWith("QtWebEngine")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const FakeBackend::FormPart* part(const FakeBackend::Request& request, const QByteArray& name)
+    {
+        m_parts = request.formParts().value_or(QList<FakeBackend::FormPart>());
+        for (const FakeBackend::FormPart& p : m_parts) {
+            if (p.name == name) {
+                return &p;
+            }
+        }
+        return nullptr;
+    }
+
+    X11TestPointer pointer;
+
+private:
+    QList<FakeBackend::FormPart> m_parts;
+};
+
+TEST_F(HintPopupTest, AltLAndAltIAskTheAgentBesideThePointerWithTheTargetsWindowAndImage)
+{
+    startSignedUp();
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    EXPECT_FALSE(webEngineRuns()) << "no web engine before the first popup";
+    agentAnswers({R"({"thinking":"hmm"})", R"({"result":"It is a test."})"});
+    const struct {
+        const char* keys;
+        const char* mode;
+    } cases[] = {{"l", "chat"}, {"i", "agentic"}};
+    qsizetype sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const QPoint at(200, 150);
+        pointer.moveTo(at);
+        press({QStringLiteral("Alt_L"), QString::fromLatin1(c.keys)});
+        ASSERT_TRUE(popupHasTheKeyboard());
+        const QRect frame = *popupFrame();
+        EXPECT_EQ(frame.topLeft(), at + QPoint(0, 20));
+
+        type(QStringLiteral("what is this"));
+        press({QStringLiteral("Return")});
+        ASSERT_TRUE(waitForRequestsUnder("/api/v1/agent/chat", ++sent));
+        const FakeBackend::Request request = requestsUnder("/api/v1/agent/chat").last();
+        ASSERT_NE(part(request, "mode"), nullptr);
+        EXPECT_EQ(part(request, "mode")->value, QByteArray(c.mode));
+        EXPECT_EQ(part(request, "message")->value, QByteArray("what is this"));
+        ASSERT_NE(part(request, "window_info"), nullptr);
+        EXPECT_TRUE(part(request, "window_info")->value.contains("Typing target"));
+        ASSERT_NE(part(request, "screenshot"), nullptr);
+        EXPECT_TRUE(part(request, "screenshot")->value.startsWith("\x89PNG"));
+        EXPECT_TRUE(logs(QStringLiteral("✅ [AGENTIC COMPLETE]")));
+
+        press({QStringLiteral("Escape")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000));
+    }
+    EXPECT_TRUE(target.text().isEmpty()) << "nothing typed into the target";
+}
+
+TEST_F(HintPopupTest, AltWWithoutPreviewTypesTheAnswerIntoTheTarget)
+{
+    UserDefaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                 QStringLiteral("/Quorbelle/Quorbelle.conf"))
+        .setBool(QStringLiteral("enablePastePreview"), false);
+    startSignedUp();
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    Response response;
+    response.headers = {{"Content-Type", "text/event-stream"}};
+    response.chunks << FakeBackend::Chunk{"data: {\"text\":\"Fixed text\"}\n", 0ms};
+    backend.on("POST", "/api/v1/predict/paste", response);
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("w")});
+    ASSERT_TRUE(popupHasTheKeyboard());
+    type(QStringLiteral("fix it"));
+    press({QStringLiteral("Return")});
+
+    ASSERT_TRUE(target.waitForText(QStringLiteral("Fixed text"))) << target.text().toStdString();
+    EXPECT_FALSE(popupFrame().has_value());
+}
