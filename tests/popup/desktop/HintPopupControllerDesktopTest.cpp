@@ -91,6 +91,7 @@ TEST_F(HintPopupControllerDesktopTest, OpensBesideThePointerAndEscapeGivesTheKey
     const QPoint at(300, 200);
     pointer.moveTo(at);
     ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == at; }));
+    ASSERT_TRUE(focusIsOn(target.windowId()));
 
     open();
     EXPECT_EQ(controller->originatingApp()->id, target.windowId());
@@ -115,6 +116,7 @@ TEST_F(HintPopupControllerDesktopTest, FollowsTheWindowsTheUserGoesToButNeverOur
     ASSERT_TRUE(first.start(TypingTarget::Field::richText, QStringLiteral("First")));
     TypingTarget second;
     ASSERT_TRUE(second.start(TypingTarget::Field::richText, QStringLiteral("Second")));
+    ASSERT_TRUE(focusIsOn(second.windowId())) << "the window manager has made it the active window";
     open();
     EXPECT_EQ(controller->originatingApp()->id, second.windowId());
 
