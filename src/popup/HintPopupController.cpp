@@ -34,8 +34,10 @@ HintPopupController::HintPopupController(HintPopupControllerServices services, H
     : HintPopupHost(parent)
     , m_services(std::move(services))
     , m_logger(m_services.logger)
+    , m_docking(m_services.windowSystem, m_services.logger)
 {
     m_viewModel = new HintPopupViewModel(this, std::move(viewModelServices), this);
+    m_pasteBack = makePasteBack();
     const QPointer<HintPopupController> self(this);
     m_keyMonitor = std::make_unique<HintPopupKeyMonitor>(
         m_logger, HintPopupKeyMonitor::Hooks{
@@ -191,6 +193,11 @@ void HintPopupController::openPanel(std::optional<QPoint> point)
              (m_panel->isActive() ? QStringLiteral("true") : QStringLiteral("false")));
     startObservingFrontmostApp();
     registerKeyMonitor();
+    if (m_services.userDefaults.boolValue(snappedRightKey, false)) {
+        // A popup closed while docked opens docked again, without the move being shown.
+        m_viewModel->setIsSnappedRight(false);
+        toggleSnapRightEdge(dockedDefaultWidth, false);
+    }
     Q_EMIT popupShown();
 }
 
@@ -278,6 +285,9 @@ QCoro::Task<> HintPopupController::closeWindowAsync()
     setOriginatingApp(std::nullopt);
     m_viewModel->updateOriginatingApp(std::nullopt);
     m_services.userDefaults.setBool(snappedRightKey, m_viewModel->isSnappedRight());
+    if (m_viewModel->isSnappedRight()) {
+        restoreAdjustedWindows();
+    }
     HintPopupSnapshot snapshot = m_viewModel->makeSnapshot();
     if (!snapshot.turns.isEmpty()) {
         m_lastSnapshot = std::move(snapshot);
@@ -338,6 +348,9 @@ void HintPopupController::followFrontWindow()
     QLOG(m_logger, LogLevel::debug, "startObservingFrontmostApp()",
          QStringLiteral("HintPopupController: Updated originating app to ") +
              identifierOf(front, QStringLiteral("Unknown")) + QStringLiteral(" via observer"));
+    if (m_viewModel->isSnappedRight()) {
+        shrinkOriginatingWindow(front->application);
+    }
 }
 
 QCoro::Task<bool> HintPopupController::activateOriginatingApp()

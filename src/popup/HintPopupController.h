@@ -6,6 +6,8 @@
 #include "popup/HintPopupPanel.h"
 #include "popup/HintPopupServices.h"
 #include "popup/HintPopupSnapshot.h"
+#include "popup/PreviewPasteBack.h"
+#include "popup/RightEdgeDocking.h"
 
 #include "core/services/AgentAPIMode.h"
 
@@ -68,6 +70,17 @@ public:
     void registerKeyMonitor();
     void unregisterKeyMonitor();
 
+    // Docking at the right edge of the screen, narrowing the windows the user goes to meanwhile.
+    static constexpr int dockedDefaultWidth = RightEdgeDocking::defaultDockedWidth;
+    void toggleSnapRightEdge(int defaultWidth, bool withAnimation);
+    void shrinkOriginatingWindow(const RunningApplication& application);
+    void restoreAdjustedWindows();
+    const RightEdgeDocking& docking() const { return m_docking; }
+
+    // Pastes the previewed answer back into the window the popup serves.
+    void acceptPastePreview(const QString& contentToPaste, bool isImage);
+    const PreviewPasteBack& pasteBack() const { return *m_pasteBack; }
+
     // Enter action and agent chat.
     QCoro::Task<> triggerEnterActionAsync();
     void generatePasteResponse(const std::optional<QString>& hintJson, const QString& mode,
@@ -106,6 +119,7 @@ private:
     QCoro::Task<> pasteWhenBack(std::optional<FocusedWindow> target, std::optional<QString> hintJson, QString mode,
                                 QSet<QString> selectedContextPaths);
     QCoro::Task<std::optional<QByteArray>> screenshotOf(RunningApplication application);
+    PreviewPasteBack* makePasteBack();
     QCoro::Task<> runAgentStream(AgentChatRequest request, AgentAPIMode mode);
 
     HintPopupControllerServices m_services;
@@ -113,6 +127,8 @@ private:
     HintPopupViewModel* m_viewModel = nullptr;
     std::unique_ptr<HintPopupPanel> m_panel;
     std::unique_ptr<HintPopupKeyMonitor> m_keyMonitor;
+    RightEdgeDocking m_docking;
+    PreviewPasteBack* m_pasteBack = nullptr;
     QTimer m_frontWindowPoll;
     std::optional<FocusedWindow> m_originatingApp;
     std::optional<HintPopupSnapshot> m_lastSnapshot;

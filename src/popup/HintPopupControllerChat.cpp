@@ -119,11 +119,13 @@ QCoro::Task<> HintPopupController::triggerEnterActionAsync()
         co_await handleAgenticChatSubmit(AgentAPIMode::agentic);
     } else if (mode == HintPopupViewModel::writeMode && model.isPreviewEnabled()) {
         if (model.lastTurnHasResponse() && model.hintInput().isEmpty()) {
-            if (!model.turns().last().pastePreview) {
+            if (const std::optional<QString> preview = model.turns().last().pastePreview) {
+                closeLargePreview();
+                acceptPastePreview(*preview, false);
+            } else {
                 model.setWarningMessage(
                     QStringLiteral("No content to paste, please instruct the agent to generate pasteable content"));
             }
-            // Pasting the previewed answer back is not part of this build: Return does nothing then.
             co_return;
         }
         co_await handleAgenticChatSubmit(AgentAPIMode::write);

@@ -1,5 +1,6 @@
 #include "popup/HintPopupControllerServices.h"
 
+#include "capture/AccessibilityManager.h"
 #include "capture/ScreenshotManager.h"
 #include "capture/SessionManager.h"
 #include "core/AnalyticsManager.h"
@@ -7,9 +8,11 @@
 #include "core/ToastPresenter.h"
 #include "core/UserDefaults.h"
 #include "core/services/APIClient.h"
+#include "paste/CursorEmojiOverlay.h"
 #include "paste/EnrichedPasteManager.h"
 #include "popup/HintPopupWidgetPanel.h"
 #include "popup/HintPopupWindow.h"
+#include "popup/LargePreviewController.h"
 #include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
@@ -29,7 +32,20 @@ HintPopupControllerServices HintPopupControllerServices::shared()
                 new HintPopupWindow(viewModel, std::move(closeAction), std::move(enterAction)), WindowSystem::shared());
         },
         .pointerPosition = [] { return QCursor::pos(); },
-        .closeLargePreview = {},
+        .closeLargePreview = [] { LargePreviewController::shared().closePreview(); },
+        .ensureAccessibilityPermissions = [] { return AccessibilityManager::shared().ensureAccessibilityPermissions(); },
+        .showCursorOverlay = [] { CursorEmojiOverlay::shared().show(); },
+        .hideCursorOverlay = [] { CursorEmojiOverlay::shared().hide(); },
+        .captureFrontWindow = [] { return ScreenshotManager::shared().captureScreenshot(true); },
+        .pasteText = [](QString text, quint64 window) {
+            return EnrichedPasteManager::shared().pasteText(std::move(text), window);
+        },
+        .pasteImage = [](QString base64, quint64 window) {
+            return EnrichedPasteManager::shared().pasteImage(std::move(base64), window);
+        },
+        .trackPasteToApp = [](const AnalyticsManager::PasteToApp& paste) {
+            AnalyticsManager::shared().trackPasteToApp(paste);
+        },
         .deviceId = [] { return AnalyticsManager::shared().getDeviceId(); },
         .currentSessionId = []() -> std::optional<QString> {
             if (const std::optional<Session> session = SessionManager::shared().currentSession()) {

@@ -40,6 +40,16 @@ struct HintPopupControllerServices {
         makePanel;
     std::function<QPoint()> pointerPosition;
     std::function<void()> closeLargePreview;
+    // Whether other applications' windows may be read and moved; asks for it when not.
+    std::function<bool()> ensureAccessibilityPermissions;
+    // Pasting a previewed answer back: the pointer's busy sign, a capture of the front window and
+    // the pastes into one window.
+    std::function<void()> showCursorOverlay;
+    std::function<void()> hideCursorOverlay;
+    std::function<QCoro::Task<std::optional<QImage>>()> captureFrontWindow;
+    std::function<QCoro::Task<bool>(QString text, quint64 window)> pasteText;
+    std::function<QCoro::Task<bool>(QString base64, quint64 window)> pasteImage;
+    std::function<void(const AnalyticsManager::PasteToApp&)> trackPasteToApp;
 
     std::function<QString()> deviceId;
     // The current session's identifier and its capture files; none without a session.

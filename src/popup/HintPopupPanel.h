@@ -22,6 +22,7 @@ public:
     virtual QRect frame() const = 0;
     virtual void setFrame(const QRect& frame) = 0;
     virtual QSize minimumSize() const = 0;
+    virtual QSize maximumSize() const = 0;
     virtual void setSizeLimits(QSize minimum, QSize maximum) = 0;
     // The height its content needs at the current width.
     virtual int contentHeight() = 0;

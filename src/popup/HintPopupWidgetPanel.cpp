@@ -78,6 +78,11 @@ QSize HintPopupWidgetPanel::minimumSize() const
     return m_widget ? m_widget->minimumSize() : QSize();
 }
 
+QSize HintPopupWidgetPanel::maximumSize() const
+{
+    return m_widget ? m_widget->maximumSize() : QSize();
+}
+
 void HintPopupWidgetPanel::setSizeLimits(QSize minimum, QSize maximum)
 {
     if (!m_widget) {

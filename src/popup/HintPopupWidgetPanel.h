@@ -31,6 +31,7 @@ public:
     QRect frame() const override;
     void setFrame(const QRect& frame) override;
     QSize minimumSize() const override;
+    QSize maximumSize() const override;
     void setSizeLimits(QSize minimum, QSize maximum) override;
     int contentHeight() override;
 

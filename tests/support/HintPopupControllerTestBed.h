@@ -38,6 +38,23 @@ struct HintPopupControllerTestBed {
             },
             .pointerPosition = [this] { return pointer; },
             .closeLargePreview = [this] { steps.append(QStringLiteral("closeLargePreview")); },
+            .ensureAccessibilityPermissions = [] { return true; },
+            .showCursorOverlay = [this] { steps.append(QStringLiteral("overlay shown")); },
+            .hideCursorOverlay = [this] { steps.append(QStringLiteral("overlay hidden")); },
+            .captureFrontWindow = [this]() -> QCoro::Task<std::optional<QImage>> {
+                QImage image(4, 3, QImage::Format_RGB32);
+                image.fill(frontCaptures++ == 0 ? Qt::white : pastedLook);
+                co_return image;
+            },
+            .pasteText = [this](QString text, quint64 window) -> QCoro::Task<bool> {
+                pastedBack.append({text, window});
+                co_return true;
+            },
+            .pasteImage = [this](QString base64, quint64 window) -> QCoro::Task<bool> {
+                pastedBack.append({base64, window});
+                co_return true;
+            },
+            .trackPasteToApp = [this](const AnalyticsManager::PasteToApp& paste) { pastesTracked.append(paste); },
             .deviceId = [] { return BackendTestBed::deviceId; },
             .currentSessionId = [this] { return sessionId; },
             .currentSessionContentPaths = [this] { return sessionPaths; },
@@ -111,4 +128,10 @@ struct HintPopupControllerTestBed {
     QList<Stream> streams;
     QList<AnalyticsManager::AgenticQuery> queries;
     QList<std::pair<std::optional<QString>, QString>> pastes;
+    // The paste-back: what was pasted into which window, the front window's captures (white, then
+    // `pastedLook`) and the analytics events.
+    QList<std::pair<QString, quint64>> pastedBack;
+    int frontCaptures = 0;
+    QColor pastedLook = Qt::black;
+    QList<AnalyticsManager::PasteToApp> pastesTracked;
 };

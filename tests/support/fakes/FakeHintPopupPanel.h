@@ -31,6 +31,7 @@ public:
     QRect frame() const override { return currentFrame; }
     void setFrame(const QRect& frame) override { currentFrame = frame; }
     QSize minimumSize() const override { return minimum; }
+    QSize maximumSize() const override { return maximum; }
     void setSizeLimits(QSize min, QSize max) override
     {
         minimum = min;
