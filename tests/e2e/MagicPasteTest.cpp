@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -190,4 +192,40 @@ TEST_F(MagicPasteTest, AQueuedImageWaitsInTheListAndItsPasteButtonPutsItBackInto
     }, 15s)) << target.text().toStdString();
     EXPECT_EQ(target.state().value(QStringLiteral("images")).toArray().first().toString(), QStringLiteral("40x30"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !resultList(); }, 5000)) << "the pasted result leaves the list";
+}
+
+TEST_F(MagicPasteTest, AltVTypesAndPastesIntoAGtkEditor)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("note.txt"));
+    QProcess editor;
+    editor.start(QStringLiteral("mousepad"), {QStringLiteral("--disable-server"), path});
+    ASSERT_TRUE(editor.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<RunningApplication> front = WindowSystem::shared().frontmostApplication();
+            return front && front->processIdentifier == editor.processId();
+        },
+        15000));
+    stream({R"({"text":"Hi<qrb_return>café 中文 😀 "})", R"({"text_paste":"and pasted"})"});
+
+    pressAltV();
+    ASSERT_TRUE(logs(QStringLiteral("✨ Enriched paste completed successfully")));
+
+    // The editor fetches the pasted text from the clipboard after the chord: saved again until
+    // the file holds it.
+    const QString expected = QStringLiteral("Hi\ncafé 中文 😀 and pasted");
+    QString saved;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            press({QStringLiteral("Control_L"), QStringLiteral("s")});
+            QTest::qWait(100);
+            QFile file(path);
+            saved = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+            return saved == expected;
+        },
+        10000));
+    EXPECT_EQ(saved, expected);
+    editor.kill();
+    editor.waitForFinished();
 }
