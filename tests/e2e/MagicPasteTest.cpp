@@ -172,6 +172,10 @@ TEST_F(MagicPasteTest, AQueuedImageWaitsInTheListAndItsPasteButtonPutsItBackInto
     TypingTarget target;
     ASSERT_TRUE(target.start());
     stream({QByteArray(R"({"mode":"async_paste","image":")") + pngBase64(40, 30).toLatin1() + R"("})"});
+    // A pointer left over the list's place by an earlier test would hover the row and open its
+    // detail panel over the button.
+    X11TestPointer pointer;
+    pointer.moveTo({10, 10});
 
     pressAltV();
     ASSERT_TRUE(logs(QStringLiteral("✨ New paste list popup shown.")));
@@ -184,7 +188,6 @@ TEST_F(MagicPasteTest, AQueuedImageWaitsInTheListAndItsPasteButtonPutsItBackInto
     std::optional<QPoint> paste;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (paste = primaryButtonIn(*list)).has_value(); }, 5000));
 
-    X11TestPointer pointer;
     pointer.click(*paste);
 
     ASSERT_TRUE(target.waitFor([](const QJsonObject& state) {
@@ -212,20 +215,20 @@ TEST_F(MagicPasteTest, AltVTypesAndPastesIntoAGtkEditor)
     pressAltV();
     ASSERT_TRUE(logs(QStringLiteral("✨ Enriched paste completed successfully")));
 
-    // The editor fetches the pasted text from the clipboard after the chord: saved again until
-    // the file holds it.
+    // The editor fetches the pasted text from the clipboard after the chord, so a save may still
+    // miss it: saved again until the file holds it.
     const QString expected = QStringLiteral("Hi\ncafé 中文 😀 and pasted");
     QString saved;
+    const auto fileHoldsExpected = [&] {
+        QFile file(path);
+        saved = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+        return saved == expected;
+    };
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             press({QStringLiteral("Control_L"), QStringLiteral("s")});
-            QTest::qWait(100);
-            QFile file(path);
-            saved = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-            return saved == expected;
+            return QTest::qWaitFor(fileHoldsExpected, 2000);
         },
-        10000));
+        20000));
     EXPECT_EQ(saved, expected);
-    editor.kill();
-    editor.waitForFinished();
 }
