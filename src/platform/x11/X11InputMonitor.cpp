@@ -69,6 +69,9 @@ void X11InputMonitor::removeMonitor(Token token)
     }
 }
 
+// Arming waits until the server has heard it, so every press after the caller's return counts. A
+// press reported before (under a monitor already removed) may still be on its way: it carries an
+// older sequence number and is dropped.
 void X11InputMonitor::selectRawPresses(bool selected)
 {
     struct {
@@ -79,8 +82,16 @@ void X11InputMonitor::selectRawPresses(bool selected)
     mask.head.mask_len = 1;
     mask.bits = selected ? XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS : 0;
     xcb_connection_t* c = m_x11->connection();
-    xcb_input_xi_select_events(c, m_x11->root(), 1, &mask.head);
-    xcb_flush(c);
+    if (!selected) {
+        xcb_input_xi_select_events(c, m_x11->root(), 1, &mask.head);
+        xcb_flush(c);
+        return;
+    }
+    const xcb_void_cookie_t cookie = xcb_input_xi_select_events_checked(c, m_x11->root(), 1, &mask.head);
+    m_armedSequence = cookie.sequence;
+    free(xcb_request_check(c, cookie));
+    // Events read while waiting sit in xcb's queue, where the socket notifier does not see them.
+    QMetaObject::invokeMethod(this, &X11InputMonitor::readEvents, Qt::QueuedConnection);
 }
 
 void X11InputMonitor::readEvents()
@@ -90,9 +101,11 @@ void X11InputMonitor::readEvents()
         const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
         const bool rawPress = (event->response_type & 0x7f) == XCB_GE_GENERIC && generic->extension == m_opcode &&
                               generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
-        const quint32 button = rawPress ? reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event)->detail : 0;
+        const auto* press = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event);
+        const bool sinceArmed = rawPress && qint32(press->full_sequence - m_armedSequence) >= 0;
+        const quint32 button = sinceArmed ? press->detail : 0;
         free(event);
-        if (rawPress) {
+        if (sinceArmed) {
             handleButton(button);
         }
     }

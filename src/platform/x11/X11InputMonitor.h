@@ -35,4 +35,7 @@ private:
     quint8 m_opcode = 0;
     QMap<Token, Handler> m_handlers;
     Token m_lastToken = 0;
+    // The sequence number of the request that last armed the monitor: presses the server reported
+    // before it carry a lower one.
+    quint32 m_armedSequence = 0;
 };

@@ -52,6 +52,23 @@ TEST_F(X11InputMonitorTest, HearsLeftAndRightPressesButNotTheWheelOrTheMiddleBut
     monitor.removeMonitor(*again);
 }
 
+TEST_F(X11InputMonitorTest, APressFromBeforeAMonitorWasAddedIsNotHeardByIt)
+{
+    // The first monitor's press is still unread when it is removed: it counts for no later monitor
+    // (a stale press would make 20 or 210 of the 10 and 110 below).
+    const std::optional<InputMonitor::Token> first = monitor.addMouseDownMonitor([this] { ++presses; });
+    pointer.click(inTarget);
+    monitor.removeMonitor(*first);
+    const std::optional<InputMonitor::Token> second = monitor.addMouseDownMonitor([this] { presses += 10; });
+    pointer.click(inTarget);
+    EXPECT_TRUE(heard(10)) << presses;
+    monitor.removeMonitor(*second);
+    const std::optional<InputMonitor::Token> third = monitor.addMouseDownMonitor([this] { presses += 100; });
+    pointer.click(inTarget);
+    EXPECT_TRUE(heard(110)) << presses;
+    monitor.removeMonitor(*third);
+}
+
 TEST_F(X11InputMonitorTest, PressesOnOurOwnWindowsDoNotCount)
 {
     QWidget own;
