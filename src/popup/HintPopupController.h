@@ -47,7 +47,7 @@ public:
 
     HintPopupViewModel& viewModel() const { return *m_viewModel; }
     HintPopupPanel* panel() const { return m_panel.get(); }
-    const std::optional<HintPopupSnapshot>& lastSnapshot() const { return m_lastSnapshot; }
+    const std::optional<HintPopupSnapshot>& lastSnapshot() const override { return m_lastSnapshot; }
     bool isSaveSpellPopoverVisible() const { return m_isSaveSpellPopoverVisible; }
     bool isChatStreaming() const { return m_isChatStreaming; }
     bool isKeyMonitorRegistered() const { return m_keyMonitor->isInstalled(); }

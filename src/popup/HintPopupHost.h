@@ -2,6 +2,7 @@
 
 #include "paste/SpellbookController.h"
 #include "platform/WindowSystem.h"
+#include "popup/HintPopupSnapshot.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>
@@ -26,4 +27,6 @@ public:
     virtual QCoro::Task<bool> activateOriginatingApp() = 0;
     // Gives the keyboard back to the popup after a paste into the originating window.
     virtual void activatePopup() = 0;
+    // The conversation kept when the popup last closed with turns; none before that.
+    virtual const std::optional<HintPopupSnapshot>& lastSnapshot() const = 0;
 };

@@ -1,16 +1,25 @@
 #include "popup/HintPopupWindow.h"
 
+#include "capture/SessionManager.h"
+#include "core/AnalyticsManager.h"
+#include "core/AppSettings.h"
 #include "core/ConfigManager.h"
 #include "core/Logger.h"
 #include "core/ResourceManager.h"
 #include "paste/SpellbookIcon.h"
+#include "paste/SpellbookView.h"
 #include "paste/SpellbookViewModel.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
+#include "popup/ClipboardContextSectionView.h"
 #include "popup/ContextPill.h"
+#include "popup/ContextStrip.h"
 #include "popup/CustomTextField.h"
+#include "popup/FooterSectionView.h"
 #include "popup/HintPopupViewModel.h"
+#include "popup/HintTitleBarAccessoryView.h"
 #include "popup/HistorySectionView.h"
+#include "popup/LargePreviewController.h"
 #include "popup/PopupBanner.h"
 #include "popup/PopupInputTexts.h"
 #include "popup/SendButtonState.h"
@@ -64,8 +73,17 @@ QToolButton* roundButton(const QString& objectName)
 
 HintPopupWindowServices HintPopupWindowServices::shared()
 {
-    return {Workspace::shared(), Pasteboard::shared(), ResourceManager::shared(), ConfigManager::shared(),
-            Logger::shared()};
+    return {
+        .workspace = Workspace::shared(),
+        .pasteboard = Pasteboard::shared(),
+        .resources = ResourceManager::shared(),
+        .config = ConfigManager::shared(),
+        .logger = Logger::shared(),
+        .createNewDefaultSession = [] { return SessionManager::shared().createNewDefaultSession(); },
+        .showLargePreview = [](const QString& path) { LargePreviewController::shared().showPreview(path); },
+        .deviceId = [] { return AnalyticsManager::shared().getDeviceId(); },
+        .webappURL = AppSettings::shared().webappURL(),
+    };
 }
 
 HintPopupWindow::HintPopupWindow(HintPopupViewModel& viewModel, std::function<void()> closeAction,
@@ -103,7 +121,9 @@ HintPopupWindow::HintPopupWindow(HintPopupViewModel& viewModel, std::function<vo
         outer->addLayout(padded);
     }
     outer->addWidget(makeInputBlock());
-    // The footer's pickers and the clipboard and spell panel take their places here.
+    m_footer = new FooterSectionView(m_viewModel, m_services.logger);
+    outer->addWidget(m_footer);
+    outer->addWidget(makeLowerPanel());
     outer->addStretch(0);
 
     bindViewModel();
@@ -124,10 +144,27 @@ QWidget* HintPopupWindow::makeTopRow()
     layout->setContentsMargins(8, 2, 6, 0);
     layout->setSpacing(0);
     layout->addWidget(new DragArea, 1);
+
+    QPointer<HintPopupViewModel> model(&m_viewModel);
+    m_titleBar = new HintTitleBarAccessoryView(
+        m_viewModel, m_closeAction,
+        HintTitleBarAccessoryView::Services{
+            .workspace = m_services.workspace,
+            .lastSnapshot = [model]() -> std::optional<HintPopupSnapshot> {
+                HintPopupHost* controller = model ? model->controller() : nullptr;
+                return controller ? controller->lastSnapshot() : std::nullopt;
+            },
+            .toggleSnapRightEdge = {},
+            .deviceId = m_services.deviceId,
+            .webappURL = m_services.webappURL,
+        });
+    layout->addWidget(m_titleBar, 0, Qt::AlignVCenter);
+    layout->addSpacing(8);
+
     m_close = new QToolButton;
     m_close->setObjectName(QStringLiteral("close"));
     m_close->setAutoRaise(true);
-    m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setToolTip(QStringLiteral("Esc to close"));
     QColor tint = palette().color(QPalette::WindowText);
     tint.setAlphaF(0.6);
     m_close->setIcon(symbolIcon(m_services.resources, QStringLiteral("xmark"), tint, 10, devicePixelRatioF()));
@@ -225,6 +262,54 @@ QWidget* HintPopupWindow::makeInputBlock()
     return outside;
 }
 
+QWidget* HintPopupWindow::makeLowerPanel()
+{
+    m_lowerPanel = new QWidget;
+    auto* panel = new QVBoxLayout(m_lowerPanel);
+    panel->setContentsMargins(0, 0, 0, 8);
+    panel->setSpacing(12);
+
+    Logger& logger = m_services.logger;
+    m_clipboardSection = new ClipboardContextSectionView(
+        m_viewModel, ClipboardContextSectionView::Services{
+                         .logger = logger,
+                         .createNewDefaultSession = m_services.createNewDefaultSession,
+                         .showLargePreview = m_services.showLargePreview,
+                         .textThumbnailCreator = [&logger](const QString& text) {
+                             return ContextStrip::createTextThumbnail(text, logger);
+                         },
+                     });
+    m_clipboardPart = new QWidget;
+    auto* clipboardPadding = new QHBoxLayout(m_clipboardPart);
+    clipboardPadding->setContentsMargins(8, 0, 8, 0);
+    clipboardPadding->addWidget(m_clipboardSection);
+    panel->addWidget(m_clipboardPart);
+
+    m_divider = new QWidget;
+    auto* dividerPadding = new QHBoxLayout(m_divider);
+    dividerPadding->setContentsMargins(8, 0, 8, 0);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 0.3);"));
+    dividerPadding->addWidget(line);
+    panel->addWidget(m_divider);
+
+    m_spellbookView = new SpellbookView(*m_viewModel.spellbookViewModel(), m_services.resources);
+    panel->addWidget(m_spellbookView);
+    return m_lowerPanel;
+}
+
+void HintPopupWindow::updateLowerPanel()
+{
+    const bool clipboard = m_viewModel.showMagicClipboard();
+    const bool spells = m_viewModel.showSpells();
+    m_clipboardPart->setVisible(clipboard);
+    m_divider->setVisible(clipboard && spells);
+    m_spellbookView->setVisible(spells);
+    m_lowerPanel->setVisible(clipboard || spells);
+}
+
 void HintPopupWindow::bindViewModel()
 {
     HintPopupViewModel* model = &m_viewModel;
@@ -252,6 +337,9 @@ void HintPopupWindow::bindViewModel()
                          &HintPopupViewModel::selectedSpellContextItemChanged}) {
         connect(model, changed, this, &HintPopupWindow::updatePills);
     }
+    for (auto changed : {&HintPopupViewModel::showMagicClipboardChanged, &HintPopupViewModel::showSpellsChanged}) {
+        connect(model, changed, this, &HintPopupWindow::updateLowerPanel);
+    }
     for (auto changed : {&HintPopupViewModel::showMagicClipboardChanged, &HintPopupViewModel::showSpellsChanged,
                          &HintPopupViewModel::initialUserSelectionChanged, &HintPopupViewModel::turnsChanged}) {
         connect(model, changed, this, &HintPopupWindow::scheduleHeightFit);
@@ -265,6 +353,7 @@ void HintPopupWindow::bindViewModel()
     updateTranscript();
     updateInput();
     updatePills();
+    updateLowerPanel();
 }
 
 void HintPopupWindow::updateTranscript()
@@ -372,6 +461,8 @@ void HintPopupWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_viewModel.setSelectedMagicPasteModel(m_services.config.preferredPredictionModel());
+    // The kept conversation announces nothing: the restore button looks again at every opening.
+    m_titleBar->refresh();
     // After the layout pass that shows the window.
     QTimer::singleShot(0, this, [this] {
         focusInput();

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 
+class ClipboardContextSectionView;
 class ConfigManager;
 class ContextPill;
 class CustomTextField;
+class FooterSectionView;
+class HintTitleBarAccessoryView;
 class HintPopupViewModel;
 class HistorySectionView;
 class Logger;
@@ -15,6 +20,7 @@ class PopupBanner;
 class QHBoxLayout;
 class QToolButton;
 class ResourceManager;
+class SpellbookView;
 class Workspace;
 
 // What the popup's window works with; the production services are the shared ones.
@@ -24,15 +30,22 @@ struct HintPopupWindowServices {
     ResourceManager& resources;
     ConfigManager& config;
     Logger& logger;
+    // Starts a new clipboard session; its files reach the view model through the shell.
+    std::function<QCoro::Task<>()> createNewDefaultSession;
+    // Shows a capture file large, or closes it when it is already shown.
+    std::function<void(const QString& path)> showLargePreview;
+    std::function<QString()> deviceId;
+    QUrl webappURL;
 
     static HintPopupWindowServices shared();
 };
 
-// The content of the chat popup's window, top to bottom: its own top row (a drag area and the
-// close button), the transcript, the error and warning banners, the input block (context pills,
-// the growing input field, the send or stop button) and the places of the footer and the lower
-// panel. Everything shown follows the view model; the window keeps only what the pointer and the
-// keyboard focus do to it.
+// The content of the chat popup's window, top to bottom: its own top row (a drag area, the title
+// bar's buttons and the close button), the transcript, the error and warning banners, the input
+// block (context pills, the growing input field, the send or stop button), the footer with the
+// mode and model pickers, and the lower panel with the clipboard strip and the spell list when
+// the user turned them on. Everything shown follows the view model; the window keeps only what
+// the pointer and the keyboard focus do to it.
 class HintPopupWindow : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +66,12 @@ public:
     QToolButton* stopButton() const { return m_stop; }
     QToolButton* addContextButton() const { return m_addContext; }
     QToolButton* closeButton() const { return m_close; }
+    HintTitleBarAccessoryView* titleBar() const { return m_titleBar; }
+    FooterSectionView* footer() const { return m_footer; }
+    // The lower panel and its two parts; each is hidden while its layout flag is off.
+    QWidget* lowerPanel() const { return m_lowerPanel; }
+    ClipboardContextSectionView* clipboardSection() const { return m_clipboardSection; }
+    SpellbookView* spellbookView() const { return m_spellbookView; }
     // The texts of the pills shown, in order ("web search", "Selected Text: 1 line", ...).
     QStringList pillTexts() const;
     // The web-search switch shown while web search is off.
@@ -64,6 +83,8 @@ protected:
 private:
     QWidget* makeTopRow();
     QWidget* makeInputBlock();
+    QWidget* makeLowerPanel();
+    void updateLowerPanel();
     void bindViewModel();
     void updateTranscript();
     void updatePills();
@@ -90,5 +111,12 @@ private:
     QToolButton* m_send = nullptr;
     QToolButton* m_stop = nullptr;
     QToolButton* m_close = nullptr;
+    HintTitleBarAccessoryView* m_titleBar = nullptr;
+    FooterSectionView* m_footer = nullptr;
+    QWidget* m_lowerPanel = nullptr;
+    QWidget* m_clipboardPart = nullptr;
+    ClipboardContextSectionView* m_clipboardSection = nullptr;
+    QWidget* m_divider = nullptr;
+    SpellbookView* m_spellbookView = nullptr;
     bool m_heightFitScheduled = false;
 };

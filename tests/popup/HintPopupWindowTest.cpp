@@ -4,12 +4,20 @@
 #include "fakes/FakeWorkspace.h"
 
 #include "core/ResourceManager.h"
+#include "paste/SpellbookView.h"
+#include "popup/ClipboardContextSectionView.h"
+#include "popup/ContextThumbnailView.h"
 #include "popup/CustomTextField.h"
+#include "popup/FooterMenuButton.h"
+#include "popup/FooterSectionView.h"
 #include "popup/HintPopupViewModel.h"
+#include "popup/HintTitleBarAccessoryView.h"
 #include "popup/HistorySectionView.h"
 #include "popup/PopupBanner.h"
 
 #include <QCoreApplication>
+#include <QLayout>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -29,7 +37,20 @@ protected:
         if (!m_window) {
             m_window = std::make_unique<HintPopupWindow>(
                 model, [this] { ++closes; }, [this] { ++enterActions; },
-                HintPopupWindowServices{workspace, bed.pasteboard, resources, bed.config, bed.spells.bed.log.logger()});
+                HintPopupWindowServices{
+                    .workspace = workspace,
+                    .pasteboard = bed.pasteboard,
+                    .resources = resources,
+                    .config = bed.config,
+                    .logger = bed.spells.bed.log.logger(),
+                    .createNewDefaultSession = [this]() -> QCoro::Task<> {
+                        ++newSessions;
+                        co_return;
+                    },
+                    .showLargePreview = [this](const QString& path) { previews.append(path); },
+                    .deviceId = [] { return QStringLiteral("device-7"); },
+                    .webappURL = QUrl(QStringLiteral("https://app.example.com")),
+                });
         }
         return *m_window;
     }
@@ -46,6 +67,8 @@ protected:
     ResourceManager resources{QStringLiteral(QUORBELLE_TEST_RESOURCE_DIR), bed.spells.bed.log.logger()};
     int closes = 0;
     int enterActions = 0;
+    int newSessions = 0;
+    QStringList previews;
 
 private:
     std::unique_ptr<HintPopupWindow> m_window;
@@ -140,6 +163,95 @@ TEST_F(HintPopupWindowTest, ShowingFocusesTheInputAndFitsTheHeightAfterTheLayout
     EXPECT_EQ(bed.host.heightFits, (QList<bool>{true, true})) << "one fit for both changes";
 }
 
+TEST_F(HintPopupWindowTest, TheTitleBarsRestoreLooksAtTheControllersKeptConversationAtEveryOpening)
+{
+    HintTitleBarAccessoryView* bar = window().titleBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(window().findChild<HintTitleBarAccessoryView*>() == bar) << "the bar is part of the window";
+    EXPECT_EQ(window().closeButton()->toolTip(), QStringLiteral("Esc to close"));
+    window().show();
+    EXPECT_FALSE(bar->restoreButton()->isVisible()) << "nothing kept yet";
+    window().hide();
+
+    model.setHintInput(QStringLiteral("Earlier question"));
+    model.beginTurn();
+    bed.host.kept = model.makeSnapshot();
+    model.resetState();
+    window().show();
+    EXPECT_TRUE(bar->restoreButton()->isVisible());
+    bar->restoreButton()->click();
+    EXPECT_TRUE(model.isShowingLastPaste());
+    ASSERT_EQ(model.turns().size(), 1);
+    EXPECT_EQ(model.turns().first().query, QStringLiteral("Earlier question"));
+}
+
+TEST_F(HintPopupWindowTest, TheLowerPanelShowsThePartsTheUserTurnedOn)
+{
+    struct Case {
+        bool clipboard;
+        bool spells;
+        bool panel;
+        bool divider;
+    };
+    for (const Case& c : {Case{false, false, false, false}, Case{true, false, true, false},
+                          Case{false, true, true, false}, Case{true, true, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "clipboard " << c.clipboard << ", spells " << c.spells);
+        model.setShowMagicClipboard(c.clipboard);
+        model.setShowSpells(c.spells);
+        EXPECT_EQ(window().lowerPanel()->isVisibleTo(&window()), c.panel);
+        EXPECT_EQ(window().clipboardSection()->isVisibleTo(&window()), c.clipboard);
+        EXPECT_EQ(window().spellbookView()->isVisibleTo(&window()), c.spells);
+        const int parts = window().lowerPanel()->layout()->count();
+        int shown = 0;
+        for (int i = 0; i < parts; ++i) {
+            shown += window().lowerPanel()->layout()->itemAt(i)->widget()->isVisibleTo(&window()) ? 1 : 0;
+        }
+        EXPECT_EQ(shown, int(c.clipboard) + int(c.spells) + int(c.divider));
+    }
+
+    // The options menu of the title bar is what turns them on.
+    model.setShowMagicClipboard(false);
+    QMenu* options = window().titleBar()->optionsMenu();
+    Q_EMIT options->aboutToShow();
+    options->actions().first()->trigger();
+    EXPECT_TRUE(window().clipboardSection()->isVisibleTo(&window()));
+}
+
+TEST_F(HintPopupWindowTest, ThePlacedSectionsReachTheSessionThePreviewTheModesAndTheExtensionsPage)
+{
+    model.setShowMagicClipboard(true);
+    model.updateCurrentSessionContextPaths({QStringLiteral("/captures/a.png"), QStringLiteral("/captures/b.txt")});
+    ClipboardContextSectionView* strip = window().clipboardSection();
+    const QList<ContextThumbnailView*> tiles = strip->tiles();
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_EQ(tiles.first()->path(), QStringLiteral("/captures/b.txt"));
+
+    ASSERT_TRUE(tiles.first()->isSelected()) << "new captures are picked";
+    tiles.first()->selectionButton()->click();
+    EXPECT_FALSE(model.selectedContextPaths().contains(QStringLiteral("/captures/b.txt")));
+    EXPECT_FALSE(strip->tiles().first()->isSelected());
+    tiles.last()->previewButton()->click();
+    EXPECT_EQ(previews, QStringList{QStringLiteral("/captures/a.png")});
+    strip->clearClipboardButton()->click();
+    EXPECT_EQ(newSessions, 1);
+    EXPECT_EQ(model.contextPaths().size(), 2) << "the new session's files come through the shell";
+
+    const QList<QAction*> modes = window().footer()->modePicker()->menu()->actions();
+    ASSERT_EQ(modes.size(), 3);
+    modes.at(2)->trigger();
+    EXPECT_EQ(model.currentMode(), HintPopupViewModel::agentMode);
+
+    QMenu* options = window().titleBar()->optionsMenu();
+    Q_EMIT options->aboutToShow();
+    for (QAction* action : options->actions()) {
+        if (action->text() == HintTitleBarAccessoryView::manageExtensionsItem) {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(workspace.openedUrls,
+              QList<QUrl>{QUrl(QStringLiteral("https://app.example.com/extensions?device_id=device-7"))});
+}
+
 class HintPopupWindowWithoutControllerTest : public HintPopupWindowTest {
 protected:
     HintPopupWindowWithoutControllerTest()
@@ -156,6 +268,8 @@ TEST_F(HintPopupWindowWithoutControllerTest, SendAndCloseDoNothing)
     window().closeButton()->click();
     EXPECT_EQ(enterActions, 0);
     EXPECT_EQ(closes, 0);
+    window().show();
+    EXPECT_FALSE(window().titleBar()->restoreButton()->isVisible());
 }
 
 } // namespace

@@ -1,17 +1,28 @@
 #include "HintPopupTestBed.h"
 #include "PageProbe.h"
+#include "TestImages.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
 #include "fakes/FakeWorkspace.h"
 
+#include "core/QuorbellePaths.h"
 #include "core/ResourceManager.h"
+#include "paste/SpellbookView.h"
+#include "paste/SpellbookViewModel.h"
+#include "popup/ClipboardContextSectionView.h"
+#include "popup/ContextThumbnailView.h"
 #include "popup/CustomTextField.h"
+#include "popup/FooterMenuButton.h"
+#include "popup/FooterSectionView.h"
+#include "popup/HintTitleBarAccessoryView.h"
 #include "popup/HintPopupViewModel.h"
 #include "popup/HintPopupWindow.h"
 #include "popup/HTMLStringView.h"
 #include "popup/HistorySectionView.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QPainter>
 #include <QDir>
 #include <QScreen>
 #include <QToolButton>
@@ -80,13 +91,61 @@ protected:
         model.finishPreviewUpdate();
     }
 
+    // A session of two captures, a picture and a text, both picked; the spell list holds two spells.
+    void fillTheLowerPanel()
+    {
+        const QString captures = QuorbellePaths::screenshots();
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(QColor(0x15, 0x65, 0xc0));
+        QPainter(&picture).fillRect(QRect(30, 30, 140, 90), Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        capturePaths = {writeTestFile(captures, QStringLiteral("capture-1.png"), png),
+                        writeTestFile(captures, QStringLiteral("capture-2.txt"),
+                                      "Quarterly numbers: revenue up 12%, churn down to 3%. Next review on Thursday.")};
+        model.updateCurrentSessionContextPaths(capturePaths);
+        bed.spells.answer({{QStringLiteral("Polish"), true, QStringLiteral("2026-01-02T00:00:00Z")},
+                           {QStringLiteral("Summarise"), false, QStringLiteral("2026-01-01T00:00:00Z")}});
+        model.spellbookViewModel()->loadSpells(true);
+        ASSERT_TRUE(waitUntil([&] { return model.spellbookViewModel()->spells().size() == 2; }));
+        model.setShowMagicClipboard(true);
+        model.setShowSpells(true);
+    }
+    bool thumbnailsLoaded()
+    {
+        return waitUntil([&] {
+            const QList<ContextThumbnailView*> tiles = window.clipboardSection()->tiles();
+            return !tiles.isEmpty() && std::all_of(tiles.cbegin(), tiles.cend(), [](ContextThumbnailView* tile) {
+                return tile->displayedThumbnail().has_value();
+            });
+        });
+    }
+    static QPoint centreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
+
     HintPopupTestBed bed;
     HintPopupViewModel model{&bed.host, bed.services()};
     FakeWorkspace workspace;
+    QStringList capturePaths;
+    int newSessions = 0;
+    QStringList previews;
     ResourceManager resources{QStringLiteral(QUORBELLE_TEST_RESOURCE_DIR), bed.spells.bed.log.logger()};
     HintPopupWindow window{model, [] {}, [] {},
-                           HintPopupWindowServices{workspace, bed.pasteboard, resources, bed.config,
-                                                   bed.spells.bed.log.logger()}};
+                           HintPopupWindowServices{
+                               .workspace = workspace,
+                               .pasteboard = bed.pasteboard,
+                               .resources = resources,
+                               .config = bed.config,
+                               .logger = bed.spells.bed.log.logger(),
+                               .createNewDefaultSession = [this]() -> QCoro::Task<> {
+                                   ++newSessions;
+                                   co_return;
+                               },
+                               .showLargePreview = [this](const QString& path) { previews.append(path); },
+                               .deviceId = [] { return QStringLiteral("device-7"); },
+                               .webappURL = QUrl(QStringLiteral("https://app.example.com")),
+                           }};
 };
 
 TEST_F(HintPopupWindowDesktopTest, AnEmptyWriteWindowTakesTheKeyboardInItsInput)
@@ -143,6 +202,66 @@ TEST_F(HintPopupWindowDesktopTest, AnAgentSuggestionPastesFromItsButton)
     X11TestPointer().click(page().screenCentreOf(QStringLiteral("button")));
     EXPECT_TRUE(waitUntil([&] { return bed.pasteboard.text() == QStringLiteral("Thanks, Thursday works for me."); }));
     EXPECT_EQ(bed.host.activations, 1);
+}
+
+TEST_F(HintPopupWindowDesktopTest, TheToolsSurroundTheInputInEveryMode)
+{
+    fillTheLowerPanel();
+    window.setGeometry(80, 60, 420, 760);
+    model.setHintInput(QStringLiteral("Earlier question"));
+    model.beginTurn();
+    bed.host.kept = model.makeSnapshot();
+    model.resetState();
+    showWindow();
+    ASSERT_TRUE(thumbnailsLoaded());
+    for (const QString& mode : FooterSectionView::modes()) {
+        SCOPED_TRACE(mode.toStdString());
+        model.switchToMode(mode);
+        answerTurn(QStringLiteral("Summarise the captures"), QStringLiteral("In %1 mode: revenue is up and churn is down.").arg(mode),
+                   mode == HintPopupViewModel::askMode ? std::nullopt
+                                                       : std::optional(QStringLiteral("Revenue up 12%, churn 3%.")));
+        ASSERT_TRUE(waitUntil([&] { return window.historySection()->htmlView() != nullptr; }));
+        ASSERT_TRUE(page().waitFor(
+            QStringLiteral("document.getElementById('content').textContent.indexOf('In %1 mode') >= 0").arg(mode)));
+        EXPECT_EQ(window.footer()->modePicker()->label(), mode);
+        EXPECT_TRUE(window.titleBar()->restoreButton()->isVisible());
+        // Top to bottom: title bar, input, footer, strip, spells.
+        const auto top = [&](const QWidget* widget) { return widget->mapTo(&window, QPoint()).y(); };
+        EXPECT_LT(top(window.titleBar()), top(window.inputField()));
+        EXPECT_LT(top(window.inputField()), top(window.footer()));
+        EXPECT_LT(top(window.footer()), top(window.clipboardSection()));
+        EXPECT_LT(top(window.clipboardSection()), top(window.spellbookView()));
+        EXPECT_LE(window.spellbookView()->mapTo(&window, QPoint(0, window.spellbookView()->height())).y(),
+                  window.height());
+        screenshot(QStringLiteral("tools-%1").arg(mode.toLower()).toLatin1().constData());
+        model.resetState();
+    }
+}
+
+TEST_F(HintPopupWindowDesktopTest, TheStripsTilesArePickedAndPreviewedWithThePointer)
+{
+    fillTheLowerPanel();
+    window.setGeometry(80, 60, 420, 640);
+    showWindow();
+    ASSERT_TRUE(thumbnailsLoaded());
+    ContextThumbnailView* text = window.clipboardSection()->tiles().first();
+    ASSERT_EQ(text->path(), capturePaths.last()) << "the newest capture comes first";
+    ASSERT_TRUE(text->isSelected());
+
+    X11TestPointer pointer;
+    pointer.moveTo(centreOf(text));
+    ASSERT_TRUE(waitUntil([&] { return text->selectionButton()->isVisible(); }));
+    pointer.click(centreOf(text->selectionButton()));
+    EXPECT_TRUE(waitUntil([&] { return !model.selectedContextPaths().contains(capturePaths.last()); }));
+    EXPECT_FALSE(text->isSelected());
+    EXPECT_EQ(text->selectionButton()->toolTip(), ContextThumbnailView::selectToolTip);
+    pointer.click(centreOf(text->selectionButton()));
+    EXPECT_TRUE(waitUntil([&] { return model.selectedContextPaths().contains(capturePaths.last()); }));
+
+    pointer.click(centreOf(text->previewButton()));
+    EXPECT_TRUE(waitUntil([&] { return previews == QStringList{capturePaths.last()}; }));
+    pointer.click(centreOf(window.clipboardSection()->clearClipboardButton()));
+    EXPECT_TRUE(waitUntil([&] { return newSessions == 1; }));
 }
 
 } // namespace

@@ -16,6 +16,7 @@ public:
     int popupActivations = 0;
     int largePreviewCloses = 0;
     int popupCloses = 0;
+    std::optional<HintPopupSnapshot> kept;
 
     void closeLargePreview() override { ++largePreviewCloses; }
     void closePopup() override { ++popupCloses; }
@@ -28,4 +29,5 @@ public:
         co_return originatingComesToFront;
     }
     void activatePopup() override { ++popupActivations; }
+    const std::optional<HintPopupSnapshot>& lastSnapshot() const override { return kept; }
 };
