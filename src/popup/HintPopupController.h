@@ -72,7 +72,7 @@ public:
 
     // Docking at the right edge of the screen, narrowing the windows the user goes to meanwhile.
     static constexpr int dockedDefaultWidth = RightEdgeDocking::defaultDockedWidth;
-    void toggleSnapRightEdge(int defaultWidth, bool withAnimation);
+    void toggleSnapRightEdge(int defaultWidth, bool withAnimation) override;
     void shrinkOriginatingWindow(const RunningApplication& application);
     void restoreAdjustedWindows();
     const RightEdgeDocking& docking() const { return m_docking; }

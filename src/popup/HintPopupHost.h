@@ -29,4 +29,6 @@ public:
     virtual void activatePopup() = 0;
     // The conversation kept when the popup last closed with turns; none before that.
     virtual const std::optional<HintPopupSnapshot>& lastSnapshot() const = 0;
+    // Docks the popup at the right edge of its screen, or undocks it.
+    virtual void toggleSnapRightEdge(int defaultWidth, bool withAnimation) = 0;
 };

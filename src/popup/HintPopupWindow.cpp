@@ -20,6 +20,7 @@
 #include "popup/HintTitleBarAccessoryView.h"
 #include "popup/HistorySectionView.h"
 #include "popup/LargePreviewController.h"
+#include "popup/RightEdgeDocking.h"
 #include "popup/PopupBanner.h"
 #include "popup/PopupInputTexts.h"
 #include "popup/SendButtonState.h"
@@ -154,7 +155,12 @@ QWidget* HintPopupWindow::makeTopRow()
                 HintPopupHost* controller = model ? model->controller() : nullptr;
                 return controller ? controller->lastSnapshot() : std::nullopt;
             },
-            .toggleSnapRightEdge = {},
+            .toggleSnapRightEdge =
+                [model] {
+                    if (HintPopupHost* controller = model ? model->controller() : nullptr) {
+                        controller->toggleSnapRightEdge(RightEdgeDocking::defaultDockedWidth, true);
+                    }
+                },
             .deviceId = m_services.deviceId,
             .webappURL = m_services.webappURL,
         });

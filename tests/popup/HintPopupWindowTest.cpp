@@ -183,6 +183,9 @@ TEST_F(HintPopupWindowTest, TheTitleBarsRestoreLooksAtTheControllersKeptConversa
     EXPECT_TRUE(model.isShowingLastPaste());
     ASSERT_EQ(model.turns().size(), 1);
     EXPECT_EQ(model.turns().first().query, QStringLiteral("Earlier question"));
+
+    bar->dockButton()->click();
+    EXPECT_EQ(bed.host.dockToggles, (QList<FakeHintPopupHost::DockToggle>{{200, true}})) << "docks 200 wide, animated";
 }
 
 TEST_F(HintPopupWindowTest, TheLowerPanelShowsThePartsTheUserTurnedOn)
@@ -270,6 +273,7 @@ TEST_F(HintPopupWindowWithoutControllerTest, SendAndCloseDoNothing)
     EXPECT_EQ(closes, 0);
     window().show();
     EXPECT_FALSE(window().titleBar()->restoreButton()->isVisible());
+    window().titleBar()->dockButton()->click();
 }
 
 } // namespace

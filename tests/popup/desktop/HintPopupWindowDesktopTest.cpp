@@ -20,6 +20,7 @@
 #include "popup/HTMLStringView.h"
 #include "popup/HistorySectionView.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QPainter>
@@ -248,19 +249,27 @@ TEST_F(HintPopupWindowDesktopTest, TheStripsTilesArePickedAndPreviewedWithThePoi
     ASSERT_EQ(text->path(), capturePaths.last()) << "the newest capture comes first";
     ASSERT_TRUE(text->isSelected());
 
+    // A click lands only once the control is on screen under the pointer, never on a neighbour.
     X11TestPointer pointer;
-    pointer.moveTo(centreOf(text));
-    ASSERT_TRUE(waitUntil([&] { return text->selectionButton()->isVisible(); }));
-    pointer.click(centreOf(text->selectionButton()));
+    const auto click = [&](QWidget* control) {
+        const QPoint at = centreOf(control);
+        pointer.moveTo(at);
+        if (!waitUntil([&] { return QApplication::widgetAt(at) == control; })) {
+            return false;
+        }
+        pointer.click(at);
+        return true;
+    };
+    ASSERT_TRUE(click(text->selectionButton()));
     EXPECT_TRUE(waitUntil([&] { return !model.selectedContextPaths().contains(capturePaths.last()); }));
     EXPECT_FALSE(text->isSelected());
     EXPECT_EQ(text->selectionButton()->toolTip(), ContextThumbnailView::selectToolTip);
-    pointer.click(centreOf(text->selectionButton()));
+    ASSERT_TRUE(click(text->selectionButton()));
     EXPECT_TRUE(waitUntil([&] { return model.selectedContextPaths().contains(capturePaths.last()); }));
 
-    pointer.click(centreOf(text->previewButton()));
+    ASSERT_TRUE(click(text->previewButton()));
     EXPECT_TRUE(waitUntil([&] { return previews == QStringList{capturePaths.last()}; }));
-    pointer.click(centreOf(window.clipboardSection()->clearClipboardButton()));
+    ASSERT_TRUE(click(window.clipboardSection()->clearClipboardButton()));
     EXPECT_TRUE(waitUntil([&] { return newSessions == 1; }));
 }
 

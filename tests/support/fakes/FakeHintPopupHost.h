@@ -17,6 +17,12 @@ public:
     int largePreviewCloses = 0;
     int popupCloses = 0;
     std::optional<HintPopupSnapshot> kept;
+    struct DockToggle {
+        int defaultWidth;
+        bool withAnimation;
+        bool operator==(const DockToggle&) const = default;
+    };
+    QList<DockToggle> dockToggles;
 
     void closeLargePreview() override { ++largePreviewCloses; }
     void closePopup() override { ++popupCloses; }
@@ -30,4 +36,8 @@ public:
     }
     void activatePopup() override { ++popupActivations; }
     const std::optional<HintPopupSnapshot>& lastSnapshot() const override { return kept; }
+    void toggleSnapRightEdge(int defaultWidth, bool withAnimation) override
+    {
+        dockToggles.append({defaultWidth, withAnimation});
+    }
 };
