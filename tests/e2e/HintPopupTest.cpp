@@ -154,3 +154,24 @@ TEST_F(HintPopupTest, AltWWithoutPreviewTypesTheAnswerIntoTheTarget)
     ASSERT_TRUE(target.waitForText(QStringLiteral("Fixed text"))) << target.text().toStdString();
     EXPECT_FALSE(popupFrame().has_value());
 }
+
+TEST_F(HintPopupTest, AltNWhileThePopupIsUpGivesItsClipboardStripTheNewSession)
+{
+    UserDefaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                 QStringLiteral("/Quorbelle/Quorbelle.conf"))
+        .setBool(QStringLiteral("HintPopupShowMagicClipboardUnsnappedKey"), true);
+    startSignedUp();
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    press({QStringLiteral("Alt_L"), QStringLiteral("l")});
+    ASSERT_TRUE(popupHasTheKeyboard());
+    const QString update = QStringLiteral("Updated context paths.");
+    ASSERT_FALSE(app.logOnceItHolds(update).filter(update).isEmpty()) << "the opening hands over the session's files";
+    const qsizetype updates = app.log().filter(update).size();
+    const qsizetype sessions = requestsUnder("/api/v1/sessions").size();
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("n")});
+    ASSERT_TRUE(waitForRequestsUnder("/api/v1/sessions", sessions + 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.log().filter(update).size() > updates; }, 5000));
+    EXPECT_TRUE(popupFrame().has_value()) << "the popup stays up";
+}
