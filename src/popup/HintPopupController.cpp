@@ -38,6 +38,7 @@ HintPopupController::HintPopupController(HintPopupControllerServices services, H
 {
     m_viewModel = new HintPopupViewModel(this, std::move(viewModelServices), this);
     m_pasteBack = makePasteBack();
+    setUpPanelMove();
     const QPointer<HintPopupController> self(this);
     m_keyMonitor = std::make_unique<HintPopupKeyMonitor>(
         m_logger, HintPopupKeyMonitor::Hooks{
@@ -278,6 +279,7 @@ QCoro::Task<> HintPopupController::closeWindowAsync()
     unregisterKeyMonitor();
     stopObservingFrontmostApp();
     const bool wasShown = m_panel && m_panel->isVisible();
+    finishPanelMove();
     if (m_panel) {
         m_panel->hide();
     }

@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 #include <QPoint>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -72,10 +73,13 @@ public:
 
     // Docking at the right edge of the screen, narrowing the windows the user goes to meanwhile.
     static constexpr int dockedDefaultWidth = RightEdgeDocking::defaultDockedWidth;
+    // How long the panel takes to move into and out of the dock when the move is shown.
+    static constexpr auto kDockAnimation = std::chrono::milliseconds(200);
     void toggleSnapRightEdge(int defaultWidth, bool withAnimation) override;
     void shrinkOriginatingWindow(const RunningApplication& application);
     void restoreAdjustedWindows();
     const RightEdgeDocking& docking() const { return m_docking; }
+    bool isPanelMoving() const { return m_panelMove.state() == QAbstractAnimation::Running; }
 
     // Pastes the previewed answer back into the window the popup serves.
     void acceptPastePreview(const QString& contentToPaste, bool isImage);
@@ -120,6 +124,12 @@ private:
                                 QSet<QString> selectedContextPaths);
     QCoro::Task<std::optional<QByteArray>> screenshotOf(RunningApplication application);
     PreviewPasteBack* makePasteBack();
+    // Gives the panel a frame and size limits, at once or through a shown move.
+    void setUpPanelMove();
+    void movePanel(const RightEdgeDocking::PanelGeometry& to, bool withAnimation);
+    void finishPanelMove();
+    // The panel's frame, or the one it is moving to.
+    QRect panelTargetFrame() const;
     QCoro::Task<> runAgentStream(AgentChatRequest request, AgentAPIMode mode);
 
     HintPopupControllerServices m_services;
@@ -128,6 +138,8 @@ private:
     std::unique_ptr<HintPopupPanel> m_panel;
     std::unique_ptr<HintPopupKeyMonitor> m_keyMonitor;
     RightEdgeDocking m_docking;
+    QVariantAnimation m_panelMove;
+    std::optional<RightEdgeDocking::PanelGeometry> m_panelMoveEnd;
     PreviewPasteBack* m_pasteBack = nullptr;
     QTimer m_frontWindowPoll;
     std::optional<FocusedWindow> m_originatingApp;

@@ -120,7 +120,7 @@ QCoro::Task<> HintPopupController::triggerEnterActionAsync()
     } else if (mode == HintPopupViewModel::writeMode && model.isPreviewEnabled()) {
         if (model.lastTurnHasResponse() && model.hintInput().isEmpty()) {
             if (const std::optional<QString> preview = model.turns().last().pastePreview) {
-                closeLargePreview();
+                // The large preview closes with the popup, once the served window is back.
                 acceptPastePreview(*preview, false);
             } else {
                 model.setWarningMessage(

@@ -5,13 +5,12 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <utility>
 
 // MARK: - Docking
 
 void HintPopupController::toggleSnapRightEdge(int defaultWidth, bool withAnimation)
 {
-    // Qt moves windows at once; the docked and undocked frames are set without a transition.
-    Q_UNUSED(withAnimation);
     const std::optional<QRect> visible = m_services.windowSystem.mainScreenVisibleFrame();
     if (!m_panel || !visible) {
         QLOG(m_logger, LogLevel::warning, "toggleSnapRightEdge(defaultWidth:withAnimation:)",
@@ -23,17 +22,16 @@ void HintPopupController::toggleSnapRightEdge(int defaultWidth, bool withAnimati
         if (!undocked) {
             return;
         }
-        m_panel->setSizeLimits(undocked->minimumSize, undocked->maximumSize);
-        m_panel->setFrame(undocked->frame);
+        movePanel(*undocked, withAnimation);
         restoreAdjustedWindows();
         m_viewModel->setIsSnappedRight(false);
         return;
     }
+    finishPanelMove();
     const RightEdgeDocking::PanelGeometry docked = m_docking.dock(
         RightEdgeDocking::PanelGeometry{m_panel->frame(), m_panel->minimumSize(), m_panel->maximumSize()}, *visible,
         defaultWidth);
-    m_panel->setSizeLimits(docked.minimumSize, docked.maximumSize);
-    m_panel->setFrame(docked.frame);
+    movePanel(docked, withAnimation);
     m_viewModel->setIsSnappedRight(true);
     std::optional<RunningApplication> application =
         m_originatingApp ? std::optional(m_originatingApp->application) : std::nullopt;
@@ -51,6 +49,50 @@ void HintPopupController::toggleSnapRightEdge(int defaultWidth, bool withAnimati
     shrinkOriginatingWindow(*application);
 }
 
+void HintPopupController::setUpPanelMove()
+{
+    m_panelMove.setDuration(int(kDockAnimation.count()));
+    m_panelMove.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_panelMove, &QVariantAnimation::valueChanged, this, [this](const QVariant& frame) {
+        if (m_panel && m_panelMove.state() == QAbstractAnimation::Running) {
+            m_panel->setFrame(frame.toRect());
+        }
+    });
+    connect(&m_panelMove, &QVariantAnimation::finished, this, &HintPopupController::finishPanelMove);
+}
+
+void HintPopupController::movePanel(const RightEdgeDocking::PanelGeometry& to, bool withAnimation)
+{
+    m_panelMove.stop();
+    m_panelMoveEnd = to;
+    if (!withAnimation || m_panel->frame() == to.frame) {
+        finishPanelMove();
+        return;
+    }
+    // On the way, the frames must fit the limits before and after the move.
+    m_panel->setSizeLimits(m_panel->minimumSize().boundedTo(to.minimumSize),
+                           m_panel->maximumSize().expandedTo(to.maximumSize));
+    m_panelMove.setStartValue(m_panel->frame());
+    m_panelMove.setEndValue(to.frame);
+    m_panelMove.start();
+}
+
+void HintPopupController::finishPanelMove()
+{
+    m_panelMove.stop();
+    const std::optional<RightEdgeDocking::PanelGeometry> end = std::exchange(m_panelMoveEnd, std::nullopt);
+    if (!end || !m_panel) {
+        return;
+    }
+    m_panel->setSizeLimits(end->minimumSize, end->maximumSize);
+    m_panel->setFrame(end->frame);
+}
+
+QRect HintPopupController::panelTargetFrame() const
+{
+    return m_panelMoveEnd ? m_panelMoveEnd->frame : m_panel->frame();
+}
+
 void HintPopupController::shrinkOriginatingWindow(const RunningApplication& application)
 {
     if (!m_viewModel->isSnappedRight() || !m_panel) {
@@ -66,7 +108,7 @@ void HintPopupController::shrinkOriginatingWindow(const RunningApplication& appl
     // Other windows are placed in device pixels; the panel's screen in the toolkit's.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    const QRect strip = RightEdgeDocking::strip(*visible, m_panel->frame().width());
+    const QRect strip = RightEdgeDocking::strip(*visible, panelTargetFrame().width());
     const QRect deviceStrip(QPoint(qRound(strip.x() * ratio), qRound(strip.y() * ratio)),
                             QSize(qRound(strip.width() * ratio), qRound(strip.height() * ratio)));
     m_docking.shrinkOriginatingWindow(application, deviceStrip);

@@ -22,6 +22,17 @@ protected:
     HintPopupViewModel& model() { return controller.viewModel(); }
     void open(bool reset = true) { runTask(controller.showWindowAsync(reset, std::nullopt)); }
     void close() { runTask(controller.closeWindowAsync()); }
+    // A Write turn whose answer came with a paste preview, and an empty input.
+    void answerWithPreview(const QString& preview)
+    {
+        model().switchToMode(QStringLiteral("Write"));
+        model().setIsPreviewEnabled(true);
+        model().setHintInput(QStringLiteral("Reply to Anna"));
+        model().beginTurn();
+        model().appendToLastTurn(QStringLiteral("Here is the reply."), TurnContentKind::response);
+        model().appendToLastTurn(preview, TurnContentKind::pastePreview);
+        model().finishPreviewUpdate();
+    }
 
     HintPopupControllerTestBed bed;
     HintPopupController controller{bed.services(), bed.popup.services()};
@@ -41,6 +52,7 @@ TEST_F(HintPopupControllerToolsTest, DockingNarrowsTheWindowsTheUserGoesToAndUnd
 
     controller.toggleSnapRightEdge(HintPopupController::dockedDefaultWidth, true);
     EXPECT_TRUE(model().isSnappedRight());
+    ASSERT_TRUE(HintPopupControllerTestBed::waitUntil([&] { return !controller.isPanelMoving(); }));
     EXPECT_EQ(bed.panel->currentFrame, QRect(1520, 0, 400, 1050));
     EXPECT_EQ(bed.panel->minimum, QSize(150, 1050));
     EXPECT_EQ(bed.panel->maximum, QSize(1920, 1050));
@@ -53,6 +65,7 @@ TEST_F(HintPopupControllerToolsTest, DockingNarrowsTheWindowsTheUserGoesToAndUnd
 
     controller.toggleSnapRightEdge(HintPopupController::dockedDefaultWidth, true);
     EXPECT_FALSE(model().isSnappedRight());
+    ASSERT_TRUE(HintPopupControllerTestBed::waitUntil([&] { return !controller.isPanelMoving(); }));
     EXPECT_EQ(bed.panel->currentFrame, undockedFrame);
     EXPECT_EQ(bed.panel->minimum, undockedMinimum);
     EXPECT_EQ(bed.panel->maximum, undockedMaximum);
@@ -79,13 +92,7 @@ TEST_F(HintPopupControllerToolsTest, APopupClosedDockedOpensDockedAgain)
 TEST_F(HintPopupControllerToolsTest, ReturnOnTheEmptyInputPastesThePreviewBack)
 {
     open();
-    model().switchToMode(QStringLiteral("Write"));
-    model().setIsPreviewEnabled(true);
-    model().setHintInput(QStringLiteral("Reply to Anna"));
-    model().beginTurn();
-    model().appendToLastTurn(QStringLiteral("Here is the reply."), TurnContentKind::response);
-    model().appendToLastTurn(QStringLiteral("Dear Anna, thanks!"), TurnContentKind::pastePreview);
-    model().finishPreviewUpdate();
+    answerWithPreview(QStringLiteral("Dear Anna, thanks!"));
 
     runTask(controller.triggerEnterActionAsync());
     ASSERT_TRUE(HintPopupControllerTestBed::waitUntil([&] { return !controller.pasteBack().isRunning() && !bed.pastedBack.isEmpty(); }));
@@ -100,13 +107,7 @@ TEST_F(HintPopupControllerToolsTest, APasteThatChangedNothingReopensThePopupWher
 {
     open();
     const QPoint origin = bed.panel->currentFrame.topLeft();
-    model().switchToMode(QStringLiteral("Write"));
-    model().setIsPreviewEnabled(true);
-    model().setHintInput(QStringLiteral("Reply"));
-    model().beginTurn();
-    model().appendToLastTurn(QStringLiteral("Answer"), TurnContentKind::response);
-    model().appendToLastTurn(QStringLiteral("Pasted text"), TurnContentKind::pastePreview);
-    model().finishPreviewUpdate();
+    answerWithPreview(QStringLiteral("Pasted text"));
     bed.pastedLook = Qt::white;
 
     runTask(controller.triggerEnterActionAsync());
@@ -115,4 +116,83 @@ TEST_F(HintPopupControllerToolsTest, APasteThatChangedNothingReopensThePopupWher
     EXPECT_TRUE(bed.panel->visible);
     EXPECT_EQ(bed.panel->currentFrame.topLeft(), origin);
     EXPECT_EQ(model().turns().size(), 1) << "the thread comes back with the popup";
+}
+
+TEST_F(HintPopupControllerToolsTest, ASecondReturnWhileThePreviewIsPastedBackPastesNothingMore)
+{
+    open();
+    answerWithPreview(QStringLiteral("Dear Anna, thanks!"));
+
+    runTask(controller.triggerEnterActionAsync());
+    runTask(controller.triggerEnterActionAsync());
+    ASSERT_TRUE(HintPopupControllerTestBed::waitUntil([&] { return !controller.pasteBack().isRunning(); }));
+    EXPECT_EQ(bed.pastedBack, (QList<std::pair<QString, quint64>>{{QStringLiteral("Dear Anna, thanks!"), 77}}));
+    EXPECT_EQ(bed.pastesTracked.size(), 1);
+    EXPECT_EQ(bed.popup.spells.bed.log.linesContaining(QStringLiteral("A paste-back is running")).size(), 1);
+    EXPECT_EQ(bed.steps.count(QStringLiteral("overlay shown")), bed.steps.count(QStringLiteral("overlay hidden")));
+}
+
+TEST_F(HintPopupControllerToolsTest, APasteBackThatCannotStartLeavesThePopupAndTheLargePreviewAsTheyWere)
+{
+    open();
+    answerWithPreview(QStringLiteral("Dear Anna, thanks!"));
+    bed.windows.ended.insert(mail.processIdentifier);
+    bed.steps.clear();
+
+    runTask(controller.triggerEnterActionAsync());
+    EXPECT_EQ(bed.toasts.toasts().size(), 1);
+    EXPECT_EQ(bed.toasts.toasts().value(0).message, QStringLiteral("Original app not available. Paste cancelled."));
+    EXPECT_TRUE(bed.panel->visible);
+    EXPECT_EQ(bed.steps, (QStringList{QStringLiteral("overlay shown"), QStringLiteral("overlay hidden")}))
+        << "the large preview stays open";
+    EXPECT_TRUE(bed.pastesTracked.isEmpty());
+    EXPECT_TRUE(bed.pastedBack.isEmpty());
+}
+
+TEST_F(HintPopupControllerToolsTest, DockingEndsOnTheSameFramesWhetherTheMoveIsShownOrNot)
+{
+    for (const bool withAnimation : {false, true}) {
+        SCOPED_TRACE(withAnimation ? "shown" : "at once");
+        bed.focus(mail, 77);
+        open();
+        const RightEdgeDocking::PanelGeometry undocked{bed.panel->currentFrame, bed.panel->minimum, bed.panel->maximum};
+        const RightEdgeDocking::PanelGeometry docked{QRect(1520, 0, 400, 1050), QSize(150, 1050), QSize(1920, 1050)};
+        const auto geometry = [&] {
+            return RightEdgeDocking::PanelGeometry{bed.panel->currentFrame, bed.panel->minimum, bed.panel->maximum};
+        };
+
+        for (const RightEdgeDocking::PanelGeometry& end : {docked, undocked}) {
+            bed.panel->frames.clear();
+            controller.toggleSnapRightEdge(HintPopupController::dockedDefaultWidth, withAnimation);
+            EXPECT_EQ(controller.isPanelMoving(), withAnimation);
+            EXPECT_EQ(bed.windows.windowFrames.value(77).rect.width(), end == docked ? 1420 : 1800)
+                << "the window beside the panel is narrowed for where the panel goes";
+            ASSERT_TRUE(HintPopupControllerTestBed::waitUntil([&] { return !controller.isPanelMoving(); }));
+            EXPECT_EQ(geometry(), end);
+            if (withAnimation) {
+                EXPECT_GT(bed.panel->frames.size(), 2) << "frames on the way";
+            } else {
+                EXPECT_EQ(bed.panel->frames, QList<QRect>{end.frame});
+            }
+        }
+        close();
+    }
+}
+
+TEST_F(HintPopupControllerToolsTest, AMoveCutShortByClosingDoesNotCarryOnIntoTheNextOpening)
+{
+    open();
+    const QRect undockedFrame = bed.panel->currentFrame;
+    controller.toggleSnapRightEdge(HintPopupController::dockedDefaultWidth, false);
+    controller.toggleSnapRightEdge(HintPopupController::dockedDefaultWidth, true);
+    ASSERT_TRUE(controller.isPanelMoving());
+    close();
+    EXPECT_FALSE(controller.isPanelMoving());
+    EXPECT_EQ(bed.panel->currentFrame, undockedFrame) << "the end of the move";
+
+    bed.pointer = QPoint(200, 300);
+    bed.focus(mail, 77);
+    open();
+    EXPECT_FALSE(controller.isPanelMoving());
+    EXPECT_EQ(bed.panel->currentFrame.topLeft(), QPoint(200, 320));
 }

@@ -2,6 +2,8 @@
 
 #include "popup/HintPopupPanel.h"
 
+#include <QList>
+
 // A popup window that only keeps what it was told: shown, focused, its frame and limits.
 class FakeHintPopupPanel : public HintPopupPanel {
 public:
@@ -13,6 +15,8 @@ public:
     int fittingHeight = 150;
     int showings = 0;
     int hidings = 0;
+    // Every frame it was given, in order.
+    QList<QRect> frames;
 
     bool isVisible() const override { return visible; }
     bool isActive() const override { return active; }
@@ -29,7 +33,11 @@ public:
         ++hidings;
     }
     QRect frame() const override { return currentFrame; }
-    void setFrame(const QRect& frame) override { currentFrame = frame; }
+    void setFrame(const QRect& frame) override
+    {
+        currentFrame = frame;
+        frames.append(frame);
+    }
     QSize minimumSize() const override { return minimum; }
     QSize maximumSize() const override { return maximum; }
     void setSizeLimits(QSize min, QSize max) override
