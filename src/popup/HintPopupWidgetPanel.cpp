@@ -2,6 +2,7 @@
 
 #include "platform/WindowSystem.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QResizeEvent>
@@ -46,6 +47,11 @@ void HintPopupWidgetPanel::showAndActivate()
     m_widget->show();
     m_widget->raise();
     m_widget->activateWindow();
+    if (QGuiApplication::focusWindow() == m_widget->windowHandle() && !m_widget->isActiveWindow()) {
+        // Shown again before the toolkit let go of the focus it had: no new activation comes, and
+        // the popup would count as inactive (Escape would not reach it).
+        QApplication::setActiveWindow(m_widget);
+    }
     if (wasHidden) {
         m_windowSystem.setShownOnAllDesktops(quint64(m_widget->winId()));
     }

@@ -22,17 +22,7 @@ protected:
     HintPopupViewModel& model() { return controller.viewModel(); }
     void open(bool reset = true) { runTask(controller.showWindowAsync(reset, std::nullopt)); }
     void close() { runTask(controller.closeWindowAsync()); }
-    // A Write turn whose answer came with a paste preview, and an empty input.
-    void answerWithPreview(const QString& preview)
-    {
-        model().switchToMode(QStringLiteral("Write"));
-        model().setIsPreviewEnabled(true);
-        model().setHintInput(QStringLiteral("Reply to Anna"));
-        model().beginTurn();
-        model().appendToLastTurn(QStringLiteral("Here is the reply."), TurnContentKind::response);
-        model().appendToLastTurn(preview, TurnContentKind::pastePreview);
-        model().finishPreviewUpdate();
-    }
+    void answerWithPreview(const QString& preview) { HintPopupControllerTestBed::answerWithPreview(model(), preview); }
 
     HintPopupControllerTestBed bed;
     HintPopupController controller{bed.services(), bed.popup.services()};

@@ -26,7 +26,7 @@ struct HintPopupControllerTestBed {
         return HintPopupControllerServices{
             .logger = popup.spells.bed.log.logger(),
             .userDefaults = popup.spells.bed.defaults,
-            .windowSystem = windows,
+            .windowSystem = *windowSystem,
             .toasts = toasts,
             .ownProcessId = ownPid,
             .makePanel = [this](HintPopupViewModel&, std::function<void()> close,
@@ -107,11 +107,24 @@ struct HintPopupControllerTestBed {
     {
         windows.focused = FocusedWindow{window, QStringLiteral("Draft"), application};
     }
+    // A Write turn whose answer came with a paste preview, and an empty input.
+    static void answerWithPreview(HintPopupViewModel& model, const QString& preview)
+    {
+        model.switchToMode(QStringLiteral("Write"));
+        model.setIsPreviewEnabled(true);
+        model.setHintInput(QStringLiteral("Reply to Anna"));
+        model.beginTurn();
+        model.appendToLastTurn(QStringLiteral("Here is the reply."), TurnContentKind::response);
+        model.appendToLastTurn(preview, TurnContentKind::pastePreview);
+        model.finishPreviewUpdate();
+    }
     // Runs the event loop until `done` holds.
     static bool waitUntil(const std::function<bool()>& done) { return BackendTestBed::waitUntil(done); }
 
     HintPopupTestBed popup;
     FakeWindowSystem windows;
+    // The window system the controller gets: the fake, unless a test hands it the display's.
+    WindowSystem* windowSystem = &windows;
     RecordingToastPresenter toasts;
     qint64 ownPid = QCoreApplication::applicationPid();
     QPoint pointer{500, 400};

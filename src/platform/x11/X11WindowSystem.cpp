@@ -288,10 +288,15 @@ bool X11WindowSystem::setWindowFrame(quint64 window, const WindowFrame& frame)
     const bool managed = hasWindowManager();
     if (managed && !frame.maximizedHorizontally && isMaximizedHorizontally(target)) {
         // Back from maximisation the window manager gives the window its borders again: the
-        // client's place can be worked out only once it has.
+        // client's place can be worked out only once it has. It may publish the new state a
+        // moment before the borders.
+        const QMargins maximizedMargins = frameMargins(target);
         setMaximizedHorizontally(target, false);
         xcb_flush(c);
         waitUntilMaximizedHorizontally(target, false);
+        if (maximizedMargins.left() == 0 && maximizedMargins.right() == 0) {
+            waitUntilFrameMarginsChange(target, maximizedMargins);
+        }
     }
     const QRect client = frame.rect.marginsRemoved(frameMargins(target));
     if (client.isEmpty()) {
@@ -330,6 +335,15 @@ void X11WindowSystem::waitUntilMaximizedHorizontally(xcb_window_t window, bool m
     QElapsedTimer waited;
     waited.start();
     while (isMaximizedHorizontally(window) != maximized && waited.elapsed() < 250) {
+        QThread::msleep(2);
+    }
+}
+
+void X11WindowSystem::waitUntilFrameMarginsChange(xcb_window_t window, const QMargins& margins)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (frameMargins(window) == margins && waited.elapsed() < 250) {
         QThread::msleep(2);
     }
 }

@@ -54,6 +54,8 @@ private:
     bool isMaximizedHorizontally(xcb_window_t window);
     void setMaximizedHorizontally(xcb_window_t window, bool maximized);
     void waitUntilMaximizedHorizontally(xcb_window_t window, bool maximized);
+    // Bounded like the wait above: a window manager that draws no side borders changes nothing.
+    void waitUntilFrameMarginsChange(xcb_window_t window, const QMargins& margins);
     // Asks the window manager to change a property of a window (EWMH client message to the root).
     void sendToWindowManager(xcb_window_t window, const char* message, const std::array<quint32, 5>& data);
 

@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 #include "TypingTarget.h"
+#include "X11TestWindows.h"
 
 #include "platform/x11/X11WindowSystem.h"
 
@@ -161,35 +162,6 @@ QList<quint64> windowsOf(X11WindowSystem& windows, qint64 pid)
     return ids;
 }
 
-RunningApplication applicationWithPid(X11WindowSystem& windows, qint64 pid)
-{
-    for (const RunningApplication& application : windows.runningApplications()) {
-        if (application.processIdentifier == pid) {
-            return application;
-        }
-    }
-    return RunningApplication();
-}
-
-// Asks the window manager to maximise a window both ways, as its title bar button does.
-void maximize(xcb_window_t window)
-{
-    X11Connection& x11 = X11Connection::shared();
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = x11.atom("_NET_WM_STATE");
-    event.data.data32[0] = 1;
-    event.data.data32[1] = x11.atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    event.data.data32[2] = x11.atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    event.data.data32[3] = 2;
-    xcb_send_event(x11.connection(), false, x11.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(x11.connection());
-}
-
 } // namespace
 
 TEST(X11WindowSystem, AnApplicationsFocusedWindowIsItsActiveOneElseItsFrontMost)
@@ -200,7 +172,7 @@ TEST(X11WindowSystem, AnApplicationsFocusedWindowIsItsActiveOneElseItsFrontMost)
     X11WindowSystem windows(X11Connection::shared());
     const QList<quint64> own = windowsOf(windows, target.processIdentifier());
     ASSERT_EQ(own.size(), 2);
-    const RunningApplication application = applicationWithPid(windows, target.processIdentifier());
+    const RunningApplication application = X11TestWindows::application(target.processIdentifier());
 
     // The back window active: it is the focused one, though another of its windows is in front.
     ASSERT_TRUE(windows.activate(application, own.at(1)));
@@ -277,7 +249,7 @@ TEST(X11WindowSystem, MovesAndResizesAWindowAlsoOutOfAndBackIntoMaximisation)
     ASSERT_TRUE(windows.setWindowFrame(window, WindowFrame{moved, false}));
     EXPECT_EQ(frameOnceAt(moved), moved);
 
-    maximize(xcb_window_t(window));
+    X11TestWindows::maximize(window);
     // The whole free area of the screen, once the window manager has also taken away the borders.
     const WindowFrame maximized{QGuiApplication::primaryScreen()->availableGeometry(), true};
     ASSERT_TRUE(waitUntil([&] { return windows.windowFrame(window) == maximized; }));

@@ -1,86 +1,15 @@
-#include "HintPopupControllerTestBed.h"
-#include "TypingTarget.h"
-#include "X11TestKeys.h"
-#include "X11TestPointer.h"
+#include "HintPopupControllerDesktopFixture.h"
 
-#include "popup/HintPopupController.h"
-#include "popup/HintPopupWidgetPanel.h"
 #include "popup/PopupPlacement.h"
-#include "platform/WindowSystem.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// The popup's controller on the test display: the real window system, a pointer and keys played
-// as the user's, and a plain window with an input field standing in for the popup's views.
-class HintPopupControllerDesktopTest : public ::testing::Test {
-protected:
-    HintPopupControllerServices services()
-    {
-        HintPopupControllerServices made = bed.services();
-        HintPopupControllerServices real{
-            .logger = made.logger,
-            .userDefaults = made.userDefaults,
-            .windowSystem = WindowSystem::shared(),
-            .toasts = made.toasts,
-            .ownProcessId = QCoreApplication::applicationPid(),
-            .makePanel = [this](HintPopupViewModel&, std::function<void()>,
-                                std::function<void()>) -> std::unique_ptr<HintPopupPanel> {
-                ++panelsMade;
-                auto* window = new QWidget;
-                auto* layout = new QVBoxLayout(window);
-                input = new QLineEdit(window);
-                layout->addWidget(input);
-                return std::make_unique<HintPopupWidgetPanel>(window, WindowSystem::shared());
-            },
-            .pointerPosition = [] { return QCursor::pos(); },
-            .closeLargePreview = {},
-        };
-        real.deviceId = made.deviceId;
-        real.currentSessionId = made.currentSessionId;
-        real.currentSessionContentPaths = made.currentSessionContentPaths;
-        real.activeWindowInfo = made.activeWindowInfo;
-        real.agentChatStream = made.agentChatStream;
-        real.trackAgenticQuery = made.trackAgenticQuery;
-        real.now = made.now;
-        return real;
-    }
-    QWidget* popupWindow() const
-    {
-        auto* panel = static_cast<HintPopupWidgetPanel*>(controller->panel());
-        return panel ? panel->widget() : nullptr;
-    }
-    bool focusIsOn(quint64 window)
-    {
-        return waitUntil([&] {
-            const std::optional<FocusedWindow> focused = WindowSystem::shared().focusedWindow();
-            return focused && focused->id == window;
-        });
-    }
-    void open()
-    {
-        QSignalSpy shown(controller.get(), &HintPopupController::popupShown);
-        controller->presentPopup(true);
-        ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
-        ASSERT_TRUE(waitUntil([&] { return popupWindow()->isActiveWindow(); }));
-    }
-
-    HintPopupControllerTestBed bed;
-    int panelsMade = 0;
-    QLineEdit* input = nullptr;
-    std::unique_ptr<HintPopupController> controller =
-        std::make_unique<HintPopupController>(services(), bed.popup.services());
-    X11TestPointer pointer;
-    X11TestKeys keys;
-};
+class HintPopupControllerDesktopTest : public HintPopupControllerDesktopFixture {};
 
 } // namespace
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/WindowSystem.h"
+
+#include <QtGlobal>
+
+// Other applications' windows on the test display, as the user would handle them.
+namespace X11TestWindows {
+
+// Asks the window manager to maximise a window both ways, as its title bar button does.
+void maximize(quint64 window);
+// The running application with that process identifier; an empty record when there is none.
+RunningApplication application(qint64 processIdentifier);
+
+} // namespace X11TestWindows
