@@ -1,6 +1,8 @@
 #include "AppTestBed.h"
+#include "ContextTarget.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
+#include "X11TestWindows.h"
 
 #include "core/UserDefaults.h"
 #include "platform/x11/X11WindowSystem.h"
@@ -15,6 +17,13 @@ using namespace std::chrono_literals;
 // streams the lines a test gives it.
 class HintPopupTest : public AppTestBed {
 protected:
+    // The settings the application reads at its start.
+    static UserDefaults storedDefaults()
+    {
+        return UserDefaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                            QStringLiteral("/Quorbelle/Quorbelle.conf"));
+    }
+
     // The popup is up and has the keyboard.
     bool popupHasTheKeyboard()
     {
@@ -135,9 +144,7 @@ TEST_F(HintPopupTest, AltLAndAltIAskTheAgentBesideThePointerWithTheTargetsWindow
 
 TEST_F(HintPopupTest, AltWWithoutPreviewTypesTheAnswerIntoTheTarget)
 {
-    UserDefaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                 QStringLiteral("/Quorbelle/Quorbelle.conf"))
-        .setBool(QStringLiteral("enablePastePreview"), false);
+    storedDefaults().setBool(QStringLiteral("enablePastePreview"), false);
     startSignedUp();
     TypingTarget target;
     ASSERT_TRUE(target.start());
@@ -157,9 +164,7 @@ TEST_F(HintPopupTest, AltWWithoutPreviewTypesTheAnswerIntoTheTarget)
 
 TEST_F(HintPopupTest, AltNWhileThePopupIsUpGivesItsClipboardStripTheNewSession)
 {
-    UserDefaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                 QStringLiteral("/Quorbelle/Quorbelle.conf"))
-        .setBool(QStringLiteral("HintPopupShowMagicClipboardUnsnappedKey"), true);
+    storedDefaults().setBool(QStringLiteral("HintPopupShowMagicClipboardUnsnappedKey"), true);
     startSignedUp();
     TypingTarget target;
     ASSERT_TRUE(target.start());
@@ -174,4 +179,53 @@ TEST_F(HintPopupTest, AltNWhileThePopupIsUpGivesItsClipboardStripTheNewSession)
     ASSERT_TRUE(waitForRequestsUnder("/api/v1/sessions", sessions + 1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.log().filter(update).size() > updates; }, 5000));
     EXPECT_TRUE(popupFrame().has_value()) << "the popup stays up";
+}
+
+TEST_F(HintPopupTest, AltWWithPreviewAndReturnOnTheEmptyInputPastesTheAnswerIntoTheTarget)
+{
+    startSignedUp();
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    agentAnswers({R"({"paste":"Dear Anna, thanks!"})", R"({"result":"Here is a reply."})"});
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("w")});
+    ASSERT_TRUE(popupHasTheKeyboard());
+    type(QStringLiteral("reply to anna"));
+    press({QStringLiteral("Return")});
+    ASSERT_TRUE(waitForRequestsUnder("/api/v1/agent/chat", 1));
+    ASSERT_TRUE(logs(QStringLiteral("✅ [AGENTIC COMPLETE]")));
+    EXPECT_TRUE(target.text().isEmpty()) << "the answer waits in the popup";
+
+    press({QStringLiteral("Return")});
+    ASSERT_TRUE(target.waitForText(QStringLiteral("Dear Anna, thanks!"))) << target.text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000));
+    EXPECT_TRUE(logs(QStringLiteral("Paste verification succeeded")));
+}
+
+TEST_F(HintPopupTest, AStoredDockOpensThePopupDockedBesideTheNarrowedTargetUntilItCloses)
+{
+    storedDefaults().setBool(QStringLiteral("HintPopupControllerIsSnappedRight"), true);
+    startSignedUp();
+    // The main window opens on its own at the start: the target comes after it, in front.
+    ASSERT_TRUE(logs(QStringLiteral("UnifiedAppWindow show with tab")));
+    ContextTarget target({QStringLiteral("--colour"), QStringLiteral("green"), QStringLiteral("--rect"),
+                          QStringLiteral("100,120,1500,600")});
+    ASSERT_TRUE(target.start());
+    X11WindowSystem windows(X11Connection::shared());
+    const quint64 window =
+        windows.focusedWindowOf(X11TestWindows::application(target.processIdentifier())).value_or(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.focusedWindow() && windows.focusedWindow()->id == window; }, 5000));
+    const WindowFrame before = windows.windowFrame(window).value_or(WindowFrame{});
+    const QRect visible = windows.mainScreenVisibleFrame().value_or(QRect());
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("l")});
+    ASSERT_TRUE(popupHasTheKeyboard());
+    const QRect docked(visible.right() - 399, visible.top(), 400, visible.height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popupFrame() == docked; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return windows.windowFrame(window) && windows.windowFrame(window)->rect.right() == docked.left() - 1; },
+        5000));
+
+    press({QStringLiteral("Escape")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.windowFrame(window) == before; }, 5000));
 }
