@@ -16,8 +16,7 @@ HintPopupWidgetPanel::HintPopupWidgetPanel(QWidget* widget, WindowSystem& window
     m_resizeSettle.setSingleShot(true);
     m_resizeSettle.setInterval(kResizeSettle);
     connect(&m_resizeSettle, &QTimer::timeout, this, [this] {
-        // A resize the window manager confirmed late for a frame we set is not the user's.
-        if (m_widget && onResizeEnded && m_widget->size() != m_setSize) {
+        if (m_widget && onResizeEnded) {
             onResizeEnded(m_widget->size());
         }
     });
