@@ -9,10 +9,10 @@
 
 namespace {
 
-// How long a window may take to paint the parts that were covered, and the pause after its last
-// paint that counts as done.
+// How long a window may take to paint the parts that were covered, and how long it stays off
+// screen after a capture.
 constexpr std::chrono::milliseconds kRepaintLimit{300};
-constexpr std::chrono::milliseconds kRepaintQuiet{30};
+constexpr std::chrono::milliseconds kKeptOffScreen{1000};
 
 } // namespace
 
@@ -24,7 +24,11 @@ ScreenCapture& ScreenCapture::shared()
 
 X11ScreenCapture::X11ScreenCapture(const QByteArray& displayName)
     : m_x11(displayName)
+    , m_sharedImage(m_x11.connection())
 {
+    m_endRedirection.setSingleShot(true);
+    m_endRedirection.setInterval(kKeptOffScreen);
+    QObject::connect(&m_endRedirection, &QTimer::timeout, [this] { endRedirection(); });
     if (!m_x11.isConnected()) {
         return;
     }
@@ -44,6 +48,13 @@ X11ScreenCapture::X11ScreenCapture(const QByteArray& displayName)
     }
 }
 
+X11ScreenCapture::~X11ScreenCapture()
+{
+    if (m_x11.isConnected()) {
+        endRedirection();
+    }
+}
+
 std::optional<QImage> X11ScreenCapture::captureWindow(qint64 windowNumber, const QRect&, int)
 {
     if (!m_x11.isConnected() || windowNumber <= 0 || windowNumber > 0xFFFFFFFF) {
@@ -55,9 +66,13 @@ std::optional<QImage> X11ScreenCapture::captureWindow(qint64 windowNumber, const
         return std::nullopt;
     }
     const QRect area(placement->offsetInTopLevel, placement->rootRect.size());
-    // A compositor already keeps every window's image off screen.
+    // A compositor already keeps every window's image off screen, or we still do since the last
+    // capture.
     if (m_hasComposite) {
         if (auto image = grabNamedPixmap(placement->topLevel, area)) {
+            if (m_redirected == placement->topLevel) {
+                m_endRedirection.start();
+            }
             return image;
         }
     }
@@ -165,53 +180,83 @@ std::optional<QImage> X11ScreenCapture::grabNamedPixmap(xcb_window_t topLevel, c
     return image;
 }
 
-// Nobody keeps the window off screen and something covers it: keep it off screen ourselves for
-// the moment of the capture. Its off-screen image starts as a copy of the screen, covering windows
-// included, until the application has repainted the parts that were hidden; it is asked to at
-// once, as a window above (such as a shaped one) may leave it without any reason to.
+// Nobody keeps the window off screen and something covers it: keep it off screen ourselves. Its
+// off-screen image starts as a copy of the screen, covering windows included, until the
+// application has repainted the parts that were hidden; it is asked to at once, as a window above
+// (such as a shaped one) may leave it without any reason to. The window stays off screen for a
+// moment, so a capture that follows (the second of a paste) finds its image ready.
 std::optional<QImage> X11ScreenCapture::grabRedirected(xcb_window_t window, const Placement& placement,
                                                        const QRegion& hidden)
 {
     xcb_connection_t* c = m_x11.connection();
-    const uint32_t damage = xcb_generate_id(c);
-    xcb_damage_create(c, damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-    XcbReply<xcb_generic_error_t> error(xcb_request_check(
-        c, xcb_composite_redirect_window_checked(c, placement.topLevel, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
-    std::optional<QImage> image;
-    if (!error) {
-        for (const QRect& part : hidden) {
-            xcb_clear_area(c, 1, window, int16_t(part.x()), int16_t(part.y()), uint16_t(part.width()),
-                           uint16_t(part.height()));
+    if (m_redirected != placement.topLevel) {
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(
+            c, xcb_composite_redirect_window_checked(c, placement.topLevel, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
+        if (error) {
+            return std::nullopt;
         }
-        xcb_flush(c);
-        waitForRepaint(damage, kRepaintLimit);
-        image = grabNamedPixmap(placement.topLevel, QRect(placement.offsetInTopLevel, placement.rootRect.size()));
-        xcb_composite_unredirect_window(c, placement.topLevel, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     }
+    keepRedirected(placement.topLevel);
+    // Made after the redirection, so that only the application's own painting is reported.
+    const uint32_t damage = xcb_generate_id(c);
+    xcb_damage_create(c, damage, window, XCB_DAMAGE_REPORT_LEVEL_DELTA_RECTANGLES);
+    // A new damage object starts with the whole window damaged; later painting is reported only
+    // once that is emptied.
+    xcb_damage_subtract(c, damage, XCB_NONE, XCB_NONE);
+    xcb_void_cookie_t cleared{};
+    for (const QRect& part : hidden) {
+        cleared = xcb_clear_area(c, 1, window, int16_t(part.x()), int16_t(part.y()), uint16_t(part.width()),
+                                 uint16_t(part.height()));
+    }
+    // A request after the clearing: the server's own painting of a window background is reported
+    // under the clearing's sequence number, the application's repainting under a later one.
+    xcb_discard_reply(c, xcb_get_input_focus(c).sequence);
+    waitForRepaint(damage, hidden, cleared.sequence, kRepaintLimit);
     xcb_damage_destroy(c, damage);
     xcb_flush(c);
-    return image;
+    return grabNamedPixmap(placement.topLevel, QRect(placement.offsetInTopLevel, placement.rootRect.size()));
+}
+
+void X11ScreenCapture::keepRedirected(xcb_window_t topLevel)
+{
+    if (m_redirected && *m_redirected != topLevel) {
+        endRedirection();
+    }
+    m_redirected = topLevel;
+    m_endRedirection.start();
+}
+
+void X11ScreenCapture::endRedirection()
+{
+    m_endRedirection.stop();
+    if (!m_redirected) {
+        return;
+    }
+    // A window destroyed meanwhile makes this fail, harmlessly.
+    xcb_composite_unredirect_window(m_x11.connection(), *m_redirected, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    xcb_flush(m_x11.connection());
+    m_redirected.reset();
 }
 
 // Events that xcb has already read sit in its queue, not on the socket: they are taken before each
 // wait, or the wait would sleep through them.
-void X11ScreenCapture::waitForRepaint(uint32_t damage, std::chrono::milliseconds limit)
+void X11ScreenCapture::waitForRepaint(uint32_t damage, const QRegion& hidden, uint32_t clearedAt,
+                                      std::chrono::milliseconds limit)
 {
     using Clock = std::chrono::steady_clock;
     xcb_connection_t* c = m_x11.connection();
     const auto deadline = Clock::now() + limit;
-    bool painted = false;
+    QRegion unpainted = hidden;
     while (true) {
         xcb_flush(c);
         while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
             const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
-            if ((event->response_type & 0x7F) == m_damageEventBase + XCB_DAMAGE_NOTIFY && notify->damage == damage) {
-                painted = true;
-                xcb_damage_subtract(c, damage, XCB_NONE, XCB_NONE);
+            if ((event->response_type & 0x7F) == m_damageEventBase + XCB_DAMAGE_NOTIFY && notify->damage == damage &&
+                qint32(event->full_sequence - clearedAt) > 0) {
+                unpainted -= QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
             }
         }
-        xcb_flush(c);
-        if (xcb_connection_has_error(c)) {
+        if (unpainted.isEmpty() || xcb_connection_has_error(c)) {
             return;
         }
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -219,15 +264,16 @@ void X11ScreenCapture::waitForRepaint(uint32_t damage, std::chrono::milliseconds
             return;
         }
         pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
-        const auto wait = painted ? std::min(remaining, kRepaintQuiet) : remaining;
-        if (::poll(&descriptor, 1, int(wait.count())) <= 0 && painted) {
-            return;
-        }
+        ::poll(&descriptor, 1, int(remaining.count()));
     }
 }
 
 std::optional<QImage> X11ScreenCapture::grab(xcb_drawable_t drawable, const QRect& area)
 {
+    const std::size_t bytes = std::size_t(area.width()) * std::size_t(area.height()) * 4;
+    if (const std::optional<X11SharedImage::Pixels> shared = m_sharedImage.fetch(drawable, area, bytes)) {
+        return imageFrom(shared->data, shared->length, shared->depth, area.size());
+    }
     xcb_connection_t* c = m_x11.connection();
     XcbReply<xcb_get_image_reply_t> reply(
         xcb_get_image_reply(c,
@@ -237,28 +283,35 @@ std::optional<QImage> X11ScreenCapture::grab(xcb_drawable_t drawable, const QRec
     if (!reply) {
         return std::nullopt;
     }
-    // Only the 32-bit, little-endian pixels every current X server uses for depths 24 and 32.
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || (reply->depth != 24 && reply->depth != 32)) {
+    return imageFrom(xcb_get_image_data(reply.get()), std::size_t(xcb_get_image_data_length(reply.get())),
+                     reply->depth, area.size());
+}
+
+// Only the 32-bit, little-endian pixels every current X server uses for depths 24 and 32.
+std::optional<QImage> X11ScreenCapture::imageFrom(const uchar* data, std::size_t length, uint8_t depth,
+                                                  const QSize& size)
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_x11.connection());
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || (depth != 24 && depth != 32)) {
         return std::nullopt;
     }
     int bitsPerPixel = 0;
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0; xcb_format_next(&formats)) {
-        if (formats.data->depth == reply->depth) {
+        if (formats.data->depth == depth) {
             bitsPerPixel = formats.data->bits_per_pixel;
         }
     }
-    const qsizetype bytesPerLine = qsizetype(area.width()) * 4;
-    if (bitsPerPixel != 32 || xcb_get_image_data_length(reply.get()) < bytesPerLine * area.height()) {
+    const std::size_t bytesPerLine = std::size_t(size.width()) * 4;
+    if (bitsPerPixel != 32 || length < bytesPerLine * std::size_t(size.height())) {
         return std::nullopt;
     }
-    QImage image(area.size(), reply->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image = m_images.take(size, depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull()) {
         return std::nullopt;
     }
-    const uint8_t* data = xcb_get_image_data(reply.get());
-    for (int row = 0; row < area.height(); ++row) {
-        std::memcpy(image.scanLine(row), data + row * bytesPerLine, size_t(bytesPerLine));
+    for (int row = 0; row < size.height(); ++row) {
+        std::memcpy(image.scanLine(row), data + std::size_t(row) * bytesPerLine, bytesPerLine);
     }
+    m_images.keep(image);
     return image;
 }

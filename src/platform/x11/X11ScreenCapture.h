@@ -1,9 +1,12 @@
 #pragma once
 
+#include "CaptureImagePool.h"
 #include "X11Connection.h"
+#include "X11SharedImage.h"
 #include "platform/ScreenCapture.h"
 
 #include <QRegion>
+#include <QTimer>
 #include <chrono>
 
 // Captures through the X server: a window from its own off-screen image (Composite), so that the
@@ -13,6 +16,7 @@ public:
     // Waits for the repainting of covered parts on this connection's events, so it needs a
     // connection of its own.
     explicit X11ScreenCapture(const QByteArray& displayName);
+    ~X11ScreenCapture() override;
 
     std::optional<QImage> captureWindow(qint64 windowNumber, const QRect& bounds, int imageOptions) override;
     std::optional<QImage> captureRect(const QRect& rect, int imageOptions) override;
@@ -29,10 +33,18 @@ private:
     QRegion hiddenParts(const Placement& placement);
     std::optional<QImage> grabNamedPixmap(xcb_window_t topLevel, const QRect& area);
     std::optional<QImage> grabRedirected(xcb_window_t window, const Placement& placement, const QRegion& hidden);
-    void waitForRepaint(uint32_t damage, std::chrono::milliseconds limit);
+    void keepRedirected(xcb_window_t topLevel);
+    void endRedirection();
+    void waitForRepaint(uint32_t damage, const QRegion& hidden, uint32_t clearedAt, std::chrono::milliseconds limit);
     std::optional<QImage> grab(xcb_drawable_t drawable, const QRect& area);
+    std::optional<QImage> imageFrom(const uchar* data, std::size_t length, uint8_t depth, const QSize& size);
 
     X11Connection m_x11;
+    X11SharedImage m_sharedImage;
+    CaptureImagePool m_images;
+    // The window we keep off screen for the moment after a capture.
+    std::optional<xcb_window_t> m_redirected;
+    QTimer m_endRedirection;
     bool m_hasComposite = false;
     bool m_hasDamage = false;
     uint8_t m_damageEventBase = 0;

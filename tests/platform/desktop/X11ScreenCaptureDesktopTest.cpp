@@ -3,7 +3,11 @@
 #include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11WindowSystem.h"
 
+#include "platform/x11/XcbReply.h"
+
+#include <QTest>
 #include <gtest/gtest.h>
+#include <xcb/composite.h>
 
 namespace {
 
@@ -59,6 +63,48 @@ TEST(X11ScreenCapture, CapturesAPartlyCoveredWindowAsItsOwnPixels)
         EXPECT_EQ(image->size(), QSize(300, 250));
         EXPECT_EQ(pixelsOtherThan(*image, Qt::red), 0) << "covered: " << covered;
     }
+}
+
+TEST(X11ScreenCapture, ACoveredWindowStaysOffScreenForTheNextCaptureOnlyForAMoment)
+{
+    ContextTarget red({QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("--rect"),
+                       QStringLiteral("100,100,300,250")});
+    ASSERT_TRUE(red.start());
+    ContextTarget blue({QStringLiteral("--colour"), QStringLiteral("blue"), QStringLiteral("--rect"),
+                        QStringLiteral("250,150,300,300")});
+    ASSERT_TRUE(blue.start());
+    const std::optional<WindowDescription> window = windowOf(red);
+    ASSERT_TRUE(window && window->number && window->bounds);
+    X11ScreenCapture capture(X11Connection::sessionDisplayName());
+
+    // A window's image can be named only while someone keeps it off screen.
+    const auto keptOffScreen = [&] {
+        xcb_connection_t* c = X11Connection::shared().connection();
+        xcb_window_t topLevel = xcb_window_t(*window->number);
+        while (true) {
+            XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, topLevel), nullptr));
+            if (!tree || tree->parent == tree->root) {
+                break;
+            }
+            topLevel = tree->parent;
+        }
+        const xcb_pixmap_t pixmap = xcb_generate_id(c);
+        XcbReply<xcb_generic_error_t> error(
+            xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, topLevel, pixmap)));
+        if (!error) {
+            xcb_free_pixmap(c, pixmap);
+        }
+        return !error;
+    };
+
+    ASSERT_FALSE(keptOffScreen());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<QImage> image = capture.captureWindow(*window->number, *window->bounds, 17);
+        ASSERT_TRUE(image) << attempt;
+        EXPECT_EQ(pixelsOtherThan(*image, Qt::red), 0) << attempt;
+        EXPECT_TRUE(keptOffScreen()) << attempt;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !keptOffScreen(); }, 5000)) << "back on screen after the moment";
 }
 
 TEST(X11ScreenCapture, CapturesScreenRectanglesWithEveryWindow)

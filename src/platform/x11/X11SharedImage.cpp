@@ -1,0 +1,94 @@
+#include "X11SharedImage.h"
+
+#include "XcbReply.h"
+
+#include <sys/ipc.h>
+#include <sys/mman.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+
+X11SharedImage::X11SharedImage(xcb_connection_t* connection)
+    : m_connection(connection)
+{
+    m_release.setSingleShot(true);
+    m_release.setInterval(kKeptFor);
+    QObject::connect(&m_release, &QTimer::timeout, [this] { release(); });
+    const xcb_query_extension_reply_t* extension =
+        m_connection ? xcb_get_extension_data(m_connection, &xcb_shm_id) : nullptr;
+    if (extension && extension->present) {
+        XcbReply<xcb_shm_query_version_reply_t> version(
+            xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection), nullptr));
+        m_available = version != nullptr;
+    }
+}
+
+X11SharedImage::~X11SharedImage()
+{
+    release();
+}
+
+std::optional<X11SharedImage::Pixels> X11SharedImage::fetch(xcb_drawable_t drawable, const QRect& area,
+                                                             std::size_t bytes)
+{
+    if (!m_available || !reserve(bytes)) {
+        return std::nullopt;
+    }
+    m_release.start();
+    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        m_connection,
+        xcb_shm_get_image(m_connection, drawable, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
+                          uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0),
+        nullptr));
+    if (!reply || reply->size > m_size) {
+        return std::nullopt;
+    }
+    return Pixels{static_cast<const uchar*>(m_memory), reply->size, reply->depth};
+}
+
+bool X11SharedImage::reserve(std::size_t bytes)
+{
+    if (m_memory && m_size >= bytes) {
+        return true;
+    }
+    release();
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) {
+        return false;
+    }
+    void* memory = shmat(id, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return false;
+    }
+    // Page faults cost dearly on virtual machines: the pages are made present in one call rather
+    // than one fault at a time while the pixels are copied out.
+    madvise(memory, bytes, MADV_POPULATE_WRITE);
+    const uint32_t segment = xcb_generate_id(m_connection);
+    XcbReply<xcb_generic_error_t> error(
+        xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment, uint32_t(id), 0)));
+    // Marked for removal at once: the segment goes when both sides have let go, even after a crash.
+    shmctl(id, IPC_RMID, nullptr);
+    if (error) {
+        // The server cannot reach our memory (another machine, another namespace): the socket it is.
+        shmdt(memory);
+        m_available = false;
+        return false;
+    }
+    m_segment = segment;
+    m_memory = memory;
+    m_size = bytes;
+    return true;
+}
+
+void X11SharedImage::release()
+{
+    m_release.stop();
+    if (!m_memory) {
+        return;
+    }
+    xcb_shm_detach(m_connection, m_segment);
+    xcb_flush(m_connection);
+    shmdt(m_memory);
+    m_memory = nullptr;
+    m_size = 0;
+}

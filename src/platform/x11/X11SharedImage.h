@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QRect>
+#include <QTimer>
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <xcb/xcb.h>
+
+// Pixels fetched from the X server through a shared-memory segment (MIT-SHM) instead of the
+// socket. A whole-window image is megabytes: through the socket it is copied several times and
+// travels in many small writes, each one waiting for both processes to be scheduled, which on a
+// busy machine took hundreds of milliseconds. The segment is kept while captures follow one
+// another (the two captures of a paste, the frames of a scrolled capture) and given back after a
+// pause, so an idle application holds none.
+class X11SharedImage {
+public:
+    struct Pixels {
+        const uchar* data = nullptr;
+        std::size_t length = 0;
+        uint8_t depth = 0;
+    };
+
+    static constexpr std::chrono::milliseconds kKeptFor{3000};
+
+    explicit X11SharedImage(xcb_connection_t* connection);
+    ~X11SharedImage();
+    X11SharedImage(const X11SharedImage&) = delete;
+    X11SharedImage& operator=(const X11SharedImage&) = delete;
+
+    // The Z-format pixels of `area` of `drawable`, valid until the next call; none when the
+    // server cannot share memory with us (a remote display, no extension) or the request failed.
+    std::optional<Pixels> fetch(xcb_drawable_t drawable, const QRect& area, std::size_t bytes);
+
+    bool hasSegment() const { return m_memory != nullptr; }
+
+private:
+    bool reserve(std::size_t bytes);
+    void release();
+
+    xcb_connection_t* m_connection;
+    bool m_available = false;
+    uint32_t m_segment = 0;
+    void* m_memory = nullptr;
+    std::size_t m_size = 0;
+    QTimer m_release;
+};

@@ -1,0 +1,48 @@
+#include "platform/x11/CaptureImagePool.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(CaptureImagePool, AnImageComesBackOnlyOnceNoCallerHoldsIt)
+{
+    CaptureImagePool pool;
+    const QSize size(64, 32);
+    QImage first = pool.take(size, QImage::Format_RGB32);
+    ASSERT_EQ(first.size(), size);
+    first.fill(Qt::red);
+    pool.keep(first);
+    const uchar* firstPixels = first.constBits();
+
+    // Still held by its caller: a different image, and filling it leaves the caller's red.
+    QImage second = pool.take(size, QImage::Format_RGB32);
+    EXPECT_NE(second.constBits(), firstPixels);
+    second.fill(Qt::blue);
+    pool.keep(second);
+    EXPECT_EQ(first.pixelColor(0, 0), QColor(Qt::red));
+
+    // Let go of: the same pixels again, written in place without a copy.
+    first = QImage();
+    QImage again = pool.take(size, QImage::Format_RGB32);
+    EXPECT_EQ(again.constBits(), firstPixels);
+    again.fill(Qt::green);
+    EXPECT_EQ(again.constBits(), firstPixels);
+
+    // Another size or format is never handed out for it.
+    const QImage other = pool.take(QSize(64, 33), QImage::Format_RGB32);
+    EXPECT_EQ(other.size(), QSize(64, 33));
+    const QImage alpha = pool.take(size, QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(alpha.format(), QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(CaptureImagePool, KeepsAtMostTwoAndNoneAfterAPause)
+{
+    CaptureImagePool pool;
+    QList<QImage> held;
+    for (int i = 0; i < 3; ++i) {
+        held.append(pool.take(QSize(8, 8), QImage::Format_RGB32));
+        pool.keep(held.last());
+    }
+    EXPECT_EQ(pool.keptCount(), CaptureImagePool::kMostKept);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pool.keptCount() == 0; },
+                                int(CaptureImagePool::kKeptFor.count()) + 2000));
+}
