@@ -2,17 +2,17 @@
 
 #include "XcbReply.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QThread>
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
 #include <cstring>
+#include <poll.h>
 
 namespace {
 
@@ -288,15 +288,8 @@ bool X11WindowSystem::setWindowFrame(quint64 window, const WindowFrame& frame)
     const bool managed = hasWindowManager();
     if (managed && !frame.maximizedHorizontally && isMaximizedHorizontally(target)) {
         // Back from maximisation the window manager gives the window its borders again: the
-        // client's place can be worked out only once it has. It may publish the new state a
-        // moment before the borders.
-        const QMargins maximizedMargins = frameMargins(target);
-        setMaximizedHorizontally(target, false);
-        xcb_flush(c);
-        waitUntilMaximizedHorizontally(target, false);
-        if (maximizedMargins.left() == 0 && maximizedMargins.right() == 0) {
-            waitUntilFrameMarginsChange(target, maximizedMargins);
-        }
+        // client's place can be worked out only once it has.
+        leaveHorizontalMaximisation(target);
     }
     const QRect client = frame.rect.marginsRemoved(frameMargins(target));
     if (client.isEmpty()) {
@@ -328,23 +321,48 @@ bool X11WindowSystem::isMaximizedHorizontally(xcb_window_t window)
     return m_x11.cardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(m_x11.atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
-// A window manager answers such a request within a few milliseconds; one that does not is given up
-// on after a quarter of a second, and the move then goes by the borders as they are.
-void X11WindowSystem::waitUntilMaximizedHorizontally(xcb_window_t window, bool maximized)
+// The window manager answers in steps: the state first, then it moves the window back (telling
+// it by a synthetic ConfigureNotify) and gives back the borders it took away, in either order and
+// with the event loop of a busy machine in between. The wait ends at whichever of the two comes
+// once the state is gone; a window manager that does not answer is given up on after a second,
+// and the move then goes by the borders as they are.
+void X11WindowSystem::leaveHorizontalMaximisation(xcb_window_t window)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (isMaximizedHorizontally(window) != maximized && waited.elapsed() < 250) {
-        QThread::msleep(2);
-    }
-}
+    xcb_connection_t* c = m_x11.connection();
+    const quint32 watch = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &watch);
+    setMaximizedHorizontally(window, false);
+    xcb_flush(c);
 
-void X11WindowSystem::waitUntilFrameMarginsChange(xcb_window_t window, const QMargins& margins)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (frameMargins(window) == margins && waited.elapsed() < 250) {
-        QThread::msleep(2);
+    const xcb_atom_t extents = m_x11.atom("_NET_FRAME_EXTENTS");
+    constexpr auto kAnswerLimit = std::chrono::seconds(1);
+    constexpr int kStatePollMs = 5;
+    const QDeadlineTimer deadline(kAnswerLimit);
+    bool answered = false;
+    for (;;) {
+        const bool maximized = isMaximizedHorizontally(window);
+        while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+            const uint8_t type = event->response_type & 0x7F;
+            if (type == XCB_PROPERTY_NOTIFY) {
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+                answered = answered || (notify->window == window && notify->atom == extents);
+            } else if (type == XCB_CONFIGURE_NOTIFY && (event->response_type & 0x80) != 0) {
+                const auto* notify = reinterpret_cast<const xcb_configure_notify_event_t*>(event.get());
+                answered = answered || notify->window == window;
+            }
+        }
+        if ((answered && !maximized) || deadline.hasExpired() || xcb_connection_has_error(c)) {
+            break;
+        }
+        pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&descriptor, 1, int(std::min<qint64>(deadline.remainingTime(), kStatePollMs)));
+    }
+
+    const quint32 none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &none);
+    // What was sent before the mask changed back is read now, not left queued on the connection.
+    XcbReply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
     }
 }
 
@@ -375,23 +393,54 @@ QIcon X11WindowSystem::applicationIcon(const RunningApplication& application)
     return QIcon();
 }
 
+// A window manager moves the keyboard focus first and announces the new active window only once
+// the focus has arrived: in between, keys already go to the newly focused window. So the focus
+// decides, and the announcement names the client only while the focus sits in it or in no client
+// at all (a frame, or a window of the window manager's own).
 xcb_window_t X11WindowSystem::activeClientWindow()
 {
     if (!m_x11.isConnected()) {
         return XCB_WINDOW_NONE;
     }
     const QList<quint32> active = m_x11.cardinals(m_x11.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-    if (!active.isEmpty() && active.first() != XCB_WINDOW_NONE) {
-        return active.first();
-    }
-    // No window manager: the focused window's top-level is the client itself.
+    const xcb_window_t announced = active.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : active.first();
     xcb_connection_t* c = m_x11.connection();
     XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
-        focus->focus == m_x11.root()) {
-        return XCB_WINDOW_NONE;
+        focus->focus == m_x11.root() || focus->focus == announced) {
+        return announced;
     }
-    return topLevelOf(focus->focus);
+    if (announced == XCB_WINDOW_NONE && !hasWindowManager()) {
+        // No window manager: the focused window's top-level is the client itself.
+        return topLevelOf(focus->focus);
+    }
+    const xcb_window_t client = clientHolding(focus->focus, announced);
+    return client == XCB_WINDOW_NONE ? announced : client;
+}
+
+// The client window that is `window` or holds it; `announced` is taken as soon as it is met, so
+// only a focus outside it costs reading the client list.
+xcb_window_t X11WindowSystem::clientHolding(xcb_window_t window, xcb_window_t announced)
+{
+    std::optional<QList<xcb_window_t>> clients;
+    xcb_connection_t* c = m_x11.connection();
+    for (int depth = 0; depth < 64 && window != XCB_WINDOW_NONE; ++depth) {
+        if (window == announced) {
+            return announced;
+        }
+        if (!clients) {
+            clients = clientWindowsBackToFront();
+        }
+        if (clients->contains(window)) {
+            return window;
+        }
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree || tree->parent == tree->root) {
+            return XCB_WINDOW_NONE;
+        }
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
 }
 
 xcb_window_t X11WindowSystem::topLevelOf(xcb_window_t window)

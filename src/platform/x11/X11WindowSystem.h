@@ -32,7 +32,8 @@ public:
     bool setShownInTaskbar(quint64 windowId, bool shown) override;
     std::optional<QRect> frameOnScreen(quint64 windowId) override;
 
-    // The client window that has the focus (the window manager's active window).
+    // The client window that has the keyboard focus: the one it sits in, else the window
+    // manager's active window.
     xcb_window_t activeClientWindow();
     // The application a client window belongs to.
     RunningApplication applicationOf(xcb_window_t window);
@@ -42,6 +43,7 @@ private:
     std::optional<WindowDescription> describe(xcb_window_t window, std::optional<quint32> currentDesktop);
     int layerOf(xcb_window_t window, const QList<quint32>& states);
     xcb_window_t topLevelOf(xcb_window_t window);
+    xcb_window_t clientHolding(xcb_window_t window, xcb_window_t announced);
     // The application's front-most client window; none when it has no window.
     xcb_window_t frontWindowOf(const RunningApplication& application);
     bool isClientWindow(xcb_window_t window);
@@ -53,9 +55,7 @@ private:
     QMargins frameMargins(xcb_window_t window);
     bool isMaximizedHorizontally(xcb_window_t window);
     void setMaximizedHorizontally(xcb_window_t window, bool maximized);
-    void waitUntilMaximizedHorizontally(xcb_window_t window, bool maximized);
-    // Bounded like the wait above: a window manager that draws no side borders changes nothing.
-    void waitUntilFrameMarginsChange(xcb_window_t window, const QMargins& margins);
+    void leaveHorizontalMaximisation(xcb_window_t window);
     // Asks the window manager to change a property of a window (EWMH client message to the root).
     void sendToWindowManager(xcb_window_t window, const char* message, const std::array<quint32, 5>& data);
 

@@ -5,6 +5,7 @@
 #include "X11TestWindows.h"
 
 #include "platform/x11/X11WindowSystem.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,6 +191,59 @@ TEST(X11WindowSystem, AnApplicationsFocusedWindowIsItsActiveOneElseItsFrontMost)
     EXPECT_FALSE(windows.focusedWindowOf(gone));
 }
 
+// A click moves the keyboard focus at once; the window manager announces the new active window
+// only later. Keys sent in between go where the focus is, so that is the focused window.
+TEST(X11WindowSystem, TheKeyboardFocusDecidesBeforeTheWindowManagerAnnouncesIt)
+{
+    TypingTarget first;
+    TypingTarget second;
+    ASSERT_TRUE(first.start(TypingTarget::Field::richText, QStringLiteral("First window")));
+    ASSERT_TRUE(second.start(TypingTarget::Field::richText, QStringLiteral("Second window")));
+    X11WindowSystem windows(X11Connection::shared());
+    ASSERT_TRUE(waitUntil([&] { return windows.focusedWindow() && windows.focusedWindow()->id == second.windowId(); }));
+    X11Connection& x11 = X11Connection::shared();
+    xcb_connection_t* c = x11.connection();
+    // A window inside the active client, as toolkits that focus a child window of their own have.
+    const xcb_window_t inner = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, inner, xcb_window_t(second.windowId()), 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(c, inner);
+
+    struct Case {
+        const char* focus;
+        xcb_window_t window;
+        quint64 focused;
+        qint64 process;
+    };
+    const Case cases[] = {
+        {"another client", xcb_window_t(first.windowId()), first.windowId(), first.processIdentifier()},
+        {"a window inside the announced client", inner, second.windowId(), second.processIdentifier()},
+        {"the pointer's window", XCB_INPUT_FOCUS_POINTER_ROOT, second.windowId(), second.processIdentifier()},
+    };
+    const xcb_window_t announced = xcb_window_t(second.windowId());
+    for (const Case& each : cases) {
+        // The window manager is held still while the focus moves away from the window it announces.
+        xcb_grab_server(c);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, x11.root(), x11.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
+                            32, 1, &announced);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, each.window, XCB_CURRENT_TIME);
+        XcbReply<xcb_get_input_focus_reply_t> moved(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        const std::optional<FocusedWindow> focused = windows.focusedWindow();
+        const std::optional<RunningApplication> front = windows.frontmostApplication();
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, announced, XCB_CURRENT_TIME);
+        xcb_ungrab_server(c);
+        xcb_flush(c);
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->focus, each.window) << each.focus;
+        ASSERT_TRUE(focused) << each.focus;
+        EXPECT_EQ(focused->id, each.focused) << each.focus;
+        ASSERT_TRUE(front) << each.focus;
+        EXPECT_EQ(front->processIdentifier, each.process) << each.focus;
+    }
+    xcb_destroy_window(c, inner);
+    xcb_flush(c);
+}
+
 TEST(X11WindowSystem, AWindowsFrameHoldsItsDecorationsAndLeavesOutItsShadowMargins)
 {
     ContextTarget target({QStringLiteral("--colour"), QStringLiteral("green"), QStringLiteral("--rect"),
@@ -235,35 +289,44 @@ TEST(X11WindowSystem, MovesAndResizesAWindowAlsoOutOfAndBackIntoMaximisation)
     X11WindowSystem windows(X11Connection::shared());
     const quint64 window = windowsOf(windows, target.processIdentifier()).value(0);
     ASSERT_NE(window, 0u);
-    // Waits for the window manager to carry out a request; the frame it ended at.
-    const auto frameOnceAt = [&](const QRect& rect) {
-        waitUntil([&] { return windows.windowFrame(window) && windows.windowFrame(window)->rect == rect; });
+    // The window manager carries out a request in steps, and a frame read between two of them can
+    // already look right (our own move before a maximisation) or mix two steps (the new place with
+    // the old borders). So the answer is complete once the frame is there with the borders that
+    // go with it.
+    X11Connection& x11 = X11Connection::shared();
+    const auto borders = [&] { return x11.cardinals(xcb_window_t(window), "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL); };
+    const QList<quint32> restoredBorders = borders();
+    const auto frameOnceAt = [&](const QRect& rect, const QList<quint32>& withBorders) {
+        waitUntil([&] {
+            return windows.windowFrame(window) && windows.windowFrame(window)->rect == rect &&
+                   borders() == withBorders;
+        });
         return windows.windowFrame(window).value_or(WindowFrame()).rect;
     };
 
     const WindowFrame original = windows.windowFrame(window).value();
     const QRect narrowed(original.rect.topLeft(), QSize(600, original.rect.height()));
     ASSERT_TRUE(windows.setWindowFrame(window, WindowFrame{narrowed, false}));
-    EXPECT_EQ(frameOnceAt(narrowed), narrowed);
+    EXPECT_EQ(frameOnceAt(narrowed, restoredBorders), narrowed);
     const QRect moved(QPoint(300, 200), QSize(700, 400));
     ASSERT_TRUE(windows.setWindowFrame(window, WindowFrame{moved, false}));
-    EXPECT_EQ(frameOnceAt(moved), moved);
+    EXPECT_EQ(frameOnceAt(moved, restoredBorders), moved);
 
     X11TestWindows::maximize(window);
     // The whole free area of the screen, once the window manager has also taken away the borders.
     const WindowFrame maximized{QGuiApplication::primaryScreen()->availableGeometry(), true};
     ASSERT_TRUE(waitUntil([&] { return windows.windowFrame(window) == maximized; }));
+    const QList<quint32> maximizedBorders = borders();
 
     // Narrowed, it stays as high as the screen lets it.
     const QRect half(maximized.rect.topLeft(), QSize(maximized.rect.width() / 2, maximized.rect.height()));
     ASSERT_TRUE(windows.setWindowFrame(window, WindowFrame{half, false}));
-    EXPECT_EQ(frameOnceAt(half), half);
+    EXPECT_EQ(frameOnceAt(half, restoredBorders), half);
     EXPECT_FALSE(windows.windowFrame(window)->maximizedHorizontally);
-    const QList<quint32> states =
-        X11Connection::shared().cardinals(xcb_window_t(window), "_NET_WM_STATE", XCB_ATOM_ATOM);
-    EXPECT_TRUE(states.contains(X11Connection::shared().atom("_NET_WM_STATE_MAXIMIZED_VERT")));
+    const QList<quint32> states = x11.cardinals(xcb_window_t(window), "_NET_WM_STATE", XCB_ATOM_ATOM);
+    EXPECT_TRUE(states.contains(x11.atom("_NET_WM_STATE_MAXIMIZED_VERT")));
 
     ASSERT_TRUE(windows.setWindowFrame(window, maximized));
-    EXPECT_EQ(frameOnceAt(maximized.rect), maximized.rect);
+    EXPECT_EQ(frameOnceAt(maximized.rect, maximizedBorders), maximized.rect);
     EXPECT_TRUE(windows.windowFrame(window)->maximizedHorizontally);
 }
