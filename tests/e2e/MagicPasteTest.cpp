@@ -55,6 +55,20 @@ protected:
         return came ? found : std::nullopt;
     }
 
+    // The characters the application's log says it typed, in order (all of them plain here).
+    static QString sentCharacters(const QStringList& log)
+    {
+        const QString mark = QStringLiteral("🔤 Sending character: \"");
+        QString sent;
+        for (const QString& line : log) {
+            const qsizetype at = line.indexOf(mark);
+            if (at >= 0) {
+                sent += line.mid(at + mark.size()).chopped(1);
+            }
+        }
+        return sent;
+    }
+
     // The result list: the application's window at the top right of the screen, 360 wide.
     std::optional<QRect> resultList()
     {
@@ -155,9 +169,12 @@ TEST_F(MagicPasteTest, AClickOnAnotherWindowStopsThePasteThere)
     const QStringList log = app.logOnceItHolds(QStringLiteral("⏹️ Paste operation cancelled during/after stream handling."),
                                                15s);
     EXPECT_FALSE(log.filter(QStringLiteral("Paste cancelled because you clicked elsewhere!")).isEmpty());
-    const QString typed = target.text();
+    // A busy target is still taking in the keys sent before the click: it ends with what the
+    // application says it sent, and no more comes after that.
+    const QString typed = sentCharacters(log);
     EXPECT_TRUE(full.startsWith(typed)) << typed.toStdString();
     EXPECT_LT(typed.size(), full.size());
+    EXPECT_TRUE(target.waitForText(typed)) << target.text().toStdString();
     QTest::qWait(300);
     EXPECT_EQ(target.text(), typed) << "nothing more is typed";
     EXPECT_TRUE(other.text().isEmpty()) << "the clicked window got no key";
