@@ -20,6 +20,7 @@
 #include "updates/SoftwareUpdateManager.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -208,6 +209,14 @@ void UnifiedAppWindow::closeEvent(QCloseEvent* event)
          QStringLiteral("UnifiedAppWindow will close - stopping permissions monitoring"));
     m_permissions.stopMonitoring();
     event->accept();
+    // The window is kept for its next showing, but not its pixels: an image as large as the
+    // window, shared with the X server, that an idle application would otherwise hold for good.
+    // The next showing draws the whole window afresh anyway.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() && backingStore()) {
+            backingStore()->resize(QSize(1, 1));
+        }
+    });
 }
 
 void UnifiedAppWindow::changeEvent(QEvent* event)

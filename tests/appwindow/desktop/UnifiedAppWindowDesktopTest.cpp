@@ -6,6 +6,7 @@
 #include "appwindow/SidebarDelegate.h"
 #include "platform/x11/X11Connection.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
@@ -97,12 +98,17 @@ TEST_F(UnifiedAppWindowDesktopTest, ClosingHidesTheSameWindowWhichComesBackWhere
     first->close();
     EXPECT_FALSE(first->isVisible());
     EXPECT_FALSE(permissions->isMonitoring());
+    // Its pixels are given back while it is closed.
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return first->backingStore()->size() == QSize(1, 1); }));
 
     UnifiedAppWindow::show(AppTab::about);
     waitUntilShown();
     EXPECT_EQ(&window(), first);
     EXPECT_EQ(window().geometry(), before);
     EXPECT_TRUE(permissions->isMonitoring());
+    // And drawn whole again.
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return first->backingStore()->size() == before.size(); }));
+    checkScreenshot(QStringLiteral("tab-about-again"));
 }
 
 TEST_F(UnifiedAppWindowDesktopTest, MinimizingStopsTheMonitorAndShowingRestores)
