@@ -471,7 +471,8 @@ QCoro::Task<> EnrichedPasteManager::handleDirectPasteChunk(ChunkRoute route, boo
     case ChunkRoute::Action::type:
         QLOG(m_logger, LogLevel::debug, "handleDirectPasteChunk(json:isTableAppWithMultipleSelection:)",
              QStringLiteral("📝 Basic: Extracted text: ") + KeystrokeOutput::quoted(route.content));
-        reached = co_await simulateKeyPress(route.content, isTableAppWithMultipleSelection, keysMayGo(run, clicks));
+        reached = co_await simulateKeyPress(route.content, isTableAppWithMultipleSelection, keysMayGo(run, clicks),
+                                            run->targetWindow);
         break;
     case ChunkRoute::Action::pasteImage:
         QLOG(m_logger, LogLevel::debug, "handleDirectPasteChunk(json:isTableAppWithMultipleSelection:)", QStringLiteral("🖼️ Basic: Pasting image"));
@@ -513,7 +514,8 @@ QCoro::Task<> EnrichedPasteManager::handleAsyncPasteChunk(ChunkRoute route, std:
             co_return;
         }
         const bool typed =
-            co_await simulateKeyPress(route.content, isTableAppWithMultipleSelection, keysMayGo(run, clicks));
+            co_await simulateKeyPress(route.content, isTableAppWithMultipleSelection, keysMayGo(run, clicks),
+                                      run->targetWindow);
         if (self && !typed && clicks == m_cancellingClicks && !isTargetInFront(*run)) {
             QLOG(m_logger, LogLevel::warning, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
                  QStringLiteral("⚠️ Async: the paste's window left the front; the rest of the text is not typed"));
@@ -570,10 +572,12 @@ bool EnrichedPasteManager::isTargetInFront(const PasteRun& run)
     return (focused ? std::optional(focused->id) : std::nullopt) == run.targetWindow;
 }
 
-QCoro::Task<bool> EnrichedPasteManager::simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType)
+QCoro::Task<bool> EnrichedPasteManager::simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType,
+                                                         std::optional<quint64> intoWindow)
 {
     const OutputTurns::Turn turn = co_await m_outputTurns.take();
-    co_return co_await m_keystrokes.simulateKeyPress(std::move(text), replaceEnterWithTab, std::move(mayType));
+    co_return co_await m_keystrokes.simulateKeyPress(std::move(text), replaceEnterWithTab, std::move(mayType),
+                                                     intoWindow);
 }
 
 QCoro::Task<bool> EnrichedPasteManager::pasteText(QString text, std::optional<quint64> intoWindow)

@@ -106,7 +106,8 @@ public:
 
     // The outputs, each waiting for the output running before it. False when nothing (or not all)
     // reached the window: see KeystrokeOutput and PasteboardOutput.
-    QCoro::Task<bool> simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType = {});
+    QCoro::Task<bool> simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType = {},
+                                       std::optional<quint64> intoWindow = std::nullopt);
     QCoro::Task<bool> pasteText(QString text, std::optional<quint64> intoWindow = std::nullopt);
     QCoro::Task<bool> pasteImage(QString base64, std::optional<quint64> intoWindow = std::nullopt);
 

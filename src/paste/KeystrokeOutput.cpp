@@ -36,7 +36,8 @@ KeystrokeOutput::KeystrokeOutput(Keyboard& keyboard, Logger& logger)
 {
 }
 
-QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType)
+QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType,
+                                                    std::optional<quint64> intoWindow)
 {
     QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",
          QStringLiteral("🎹 Simulating key press for text: ") + quoted(text) + QStringLiteral(" (length: ") +
@@ -47,17 +48,26 @@ QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEn
         co_return false;
     }
     const TypingRun run(m_keyboard);
+    m_keyboard.keepKeysIn(intoWindow);
     const QList<KeyAction> actions = typingActions(text, replaceEnterWithTab);
     m_keyboard.announce(actions);
     TypingPace pace;
+    const auto stopped = [&] {
+        QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",
+             QStringLiteral("⏹️ Key press simulation stopped before the end of the text chunk"));
+        return false;
+    };
     for (const KeyAction& action : actions) {
         if (mayType && !mayType()) {
-            QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",
-                 QStringLiteral("⏹️ Key press simulation stopped before the end of the text chunk"));
-            co_return false;
+            co_return stopped();
+        }
+        // A key the keyboard refused because the focus had just left the window is the end too,
+        // and was never sent.
+        if (!co_await m_keyboard.keyDown(action) && mayType && !mayType()) {
+            m_keyboard.keyUp(action);
+            co_return stopped();
         }
         logAction(action);
-        co_await m_keyboard.keyDown(action);
         co_await preciseDelay(pace.wait(kKeyEventDelay));
         m_keyboard.keyUp(action);
         co_await preciseDelay(pace.wait(action.isCharacter() ? kCharacterDelay : kSpecialTokenDelay));

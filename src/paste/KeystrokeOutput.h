@@ -6,6 +6,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class Logger;
 
@@ -31,8 +32,10 @@ public:
 
     // Types the whole text (see typingActions()); returns after the last key's pause. False when
     // no key could be posted: there is no way to type here, or the user kept a modifier held; also
-    // when `mayType` said no before a key, and then the rest of the text stays untyped.
-    QCoro::Task<bool> simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType = {});
+    // when `mayType` said no before a key, and then the rest of the text stays untyped. With
+    // `intoWindow`, no key goes anywhere else, even when the focus moves while one is posted.
+    QCoro::Task<bool> simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType = {},
+                                       std::optional<quint64> intoWindow = std::nullopt);
 
     // The text as a quoted literal for the log: "a\nb".
     static QString quoted(const QString& text);

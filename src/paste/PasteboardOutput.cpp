@@ -148,6 +148,10 @@ QCoro::Task<bool> PasteboardOutput::pressPasteChord(std::chrono::milliseconds re
         endPaste();
         co_return false;
     }
+    // Nor may a click elsewhere take the chord while it is posted.
+    if (ready) {
+        m_keyboard.keepKeysIn(intoWindow);
+    }
     const std::optional<RunningApplication> front = m_windowSystem.frontmostApplication();
     const bool inTerminal = front && front->bundleIdentifier && ApplicationTables::isTerminal(*front->bundleIdentifier);
     const KeyAction chord = KeyAction::pasteChord(inTerminal);

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <chrono>
+#include <optional>
 
 // Posts key events to whichever application has the keyboard focus.
 //
@@ -32,6 +33,11 @@ public:
     // for characters can prepare many at once. Optional; the run ends it.
     virtual void announce(const QList<KeyAction>& actions) { Q_UNUSED(actions); }
 
+    // Keeps the rest of the run's keys to one window (a WindowSystem window id): a keyDown()
+    // while the keyboard focus is outside it posts nothing and is false. The check and the keys
+    // are one step, so a focus that moves in between (a click elsewhere) cannot take a key.
+    // Without a window, and in every new run until this is called, keys go wherever the focus is.
+    virtual void keepKeysIn(std::optional<quint64> window) = 0;
     // Presses the modifiers of `action`, then its key; may wait until a key can be prepared for
     // it. False when the key cannot be posted.
     virtual QCoro::Task<bool> keyDown(KeyAction action) = 0;

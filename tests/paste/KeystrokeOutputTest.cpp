@@ -38,3 +38,24 @@ TEST_F(KeystrokeOutputTest, WithoutAWayToTypeNothingIsPostedAndTheCallerHearsOfI
     EXPECT_TRUE(logText().contains(QStringLiteral("[ERROR]")));
     EXPECT_TRUE(logText().contains(QStringLiteral("❌ Failed to create event source")));
 }
+
+// The focus leaves the window right after the check before a key: the keyboard refuses that key,
+// and the run ends there without it.
+TEST_F(KeystrokeOutputTest, AKeyRefusedBecauseTheFocusJustLeftEndsTheRunWithoutIt)
+{
+    int checks = 0;
+    const KeyGuard focusLeavesRightAfterTheSecondCheck = [&] {
+        const bool inWindow = keyboard.focusedWindow.value_or(5) == 5;
+        if (++checks == 2) {
+            keyboard.focusedWindow = 7;
+        }
+        return inWindow;
+    };
+    EXPECT_FALSE(QCoro::waitFor(output.simulateKeyPress("abc", false, focusLeavesRightAfterTheSecondCheck, 5)));
+    EXPECT_EQ(keyboard.events, QStringList({"begin", "down a", "up a", "refused b", "up b", "end"}));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("🔤 Sending character: \"a\"")));
+    EXPECT_FALSE(log.contains(QStringLiteral("🔤 Sending character: \"b\""))) << "b was never sent";
+    EXPECT_TRUE(log.contains(QStringLiteral("⏹️ Key press simulation stopped before the end of the text chunk")));
+    EXPECT_FALSE(keyboard.keptIn) << "the next run goes wherever the focus is";
+}

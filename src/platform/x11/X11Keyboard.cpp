@@ -84,6 +84,7 @@ X11Keyboard::~X11Keyboard()
 
 QCoro::Task<bool> X11Keyboard::beginTyping(std::chrono::milliseconds limit)
 {
+    m_keptIn.reset();
     if (!isAvailable()) {
         co_return false;
     }
@@ -141,10 +142,13 @@ QCoro::Task<bool> X11Keyboard::keyDown(KeyAction action)
         }
     } else {
         const std::optional<KeyCode> keycode = m_keyMap->keycodeOf(keysymOfNamedKey(action.key));
-        posted = keycode && pressModifiers(action.modifiers, held.keys);
-        if (posted) {
+        posted = keycode && pressWhereKept([&] {
+            if (!pressModifiers(action.modifiers, held.keys)) {
+                return false;
+            }
             pressKey(*keycode, held.keys);
-        }
+            return true;
+        });
     }
     XFlush(m_display);
     m_held.append(held);
@@ -165,6 +169,7 @@ bool X11Keyboard::keyUp(const KeyAction& action)
 
 void X11Keyboard::endTyping()
 {
+    m_keptIn.reset();
     announce({});
     while (!m_held.isEmpty()) {
         release(m_held.takeLast().keys);
@@ -201,6 +206,70 @@ bool X11Keyboard::pressModifiers(Qt::KeyboardModifiers modifiers, QList<KeyCode>
     return true;
 }
 
+bool X11Keyboard::pressPlacement(const KeyPlacement& placement, QList<KeyCode>& pressed)
+{
+    if (placement.withShift && !pressModifiers(Qt::ShiftModifier, pressed)) {
+        return false;
+    }
+    if (placement.withLevel3) {
+        const std::optional<KeyCode> level3 = m_keyMap->keycodeOf(XK_ISO_Level3_Shift);
+        if (!level3) {
+            return false;
+        }
+        pressKey(*level3, pressed);
+    }
+    pressKey(placement.keycode, pressed);
+    return true;
+}
+
+// With the server held, no other client (the window manager answering a click) can move the
+// focus between the check and the keys; the round trip before letting go makes sure the server
+// has delivered the keys by then. Nothing here may wait on the event loop: the toolkit's own
+// connection is held too.
+bool X11Keyboard::pressWhereKept(const std::function<bool()>& press)
+{
+    if (!m_keptIn) {
+        return press();
+    }
+    XGrabServer(m_display);
+    const bool pressed = focusIsInKeptWindow() && press();
+    XSync(m_display, False);
+    XUngrabServer(m_display);
+    XFlush(m_display);
+    return pressed;
+}
+
+// The focus is in the window when it is the window or one inside it. A focus that follows the
+// pointer cannot be told apart here, and counts.
+bool X11Keyboard::focusIsInKeptWindow()
+{
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(m_display, &focus, &revertTo);
+    if (focus == PointerRoot) {
+        return true;
+    }
+    constexpr int kDepthLimit = 64;
+    for (int depth = 0; depth < kDepthLimit && focus != None; ++depth) {
+        if (focus == Window(*m_keptIn)) {
+            return true;
+        }
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, focus, &root, &parent, &children, &count)) {
+            return false;
+        }
+        XFree(children);
+        if (parent == root) {
+            return false;
+        }
+        focus = parent;
+    }
+    return false;
+}
+
 // The code points of `action` followed by those of the announced actions after it, as far as
 // spare keys are lent ahead. Actions are expected in the announced order; one typed out of turn
 // gets no look-ahead.
@@ -233,18 +302,10 @@ QCoro::Task<bool> X11Keyboard::typeCodePoint(char32_t codePoint, QList<char32_t>
         co_return false;
     }
     QList<KeyCode> keys;
-    if (placement->withShift && !pressModifiers(Qt::ShiftModifier, keys)) {
+    if (!pressWhereKept([&] { return pressPlacement(*placement, keys); })) {
+        release(keys);
         co_return false;
     }
-    if (placement->withLevel3) {
-        const std::optional<KeyCode> level3 = m_keyMap->keycodeOf(XK_ISO_Level3_Shift);
-        if (!level3) {
-            release(keys);
-            co_return false;
-        }
-        pressKey(*level3, keys);
-    }
-    pressKey(placement->keycode, keys);
     if (holdDown) {
         pressed += keys;
     } else {

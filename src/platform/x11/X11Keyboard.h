@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,7 @@ public:
     bool isAvailable() const override { return m_keyMap != nullptr; }
     QCoro::Task<bool> beginTyping(std::chrono::milliseconds limit) override;
     void announce(const QList<KeyAction>& actions) override;
+    void keepKeysIn(std::optional<quint64> window) override { m_keptIn = window; }
     QCoro::Task<bool> keyDown(KeyAction action) override;
     bool keyUp(const KeyAction& action) override;
     void endTyping() override;
@@ -44,6 +46,9 @@ private:
     };
 
     bool pressModifiers(Qt::KeyboardModifiers modifiers, QList<KeyCode>& pressed);
+    bool pressPlacement(const KeyPlacement& placement, QList<KeyCode>& pressed);
+    bool pressWhereKept(const std::function<bool()>& press);
+    bool focusIsInKeptWindow();
     QList<char32_t> codePointsFrom(const KeyAction& action);
     QCoro::Task<bool> typeCodePoint(char32_t codePoint, QList<char32_t> upcoming, bool holdDown,
                                     QList<KeyCode>& pressed);
@@ -62,5 +67,7 @@ private:
     QList<qsizetype> m_announcedStarts;
     QList<char32_t> m_announcedCodePoints;
     qsizetype m_nextAnnounced = 0;
+    // The window the run's keys are kept to; none: wherever the focus is.
+    std::optional<quint64> m_keptIn;
     QTimer m_returnBorrowedKeys;
 };

@@ -128,3 +128,28 @@ TEST_F(X11KeyboardDesktopTest, ARunThatCannotStartStillGivesBorrowedKeysBack) {
     EXPECT_TRUE(waitUntil([&] { return userKeys.keycodeOf(QStringLiteral("Cyrillic_zhe")) == 0; },
                           X11Keyboard::kBorrowedKeyGrace + 2000ms));
 }
+
+TEST_F(X11KeyboardDesktopTest, KeysKeptToAWindowWithoutTheFocusGoNowhere) {
+    TypingTarget focused;
+    ASSERT_TRUE(focused.start(TypingTarget::Field::plainText, QStringLiteral("Focused window")));
+
+    const auto typeInto = [&](quint64 window, const QString& text) -> QCoro::Task<bool> {
+        if (!co_await keyboard.beginTyping(2000ms)) {
+            co_return false;
+        }
+        keyboard.keepKeysIn(window);
+        bool posted = true;
+        for (const QChar character : text) {
+            const KeyAction action = KeyAction::character(QString(character));
+            posted = co_await keyboard.keyDown(action) && posted;
+            keyboard.keyUp(action);
+        }
+        keyboard.endTyping();
+        co_return posted;
+    };
+    EXPECT_FALSE(QCoro::waitFor(typeInto(target.windowId(), QStringLiteral("no"))));
+    EXPECT_TRUE(QCoro::waitFor(typeInto(focused.windowId(), QStringLiteral("yes"))));
+    EXPECT_TRUE(focused.waitForText(QStringLiteral("yes"))) << focused.text().toStdString();
+    EXPECT_TRUE(target.text().isEmpty()) << target.text().toStdString();
+    EXPECT_EQ(userKeys.keysDown(), QStringList());
+}

@@ -21,6 +21,7 @@ QString FakeKeyboard::describe(const KeyAction& action) {
 }
 
 QCoro::Task<bool> FakeKeyboard::beginTyping(std::chrono::milliseconds) {
+    keptIn.reset();
     if (!available || modifiersHeld) {
         co_return false;
     }
@@ -29,6 +30,10 @@ QCoro::Task<bool> FakeKeyboard::beginTyping(std::chrono::milliseconds) {
 }
 
 QCoro::Task<bool> FakeKeyboard::keyDown(KeyAction action) {
+    if (keptIn && focusedWindow && *focusedWindow != *keptIn) {
+        events << QStringLiteral("refused ") + describe(action);
+        co_return false;
+    }
     record(QStringLiteral("down ") + describe(action));
     co_return available;
 }
@@ -39,6 +44,7 @@ bool FakeKeyboard::keyUp(const KeyAction& action) {
 }
 
 void FakeKeyboard::endTyping() {
+    keptIn.reset();
     events << QStringLiteral("end");
 }
 

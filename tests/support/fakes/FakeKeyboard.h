@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // Records key events as text instead of posting them: "down a", "up a", "down Shift+Return",
 // "up Control+V", plus "begin" and "end" for each run.
@@ -15,12 +16,17 @@ public:
     QStringList events;
     // Called with each key event as it is recorded, as the focused application would see it.
     std::function<void(const QString&)> onEvent;
+    // The window the run's keys are kept to, and the window that has the focus (none: the kept
+    // one). A key down while another window has it is recorded as "refused a" and not posted.
+    std::optional<quint64> keptIn;
+    std::optional<quint64> focusedWindow;
 
     // "a", "Return", "Shift+Tab", "Control+Shift+C".
     static QString describe(const KeyAction& action);
 
     bool isAvailable() const override { return available; }
     QCoro::Task<bool> beginTyping(std::chrono::milliseconds limit) override;
+    void keepKeysIn(std::optional<quint64> window) override { keptIn = window; }
     QCoro::Task<bool> keyDown(KeyAction action) override;
     bool keyUp(const KeyAction& action) override;
     void endTyping() override;
