@@ -7,6 +7,7 @@
 #include "platform/x11/X11WindowSystem.h"
 #include "platform/x11/XcbReply.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -315,7 +316,10 @@ TEST(X11WindowSystem, MovesAndResizesAWindowAlsoOutOfAndBackIntoMaximisation)
     X11TestWindows::maximize(window);
     // The whole free area of the screen, once the window manager has also taken away the borders.
     const WindowFrame maximized{QGuiApplication::primaryScreen()->availableGeometry(), true};
-    ASSERT_TRUE(waitUntil([&] { return windows.windowFrame(window) == maximized; }));
+    ASSERT_TRUE(waitUntil([&] { return windows.windowFrame(window) == maximized; }))
+        << QDebug::toString(windows.windowFrame(window).value_or(WindowFrame()).rect).toStdString() << " across "
+        << windows.windowFrame(window).value_or(WindowFrame()).maximizedHorizontally << " with borders "
+        << QDebug::toString(borders()).toStdString();
     const QList<quint32> maximizedBorders = borders();
 
     // Narrowed, it stays as high as the screen lets it.
