@@ -296,6 +296,8 @@ TEST(X11WindowSystem, MovesAndResizesAWindowAlsoOutOfAndBackIntoMaximisation)
     // go with it.
     X11Connection& x11 = X11Connection::shared();
     const auto borders = [&] { return x11.cardinals(xcb_window_t(window), "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL); };
+    // A busy window manager takes a new window on a while after it shows.
+    ASSERT_TRUE(waitUntil([&] { return !borders().isEmpty(); })) << "the window manager never took the window on";
     const QList<quint32> restoredBorders = borders();
     const auto frameOnceAt = [&](const QRect& rect, const QList<quint32>& withBorders) {
         waitUntil([&] {
