@@ -52,6 +52,11 @@ FooterMenuButton::FooterMenuButton(bool tinted, int textPixels, QWidget* parent)
 
 void FooterMenuButton::setContent(const QString& symbol, const QString& text, const QString& hint)
 {
+    // Called on every change of the conversation, many a second while an answer streams: redrawn
+    // only when something shown changes.
+    if (symbol == m_symbol && text == m_textLabel->text() && hint == m_hintLabel->text()) {
+        return;
+    }
     m_symbol = symbol;
     m_textLabel->setText(text);
     m_hintLabel->setText(hint);

@@ -385,6 +385,12 @@ void HintPopupWindow::updateInput()
     const SendButtonState send = SendButtonState::make(m_viewModel.currentMode(), m_viewModel.hintInput(),
                                                        m_viewModel.lastTurnHasResponse(),
                                                        m_viewModel.originatingAppName());
+    // Asked on every change of the conversation, many a second while an answer streams: the
+    // button is drawn again only when it changes.
+    if (m_sendShown == send) {
+        return;
+    }
+    m_sendShown = send;
     m_send->setEnabled(send.enabled);
     m_send->setToolTip(send.tooltip);
     m_send->setIcon(symbolIcon(m_services.resources, send.symbol, send.enabled ? QColor(Qt::white) : QColor(Qt::gray), 9,

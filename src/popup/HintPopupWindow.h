@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popup/SendButtonState.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QUrl>
@@ -119,4 +121,5 @@ private:
     QWidget* m_divider = nullptr;
     SpellbookView* m_spellbookView = nullptr;
     bool m_heightFitScheduled = false;
+    std::optional<SendButtonState> m_sendShown;
 };

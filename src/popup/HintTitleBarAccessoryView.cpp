@@ -120,14 +120,21 @@ void HintTitleBarAccessoryView::refresh()
 {
     const bool hasSnapshot = m_services.lastSnapshot && m_services.lastSnapshot().has_value();
     const RestoreButton restore = restoreButtonState(hasSnapshot, m_viewModel.isShowingLastPaste(), m_isRestoreHovered);
+    // Refreshed on every change of the conversation, many a second while an answer streams: the
+    // symbols are drawn again only when what they show changes.
+    const Shown shown{restore, m_viewModel.isSnappedRight() || m_isDockHovered, m_isMoreHovered,
+                      PopupTint::secondary(this)};
+    if (m_shown == shown) {
+        return;
+    }
+    m_shown = shown;
     m_restoreButton->setVisible(restore.visible);
     m_restoreButton->setEnabled(restore.enabled);
     m_restoreButton->setToolTip(restore.toolTip);
     paintSymbol(m_restoreButton, QStringLiteral("clock.arrow.circlepath"), restore.blue, kSymbolSize);
     paintSymbol(m_newThreadButton, QStringLiteral("square.and.pencil"), false, kSymbolSize);
-    paintSymbol(m_dockButton, QStringLiteral("sidebar.right"), m_viewModel.isSnappedRight() || m_isDockHovered,
-                kSymbolSize);
-    paintSymbol(m_moreButton, QStringLiteral("ellipsis"), m_isMoreHovered, kMoreSymbolSize);
+    paintSymbol(m_dockButton, QStringLiteral("sidebar.right"), shown.dockBlue, kSymbolSize);
+    paintSymbol(m_moreButton, QStringLiteral("ellipsis"), shown.moreBlue, kMoreSymbolSize);
 }
 
 void HintTitleBarAccessoryView::paintSymbol(QToolButton* button, const QString& symbol, bool isBlue, int size)

@@ -2,6 +2,7 @@
 
 #include "popup/HintPopupSnapshot.h"
 
+#include <QColor>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -85,4 +86,18 @@ private:
     bool m_isRestoreHovered = false;
     bool m_isMoreHovered = false;
     bool m_isDockHovered = false;
+    // What the buttons show now: a refresh that would show the same draws nothing.
+    struct Shown {
+        RestoreButton restore;
+        bool dockBlue;
+        bool moreBlue;
+        QColor secondary;
+        bool operator==(const Shown& other) const
+        {
+            return restore.visible == other.restore.visible && restore.enabled == other.restore.enabled &&
+                   restore.blue == other.restore.blue && restore.toolTip == other.restore.toolTip &&
+                   dockBlue == other.dockBlue && moreBlue == other.moreBlue && secondary == other.secondary;
+        }
+    };
+    std::optional<Shown> m_shown;
 };
