@@ -1,30 +1,35 @@
-#include "HintPopupTestBed.h"
+#include "HintPopupBenchBed.h"
 #include "TestImages.h"
-#include "fakes/FakeWorkspace.h"
 
 #include "core/QuorbellePaths.h"
-#include "core/ResourceManager.h"
 #include "popup/ClipboardContextSectionView.h"
 #include "popup/ContextThumbnailView.h"
-#include "popup/HintPopupViewModel.h"
-#include "popup/HintPopupWindow.h"
+#include "popup/HTMLStringView.h"
+#include "popup/HistorySectionView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QCoro/QCoroTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
-#include <QWindow>
+#include <QTimer>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+
+namespace {
+
+using namespace HintPopupBench;
+
+constexpr int kCaptures = 20;
 
 // The chat popup's window with its footer and a clipboard strip of 20 captures (full-screen
 // PNG screenshots and texts), shown and hidden again as the controller does: from show() to the
 // first frame drawn. The first showing of a run makes the window and is reported on its own;
 // the thumbnails load in the background after it and are not waited for.
-namespace {
-
-constexpr int kCaptures = 20;
-
-struct PopupBed {
-    PopupBed()
+struct StripBed {
+    StripBed()
     {
         const QString captures = QuorbellePaths::screenshots();
         const QByteArray png = pngBytes(1920, 1080, QColor(0x15, 0x65, 0xc0));
@@ -46,42 +51,30 @@ struct PopupBed {
         QElapsedTimer shown;
         shown.start();
         window.show();
-        while (!window.windowHandle() || !window.windowHandle()->isExposed()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (shown.elapsed() > 5000) {
-                return -1;
-            }
+        if (!spinUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); })) {
+            return -1;
         }
         window.repaint();
         return shown.nsecsElapsed() / 1e6;
     }
+    // Hidden, and known to be hidden before it is shown again: a window shown again before the
+    // toolkit has heard of its unmapping is never mapped.
     void hide()
     {
         window.hide();
-        QCoreApplication::processEvents();
+        spinUntil([&] { return !window.windowHandle()->isExposed(); });
     }
 
     HintPopupTestBed bed;
     HintPopupViewModel model{&bed.host, bed.services()};
     FakeWorkspace workspace;
     ResourceManager resources{QStringLiteral(QUORBELLE_TEST_RESOURCE_DIR), bed.spells.bed.log.logger()};
-    HintPopupWindow window{model, [] {}, [] {},
-                           HintPopupWindowServices{
-                               .workspace = workspace,
-                               .pasteboard = bed.pasteboard,
-                               .resources = resources,
-                               .config = bed.config,
-                               .logger = bed.spells.bed.log.logger(),
-                               .createNewDefaultSession = []() -> QCoro::Task<> { co_return; },
-                               .showLargePreview = [](const QString&) {},
-                               .deviceId = [] { return QStringLiteral("device"); },
-                               .webappURL = QUrl(QStringLiteral("https://app.example.com")),
-                           }};
+    HintPopupWindow window{model, [] {}, [] {}, windowServices(bed, workspace, resources)};
 };
 
 void popupShownWithAStripOf20Captures(benchmark::State& state)
 {
-    PopupBed bed;
+    StripBed bed;
     const double first = bed.showAndMeasure();
     bed.hide();
     double longest = 0;
@@ -101,15 +94,163 @@ void popupShownWithAStripOf20Captures(benchmark::State& state)
     state.counters["tiles"] = double(tiles.size());
 }
 
+enum class Opening { empty, conversation };
+
+// presentPopup() to the panel exposed, again and again after a first showing (the first showing
+// of a process is HintPopupColdDesktopBench's). "empty" is a new question; "conversation" shows a
+// kept conversation again, in its transcript on the web engine.
+void popupShownFromPresentPopup(benchmark::State& state, Opening opening)
+{
+    PopupBed bed;
+    const bool conversation = opening == Opening::conversation;
+    if (conversation) {
+        bed.keepAConversation();
+    }
+    bed.presentAndMeasure(!conversation);
+    if (conversation) {
+        spinUntil([&] { return bed.window->historySection()->htmlView() != nullptr; });
+    }
+    bed.close();
+    double longest = 0;
+    for (auto _ : state) {
+        const double ms = bed.presentAndMeasure(!conversation);
+        if (ms < 0) {
+            state.SkipWithError("the popup never came on screen");
+            return;
+        }
+        state.SetIterationTime(ms / 1000);
+        longest = std::max(longest, ms);
+        bed.close();
+    }
+    state.counters["longest_ms"] = longest;
+}
+
+// A 1,000-chunk agent answer streamed into the transcript of an open popup, one chunk every
+// 3 ms. Each chunk carries its number; the page is read back without pause, and a chunk counts
+// as shown when a reading finds it (or a later one) in the page. Meanwhile a 2 ms timer measures
+// how late the main thread runs it: its longest lateness is the longest stall.
+void agentStreamOf1000ChunksIntoTheTranscript(benchmark::State& state)
+{
+    constexpr int kChunks = 1000;
+    constexpr auto kChunkInterval = std::chrono::milliseconds(3);
+    constexpr int kTickMs = 2;
+    PopupBed bed;
+    bed.model().switchToMode(HintPopupViewModel::agentMode);
+    bed.presentAndMeasure(true);
+
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> sentAt(kChunks, -1);
+    std::vector<qint64> shownAt(kChunks, -1);
+
+    for (auto _ : state) {
+        std::fill(sentAt.begin(), sentAt.end(), -1);
+        std::fill(shownAt.begin(), shownAt.end(), -1);
+        bool streaming = true;
+        // The stream: a first chunk makes the transcript (and loads the web engine); the clock
+        // starts once its page is up.
+        bed.bed.lines = {QStringLiteral(R"({"result":"Starting. "})")};
+        bed.model().setHintInput(QStringLiteral("Write me a long answer"));
+        bed.bed.holdStream = true;
+        bed.controller->triggerEnterActionAsync();
+        if (!spinUntil([&] { return bed.window->historySection()->htmlView() != nullptr; })) {
+            state.SkipWithError("no transcript");
+            return;
+        }
+        auto* view = bed.window->historySection()->htmlView()->findChild<QWebEngineView*>();
+        if (!view) {
+            state.SkipWithError("the transcript is not on the web engine");
+            return;
+        }
+        const auto readPage = [view](std::function<void(int)> done) {
+            view->page()->runJavaScript(
+                QStringLiteral("(function () { var c = document.getElementById('content');"
+                               " if (!c) return -1; var t = c.textContent; var i = t.lastIndexOf('#c');"
+                               " return i < 0 ? -1 : parseInt(t.substring(i + 2), 10); })()"),
+                QWebEngineScript::ApplicationWorld, [done](const QVariant& value) { done(value.toInt()); });
+        };
+        bool pageUp = false;
+        readPage([&](int) { pageUp = true; });
+        spinUntil([&] { return pageUp; });
+
+        std::function<void(int)> onReading;
+        int readings = 0;
+        onReading = [&](int newest) {
+            ++readings;
+            const qint64 now = clock.nsecsElapsed();
+            for (int i = 0; i <= std::min(newest, kChunks - 1); ++i) {
+                if (shownAt[i] < 0 && sentAt[i] >= 0) {
+                    shownAt[i] = now;
+                }
+            }
+            if (streaming || newest < kChunks - 1) {
+                readPage(onReading);
+            }
+        };
+        readPage(onReading);
+
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(kTickMs);
+        qint64 lastTick = clock.nsecsElapsed();
+        double longestStallMs = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longestStallMs = std::max(longestStallMs, (now - lastTick) / 1e6 - kTickMs);
+            lastTick = now;
+        });
+        tick.start();
+
+        for (int i = 0; i < kChunks; ++i) {
+            QCoro::waitFor(QCoro::sleepFor(kChunkInterval));
+            sentAt[i] = clock.nsecsElapsed();
+            bed.controller->handleAgenticChatStreamChunk(
+                QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("result"),
+                                                             QStringLiteral("#c%1 words of the answer, ").arg(i)}})
+                                      .toJson(QJsonDocument::Compact)),
+                AgentAPIMode::agentic);
+        }
+        streaming = false;
+        const bool allShown = spinUntil([&] { return shownAt[kChunks - 1] >= 0; });
+        tick.stop();
+        bed.bed.holdStream = false;
+        bed.controller->viewModel().stopCurrentGeneration();
+        spinUntil([&] { return !bed.controller->isChatStreaming(); });
+        if (!allShown) {
+            state.SkipWithError("the last chunk never reached the page");
+            return;
+        }
+        std::vector<double> latencies;
+        for (int i = 0; i < kChunks; ++i) {
+            latencies.push_back((shownAt[i] - sentAt[i]) / 1e6);
+        }
+        std::sort(latencies.begin(), latencies.end());
+        state.SetIterationTime((shownAt[kChunks - 1] - sentAt[0]) / 1e9);
+        state.counters["chunk_to_dom_p50_ms"] = latencies[latencies.size() / 2];
+        state.counters["chunk_to_dom_p95_ms"] = latencies[latencies.size() * 95 / 100];
+        state.counters["chunk_to_dom_max_ms"] = latencies.back();
+        state.counters["longest_stall_ms"] = longestStallMs;
+        state.counters["page_readings"] = readings;
+    }
+}
+
+BENCHMARK_CAPTURE(popupShownFromPresentPopup, empty, Opening::empty)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(popupShownFromPresentPopup, conversation, Opening::conversation)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(agentStreamOf1000ChunksIntoTheTranscript)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(popupShownWithAStripOf20Captures)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Captures and logs go into a home of their own.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    HintPopupBench::prepareProcess(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
