@@ -415,14 +415,29 @@ void HintPopupController::saveUserSize(QSize size)
 
 void HintPopupController::updateHeightLimits()
 {
-    if (!m_panel || !m_panel->isVisible()) {
+    if (m_panel) {
+        applyHeightLimits(m_panel->frame().height());
+    }
+}
+
+void HintPopupController::applyHeightLimits(int height)
+{
+    // Docked, the panel keeps the limits of the dock.
+    if (!m_panel || !m_panel->isVisible() || m_viewModel->isSnappedRight()) {
         return;
     }
     const QSize screen = screenSize();
     const QSize minimum = m_panel->minimumSize();
-    const auto [low, high] =
-        PopupPlacement::heightLimits(m_viewModel->isFollowUp(), m_panel->frame().height(), screen.height());
+    const auto [low, high] = PopupPlacement::heightLimits(m_viewModel->isFollowUp(), height, screen.height(),
+                                                          contentMinimumHeight());
     m_panel->setSizeLimits(QSize(minimum.width(), low), QSize(screen.width(), high));
+}
+
+int HintPopupController::contentMinimumHeight()
+{
+    const int needed = m_panel->contentMinimumHeight();
+    const std::optional<QRect> visible = m_services.windowSystem.mainScreenVisibleFrame();
+    return visible ? std::min(needed, visible->height()) : needed;
 }
 
 void HintPopupController::adjustHeightToContent(bool fitToContent)
@@ -430,19 +445,20 @@ void HintPopupController::adjustHeightToContent(bool fitToContent)
     if (!m_panel || m_viewModel->isSnappedRight()) {
         return;
     }
-    const QRect frame = m_panel->frame();
-    const int content = m_panel->contentHeight();
-    const int fitted = std::max(content, m_panel->minimumSize().height());
-    if (fitToContent) {
-        m_panel->setFrame(QRect(frame.topLeft(), QSize(frame.width(), fitted)));
-        QLOG(m_logger, LogLevel::debug, "adjustHeightToContent(fitToContent:)",
-             QStringLiteral("HintPopupController: Auto-shrunk panel height → %1pt (content %2pt)")
-                 .arg(fitted)
-                 .arg(content));
+    const PopupPlacement::Content content{m_panel->contentHeight(), contentMinimumHeight()};
+    const std::optional<QRect> fitted =
+        PopupPlacement::fittedFrame(m_panel->frame(), content, fitToContent, m_lastAutoAdjustedHeight,
+                                    m_services.windowSystem.mainScreenVisibleFrame());
+    if (!fitted) {
         return;
     }
-    const int chosen = m_lastAutoAdjustedHeight.value_or(fitted);
-    if (std::abs(frame.height() - chosen) > 1) {
-        m_panel->setFrame(QRect(frame.topLeft(), QSize(frame.width(), chosen)));
+    // The toolkit holds a frame within the size limits: they take the new height first.
+    applyHeightLimits(fitted->height());
+    m_panel->setFrame(*fitted);
+    if (fitToContent) {
+        QLOG(m_logger, LogLevel::debug, "adjustHeightToContent(fitToContent:)",
+             QStringLiteral("HintPopupController: Auto-shrunk panel height → %1pt (content %2pt)")
+                 .arg(fitted->height())
+                 .arg(content.fitting));
     }
 }

@@ -117,6 +117,10 @@ private:
     void followFrontWindow();
     void saveUserSize(QSize size);
     void updateHeightLimits();
+    // Height limits for a frame `height` high: free or fixed, as the conversation allows.
+    void applyHeightLimits(int height);
+    // The least height that shows the whole content, at most the visible frame's.
+    int contentMinimumHeight();
     QSize screenSize();
     // Waits (bounded) until `window` has the keyboard focus.
     QCoro::Task<bool> waitUntilInFront(quint64 windowId);

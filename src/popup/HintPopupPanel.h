@@ -24,8 +24,10 @@ public:
     virtual QSize minimumSize() const = 0;
     virtual QSize maximumSize() const = 0;
     virtual void setSizeLimits(QSize minimum, QSize maximum) = 0;
-    // The height its content needs at the current width.
+    // The height its content needs at the current width, and the least height that still shows
+    // all of it (each part at its smallest).
     virtual int contentHeight() = 0;
+    virtual int contentMinimumHeight() = 0;
 
     // Called with the frame's size once the user has stopped resizing it.
     std::function<void(QSize)> onResizeEnded;

@@ -114,6 +114,21 @@ int HintPopupWidgetPanel::contentHeight()
     return m_widget->sizeHint().height();
 }
 
+int HintPopupWidgetPanel::contentMinimumHeight()
+{
+    if (!m_widget) {
+        return 0;
+    }
+    if (QLayout* layout = m_widget->layout()) {
+        layout->activate();
+        if (layout->hasHeightForWidth()) {
+            return layout->totalMinimumHeightForWidth(m_widget->width());
+        }
+        return layout->totalMinimumSize().height();
+    }
+    return m_widget->minimumSizeHint().height();
+}
+
 bool HintPopupWidgetPanel::eventFilter(QObject* watched, QEvent* event)
 {
 

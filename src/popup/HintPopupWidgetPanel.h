@@ -34,6 +34,7 @@ public:
     QSize maximumSize() const override;
     void setSizeLimits(QSize minimum, QSize maximum) override;
     int contentHeight() override;
+    int contentMinimumHeight() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -350,6 +350,17 @@ void HintPopupWindow::bindViewModel()
                          &HintPopupViewModel::initialUserSelectionChanged, &HintPopupViewModel::turnsChanged}) {
         connect(model, changed, this, &HintPopupWindow::scheduleHeightFit);
     }
+    // The captures and the spells arrive after the popup is up, and change the lower panel's height.
+    connect(model, &HintPopupViewModel::contextPathsChanged, this, [this] {
+        if (m_viewModel.showMagicClipboard()) {
+            scheduleHeightFit();
+        }
+    });
+    connect(m_viewModel.spellbookViewModel(), &SpellbookViewModel::spellsChanged, this, [this] {
+        if (m_viewModel.showSpells()) {
+            scheduleHeightFit();
+        }
+    });
     connect(model, &HintPopupViewModel::errorMessageChanged, this,
             [this] { m_errorBanner->setMessage(m_viewModel.errorMessage()); });
     connect(model, &HintPopupViewModel::warningMessageChanged, this,

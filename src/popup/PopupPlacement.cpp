@@ -58,10 +58,33 @@ PopupPlacement::Opening PopupPlacement::opening(const std::optional<QList<double
     return opening;
 }
 
-std::pair<int, int> PopupPlacement::heightLimits(bool isFollowUp, int height, int screenHeight)
+std::pair<int, int> PopupPlacement::heightLimits(bool isFollowUp, int height, int screenHeight, int contentMinimum)
 {
     if (isFollowUp) {
-        return {minimumHeight, screenHeight};
+        return {std::clamp(contentMinimum, minimumHeight, std::max(minimumHeight, screenHeight)), screenHeight};
     }
     return {height, height};
+}
+
+std::optional<QRect> PopupPlacement::fittedFrame(const QRect& frame, Content content, bool fitToContent,
+                                                 std::optional<int> lastAutoAdjustedHeight,
+                                                 const std::optional<QRect>& visible)
+{
+    const int fitted = std::max(content.fitting, minimumHeight);
+    int height = fitToContent ? fitted : lastAutoAdjustedHeight.value_or(fitted);
+    height = std::max(height, content.minimum);
+    if (visible) {
+        height = std::min(height, visible->height());
+    }
+    if (!fitToContent && std::abs(frame.height() - height) <= 1) {
+        return std::nullopt;
+    }
+    QRect result(frame.topLeft(), QSize(frame.width(), height));
+    if (visible && result.bottom() > visible->bottom()) {
+        result.moveBottom(visible->bottom());
+        if (result.top() < visible->top()) {
+            result.moveTop(visible->top());
+        }
+    }
+    return result;
 }

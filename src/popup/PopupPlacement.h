@@ -34,6 +34,22 @@ struct PopupPlacement {
     // its width can change, since there is nothing yet to show below the input.
     static Opening opening(const std::optional<QList<double>>& storedSize, bool withSelection, QSize screen);
 
-    // The height limits once the popup shows a conversation (free) or not (fixed at `height`).
-    static std::pair<int, int> heightLimits(bool isFollowUp, int height, int screenHeight);
+    // The height limits once the popup shows a conversation (free, but never below what its content
+    // needs) or not (fixed at `height`).
+    static std::pair<int, int> heightLimits(bool isFollowUp, int height, int screenHeight, int contentMinimum);
+
+    // What the popup's content asks for at its current width: the height that shows it as laid
+    // out, and the least height that still shows all of it.
+    struct Content {
+        int fitting = 0;
+        int minimum = 0;
+    };
+    // The frame the popup's height is fitted to, its top edge kept: the content's height when
+    // `fitToContent`, else the height the user chose last (the content's without one); none when
+    // that height is within 1 of the current one. Never lower than the content's minimum, so the
+    // lower panel is not cut off and a transcript keeps its room, whatever height the user chose;
+    // never higher than the visible frame, and moved up when its bottom would leave it.
+    static std::optional<QRect> fittedFrame(const QRect& frame, Content content, bool fitToContent,
+                                            std::optional<int> lastAutoAdjustedHeight,
+                                            const std::optional<QRect>& visible);
 };

@@ -62,6 +62,31 @@ TEST_F(HintPopupControllerTest, WithoutASelectionOnlyTheWidthCanChange)
     EXPECT_EQ(bed.panel->maximum, QSize(1920, 1080)) << "a conversation frees the height";
 }
 
+// The window holds a frame within its limits: the fitted height must fit them, whether the height
+// was fixed or the user chose one.
+TEST_F(HintPopupControllerTest, TheLowerPanelIsNeverCutOffByAFixedOrAChosenHeight)
+{
+    open();
+    bed.panel->fittingHeight = 466;
+    bed.panel->minimumContentHeight = 466;
+    controller.adjustHeightToContent(true);
+    EXPECT_EQ(bed.panel->currentFrame.size(), QSize(400, 466)) << "past the fixed 120";
+    EXPECT_EQ(bed.panel->minimum, QSize(300, 466));
+    EXPECT_EQ(bed.panel->maximum, QSize(1920, 466)) << "still only the width can change";
+
+    bed.panel->onResizeEnded(QSize(400, 300));
+    model().updateInitialSelection(QStringLiteral("a follow-up"));
+    bed.panel->fittingHeight = 954;
+    bed.panel->minimumContentHeight = 674;
+    controller.adjustHeightToContent(false);
+    EXPECT_EQ(bed.panel->currentFrame.height(), 674) << "the user's 300 would cut the spells off";
+    EXPECT_EQ(bed.panel->minimum, QSize(300, 674)) << "nor can a drag squeeze them";
+    EXPECT_EQ(controller.lastAutoAdjustedHeight(), 300) << "the user's choice is kept for when less is shown";
+    bed.panel->minimumContentHeight = 200;
+    controller.adjustHeightToContent(false);
+    EXPECT_EQ(bed.panel->currentFrame.height(), 300);
+}
+
 TEST_F(HintPopupControllerTest, AskingAgainWhileOpenOnlyBringsItForward)
 {
     open();

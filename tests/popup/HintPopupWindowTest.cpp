@@ -161,6 +161,16 @@ TEST_F(HintPopupWindowTest, ShowingFocusesTheInputAndFitsTheHeightAfterTheLayout
     model.setShowMagicClipboard(true);
     settle();
     EXPECT_EQ(bed.host.heightFits, (QList<bool>{true, true})) << "one fit for both changes";
+
+    // What fills the lower panel arrives later, and is fitted only while its part is shown.
+    model.updateCurrentSessionContextPaths({QStringLiteral("/captures/a.png")});
+    settle();
+    EXPECT_EQ(bed.host.heightFits.size(), 3) << "the session's captures";
+    model.setShowMagicClipboard(false);
+    settle();
+    model.updateCurrentSessionContextPaths({QStringLiteral("/captures/b.png")});
+    settle();
+    EXPECT_EQ(bed.host.heightFits.size(), 4) << "hidden strip: only its own switch was fitted";
 }
 
 TEST_F(HintPopupWindowTest, TheTitleBarsRestoreLooksAtTheControllersKeptConversationAtEveryOpening)

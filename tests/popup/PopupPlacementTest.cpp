@@ -2,6 +2,8 @@
 
 #include "QtPrinters.h"
 
+#include <QRect>
+
 #include <gtest/gtest.h>
 
 TEST(PopupPlacement, OpensBelowThePointerAndStaysInsideTheVisibleFrame)
@@ -54,4 +56,48 @@ TEST(PopupPlacement, TheOpeningSizeComesFromTheStoredSizeAndWhetherASelectionCam
         EXPECT_EQ(opening.maximum, c.maximum) << c.label;
         EXPECT_EQ(opening.lastAutoAdjustedHeight, c.chosenHeight) << c.label;
     }
+}
+
+TEST(PopupPlacement, TheFittedHeightHoldsTheWholeContentOnTheVisibleFrame)
+{
+    const QRect visible(0, 30, 1920, 1020); // bottom edge at 1050
+    const QRect frame(300, 320, 400, 120);
+    struct Case {
+        const char* label;
+        QRect frame;
+        PopupPlacement::Content content;
+        bool fitToContent;
+        std::optional<int> chosen;
+        std::optional<QRect> fitted;
+    };
+    const Case cases[] = {
+        {"fit: the content's height, top edge kept", frame, {466, 466}, true, 200, QRect(300, 320, 400, 466)},
+        {"fit: never below 120", frame, {60, 60}, true, std::nullopt, QRect(300, 320, 400, 120)},
+        {"fit: the same height is set again", frame, {120, 100}, true, std::nullopt, QRect(300, 320, 400, 120)},
+        {"the user's height", frame, {466, 300}, false, 380, QRect(300, 320, 400, 380)},
+        {"the content's height without a chosen one", frame, {466, 300}, false, std::nullopt, QRect(300, 320, 400, 466)},
+        {"a chosen height too low for the lower panel grows to hold it", QRect(300, 120, 400, 300), {954, 674}, false,
+         300, QRect(300, 120, 400, 674)},
+        {"within a point of the chosen height: unchanged", QRect(300, 120, 400, 301), {466, 300}, false, 300,
+         std::nullopt},
+        {"a bottom past the visible frame moves up", QRect(300, 900, 400, 120), {466, 466}, true, std::nullopt,
+         QRect(300, 1050 - 466, 400, 466)},
+        {"never higher than the visible frame", QRect(300, 320, 400, 120), {1400, 1300}, true, std::nullopt,
+         QRect(300, 30, 400, 1020)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PopupPlacement::fittedFrame(c.frame, c.content, c.fitToContent, c.chosen, visible), c.fitted)
+            << c.label;
+    }
+    EXPECT_EQ(PopupPlacement::fittedFrame(QRect(0, 3000, 400, 120), {466, 466}, true, std::nullopt, std::nullopt),
+              QRect(0, 3000, 400, 466))
+        << "without a screen only the height changes";
+}
+
+TEST(PopupPlacement, HeightLimitsFreeAConversationDownToWhatItsContentNeeds)
+{
+    EXPECT_EQ(PopupPlacement::heightLimits(false, 466, 1080, 300), std::make_pair(466, 466)) << "fixed";
+    EXPECT_EQ(PopupPlacement::heightLimits(true, 466, 1080, 60), std::make_pair(120, 1080));
+    EXPECT_EQ(PopupPlacement::heightLimits(true, 466, 1080, 674), std::make_pair(674, 1080)) << "lower panel shown";
+    EXPECT_EQ(PopupPlacement::heightLimits(true, 466, 600, 674), std::make_pair(600, 600)) << "a short screen";
 }

@@ -5,14 +5,17 @@
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "X11TestPointer.h"
+#include "fakes/FakeWorkspace.h"
 
 #include "capture/RecordingIndicator.h"
+#include "core/ResourceManager.h"
 #include "paste/PasteboardOutput.h"
 #include "platform/WindowSystem.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "popup/HintPopupController.h"
 #include "popup/HintPopupWidgetPanel.h"
+#include "popup/HintPopupWindow.h"
 #include "popup/LargePreviewController.h"
 
 #include <QCursor>
@@ -22,17 +25,23 @@
 #include <gtest/gtest.h>
 
 // The popup's controller on the test display: the real window system, a pointer and keys played
-// as the user's, a plain window with an input field standing in for the popup's views, the large
-// preview, and a paste-back that pastes through the clipboard and captures the window in front.
+// as the user's, a plain window with an input field standing in for the popup's views (or, with
+// `withPopupWindow`, the popup's own window), the large preview, and a paste-back that pastes
+// through the clipboard and captures the window in front.
 class HintPopupControllerDesktopFixture : public ::testing::Test {
 protected:
     HintPopupControllerServices services()
     {
         bed.windowSystem = &WindowSystem::shared();
         HintPopupControllerServices made = bed.services();
-        made.makePanel = [this](HintPopupViewModel&, std::function<void()>,
-                                std::function<void()>) -> std::unique_ptr<HintPopupPanel> {
+        made.makePanel = [this](HintPopupViewModel& viewModel, std::function<void()> close,
+                                std::function<void()> enter) -> std::unique_ptr<HintPopupPanel> {
             ++panelsMade;
+            if (withPopupWindow) {
+                auto* window = new HintPopupWindow(viewModel, std::move(close), std::move(enter), popupWindowServices());
+                input = nullptr;
+                return std::make_unique<HintPopupWidgetPanel>(window, WindowSystem::shared());
+            }
             auto* window = new QWidget;
             auto* layout = new QVBoxLayout(window);
             input = new QLineEdit(window);
@@ -47,6 +56,23 @@ protected:
             return pasteboardOutput.pasteImage(base64, window);
         };
         return made;
+    }
+    HintPopupWindowServices popupWindowServices()
+    {
+        return HintPopupWindowServices{
+            .workspace = workspace,
+            .pasteboard = bed.popup.pasteboard,
+            .resources = resources,
+            .config = bed.popup.config,
+            .logger = bed.popup.spells.bed.log.logger(),
+            .createNewDefaultSession = [this]() -> QCoro::Task<> {
+                ++newSessions;
+                co_return;
+            },
+            .showLargePreview = [this](const QString& path) { largePreview.showPreview(path); },
+            .deviceId = [] { return QStringLiteral("device-7"); },
+            .webappURL = QUrl(QStringLiteral("https://app.example.com")),
+        };
     }
     QWidget* popupWindow() const
     {
@@ -81,6 +107,11 @@ protected:
     PasteboardOutput pasteboardOutput{pasteboard, keyboard, WindowSystem::shared(), bed.popup.spells.bed.log.logger()};
     LargePreviewController largePreview{bed.popup.spells.bed.log.logger(), WindowSystem::shared()};
     int panelsMade = 0;
+    // Set before the first opening: the panel holds the popup's own window.
+    bool withPopupWindow = false;
+    FakeWorkspace workspace;
+    ResourceManager resources{QStringLiteral(QUORBELLE_TEST_RESOURCE_DIR), bed.popup.spells.bed.log.logger()};
+    int newSessions = 0;
     QLineEdit* input = nullptr;
     std::unique_ptr<HintPopupController> controller =
         std::make_unique<HintPopupController>(services(), bed.popup.services());

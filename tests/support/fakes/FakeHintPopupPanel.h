@@ -4,7 +4,8 @@
 
 #include <QList>
 
-// A popup window that only keeps what it was told: shown, focused, its frame and limits.
+// A popup window that only keeps what it was told: shown, focused, its frame and limits. Like the
+// toolkit's windows it holds a frame it is given within its size limits.
 class FakeHintPopupPanel : public HintPopupPanel {
 public:
     bool visible = false;
@@ -13,6 +14,7 @@ public:
     QSize minimum;
     QSize maximum;
     int fittingHeight = 150;
+    int minimumContentHeight = 0;
     int showings = 0;
     int hidings = 0;
     // Every frame it was given, in order.
@@ -35,8 +37,15 @@ public:
     QRect frame() const override { return currentFrame; }
     void setFrame(const QRect& frame) override
     {
-        currentFrame = frame;
-        frames.append(frame);
+        QSize size = frame.size();
+        if (maximum.isValid()) {
+            size = size.boundedTo(maximum);
+        }
+        if (minimum.isValid()) {
+            size = size.expandedTo(minimum);
+        }
+        currentFrame = QRect(frame.topLeft(), size);
+        frames.append(currentFrame);
     }
     QSize minimumSize() const override { return minimum; }
     QSize maximumSize() const override { return maximum; }
@@ -46,4 +55,5 @@ public:
         maximum = max;
     }
     int contentHeight() override { return fittingHeight; }
+    int contentMinimumHeight() override { return minimumContentHeight; }
 };
