@@ -1,6 +1,8 @@
+#include "ContextTarget.h"
 #include "HintPopupControllerDesktopFixture.h"
+#include "PageProbe.h"
 #include "TestImages.h"
-#include "TypingTarget.h"
+#include "X11TestWindows.h"
 
 #include "core/QuorbellePaths.h"
 #include "paste/SpellbookView.h"
@@ -8,28 +10,36 @@
 #include "popup/ClipboardContextSectionView.h"
 #include "popup/ContextThumbnailView.h"
 #include "popup/FooterSectionView.h"
+#include "popup/HTMLStringView.h"
 #include "popup/HintPopupViewModel.h"
 #include "popup/HintTitleBarAccessoryView.h"
 #include "popup/HistorySectionView.h"
-#include "popup/CustomTextField.h"
+#include "popup/RightEdgeDocking.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QScreen>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
+#include <QWebEngineView>
 #include <iostream>
 
 namespace {
 
+// The popup's own window driven by its controller: its height with the lower panel, the title
+// bar's buttons under the pointer, and screenshots of both in every mode.
 class HintPopupPanelDesktopTest : public HintPopupControllerDesktopFixture {
 protected:
     HintPopupPanelDesktopTest() { withPopupWindow = true; }
     HintPopupViewModel& model() { return controller->viewModel(); }
     HintPopupWindow* popup() const { return static_cast<HintPopupWindow*>(popupWindow()); }
+    HintTitleBarAccessoryView* titleBar() const { return popup()->titleBar(); }
+    QRect visible() const { return WindowSystem::shared().mainScreenVisibleFrame().value(); }
 
+    // The session holds a picture and a text capture, the spell list two spells, and both parts
+    // of the lower panel are on.
     void fillTheLowerPanel()
     {
         const QString captures = QuorbellePaths::screenshots();
@@ -48,33 +58,229 @@ protected:
         model().setShowMagicClipboard(true);
         model().setShowSpells(true);
     }
-    void shot(const QString& name)
+    bool lowerPanelFilled()
     {
-        QTest::qWait(600);
-        const QRect g = popupWindow()->frameGeometry();
-        const QImage image = popupWindow()->screen()->grabWindow(0).toImage();
-        image.save(QStringLiteral("/tmp/i19/") + name + QStringLiteral(".png"));
-        std::cerr << name.toStdString() << " geo " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height()
-                  << " content " << static_cast<HintPopupWidgetPanel*>(controller->panel())->contentHeight()
-                  << " min " << popupWindow()->minimumHeight() << " max " << popupWindow()->maximumHeight()
-                  << " layoutmin " << popupWindow()->layout()->totalMinimumSize().height() << "\n";
+        return waitUntil([&] {
+            const QList<ContextThumbnailView*> tiles = popup()->clipboardSection()->tiles();
+            return tiles.size() == 2 && model().spellbookViewModel()->spells().size() == 2 &&
+                   std::all_of(tiles.cbegin(), tiles.cend(),
+                               [](ContextThumbnailView* tile) { return tile->displayedThumbnail().has_value(); });
+        });
     }
+    // An answered turn in `mode`; Write shows it as a preview to paste.
+    void answer(const QString& mode)
+    {
+        model().switchToMode(mode);
+        if (mode == HintPopupViewModel::writeMode) {
+            model().setIsPreviewEnabled(true);
+        }
+        model().setHintInput(QStringLiteral("Summarise the captures"));
+        model().beginTurn();
+        model().appendToLastTurn(QStringLiteral("In %1 mode: revenue is up and churn is down.").arg(mode),
+                                 TurnContentKind::response);
+        if (mode != HintPopupViewModel::askMode) {
+            model().appendToLastTurn(QStringLiteral("Revenue up 12%, churn 3%."), TurnContentKind::pastePreview);
+        }
+        model().finishPreviewUpdate();
+    }
+    bool transcriptShows(const QString& text)
+    {
+        if (!waitUntil([&] { return popup()->historySection()->htmlView() != nullptr; })) {
+            return false;
+        }
+        PageProbe page(popup()->historySection()->htmlView()->findChild<QWebEngineView*>());
+        return page.waitFor(
+            QStringLiteral("document.getElementById('content').textContent.indexOf('%1') >= 0").arg(text));
+    }
+    // The height below which the window's layout would squeeze a part.
+    static int leastHeight(const QWidget* part)
+    {
+        return part->minimumHeight() > 0 ? part->minimumHeight() : part->minimumSizeHint().height();
+    }
+    // The popup is on the visible frame and every part shown has at least its least height, inside
+    // the window: nothing is cut off at the bottom, and a transcript keeps its room.
+    bool isWhole()
+    {
+        return waitUntil([&] {
+            QWidget* window = popupWindow();
+            if (!visible().contains(window->geometry())) {
+                return false;
+            }
+            for (QWidget* part : {static_cast<QWidget*>(popup()->historySection()), popup()->lowerPanel(),
+                                  static_cast<QWidget*>(popup()->clipboardSection()),
+                                  static_cast<QWidget*>(popup()->spellbookView()),
+                                  static_cast<QWidget*>(popup()->footer())}) {
+                if (!part->isVisibleTo(window)) {
+                    continue;
+                }
+                const int bottom = part->mapTo(window, QPoint(0, part->height())).y();
+                if (part->height() < leastHeight(part) || bottom > window->height()) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+    std::string layoutText() const
+    {
+        const QRect frame = popupWindow()->geometry();
+        QString text = QStringLiteral("popup %1,%2 %3x%4; ").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+        for (QWidget* part : {static_cast<QWidget*>(popup()->historySection()), popup()->lowerPanel(),
+                              static_cast<QWidget*>(popup()->spellbookView())}) {
+            text += QStringLiteral("%1 at %2 h %3 (least %4); ")
+                        .arg(QString::fromLatin1(part->metaObject()->className()))
+                        .arg(part->mapTo(popupWindow(), QPoint()).y())
+                        .arg(part->height())
+                        .arg(leastHeight(part));
+        }
+        return text.toStdString();
+    }
+    // Whether anything is drawn on the area's background (its top-left pixel).
+    bool hasInk(const QRect& area)
+    {
+        const QImage image =
+            popupWindow()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != image.pixel(0, 0)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // The page draws a little after it has taken its new size: the shot waits for both.
+    void screenshot(const QString& name)
+    {
+        HTMLStringView* transcript = popup()->historySection()->htmlView();
+        if (transcript && transcript->isVisible()) {
+            auto* view = transcript->findChild<QWebEngineView*>();
+            EXPECT_TRUE(PageProbe(view).waitFor(QStringLiteral("window.innerHeight === %1").arg(view->height())));
+            EXPECT_TRUE(waitUntil([&] { return hasInk(QRect(view->mapToGlobal(QPoint()), view->size())); }));
+            QTest::qWait(200);
+        }
+        QCoreApplication::processEvents();
+        const QRect area = popupWindow()->frameGeometry();
+        const QImage image =
+            popupWindow()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(image.save(folder + QStringLiteral("/popup-panel-") + name + QStringLiteral(".png")));
+    }
+    // Clicks a control of the popup once it is on screen under the pointer.
+    bool click(QWidget* control)
+    {
+        QPoint at;
+        // Where it is once the layout and the window have settled.
+        const bool under = waitUntil([&] {
+            at = control->mapToGlobal(control->rect().center());
+            pointer.moveTo(at);
+            return QApplication::widgetAt(at) == control;
+        });
+        if (!under) {
+            QWidget* found = QApplication::widgetAt(at);
+            std::cerr << "under the pointer at " << at.x() << "," << at.y() << ": "
+                      << (found ? found->metaObject()->className() : "nothing") << " "
+                      << (found ? found->objectName().toStdString() : std::string()) << "\n";
+            return false;
+        }
+        pointer.click(at);
+        return true;
+    }
+    WindowFrame frameOf(quint64 window) { return WindowSystem::shared().windowFrame(window).value_or(WindowFrame{}); }
 };
 
 } // namespace
 
-TEST_F(HintPopupPanelDesktopTest, Explore)
+TEST_F(HintPopupPanelDesktopTest, TheLowerPanelIsShownWholeInEveryModeDockedOrNot)
 {
+    // The user once made the popup 260 high; it opens low on the screen.
+    bed.popup.spells.bed.defaults.setNumbers(HintPopupController::windowSizeKey, {420, 260});
+    fillTheLowerPanel();
+    pointer.moveTo(QPoint(300, visible().bottom() - 60));
+    ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == QPoint(300, visible().bottom() - 60); }));
+    open();
+    ASSERT_TRUE(lowerPanelFilled());
+    EXPECT_TRUE(isWhole()) << "past the fixed height, moved up from the bottom: " << layoutText();
+    EXPECT_GT(popupWindow()->height(), 260);
+    screenshot(QStringLiteral("write-empty"));
+
+    for (const QString& mode : FooterSectionView::modes()) {
+        SCOPED_TRACE(mode.toStdString());
+        answer(mode);
+        ASSERT_TRUE(transcriptShows(QStringLiteral("In %1 mode").arg(mode)));
+        EXPECT_TRUE(isWhole()) << "past the chosen 260: " << layoutText();
+        const int lowerPanel = popup()->lowerPanel()->height();
+        screenshot(mode.toLower());
+
+        controller->toggleSnapRightEdge(HintPopupController::dockedDefaultWidth, false);
+        ASSERT_TRUE(waitUntil([&] { return popupWindow()->geometry() == RightEdgeDocking::dockFrame(visible(), 420, 200); }));
+        model().setShowSpells(true); // docked, the spells are off until the user turns them on
+        EXPECT_TRUE(isWhole()) << "docked: " << layoutText();
+        EXPECT_TRUE(waitUntil([&] { return popup()->lowerPanel()->height() == lowerPanel; }))
+            << "docked, the lower panel keeps its height: " << layoutText();
+        screenshot(mode.toLower() + QStringLiteral("-docked"));
+        controller->toggleSnapRightEdge(HintPopupController::dockedDefaultWidth, false);
+        ASSERT_TRUE(waitUntil([&] { return !model().isSnappedRight() && popupWindow()->geometry().width() == 420; }));
+        model().resetState();
+    }
+}
+
+TEST_F(HintPopupPanelDesktopTest, TheTitleBarsButtonsDockRestoreAndStartAfreshUnderThePointer)
+{
+    ContextTarget wide({QStringLiteral("--colour"), QStringLiteral("green"), QStringLiteral("--rect"),
+                        QStringLiteral("100,120,1500,600")});
+    ASSERT_TRUE(wide.start());
+    const quint64 servedWindow =
+        WindowSystem::shared().focusedWindowOf(X11TestWindows::application(wide.processIdentifier())).value_or(0);
+    ASSERT_TRUE(focusIsOn(servedWindow));
+    const WindowFrame servedFrame = frameOf(servedWindow);
     fillTheLowerPanel();
     pointer.moveTo(QPoint(300, 300));
     open();
-    shot(QStringLiteral("a-open"));
-    model().switchToMode(HintPopupViewModel::askMode);
-    model().setHintInput(QStringLiteral("Summarise the captures"));
-    model().beginTurn();
-    model().appendToLastTurn(QStringLiteral("Revenue is up and churn is down."), TurnContentKind::response);
-    model().finishPreviewUpdate();
-    shot(QStringLiteral("b-answered"));
-    controller->toggleSnapRightEdge(200, false);
-    shot(QStringLiteral("c-docked"));
+    ASSERT_TRUE(lowerPanelFilled());
+    ASSERT_TRUE(isWhole());
+    const RightEdgeDocking::PanelGeometry undocked{popupWindow()->geometry(), popupWindow()->minimumSize(),
+                                                   popupWindow()->maximumSize()};
+    const QRect docked = RightEdgeDocking::dockFrame(visible(), undocked.frame.width(), 200);
+
+    ASSERT_TRUE(click(titleBar()->dockButton()));
+    EXPECT_TRUE(waitUntil([&] { return !controller->isPanelMoving() && popupWindow()->geometry() == docked; }))
+        << layoutText();
+    EXPECT_TRUE(waitUntil([&] {
+        return frameOf(servedWindow).rect.right() == RightEdgeDocking::strip(visible(), docked.width()).left() - 1;
+    }));
+    // The button came along with the panel.
+    ASSERT_TRUE(click(titleBar()->dockButton()));
+    EXPECT_TRUE(waitUntil([&] {
+        return !controller->isPanelMoving() &&
+               RightEdgeDocking::PanelGeometry{popupWindow()->geometry(), popupWindow()->minimumSize(),
+                                               popupWindow()->maximumSize()} == undocked;
+    })) << layoutText();
+    EXPECT_TRUE(waitUntil([&] { return frameOf(servedWindow) == servedFrame; }));
+    EXPECT_FALSE(model().isSnappedRight());
+
+    // A conversation kept at closing comes back from the restore button of the next opening.
+    answer(HintPopupViewModel::askMode);
+    ASSERT_TRUE(transcriptShows(QStringLiteral("In Ask mode")));
+    controller->closeAction();
+    ASSERT_TRUE(waitUntil([&] { return !popupWindow()->isVisible(); }));
+    open();
+    ASSERT_TRUE(model().turns().isEmpty());
+    ASSERT_TRUE(titleBar()->restoreButton()->isVisible());
+    ASSERT_TRUE(click(titleBar()->restoreButton()));
+    EXPECT_TRUE(waitUntil([&] { return model().turns().size() == 1 && model().isShowingLastPaste(); }));
+    EXPECT_TRUE(transcriptShows(QStringLiteral("In Ask mode")));
+    EXPECT_FALSE(titleBar()->restoreButton()->isEnabled());
+    EXPECT_EQ(titleBar()->restoreButton()->toolTip(), QStringLiteral("showing previous"));
+    EXPECT_TRUE(isWhole()) << layoutText();
+    screenshot(QStringLiteral("restored"));
+
+    // A new thread empties the conversation; the clipboard's captures stay for it.
+    ASSERT_TRUE(click(titleBar()->newThreadButton()));
+    EXPECT_TRUE(waitUntil([&] { return model().turns().isEmpty() && !model().isShowingLastPaste(); }));
+    EXPECT_TRUE(titleBar()->restoreButton()->isEnabled());
+    EXPECT_EQ(titleBar()->restoreButton()->toolTip(), QStringLiteral("show previous"));
+    EXPECT_EQ(popup()->clipboardSection()->tiles().size(), 2);
+    EXPECT_TRUE(isWhole()) << layoutText();
 }
