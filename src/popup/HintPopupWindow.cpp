@@ -23,6 +23,7 @@
 #include "popup/RightEdgeDocking.h"
 #include "popup/PopupBanner.h"
 #include "popup/PopupInputTexts.h"
+#include "popup/RoundActionButton.h"
 #include "popup/SendButtonState.h"
 
 #include <QGridLayout>
@@ -41,6 +42,10 @@ const QColor kRed(0xd3, 0x2f, 0x2f);
 const QColor kYellow(0xb5, 0x89, 0x00);
 const QColor kBlue(0x1e, 0x6f, 0xd9);
 const QColor kPurple(0x8e, 0x44, 0xad);
+const QColor kSendGrey(0x40, 0x40, 0x40);
+const QColor kSendGreyHovered(0x59, 0x59, 0x59);
+const QColor kDisabledGrey(128, 128, 128, 51);
+const QColor kStopRed(255, 59, 48);
 constexpr int kMinimumWidth = 350;
 constexpr int kIdealWidth = 400;
 
@@ -58,16 +63,6 @@ protected:
 QIcon symbolIcon(ResourceManager& resources, const QString& symbol, const QColor& tint, int size, qreal ratio)
 {
     return QIcon(SpellbookIcon::pixmap(resources, QStringLiteral("popup/") + symbol, tint, size, ratio));
-}
-
-QToolButton* roundButton(const QString& objectName)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setFixedSize(21, 21);
-    button->setIconSize(QSize(9, 9));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 } // namespace
@@ -242,24 +237,25 @@ QWidget* HintPopupWindow::makeInputBlock()
     fieldPadding->addWidget(m_field);
     stack->addLayout(fieldPadding, 0, 0);
 
-    m_send = roundButton(QStringLiteral("send"));
-    m_send->setStyleSheet(QStringLiteral(
-        "QToolButton { background: #404040; border: none; border-radius: 10px; }"
-        "QToolButton:hover { background: #595959; }"
-        "QToolButton:disabled { background: rgba(128, 128, 128, 0.2); }"));
-    connect(m_send, &QToolButton::clicked, this, [this] {
+    m_send = new RoundActionButton({.normal = kSendGrey, .hovered = kSendGreyHovered, .disabled = kDisabledGrey});
+    m_send->setObjectName(QStringLiteral("send"));
+    connect(m_send, &QAbstractButton::clicked, this, [this] {
         if (m_viewModel.controller() && m_enterAction) {
             m_enterAction();
         }
     });
-    m_stop = roundButton(QStringLiteral("stop"));
+    QColor stopHovered = kStopRed;
+    stopHovered.setAlphaF(0.85);
+    m_stop = new RoundActionButton({.normal = kStopRed, .hovered = stopHovered, .disabled = kStopRed});
+    m_stop->setObjectName(QStringLiteral("stop"));
     m_stop->setToolTip(QStringLiteral("Stop Generation"));
     m_stop->setIcon(symbolIcon(m_services.resources, QStringLiteral("stop.fill"), Qt::white, 9, devicePixelRatioF()));
-    m_stop->setStyleSheet(QStringLiteral("QToolButton { background: rgb(255, 59, 48); border: none; border-radius: 10px; }"
-                                         "QToolButton:hover { background: rgba(255, 59, 48, 0.85); }"));
-    connect(m_stop, &QToolButton::clicked, this, [this] { m_viewModel.stopCurrentGeneration(); });
+    connect(m_stop, &QAbstractButton::clicked, this, [this] { m_viewModel.stopCurrentGeneration(); });
+    // The buttons leave room around their circles for growing under the pointer: the circles
+    // themselves sit 8 from the right and 2 from the bottom.
+    const int growthRoom = (m_send->sizeHint().width() - RoundActionButton::kDiameter) / 2;
     auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 8, 2);
+    buttons->setContentsMargins(0, 0, 8 - growthRoom, 2 - growthRoom);
     buttons->setSpacing(4);
     buttons->addWidget(m_send);
     buttons->addWidget(m_stop);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "popup/RoundActionButton.h"
 #include "popup/SendButtonState.h"
 
 #include <QCoro/QCoroTask>
@@ -64,8 +65,8 @@ public:
     CustomTextField* inputField() const { return m_field; }
     PopupBanner* errorBanner() const { return m_errorBanner; }
     PopupBanner* warningBanner() const { return m_warningBanner; }
-    QToolButton* sendButton() const { return m_send; }
-    QToolButton* stopButton() const { return m_stop; }
+    RoundActionButton* sendButton() const { return m_send; }
+    RoundActionButton* stopButton() const { return m_stop; }
     QToolButton* addContextButton() const { return m_addContext; }
     QToolButton* closeButton() const { return m_close; }
     HintTitleBarAccessoryView* titleBar() const { return m_titleBar; }
@@ -110,8 +111,8 @@ private:
     QList<ContextPill*> m_pills;
     QToolButton* m_webSearchSwitch = nullptr;
     CustomTextField* m_field = nullptr;
-    QToolButton* m_send = nullptr;
-    QToolButton* m_stop = nullptr;
+    RoundActionButton* m_send = nullptr;
+    RoundActionButton* m_stop = nullptr;
     QToolButton* m_close = nullptr;
     HintTitleBarAccessoryView* m_titleBar = nullptr;
     FooterSectionView* m_footer = nullptr;

@@ -176,6 +176,28 @@ TEST_F(HintPopupWindowDesktopTest, AStreamingAnswerShowsInTheTranscriptWithTheSt
     screenshot("streaming");
 }
 
+TEST_F(HintPopupWindowDesktopTest, TheSendAndStopButtonsGrowUnderThePointer)
+{
+    model.switchToMode(HintPopupViewModel::askMode);
+    showWindow();
+    model.setHintInput(QStringLiteral("What changed since Monday?"));
+    X11TestPointer pointer;
+    pointer.moveTo(centreOf(window.sendButton()));
+    EXPECT_TRUE(waitUntil([&] { return window.sendButton()->scale() == RoundActionButton::hoveredScale; }));
+    screenshot("send-hovered");
+
+    model.beginTurn();
+    model.appendToLastTurn(QStringLiteral("Looking at the calendar…"), TurnContentKind::response);
+    ASSERT_TRUE(waitUntil([&] { return window.historySection()->htmlView() != nullptr; }));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('calendar') >= 0")));
+    ASSERT_TRUE(window.stopButton()->isVisible());
+    pointer.moveTo(centreOf(window.inputField()));
+    pointer.moveTo(centreOf(window.stopButton()));
+    EXPECT_TRUE(waitUntil([&] { return window.stopButton()->scale() == RoundActionButton::hoveredScale; }));
+    EXPECT_NEAR(window.stopButton()->fill().alphaF(), 0.85, 0.01);
+    screenshot("stop-hovered");
+}
+
 TEST_F(HintPopupWindowDesktopTest, AnErrorBannerStandsAboveTheInput)
 {
     model.switchToMode(HintPopupViewModel::agentMode);
