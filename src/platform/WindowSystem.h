@@ -1,12 +1,15 @@
 #pragma once
 
 #include "RunningApplication.h"
+#include "WindowActivations.h"
 #include "WindowDescription.h"
 
 #include <QIcon>
 #include <QList>
 #include <QRect>
+#include <QMetaObject>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 // The window that has the keyboard focus, with its application.
@@ -35,6 +38,10 @@ public:
     // The production window system of this desktop session.
     static WindowSystem& shared();
 
+    WindowSystem() = default;
+    // Observers stay with the window system they observe: a copy starts without any.
+    WindowSystem(const WindowSystem&) {}
+    WindowSystem& operator=(const WindowSystem&) { return *this; }
     virtual ~WindowSystem() = default;
 
     // The application whose window has the keyboard focus; absent when none can be told.
@@ -53,6 +60,17 @@ public:
     // front and take the keyboard focus. The request is not granted at once: callers wait until
     // focusedWindow() shows it. False when there is no such window to ask for.
     virtual bool activate(const RunningApplication& application, std::optional<quint64> window) = 0;
+
+    // Calls `handler` on the main thread each time the window manager makes another window the
+    // active one (focusedWindow() then names it), until the returned connection is disconnected or
+    // `context` is destroyed. An invalid connection where the desktop does not announce it.
+    QMetaObject::Connection observeActivations(QObject* context, std::function<void()> handler)
+    {
+        if (!watchActivations()) {
+            return {};
+        }
+        return QObject::connect(&m_activations, &WindowActivations::windowActivated, context, std::move(handler));
+    }
 
     // The application's focused window: the active window when it is the application's, else its
     // front-most window; absent when it has none.
@@ -92,4 +110,13 @@ public:
     // Where one of our own windows (by its native id) is on screen, in global coordinates, also
     // when another program holds it (a tray that docked it); absent when that cannot be told.
     virtual std::optional<QRect> frameOnScreen(quint64 windowId) = 0;
+
+protected:
+    // Starts following the desktop's activations, announced through activationNotices(), unless it
+    // already does; false where the desktop does not announce them.
+    virtual bool watchActivations() = 0;
+    WindowActivations& activationNotices() { return m_activations; }
+
+private:
+    WindowActivations m_activations;
 };

@@ -62,8 +62,6 @@ HintPopupController::HintPopupController(HintPopupControllerServices services, H
                               }
                           },
                   });
-    m_frontWindowPoll.setInterval(kFrontWindowPoll);
-    connect(&m_frontWindowPoll, &QTimer::timeout, this, &HintPopupController::followFrontWindow);
     for (auto changed : {&HintPopupViewModel::turnsChanged, &HintPopupViewModel::initialUserSelectionChanged,
                          &HintPopupViewModel::isPreviewEnabledChanged}) {
         connect(m_viewModel, changed, this, &HintPopupController::updateHeightLimits);
@@ -325,15 +323,21 @@ void HintPopupController::setOriginatingApp(std::optional<FocusedWindow> window)
 void HintPopupController::startObservingFrontmostApp()
 {
     stopObservingFrontmostApp();
-    m_frontWindowPoll.start();
+    m_frontWindowObserver = m_services.windowSystem.observeActivations(this, [this] { followFrontWindow(); });
+    if (!m_frontWindowObserver) {
+        QLOG(m_logger, LogLevel::warning, "startObservingFrontmostApp()",
+             QStringLiteral("HintPopupController: This desktop does not announce window activations; the popup keeps "
+                            "serving the window it opened over."));
+    }
 }
 
 void HintPopupController::stopObservingFrontmostApp()
 {
-    if (!m_frontWindowPoll.isActive()) {
+    if (!m_frontWindowObserver) {
         return;
     }
-    m_frontWindowPoll.stop();
+    QObject::disconnect(m_frontWindowObserver);
+    m_frontWindowObserver = {};
     QLOG(m_logger, LogLevel::debug, "stopObservingFrontmostApp()",
          QStringLiteral("HintPopupController: Stopped observing front-most application changes."));
 }

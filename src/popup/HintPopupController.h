@@ -33,8 +33,6 @@ class HintPopupController : public HintPopupHost {
 public:
     static constexpr auto kActivationLimit = std::chrono::milliseconds(1000);
     static constexpr auto kActivationPoll = std::chrono::milliseconds(20);
-    // How often the front window is looked at while the popup is up.
-    static constexpr auto kFrontWindowPoll = std::chrono::milliseconds(250);
     static inline const QString windowSizeKey = QStringLiteral("HintPopupControllerWindowSize");
     static inline const QString snappedRightKey = QStringLiteral("HintPopupControllerIsSnappedRight");
 
@@ -52,7 +50,7 @@ public:
     bool isSaveSpellPopoverVisible() const { return m_isSaveSpellPopoverVisible; }
     bool isChatStreaming() const { return m_isChatStreaming; }
     bool isKeyMonitorRegistered() const { return m_keyMonitor->isInstalled(); }
-    bool isObservingFrontmostApp() const { return m_frontWindowPoll.isActive(); }
+    bool isObservingFrontmostApp() const { return bool(m_frontWindowObserver); }
     std::optional<int> lastAutoAdjustedHeight() const { return m_lastAutoAdjustedHeight; }
 
     // Opening and closing. The entries return at once; the work runs in tasks.
@@ -145,7 +143,8 @@ private:
     QVariantAnimation m_panelMove;
     std::optional<RightEdgeDocking::PanelGeometry> m_panelMoveEnd;
     PreviewPasteBack* m_pasteBack = nullptr;
-    QTimer m_frontWindowPoll;
+    // The window system's activation notices, followed while the popup is up.
+    QMetaObject::Connection m_frontWindowObserver;
     std::optional<FocusedWindow> m_originatingApp;
     std::optional<HintPopupSnapshot> m_lastSnapshot;
     std::optional<int> m_lastAutoAdjustedHeight;

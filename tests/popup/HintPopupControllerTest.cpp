@@ -117,18 +117,31 @@ TEST_F(HintPopupControllerTest, FollowsTheWindowsTheUserGoesToButNotOurs)
 {
     open();
     bed.focus(HintPopupTestBed::application(QStringLiteral("Quorbelle"), QString(), bed.ownPid), 5);
-    QTest::qWait(2 * HintPopupController::kFrontWindowPoll.count());
+    bed.windows.announceActivation();
     EXPECT_EQ(controller.originatingApp()->id, 77u);
 
     RunningApplication unnamed = notes;
     unnamed.bundleIdentifier.reset();
     bed.focus(unnamed, 88);
-    ASSERT_TRUE(HintPopupControllerTestBed::waitUntil([&] { return controller.originatingApp()->id == 88u; }));
+    bed.windows.announceActivation();
+    EXPECT_EQ(controller.originatingApp()->id, 88u);
     EXPECT_EQ(model().originatingAppName(), QStringLiteral("Notes"));
 
     close();
     EXPECT_FALSE(controller.isObservingFrontmostApp());
     EXPECT_FALSE(controller.isKeyMonitorRegistered());
+    bed.focus(mail, 99);
+    bed.windows.announceActivation();
+    EXPECT_EQ(controller.originatingApp(), std::nullopt) << "a closed popup follows nothing";
+}
+
+TEST_F(HintPopupControllerTest, WhereActivationsAreNotAnnouncedThePopupKeepsItsWindow)
+{
+    bed.windows.announcesActivations = false;
+    open();
+    EXPECT_FALSE(controller.isObservingFrontmostApp());
+    EXPECT_EQ(controller.originatingApp()->id, 77u);
+    EXPECT_FALSE(bed.popup.spells.bed.log.linesContaining(QStringLiteral("does not announce window activations")).isEmpty());
 }
 
 TEST_F(HintPopupControllerTest, ClosingHandsTheKeyboardBackAndKeepsAConversationForLater)

@@ -50,7 +50,8 @@ TEST_F(HintPopupControllerToolsTest, DockingNarrowsTheWindowsTheUserGoesToAndUnd
 
     // Another application in front while docked: its window is narrowed too, maximised or not.
     bed.focus(notes, 88);
-    ASSERT_TRUE(HintPopupControllerTestBed::waitUntil([&] { return bed.windows.windowFrames.value(88).rect.width() == 1520; }));
+    bed.windows.announceActivation();
+    EXPECT_EQ(bed.windows.windowFrames.value(88).rect.width(), 1520);
     EXPECT_FALSE(bed.windows.windowFrames.value(88).maximizedHorizontally);
 
     controller.toggleSnapRightEdge(HintPopupController::dockedDefaultWidth, true);

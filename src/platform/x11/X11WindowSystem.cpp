@@ -97,6 +97,17 @@ X11WindowSystem::X11WindowSystem(X11Connection& connection)
 {
 }
 
+// The watch reads events on a connection of its own: this one's replies and the events its
+// waits read must not swallow the announcements.
+bool X11WindowSystem::watchActivations()
+{
+    if (!m_activationWatch && m_x11.isConnected()) {
+        m_activationWatch = std::make_unique<X11ActivationWatch>(X11Connection::sessionDisplayName(),
+                                                                 [this] { Q_EMIT activationNotices().windowActivated(); });
+    }
+    return m_activationWatch && m_activationWatch->isWatching();
+}
+
 std::optional<RunningApplication> X11WindowSystem::frontmostApplication()
 {
     const xcb_window_t window = activeClientWindow();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "DesktopEntryIndex.h"
+#include "X11ActivationWatch.h"
 #include "X11Connection.h"
 #include "platform/WindowSystem.h"
 
 #include <QMargins>
 #include <array>
+#include <memory>
 
 class QScreen;
 
@@ -38,6 +40,9 @@ public:
     // The application a client window belongs to.
     RunningApplication applicationOf(xcb_window_t window);
 
+protected:
+    bool watchActivations() override;
+
 private:
     QList<xcb_window_t> clientWindowsBackToFront();
     std::optional<WindowDescription> describe(xcb_window_t window, std::optional<quint32> currentDesktop);
@@ -61,4 +66,5 @@ private:
 
     X11Connection& m_x11;
     DesktopEntryIndex m_desktopEntries;
+    std::unique_ptr<X11ActivationWatch> m_activationWatch;
 };

@@ -49,12 +49,19 @@ TEST_F(HintPopupControllerDesktopTest, FollowsTheWindowsTheUserGoesToButNeverOur
     open();
     EXPECT_EQ(controller->originatingApp()->id, second.windowId());
 
+    // Announcements reach their observers in the order they began observing: once this one has
+    // heard that our window is active, so has the popup.
+    QObject listener;
+    bool heardOurs = false;
     QWidget ours;
+    WindowSystem::shared().observeActivations(&listener, [&] {
+        const std::optional<FocusedWindow> focused = WindowSystem::shared().focusedWindow();
+        heardOurs = heardOurs || (focused && focused->id == ours.winId());
+    });
     ours.resize(200, 100);
     ours.show();
     ours.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return ours.isActiveWindow(); }));
-    QTest::qWait(3 * int(HintPopupController::kFrontWindowPoll.count()));
+    ASSERT_TRUE(waitUntil([&] { return heardOurs; }));
     EXPECT_EQ(controller->originatingApp()->id, second.windowId()) << "our own window is never served";
 
     RunningApplication firstApp;

@@ -51,6 +51,7 @@ bool FakeWindowSystem::activate(const RunningApplication& application, std::opti
         const quint64 id = window.value_or(0);
         focused = FocusedWindow{id, titles.contains(id) ? std::optional(titles.value(id)) : std::nullopt,
                                 application};
+        QMetaObject::invokeMethod(&activationNotices(), &WindowActivations::windowActivated, Qt::QueuedConnection);
     }
     return true;
 }

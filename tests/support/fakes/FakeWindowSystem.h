@@ -103,7 +103,16 @@ public:
         return frames.contains(windowId) ? std::optional(frames.value(windowId)) : std::nullopt;
     }
 
+    // Whether the desktop announces activations; each announcement is the test's, and activate()
+    // announces the window it brings to the front on the next turn of the event loop, as a
+    // window manager would.
+    bool announcesActivations = true;
+    void announceActivation() { Q_EMIT activationNotices().windowActivated(); }
+
     // An ordinary window of `application` (pid and owner name) that passes the capture filter.
     static WindowDescription normalWindow(const RunningApplication& application, qint64 number, const QRect& bounds,
                                           const QString& title = QString());
+
+protected:
+    bool watchActivations() override { return announcesActivations; }
 };
