@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 
 using namespace std::chrono_literals;
@@ -61,6 +63,18 @@ protected:
         for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
             if (window.ownerProcessIdentifier == app.process().processId() && window.bounds &&
                 window.bounds->width() == 400) {
+                return window.bounds;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Where another application's window is, as the window list shows it.
+    static std::optional<QRect> targetBounds(quint64 windowId)
+    {
+        X11WindowSystem windows(X11Connection::shared());
+        for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
+            if (window.number == qint64(windowId)) {
                 return window.bounds;
             }
         }
@@ -131,7 +145,18 @@ TEST_F(HintPopupTest, AltLAndAltIAskTheAgentBesideThePointerWithTheTargetsWindow
         EXPECT_EQ(part(request, "mode")->value, QByteArray(c.mode));
         EXPECT_EQ(part(request, "message")->value, QByteArray("what is this"));
         ASSERT_NE(part(request, "window_info"), nullptr);
-        EXPECT_TRUE(part(request, "window_info")->value.contains("Typing target"));
+        // Every member describes the window the popup serves, none the popup in front of it.
+        const QJsonObject info = QJsonDocument::fromJson(part(request, "window_info")->value).object();
+        const RunningApplication served = X11TestWindows::application(target.processIdentifier());
+        ASSERT_TRUE(served.localizedName);
+        EXPECT_EQ(info.value(QStringLiteral("appName")).toString(), *served.localizedName);
+        EXPECT_EQ(info.value(QStringLiteral("windowOwner")).toString(), *served.localizedName);
+        EXPECT_EQ(info.value(QStringLiteral("bundleIdentifier")).toString(), served.bundleIdentifier.value_or(QString()));
+        EXPECT_EQ(info.value(QStringLiteral("windowTitle")).toString(), QStringLiteral("Typing target"));
+        const QJsonObject bounds = info.value(QStringLiteral("windowBounds")).toObject();
+        const QRect described(bounds.value(QStringLiteral("X")).toInt(), bounds.value(QStringLiteral("Y")).toInt(),
+                              bounds.value(QStringLiteral("Width")).toInt(), bounds.value(QStringLiteral("Height")).toInt());
+        EXPECT_EQ(described, targetBounds(target.windowId()));
         ASSERT_NE(part(request, "screenshot"), nullptr);
         EXPECT_TRUE(part(request, "screenshot")->value.startsWith("\x89PNG"));
         EXPECT_TRUE(logs(QStringLiteral("✅ [AGENTIC COMPLETE]")));
