@@ -74,7 +74,6 @@ ScreenshotManager::ScreenshotManager(const Collaborators& collaborators)
     , m_spreadsheetProbe(m_copy, collaborators.spreadsheetURLPrefix, collaborators.logger)
 {
     m_iconRestore.setSingleShot(true);
-    m_iconRestore.setInterval(kAfterCaptureDelay);
     QObject::connect(&m_iconRestore, &QTimer::timeout, [this] { m_recordingIndicator.restoreIcon(); });
     QuorbellePaths::makePrivateFolder(QuorbellePaths::root());
     QuorbellePaths::makePrivateFolder(QuorbellePaths::screenshots());
@@ -222,7 +221,11 @@ QCoro::Task<std::optional<QImage>> ScreenshotManager::captureScreenshot(bool act
 {
     // A restore still pending from an earlier capture must not take this capture's symbol away.
     m_iconRestore.stop();
-    if (m_recordingIndicator.showRecordingSymbol()) {
+    const bool symbolShown = m_recordingIndicator.showRecordingSymbol();
+    // The screen's image holds the tray, so it is taken once the symbol is drawn there. A window's
+    // image never holds it: that capture goes on at once (a paste's request waits for two of
+    // them), and the symbol stays up as long as it would have.
+    if (symbolShown && !activeWindowOnly) {
         co_await QCoro::sleepFor(kRecordingSymbolDelay);
     }
     std::optional<QImage> image;
@@ -233,7 +236,8 @@ QCoro::Task<std::optional<QImage>> ScreenshotManager::captureScreenshot(bool act
             m_screenCapture.captureRect(*screen, ScreenshotQualities::screenImageOptions(currentScreenshotQuality()));
     }
     // The symbol lingers a moment after the capture without holding the caller up.
-    m_iconRestore.start();
+    m_iconRestore.start(symbolShown && activeWindowOnly ? kRecordingSymbolDelay + kAfterCaptureDelay
+                                                        : kAfterCaptureDelay);
     co_return image;
 }
 

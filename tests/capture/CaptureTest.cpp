@@ -83,6 +83,20 @@ TEST_F(CaptureTest, TheSymbolStaysUntilAMomentAfterTheLastOfCapturesInARow)
                                    QStringLiteral("restore after 2 captures")}));
 }
 
+// The tray is in the screen's image, never in a window's: only the screen capture waits until the
+// symbol has been drawn.
+TEST_F(CaptureTest, OnlyTheScreenCaptureWaitsForTheRecordingSymbol)
+{
+    wireIndicator();
+    auto window = manager.captureScreenshot(true);
+    EXPECT_TRUE(window.isReady()) << "the window's image comes without a wait";
+    auto screen = manager.captureScreenshot(false);
+    EXPECT_FALSE(screen.isReady());
+    EXPECT_TRUE(QCoro::waitFor(std::move(screen)));
+    ASSERT_TRUE(BackendTestBed::waitUntil([this] { return events.size() == 3; }));
+    EXPECT_EQ(events.last(), QStringLiteral("restore after 2 captures"));
+}
+
 TEST_F(CaptureTest, CaptureWithoutAStatusButtonStillCaptures)
 {
     const auto image = QCoro::waitFor(manager.captureScreenshot(true));
