@@ -231,12 +231,29 @@ bool X11Keyboard::pressWhereKept(const std::function<bool()>& press)
     if (!m_keptIn) {
         return press();
     }
-    XGrabServer(m_display);
-    const bool pressed = focusIsInKeptWindow() && press();
-    XSync(m_display, False);
-    XUngrabServer(m_display);
-    XFlush(m_display);
-    return pressed;
+    // Let go however the press ends, a throw included: a server left held freezes every other
+    // application on the desktop.
+    class ServerHold {
+    public:
+        explicit ServerHold(Display* display)
+            : m_display(display)
+        {
+            XGrabServer(m_display);
+        }
+        ~ServerHold()
+        {
+            XSync(m_display, False);
+            XUngrabServer(m_display);
+            XFlush(m_display);
+        }
+        ServerHold(const ServerHold&) = delete;
+        ServerHold& operator=(const ServerHold&) = delete;
+
+    private:
+        Display* m_display;
+    };
+    const ServerHold hold(m_display);
+    return focusIsInKeptWindow() && press();
 }
 
 // The focus is in the window when it is the window or one inside it. A focus that follows the
