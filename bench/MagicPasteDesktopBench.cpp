@@ -1,7 +1,10 @@
+#include "AppLauncher.h"
 #include "CapturedLog.h"
 #include "ContextTarget.h"
 #include "MagicCopyServices.h"
+#include "TestTray.h"
 #include "TypingTarget.h"
+#include "X11TestKeys.h"
 #include "fakes/FakeInputMonitor.h"
 #include "fakes/FakePasteboard.h"
 
@@ -17,12 +20,17 @@
 #include "platform/PrimarySelection.h"
 #include "platform/ScreenCapture.h"
 #include "platform/WindowSystem.h"
+#include "core/UserDefaults.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
@@ -30,7 +38,8 @@
 // loopback backend:
 // - from the moment the shortcut's key-up starts the paste to the prediction request reaching the
 //   backend, for a front window of 1920 × 1080 and of 1280 × 800 (budget: a median of 350 ms, 1.4 ×
-//   the 250 ms between the two captures);
+//   the 250 ms between the two captures), once for the engine alone and once for the built
+//   application docked in a tray, from the XTest key-up of Alt+V;
 // - a streamed text from the line's arrival to its last key, against the sum of the typing pauses
 //   (budget: at most 5 % over).
 namespace {
@@ -128,6 +137,120 @@ void keyUpToRequest1280x800(benchmark::State& state)
     keyUpToRequest(state, QStringLiteral("0,0,1280,800"));
 }
 
+// Closes the application's main window once it is shown, as the user does, through the window
+// manager.
+bool closeMainWindow(qint64 processId)
+{
+    std::optional<qint64> shown;
+    QTest::qWaitFor(
+        [&] {
+            for (const WindowDescription& window :
+                 WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>())) {
+                if (window.ownerProcessIdentifier == processId && window.name == QStringLiteral("Quorbelle")) {
+                    shown = window.number;
+                }
+            }
+            return shown.has_value();
+        },
+        10000);
+    if (!shown) {
+        return false;
+    }
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(*shown)});
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+    return QTest::qWaitFor(
+        [&] {
+            const QList<WindowDescription> windows =
+                WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>());
+            return std::none_of(windows.cbegin(), windows.cend(),
+                                [&](const WindowDescription& window) { return window.number == *shown; });
+        },
+        5000);
+}
+
+// The built application, signed up and idle, as the user's Alt+V finds it: each press comes a few
+// seconds after the last paste ended, so nothing of that paste is still kept for the next one.
+void altVKeyUpToRequestInTheApp(benchmark::State& state, const QString& rect)
+{
+    ContextTarget window({QStringLiteral("--colour"), QStringLiteral("white"), QStringLiteral("--frameless"),
+                          QStringLiteral("--rect"), rect});
+    TestTray::Host tray;
+    FakeBackend backend;
+    if (!tray.isRunning() || !backend.listen()) {
+        state.SkipWithError("no tray or no loopback backend");
+        return;
+    }
+    backend.setRecording(false);
+    backend.on("POST", "/api/v1/auth/check-device", FakeBackend::Response::json(200, R"({"status":"authorized"})"));
+    backend.on("POST", "/api/v1/sessions",
+               FakeBackend::Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
+                                                R"("screenshot_count":0,"content_paths":[]})"));
+    backend.on("PUT", "/api/v1/config/user", FakeBackend::Response::json(200, "{}"));
+    backend.on("GET", "/api/v1/spells/", FakeBackend::Response::json(200, "[]"));
+    backend.on("GET", "/api/v1/config/user/" + AppLauncher::deviceId.toUtf8(), FakeBackend::Response::json(200, "{}"));
+    backend.on("POST", "/api/v1/predict/paste", FakeBackend::Response::text(200, ""));
+    QElapsedTimer keyUp;
+    double requestAfterMs = -1;
+    int sessions = 0;
+    int predictions = 0;
+    QObject::connect(&backend, &FakeBackend::requestStarted, &backend, [&](const QByteArray&, const QByteArray& path) {
+        if (path == "/api/v1/predict/paste") {
+            ++predictions;
+            requestAfterMs = double(keyUp.nsecsElapsed()) / 1e6;
+        }
+    });
+    QObject::connect(&backend, &FakeBackend::requestReceived, &backend, [&](const FakeBackend::Request& request) {
+        sessions += request.path() == "/api/v1/sessions" ? 1 : 0;
+    });
+    AppLauncher app(backend);
+    app.seedSignedUpDevice();
+    // A user's log is not verbose.
+    UserDefaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                 QStringLiteral("/Quorbelle/Quorbelle.conf"))
+        .setBool(QStringLiteral("VerboseLogging"), false);
+    app.start();
+    if (app.waitForDockedIcons() != 1 || !QTest::qWaitFor([&] { return sessions > 0; }, 10000)) {
+        state.SkipWithError("the application did not start");
+        return;
+    }
+    // A signed-up start shows the main window; the user closes it and goes back to work.
+    if (!closeMainWindow(app.process().processId()) || !window.start()) {
+        state.SkipWithError("the main window did not close or the front window did not start");
+        return;
+    }
+    QList<double> samples;
+    for (auto _ : state) {
+        const int before = predictions;
+        requestAfterMs = -1;
+        app.keys().hold(QStringLiteral("Alt_L"));
+        app.keys().hold(QStringLiteral("v"));
+        QTest::qWait(50);
+        app.keys().letGo(QStringLiteral("v"));
+        keyUp.start();
+        app.keys().letGo(QStringLiteral("Alt_L"));
+        if (!QTest::qWaitFor([&] { return predictions > before; }, 5000)) {
+            state.SkipWithError("no request reached the backend");
+            return;
+        }
+        state.SetIterationTime(requestAfterMs / 1000.0);
+        samples << requestAfterMs;
+        QTest::qWait(3000);
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples.isEmpty() ? 0 : samples.at(samples.size() / 2);
+}
+
+void altVKeyUpToRequestInTheAppFullHD(benchmark::State& state)
+{
+    altVKeyUpToRequestInTheApp(state, QStringLiteral("0,0,1920,1080"));
+}
+
+void altVKeyUpToRequestInTheApp1280x800(benchmark::State& state)
+{
+    altVKeyUpToRequestInTheApp(state, QStringLiteral("0,0,1280,800"));
+}
+
 void streamedTextArrivalToTyped(benchmark::State& state)
 {
     TypingTarget target;
@@ -163,6 +286,8 @@ void streamedTextArrivalToTyped(benchmark::State& state)
 
 BENCHMARK(keyUpToRequestFullHD)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(keyUpToRequest1280x800)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(altVKeyUpToRequestInTheAppFullHD)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(altVKeyUpToRequestInTheApp1280x800)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(streamedTextArrivalToTyped)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -172,6 +297,12 @@ int main(int argc, char** argv)
     // Logs and captures go into a home of their own.
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
+    for (const char* folder : {"config", "runtime"}) {
+        QDir(home.path()).mkpath(QString::fromLatin1(folder));
+    }
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/runtime")).toUtf8());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -31,6 +31,14 @@ struct Start {
         backend.on("POST", "/api/v1/sessions",
                    Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
                                        R"("screenshot_count":0,"content_paths":[]})"));
+        // What a signed-up start asks for besides: without answers it would idle with an
+        // unhealthy icon and an error toast, which no healthy user's app holds.
+        backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
+        backend.on("GET", "/api/v1/spells/", Response::json(200, "[]"));
+        backend.on("GET", "/api/v1/config/user/6B1D0C2E-3A4F-4B5C-9D8E-7F6A5B4C3D2E",
+                   Response::json(200, R"({"preferred_screenshot_model":"gemini-1.5-flash",)"
+                                       R"("preferred_prediction_model":"claude-sonnet-4-20250514",)"
+                                       R"("features":{},"prompt_manager":[]})"));
         const QString root = home.path();
         for (const char* sub : {"config/Quorbelle", "runtime"}) {
             QDir(root).mkpath(QString::fromLatin1(sub));

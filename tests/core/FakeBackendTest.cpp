@@ -3,6 +3,7 @@
 #include "core/services/NetworkSession.h"
 
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -43,4 +44,33 @@ TEST(FakeBackend, StreamsChunksAfterTheirDelaysAndBreaksOffWhenTold)
     EXPECT_EQ(backend.requests().first().body, "hello");
     EXPECT_TRUE(backend.requests().first().raw.startsWith("POST /api/v1/stream HTTP/1.1\r\n"));
     EXPECT_TRUE(backend.requests().first().raw.endsWith("\r\n\r\nhello"));
+}
+
+// A request announces itself once its first line is in, however the line is cut, and only once
+// however many reads its body takes.
+TEST(FakeBackend, AnnouncesARequestOnceItsFirstLineIsIn)
+{
+    FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    backend.on("POST", "/api/v1/upload", FakeBackend::Response::json(200, "{}"));
+    QStringList events;
+    QObject::connect(&backend, &FakeBackend::requestStarted, [&](const QByteArray& method, const QByteArray& path) {
+        events << QString::fromLatin1(method + ' ' + path);
+    });
+    QObject::connect(&backend, &FakeBackend::requestReceived, [&] { events << QStringLiteral("received"); });
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, backend.port());
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    const QByteArray body(64 * 1024, 'x');
+    const QList<QByteArray> pieces{"PO", "ST /api/v1/upload?part=1 HTTP/1.1\r",
+                                   QByteArray("\nContent-Length: ") + QByteArray::number(body.size()) + "\r\n\r\n",
+                                   body.left(100), body.mid(100)};
+    for (const QByteArray& piece : pieces) {
+        socket.write(piece);
+        socket.flush();
+        QTest::qWait(20);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.contains(QStringLiteral("received")); }, 5000));
+    EXPECT_EQ(events, QStringList({QStringLiteral("POST /api/v1/upload"), QStringLiteral("received")}));
 }

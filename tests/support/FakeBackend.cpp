@@ -279,7 +279,12 @@ void FakeBackend::accept()
 void FakeBackend::readFrom(QTcpSocket* socket)
 {
     QByteArray& buffer = m_buffers[socket];
+    const bool lineCameBefore = buffer.contains("\r\n");
     buffer += socket->readAll();
+    if (const qsizetype lineEnd = buffer.indexOf("\r\n"); !lineCameBefore && lineEnd >= 0) {
+        const QList<QByteArray> line = buffer.left(lineEnd).split(' ');
+        Q_EMIT requestStarted(line.value(0), line.value(1).split('?').value(0));
+    }
     // One request per connection: every answer closes it.
     if (const std::optional<Request> request = takeRequest(buffer)) {
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);

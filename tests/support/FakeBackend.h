@@ -106,6 +106,9 @@ public:
     bool waitForNoConnections(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 Q_SIGNALS:
+    // A request's first line has come ("POST", "/api/v1/predict/paste"); its headers and body are
+    // still on the way.
+    void requestStarted(const QByteArray& method, const QByteArray& path);
     void requestReceived(const FakeBackend::Request& request);
     // The chunk at `index` of a streamed answer has been handed to the connection.
     void chunkSent(qsizetype index);
