@@ -5,6 +5,7 @@
 #include "PasteResultManager.h"
 #include "PasteboardOutput.h"
 
+#include "capture/PngEncoder.h"
 #include "capture/ScreenshotManager.h"
 #include "capture/SessionManager.h"
 #include "core/AnalyticsManager.h"
@@ -22,9 +23,7 @@
 #include "platform/PreciseDelay.h"
 #include "platform/WindowSystem.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroFuture>
-#include <QImageWriter>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
@@ -33,27 +32,11 @@
 namespace {
 
 const QString kFailureToast = QStringLiteral("Failed to paste. Please try again.");
-// Fast deflate: the second capture is encoded while the user waits for the answer, and a few
-// more bytes on the wire cost less than the time a harder compression takes.
-constexpr int kPngQuality = 85;
 constexpr double kToastSeconds = 5;
 
 QString seconds(const QElapsedTimer& startTime)
 {
     return QString::number(double(startTime.elapsed()) / 1000.0, 'f', 2);
-}
-
-std::optional<QByteArray> encodePng(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(kPngQuality);
-    if (image.isNull() || !writer.write(image)) {
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 // Runs the paste's clean-up however the paste coroutine ends.
@@ -340,7 +323,7 @@ EnrichedPasteManager::captureBest(std::optional<RunningApplication> app)
     const std::optional<QImage> first = co_await m_screenshots.captureScreenshot(true, app);
     std::optional<QFuture<std::optional<QByteArray>>> firstEncoding;
     if (first) {
-        firstEncoding = QtConcurrent::run(encodePng, *first);
+        firstEncoding = QtConcurrent::run(PngEncoder::encode, *first);
     }
     co_await preciseDelay(kScreenshotDelay);
     if (!self) {
@@ -358,7 +341,7 @@ EnrichedPasteManager::captureBest(std::optional<RunningApplication> app)
         QLOG(m_logger, LogLevel::error, "takeScreenshotWithCursorGuaranteed(app:)", QStringLiteral("❌ Failed to capture one or both screenshots"));
         co_return std::nullopt;
     }
-    QFuture<std::optional<QByteArray>> secondEncoding = QtConcurrent::run(encodePng, *second);
+    QFuture<std::optional<QByteArray>> secondEncoding = QtConcurrent::run(PngEncoder::encode, *second);
     const std::optional<QByteArray> secondPng = co_await secondEncoding;
     if (!self) {
         co_return std::nullopt;
