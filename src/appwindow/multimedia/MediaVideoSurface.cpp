@@ -2,6 +2,7 @@
 
 #include <QMediaPlayer>
 #include <QUrl>
+#include <QVideoSink>
 
 extern "C" Q_DECL_EXPORT VideoSurface* quorbelle_make_video_surface(QWidget* parent)
 {
@@ -22,6 +23,8 @@ QMediaPlayer* MediaVideoSurface::player() const
 void MediaVideoSurface::play(const QString& path, Handlers handlers)
 {
     discard();
+    m_path = path;
+    m_contextAtStart = videoSink()->rhi();
     // No audio output: the clips are silent.
     m_player = new QMediaPlayer(this);
     m_player->setVideoOutput(this);
@@ -59,6 +62,14 @@ void MediaVideoSurface::fail(const QString& why, const Handlers& handlers)
     }
     // The handlers belong to the connection that discarding ends.
     const Handlers kept = handlers;
+    if (videoSink()->rhi() != m_contextAtStart) {
+        // The video window makes its drawing context when it is first drawn after being shown,
+        // later on a busy machine than the clip starts. The player rebuilds its output for the
+        // new context under the running stream, which stops with a data stream error: started
+        // again, the clip streams into the context the window has now.
+        play(m_path, kept);
+        return;
+    }
     discard();
     kept.failed(why);
 }

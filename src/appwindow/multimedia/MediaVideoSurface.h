@@ -6,6 +6,7 @@
 #include <QVideoWidget>
 
 class QMediaPlayer;
+class QRhi;
 
 // A video surface on Qt Multimedia. Playing is asked for once the clip has loaded: asked at once,
 // GStreamer sometimes never starts. The player is made anew per clip, so its end-of-clip
@@ -25,4 +26,7 @@ private:
     void fail(const QString& why, const Handlers& handlers);
 
     QPointer<QMediaPlayer> m_player;
+    QString m_path;
+    // The video window's drawing context when the clip was handed to the player.
+    QRhi* m_contextAtStart = nullptr;
 };
