@@ -5,7 +5,10 @@
 #include "TestTray.h"
 #include "X11TestKeys.h"
 
+#include "platform/WindowSystem.h"
+
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // The built application against a FakeBackend that knows the device and makes sessions ("s-1",
@@ -54,6 +57,27 @@ protected:
         ASSERT_TRUE(waitForRequestsUnder("/api/v1/sessions", 1));
         // Logged by the launch right after the grabs.
         ASSERT_TRUE(logs(QStringLiteral("Starting periodic auth check")));
+    }
+
+    // The launch opens the main window, which is mapped and takes the focus a while later and is
+    // held above the others for a moment after: a window a test opens before it settles ends up
+    // behind it, or has the focus taken from it.
+    bool waitForMainWindow()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                WindowSystem& windows = WindowSystem::shared();
+                const std::optional<FocusedWindow> focused = windows.focusedWindow();
+                if (!focused || focused->application.processIdentifier != app.process().processId()) {
+                    return false;
+                }
+                const auto onScreen = windows.onScreenWindows();
+                return onScreen &&
+                       std::any_of(onScreen->begin(), onScreen->end(), [&](const WindowDescription& window) {
+                           return window.number == qint64(focused->id) && window.layer == 0;
+                       });
+            },
+            10000);
     }
 
     // Whether a line of the application's log holds `text` (waiting for it a while).
