@@ -19,9 +19,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
 #include <iostream>
@@ -150,7 +153,8 @@ protected:
         return false;
     }
     // The page draws a little after it has taken its new size: the shot waits for both.
-    void screenshot(const QString& name)
+    void screenshot(const QString& name) { screenshot(name, popupWindow()->frameGeometry()); }
+    void screenshot(const QString& name, const QRect& area)
     {
         HTMLStringView* transcript = popup()->historySection()->htmlView();
         if (transcript && transcript->isVisible()) {
@@ -160,7 +164,6 @@ protected:
             QTest::qWait(200);
         }
         QCoreApplication::processEvents();
-        const QRect area = popupWindow()->frameGeometry();
         const QImage image =
             popupWindow()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
         const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
@@ -282,5 +285,49 @@ TEST_F(HintPopupPanelDesktopTest, TheTitleBarsButtonsDockRestoreAndStartAfreshUn
     EXPECT_TRUE(titleBar()->restoreButton()->isEnabled());
     EXPECT_EQ(titleBar()->restoreButton()->toolTip(), QStringLiteral("show previous"));
     EXPECT_EQ(popup()->clipboardSection()->tiles().size(), 2);
+    EXPECT_TRUE(isWhole()) << layoutText();
+
+    // The options menu turns the spell list off, and the popup fits the smaller content.
+    model().switchToMode(HintPopupViewModel::writeMode);
+    const int withSpells = popupWindow()->height();
+    // Open, the menu runs its own event loop: what the user does in it is driven from a timer.
+    QMenu* options = titleBar()->optionsMenu();
+    QStringList titles;
+    bool picked = false;
+    QTimer user;
+    user.setInterval(50);
+    QElapsedTimer driving;
+    driving.start();
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (driving.elapsed() > 8000) {
+            // Never left open: the test fails instead of waiting in the menu for ever.
+            user.stop();
+            options->close();
+            return;
+        }
+        if (!options->isVisible()) {
+            return;
+        }
+        QAction* spells = options->actions().at(1);
+        const QPoint at = options->mapToGlobal(options->actionGeometry(spells).center());
+        if (titles.isEmpty()) {
+            for (const QAction* item : options->actions()) {
+                titles << item->text() + (item->isChecked() ? QStringLiteral(" ✓") : QString());
+            }
+            screenshot(QStringLiteral("options"), popupWindow()->frameGeometry().united(options->geometry()));
+            pointer.moveTo(at);
+        } else if (options->activeAction() == spells) {
+            user.stop();
+            picked = true;
+            pointer.click(at);
+        }
+    });
+    user.start();
+    ASSERT_TRUE(click(titleBar()->moreButton()));
+    ASSERT_TRUE(waitUntil([&] { return picked && !options->isVisible(); }));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Show Magic Clipboard ✓"), QStringLiteral("Show Spells ✓"),
+                                   QStringLiteral("Manage Extensions"), QStringLiteral("Show Preview Before Paste ✓")}));
+    EXPECT_TRUE(waitUntil([&] { return !model().showSpells() && !popup()->spellbookView()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return popupWindow()->height() < withSpells; })) << layoutText();
     EXPECT_TRUE(isWhole()) << layoutText();
 }
