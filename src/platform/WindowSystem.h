@@ -71,6 +71,16 @@ public:
         }
         return QObject::connect(&m_activations, &WindowActivations::windowActivated, context, std::move(handler));
     }
+    // Ends an observation begun by observeActivations(). Once none is left the desktop is no longer
+    // followed, so an idle application is not woken by other windows coming and going.
+    void endObservation(QMetaObject::Connection& observation)
+    {
+        QObject::disconnect(observation);
+        observation = {};
+        if (!m_activations.isObserved()) {
+            unwatchActivations();
+        }
+    }
 
     // The application's focused window: the active window when it is the application's, else its
     // front-most window; absent when it has none.
@@ -115,6 +125,7 @@ protected:
     // Starts following the desktop's activations, announced through activationNotices(), unless it
     // already does; false where the desktop does not announce them.
     virtual bool watchActivations() = 0;
+    virtual void unwatchActivations() = 0;
     WindowActivations& activationNotices() { return m_activations; }
 
 private:

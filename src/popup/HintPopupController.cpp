@@ -336,8 +336,7 @@ void HintPopupController::stopObservingFrontmostApp()
     if (!m_frontWindowObserver) {
         return;
     }
-    QObject::disconnect(m_frontWindowObserver);
-    m_frontWindowObserver = {};
+    m_services.windowSystem.endObservation(m_frontWindowObserver);
     QLOG(m_logger, LogLevel::debug, "stopObservingFrontmostApp()",
          QStringLiteral("HintPopupController: Stopped observing front-most application changes."));
 }

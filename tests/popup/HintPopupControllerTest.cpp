@@ -127,9 +127,11 @@ TEST_F(HintPopupControllerTest, FollowsTheWindowsTheUserGoesToButNotOurs)
     EXPECT_EQ(controller.originatingApp()->id, 88u);
     EXPECT_EQ(model().originatingAppName(), QStringLiteral("Notes"));
 
+    EXPECT_TRUE(bed.windows.isWatchingActivations);
     close();
     EXPECT_FALSE(controller.isObservingFrontmostApp());
     EXPECT_FALSE(controller.isKeyMonitorRegistered());
+    EXPECT_FALSE(bed.windows.isWatchingActivations) << "a closed popup leaves the desktop unwatched";
     bed.focus(mail, 99);
     bed.windows.announceActivation();
     EXPECT_EQ(controller.originatingApp(), std::nullopt) << "a closed popup follows nothing";

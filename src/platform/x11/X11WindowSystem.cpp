@@ -108,6 +108,11 @@ bool X11WindowSystem::watchActivations()
     return m_activationWatch && m_activationWatch->isWatching();
 }
 
+void X11WindowSystem::unwatchActivations()
+{
+    m_activationWatch.reset();
+}
+
 std::optional<RunningApplication> X11WindowSystem::frontmostApplication()
 {
     const xcb_window_t window = activeClientWindow();

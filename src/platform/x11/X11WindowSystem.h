@@ -42,6 +42,7 @@ public:
 
 protected:
     bool watchActivations() override;
+    void unwatchActivations() override;
 
 private:
     QList<xcb_window_t> clientWindowsBackToFront();

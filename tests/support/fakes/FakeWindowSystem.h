@@ -113,6 +113,14 @@ public:
     static WindowDescription normalWindow(const RunningApplication& application, qint64 number, const QRect& bounds,
                                           const QString& title = QString());
 
+    // Whether the desktop's activations are followed now.
+    bool isWatchingActivations = false;
+
 protected:
-    bool watchActivations() override { return announcesActivations; }
+    bool watchActivations() override
+    {
+        isWatchingActivations = announcesActivations;
+        return announcesActivations;
+    }
+    void unwatchActivations() override { isWatchingActivations = false; }
 };
