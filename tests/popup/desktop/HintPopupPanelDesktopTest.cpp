@@ -174,11 +174,16 @@ protected:
     bool click(QWidget* control)
     {
         QPoint at;
-        // Where it is once the layout and the window have settled.
+        // Where it is once the layout and the window have settled: a button shown or hidden in a
+        // row moves its neighbours only when the row's pending layout runs, so the place must hold
+        // across a turn of the event loop with the layouts done.
         const bool under = waitUntil([&] {
-            at = control->mapToGlobal(control->rect().center());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QPoint now = control->mapToGlobal(control->rect().center());
+            const bool held = now == at;
+            at = now;
             pointer.moveTo(at);
-            return QApplication::widgetAt(at) == control;
+            return held && QApplication::widgetAt(at) == control;
         });
         if (!under) {
             QWidget* found = QApplication::widgetAt(at);
