@@ -1,6 +1,7 @@
 #include "ContextTarget.h"
 #include "HintPopupControllerDesktopFixture.h"
 #include "PageProbe.h"
+#include "SessionCaptures.h"
 #include "TestImages.h"
 #include "X11TestWindows.h"
 
@@ -17,11 +18,9 @@
 #include "popup/RightEdgeDocking.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
-#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -45,17 +44,7 @@ protected:
     // of the lower panel are on.
     void fillTheLowerPanel()
     {
-        const QString captures = QuorbellePaths::screenshots();
-        QImage picture(320, 200, QImage::Format_RGB32);
-        picture.fill(QColor(0x15, 0x65, 0xc0));
-        QPainter(&picture).fillRect(QRect(30, 30, 140, 90), Qt::white);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        bed.sessionPaths = {writeTestFile(captures, QStringLiteral("capture-1.png"), png),
-                            writeTestFile(captures, QStringLiteral("capture-2.txt"),
-                                          "Quarterly numbers: revenue up 12%, churn down to 3%. Next review on Thursday.")};
+        bed.sessionPaths = writeSessionCaptures(QuorbellePaths::screenshots());
         bed.popup.spells.answer({{QStringLiteral("Polish"), true, QStringLiteral("2026-01-02T00:00:00Z")},
                                  {QStringLiteral("Summarise"), false, QStringLiteral("2026-01-01T00:00:00Z")}});
         model().setShowMagicClipboard(true);

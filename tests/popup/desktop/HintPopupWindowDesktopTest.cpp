@@ -1,5 +1,6 @@
 #include "HintPopupTestBed.h"
 #include "PageProbe.h"
+#include "SessionCaptures.h"
 #include "TestImages.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
@@ -21,9 +22,7 @@
 #include "popup/HistorySectionView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QPainter>
 #include <QDir>
 #include <QScreen>
 #include <QToolButton>
@@ -95,17 +94,7 @@ protected:
     // A session of two captures, a picture and a text, both picked; the spell list holds two spells.
     void fillTheLowerPanel()
     {
-        const QString captures = QuorbellePaths::screenshots();
-        QImage picture(320, 200, QImage::Format_RGB32);
-        picture.fill(QColor(0x15, 0x65, 0xc0));
-        QPainter(&picture).fillRect(QRect(30, 30, 140, 90), Qt::white);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        capturePaths = {writeTestFile(captures, QStringLiteral("capture-1.png"), png),
-                        writeTestFile(captures, QStringLiteral("capture-2.txt"),
-                                      "Quarterly numbers: revenue up 12%, churn down to 3%. Next review on Thursday.")};
+        capturePaths = writeSessionCaptures(QuorbellePaths::screenshots());
         model.updateCurrentSessionContextPaths(capturePaths);
         bed.spells.answer({{QStringLiteral("Polish"), true, QStringLiteral("2026-01-02T00:00:00Z")},
                            {QStringLiteral("Summarise"), false, QStringLiteral("2026-01-01T00:00:00Z")}});
