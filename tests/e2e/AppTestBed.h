@@ -48,7 +48,8 @@ protected:
     }
 
     // Starts a device that signed up earlier and waits until its launch is done: the icon is
-    // docked, the first session made and the global shortcuts are grabbed.
+    // docked, the first session made, the global shortcuts are grabbed and the main window, which
+    // such a launch opens, is in front. A window a test opens after it comes in front of it.
     void startSignedUp()
     {
         app.seedSignedUpDevice();
@@ -57,6 +58,7 @@ protected:
         ASSERT_TRUE(waitForRequestsUnder("/api/v1/sessions", 1));
         // Logged by the launch right after the grabs.
         ASSERT_TRUE(logs(QStringLiteral("Starting periodic auth check")));
+        ASSERT_TRUE(waitForMainWindow());
     }
 
     // The launch opens the main window, which is mapped and takes the focus a while later and is

@@ -231,9 +231,6 @@ TEST_F(HintPopupTest, AStoredDockOpensThePopupDockedBesideTheNarrowedTargetUntil
 {
     storedDefaults().setBool(QStringLiteral("HintPopupControllerIsSnappedRight"), true);
     startSignedUp();
-    // The main window opens on its own at the start: the target comes after it, in front.
-    ASSERT_TRUE(logs(QStringLiteral("UnifiedAppWindow show with tab")));
-    ASSERT_TRUE(waitForMainWindow());
     ContextTarget target({QStringLiteral("--colour"), QStringLiteral("green"), QStringLiteral("--rect"),
                           QStringLiteral("100,120,1500,600")});
     ASSERT_TRUE(target.start());

@@ -150,8 +150,6 @@ TEST_F(MagicCopyShortcutTest, AltCWithNothingSelectedUploadsTheFrontWindowAsAnIm
 TEST_F(MagicCopyShortcutTest, AltShiftCStitchesWhatTheUserScrollsThroughIntoOneImage)
 {
     startSignedUp();
-    // Opened before the main window, the target would end up under it.
-    ASSERT_TRUE(waitForMainWindow());
     ContextTarget target(
         {QStringLiteral("--scroll-pattern"), QStringLiteral("--rect"), QStringLiteral("300,100,500,400")});
     ASSERT_TRUE(target.start());
