@@ -5,6 +5,7 @@
 #include "core/VersionManager.h"
 #include "platform/SoftwareUpdater.h"
 #include "platform/WindowSystem.h"
+#include "platform/linux/BrokenPipes.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
 
@@ -12,6 +13,9 @@
 
 int main(int argc, char** argv)
 {
+    // A copy started by an update writes into the standard output of the copy it replaced, whose
+    // reader may be gone.
+    BrokenPipes::survive();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorbelle"));
     QApplication::setApplicationVersion(VersionManager::shared().currentVersion());
@@ -31,7 +35,8 @@ int main(int argc, char** argv)
     UnifiedAppWindow::setFactory([&delegate] {
         AppWindowServices services = UnifiedAppWindow::productionServices();
         services.revealStatusItem = [&delegate] {
-            revealTrayMenu(delegate.statusItem() ? &delegate.statusItem()->trayIcon() : nullptr, WindowSystem::shared());
+            revealTrayMenu(delegate.statusItem() ? &delegate.statusItem()->trayIcon() : nullptr,
+                           WindowSystem::shared());
         };
         return UnifiedAppWindow::make(services);
     });
