@@ -8,9 +8,35 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QThreadPool>
 
 namespace {
+
+// While it lives, every thread of the global pool waits, so no work started meanwhile can end.
+class HeldPool {
+public:
+    HeldPool()
+    {
+        for (int thread = 0; thread < m_threads; ++thread) {
+            // The threads share the gates: they may still be leaving them when this is gone.
+            QThreadPool::globalInstance()->start([gates = m_gates] {
+                gates->started.release();
+                gates->release.acquire();
+            });
+        }
+        m_gates->started.acquire(m_threads);
+    }
+    ~HeldPool() { m_gates->release.release(m_threads); }
+
+private:
+    struct Gates {
+        QSemaphore started;
+        QSemaphore release;
+    };
+    const int m_threads = QThreadPool::globalInstance()->maxThreadCount();
+    const std::shared_ptr<Gates> m_gates = std::make_shared<Gates>();
+};
 
 // The scrolling capture over fakes: a front window of 400 × 300 at (100, 50), captures of one colour.
 class ScrollingCaptureTest : public CaptureFixture {
@@ -143,6 +169,8 @@ TEST_F(ScrollingCaptureTest, EveryWayOutWithoutAnImageLeavesNothingBehind)
         {"the overlay is destroyed", 2, [](CaptureOverlayWindow& o) { delete &o; }},
         {"the overlay is destroyed while stitching", 2,
          [](CaptureOverlayWindow& o) {
+             // Left to run, a stitch of two small frames can end before the click returns.
+             const HeldPool held;
              o.stopButton()->click();
              delete &o;
          }},
