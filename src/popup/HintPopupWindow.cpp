@@ -346,6 +346,9 @@ void HintPopupWindow::bindViewModel()
                          &HintPopupViewModel::initialUserSelectionChanged, &HintPopupViewModel::turnsChanged}) {
         connect(model, changed, this, &HintPopupWindow::scheduleHeightFit);
     }
+    // The transcript is shown a turn of the event loop after the change that asks for it, possibly
+    // after the fit that change asked for.
+    connect(m_history, &HistorySectionView::shownChanged, this, &HintPopupWindow::scheduleHeightFit);
     // The captures and the spells arrive after the popup is up, and change the lower panel's height.
     connect(model, &HintPopupViewModel::contextPathsChanged, this, [this] {
         if (m_viewModel.showMagicClipboard()) {

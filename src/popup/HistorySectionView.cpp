@@ -39,22 +39,26 @@ void HistorySectionView::setTranscript(const TranscriptState& state, bool isFoll
 void HistorySectionView::rebuild()
 {
     m_rebuildScheduled = false;
-    if (!m_isFollowUp) {
-        QLOG(m_logger, LogLevel::debug, "body", QStringLiteral("  ❌ NOT Displaying History/Preview Section (from HistorySectionView)"));
-        hide();
-        return;
-    }
-    QLOG(m_logger, LogLevel::debug, "body",
-         QStringLiteral("  ✅ Displaying History/Preview Section (combined HTML from HistorySectionView)"));
-    const QString html = combinedHistoryHtml();
-    if (!m_htmlView) {
-        m_htmlView = new HTMLStringView(html, m_workspace, m_logger, m_agentPaste,
-                                        [this](const QString& text) { m_selectedText = text; });
-        layout()->addWidget(m_htmlView);
+    const bool wasShown = !isHidden();
+    if (m_isFollowUp) {
+        QLOG(m_logger, LogLevel::debug, "body",
+             QStringLiteral("  ✅ Displaying History/Preview Section (combined HTML from HistorySectionView)"));
+        const QString html = combinedHistoryHtml();
+        if (!m_htmlView) {
+            m_htmlView = new HTMLStringView(html, m_workspace, m_logger, m_agentPaste,
+                                            [this](const QString& text) { m_selectedText = text; });
+            layout()->addWidget(m_htmlView);
+        } else {
+            m_htmlView->setContent(html);
+        }
     } else {
-        m_htmlView->setContent(html);
+        QLOG(m_logger, LogLevel::debug, "body",
+             QStringLiteral("  ❌ NOT Displaying History/Preview Section (from HistorySectionView)"));
     }
-    show();
+    setVisible(m_isFollowUp);
+    if (m_isFollowUp != wasShown) {
+        Q_EMIT shownChanged();
+    }
 }
 
 void HistorySectionView::copyTranscriptSelection()

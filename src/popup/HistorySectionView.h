@@ -30,6 +30,10 @@ public:
 
     void copyTranscriptSelection();
 
+Q_SIGNALS:
+    // The section came into view or left it: the popup's height has to follow.
+    void shownChanged();
+
 private:
     void rebuild();
 

@@ -325,3 +325,16 @@ TEST_F(HintPopupPanelDesktopTest, TheTitleBarsButtonsDockRestoreAndStartAfreshUn
     EXPECT_TRUE(waitUntil([&] { return popupWindow()->height() < withSpells; })) << layoutText();
     EXPECT_TRUE(isWhole()) << layoutText();
 }
+
+// A fit asked for in the same turn of the event loop as the first answer runs before the
+// transcript is shown; the transcript showing up still gets the popup to make room for it.
+TEST_F(HintPopupPanelDesktopTest, TheFirstAnswerGetsItsRoomAlsoAfterAFitAskedForJustBefore)
+{
+    open();
+    model().setShowSpells(!model().showSpells());
+    answer(HintPopupViewModel::askMode);
+
+    ASSERT_TRUE(transcriptShows(QStringLiteral("In %1 mode").arg(HintPopupViewModel::askMode)));
+    EXPECT_TRUE(isWhole()) << layoutText();
+    screenshot(QStringLiteral("first-answer"));
+}
