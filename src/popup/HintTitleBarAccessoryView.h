@@ -41,6 +41,7 @@ public:
         bool enabled;
         bool blue;
         QString toolTip;
+        bool operator==(const RestoreButton&) const = default;
     };
     static RestoreButton restoreButtonState(bool hasSnapshot, bool isShowingLastPaste, bool hovered);
     struct OptionItem {
@@ -92,12 +93,7 @@ private:
         bool dockBlue;
         bool moreBlue;
         QColor secondary;
-        bool operator==(const Shown& other) const
-        {
-            return restore.visible == other.restore.visible && restore.enabled == other.restore.enabled &&
-                   restore.blue == other.restore.blue && restore.toolTip == other.restore.toolTip &&
-                   dockBlue == other.dockBlue && moreBlue == other.moreBlue && secondary == other.secondary;
-        }
+        bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> m_shown;
 };

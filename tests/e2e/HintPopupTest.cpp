@@ -237,7 +237,7 @@ TEST_F(HintPopupTest, AStoredDockOpensThePopupDockedBesideTheNarrowedTargetUntil
     X11WindowSystem windows(X11Connection::shared());
     const quint64 window =
         windows.focusedWindowOf(X11TestWindows::application(target.processIdentifier())).value_or(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.focusedWindow() && windows.focusedWindow()->id == window; }, 5000));
+    ASSERT_TRUE(X11TestWindows::focusIsOn(window));
     const WindowFrame before = windows.windowFrame(window).value_or(WindowFrame{});
     const QRect visible = windows.mainScreenVisibleFrame().value_or(QRect());
 

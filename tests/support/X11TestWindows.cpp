@@ -1,5 +1,7 @@
 #include "X11TestWindows.h"
 
+#include "TypingTarget.h"
+
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowSystem.h"
 
@@ -32,6 +34,14 @@ RunningApplication application(qint64 processIdentifier)
         }
     }
     return RunningApplication();
+}
+
+bool focusIsOn(quint64 window)
+{
+    return waitUntil([&] {
+        const std::optional<FocusedWindow> focused = WindowSystem::shared().focusedWindow();
+        return focused && focused->id == window;
+    });
 }
 
 } // namespace X11TestWindows

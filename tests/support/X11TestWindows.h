@@ -11,5 +11,7 @@ namespace X11TestWindows {
 void maximize(quint64 window);
 // The running application with that process identifier; an empty record when there is none.
 RunningApplication application(qint64 processIdentifier);
+// Whether the keyboard focus is in `window`, waiting a while for it to come there.
+bool focusIsOn(quint64 window);
 
 } // namespace X11TestWindows

@@ -2,6 +2,7 @@
 #include "PageProbe.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
+#include "X11TestWindows.h"
 #include "fakes/FakeWorkspace.h"
 
 #include "core/ResourceManager.h"
@@ -88,13 +89,6 @@ protected:
                    !controller->isChatStreaming();
         }));
     }
-    static bool focusIsOn(quint64 windowId)
-    {
-        return waitUntil([&] {
-            const std::optional<FocusedWindow> focused = WindowSystem::shared().focusedWindow();
-            return focused && focused->id == windowId;
-        });
-    }
 
     HintPopupControllerTestBed bed;
     X11Pasteboard pasteboard;
@@ -116,7 +110,7 @@ TEST_F(AgentPasteDesktopTest, PasteToAppPutsEachSuggestionIntoTheServedFieldAndC
 {
     TypingTarget target;
     ASSERT_TRUE(target.start());
-    ASSERT_TRUE(focusIsOn(target.windowId()));
+    ASSERT_TRUE(X11TestWindows::focusIsOn(target.windowId()));
     QSignalSpy shown(controller.get(), &HintPopupController::popupShown);
     controller->presentPopup(HintPopupViewModel::agentMode, true);
     ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty() && window->isActiveWindow(); }));

@@ -5,6 +5,7 @@
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "X11TestPointer.h"
+#include "X11TestWindows.h"
 #include "fakes/FakeWorkspace.h"
 
 #include "capture/RecordingIndicator.h"
@@ -78,13 +79,6 @@ protected:
     {
         auto* panel = static_cast<HintPopupWidgetPanel*>(controller->panel());
         return panel ? panel->widget() : nullptr;
-    }
-    static bool focusIsOn(quint64 window)
-    {
-        return waitUntil([&] {
-            const std::optional<FocusedWindow> focused = WindowSystem::shared().focusedWindow();
-            return focused && focused->id == window;
-        });
     }
     void open()
     {

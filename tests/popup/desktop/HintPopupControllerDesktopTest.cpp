@@ -20,7 +20,7 @@ TEST_F(HintPopupControllerDesktopTest, OpensBesideThePointerAndEscapeGivesTheKey
     const QPoint at(300, 200);
     pointer.moveTo(at);
     ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == at; }));
-    ASSERT_TRUE(focusIsOn(target.windowId()));
+    ASSERT_TRUE(X11TestWindows::focusIsOn(target.windowId()));
 
     open();
     EXPECT_EQ(controller->originatingApp()->id, target.windowId());
@@ -35,7 +35,7 @@ TEST_F(HintPopupControllerDesktopTest, OpensBesideThePointerAndEscapeGivesTheKey
     keys.hold(QStringLiteral("Escape"));
     keys.letGo(QStringLiteral("Escape"));
     EXPECT_TRUE(waitUntil([&] { return !popupWindow()->isVisible(); }));
-    EXPECT_TRUE(focusIsOn(target.windowId()));
+    EXPECT_TRUE(X11TestWindows::focusIsOn(target.windowId()));
     EXPECT_TRUE(target.text().isEmpty()) << "the Escape stayed with the popup";
 }
 
@@ -45,7 +45,7 @@ TEST_F(HintPopupControllerDesktopTest, FollowsTheWindowsTheUserGoesToButNeverOur
     ASSERT_TRUE(first.start(TypingTarget::Field::richText, QStringLiteral("First")));
     TypingTarget second;
     ASSERT_TRUE(second.start(TypingTarget::Field::richText, QStringLiteral("Second")));
-    ASSERT_TRUE(focusIsOn(second.windowId())) << "the window manager has made it the active window";
+    ASSERT_TRUE(X11TestWindows::focusIsOn(second.windowId())) << "the window manager has made it the active window";
     open();
     EXPECT_EQ(controller->originatingApp()->id, second.windowId());
 

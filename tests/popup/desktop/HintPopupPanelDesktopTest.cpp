@@ -230,7 +230,7 @@ TEST_F(HintPopupPanelDesktopTest, TheTitleBarsButtonsDockRestoreAndStartAfreshUn
     ASSERT_TRUE(wide.start());
     const quint64 servedWindow =
         WindowSystem::shared().focusedWindowOf(X11TestWindows::application(wide.processIdentifier())).value_or(0);
-    ASSERT_TRUE(focusIsOn(servedWindow));
+    ASSERT_TRUE(X11TestWindows::focusIsOn(servedWindow));
     const WindowFrame servedFrame = frameOf(servedWindow);
     fillTheLowerPanel();
     pointer.moveTo(QPoint(300, 300));

@@ -43,7 +43,7 @@ TEST_F(HintPopupToolsDesktopTest, ReturnOnTheEmptyInputPastesThePreviewIntoTheSe
 {
     TypingTarget target;
     ASSERT_TRUE(target.start());
-    ASSERT_TRUE(focusIsOn(target.windowId()));
+    ASSERT_TRUE(X11TestWindows::focusIsOn(target.windowId()));
     openWithPreview(QStringLiteral("Dear Anna, thanks!"));
 
     press(QStringLiteral("Return"));
@@ -54,7 +54,7 @@ TEST_F(HintPopupToolsDesktopTest, ReturnOnTheEmptyInputPastesThePreviewIntoTheSe
     ASSERT_TRUE(pasteBackEnded());
     EXPECT_EQ(target.text(), QStringLiteral("Dear Anna, thanks!")) << "pasted once";
     EXPECT_FALSE(popupWindow()->isVisible());
-    EXPECT_TRUE(focusIsOn(target.windowId()));
+    EXPECT_TRUE(X11TestWindows::focusIsOn(target.windowId()));
     EXPECT_EQ(bed.pastesTracked.size(), 1);
     EXPECT_TRUE(overlayIsHidden());
 }
@@ -80,7 +80,7 @@ TEST_F(HintPopupToolsDesktopTest, ATargetThatQuitCancelsThePasteAndKeepsThePopup
 {
     TypingTarget target;
     ASSERT_TRUE(target.start());
-    ASSERT_TRUE(focusIsOn(target.windowId()));
+    ASSERT_TRUE(X11TestWindows::focusIsOn(target.windowId()));
     openWithPreview(QStringLiteral("Too late"));
     target.kill();
 
@@ -109,7 +109,7 @@ TEST_F(HintPopupToolsDesktopTest, DockingNarrowsTheServedAndAMaximisedWindowAndU
     ASSERT_TRUE(wide.start());
     const RunningApplication served = applicationOf(wide.processIdentifier());
     const quint64 servedWindow = WindowSystem::shared().focusedWindowOf(served).value_or(0);
-    ASSERT_TRUE(focusIsOn(servedWindow));
+    ASSERT_TRUE(X11TestWindows::focusIsOn(servedWindow));
     const WindowFrame servedFrame = frameOf(servedWindow);
 
     pointer.moveTo(QPoint(300, 300));
@@ -147,7 +147,7 @@ TEST_F(HintPopupToolsDesktopTest, APopupClosedDockedPutsTheWindowBackAndOpensDoc
     ASSERT_TRUE(wide.start());
     const quint64 servedWindow =
         WindowSystem::shared().focusedWindowOf(applicationOf(wide.processIdentifier())).value_or(0);
-    ASSERT_TRUE(focusIsOn(servedWindow));
+    ASSERT_TRUE(X11TestWindows::focusIsOn(servedWindow));
     const WindowFrame servedFrame = frameOf(servedWindow);
     const QRect visible = WindowSystem::shared().mainScreenVisibleFrame().value();
 
@@ -157,7 +157,7 @@ TEST_F(HintPopupToolsDesktopTest, APopupClosedDockedPutsTheWindowBackAndOpensDoc
     press(QStringLiteral("Escape"));
     ASSERT_TRUE(waitUntil([&] { return !popupWindow()->isVisible(); }));
     EXPECT_TRUE(waitUntil([&] { return frameOf(servedWindow) == servedFrame; }));
-    ASSERT_TRUE(focusIsOn(servedWindow));
+    ASSERT_TRUE(X11TestWindows::focusIsOn(servedWindow));
 
     // At once: the toolkit still takes the popup for the focused window it was a moment ago.
     open();
@@ -185,5 +185,5 @@ TEST_F(HintPopupToolsDesktopTest, ClosingTheLargePreviewGivesTheKeyboardBackToTh
     ASSERT_TRUE(waitUntil([&] { return largePreview.previewPanel() != nullptr; }));
     controller->closeAction();
     EXPECT_TRUE(waitUntil([&] { return !largePreview.previewPanel() && !popupWindow()->isVisible(); }));
-    EXPECT_TRUE(focusIsOn(target.windowId()));
+    EXPECT_TRUE(X11TestWindows::focusIsOn(target.windowId()));
 }
