@@ -132,8 +132,11 @@ QCoro::Task<> HintPopupController::showWindowAsync(bool resetViewModel, std::opt
         }
         m_viewModel->resetState();
         m_viewModel->updateInitialSelection(selection);
-        m_viewModel->updateOriginatingApp(m_originatingApp ? std::optional(m_originatingApp->application) : std::nullopt);
+        m_viewModel->updateOriginatingApp(originatingApplication());
     } else {
+        // The kept conversation serves the window now in front too: the send tooltip, the
+        // analytics and the spreadsheet test read the view model's copy, cleared at the close.
+        m_viewModel->updateOriginatingApp(originatingApplication());
         QLOG(m_logger, LogLevel::debug, "showWindowAsync(resetViewModel:at:)",
              QStringLiteral("HintPopupController: Attempting to restore last snapshot."));
         if (m_lastSnapshot && !m_viewModel->isShowingLastPaste()) {
@@ -318,6 +321,11 @@ std::optional<FocusedWindow> HintPopupController::foreignFocusedWindow()
 void HintPopupController::setOriginatingApp(std::optional<FocusedWindow> window)
 {
     m_originatingApp = std::move(window);
+}
+
+std::optional<RunningApplication> HintPopupController::originatingApplication() const
+{
+    return m_originatingApp ? std::optional(m_originatingApp->application) : std::nullopt;
 }
 
 void HintPopupController::startObservingFrontmostApp()

@@ -110,6 +110,7 @@ private:
     // The window in front, unless it is one of ours.
     std::optional<FocusedWindow> foreignFocusedWindow();
     void setOriginatingApp(std::optional<FocusedWindow> window);
+    std::optional<RunningApplication> originatingApplication() const;
     void buildPanelIfNeeded();
     void openPanel(std::optional<QPoint> point);
     void followFrontWindow();

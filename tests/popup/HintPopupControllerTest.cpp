@@ -176,6 +176,54 @@ TEST_F(HintPopupControllerTest, ClosingHandsTheKeyboardBackAndKeepsAConversation
     EXPECT_EQ(model().turns().size(), 1);
 }
 
+// Reopened without a reset (the paste-back's reopening, or a kept conversation already shown), the
+// popup serves the window now in front: its name, its address and whether it is a spreadsheet.
+TEST_F(HintPopupControllerTest, AReopeningWithoutResetServesTheWindowNowInFront)
+{
+    const RunningApplication sheets =
+        HintPopupTestBed::application(QStringLiteral("Browser"), QStringLiteral("org.browser"), 503);
+    const QString sheetURL = QStringLiteral("https://sheets.example.com/spreadsheets/d/1");
+    bed.popup.browserURLs.insert(QStringLiteral("Browser"), sheetURL);
+    struct Case {
+        const char* label;
+        // What the popup shows before it closes for the last time.
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"nothing kept", [&] { open(); }},
+        {"the kept conversation already shown",
+         [&] {
+             open();
+             HintPopupControllerTestBed::answerWithPreview(model(), QStringLiteral("<b>Total</b>"));
+             close();
+             open(false);
+             ASSERT_TRUE(model().isShowingLastPaste());
+         }},
+    };
+    for (const Case& c : cases) {
+        bed.focus(mail, 77);
+        c.arrange();
+        close();
+        bed.focus(sheets, 91);
+
+        open(false);
+
+        EXPECT_EQ(controller.originatingApp()->id, 91u) << c.label;
+        EXPECT_EQ(model().originatingAppName(), QStringLiteral("Browser")) << c.label;
+        EXPECT_EQ(model().originatingAppBundleId(), QStringLiteral("org.browser")) << c.label;
+        EXPECT_EQ(model().originatingAppUrl(), sheetURL) << c.label;
+        EXPECT_TRUE(model().isSpreadsheetApp()) << c.label;
+        close();
+    }
+
+    // The answer goes into the spreadsheet as plain text, never as markup.
+    open(false);
+    bed.popup.pasteboard.content = {};
+    runTask(model().handleAgentPasteAction(0));
+    EXPECT_EQ(bed.popup.pasteboard.html(), std::nullopt);
+    EXPECT_EQ(bed.popup.pasteboard.text(), QStringLiteral("<b>Total</b>"));
+}
+
 // The selection read may send the copy chord to the front window: nothing may open a second panel
 // or close before the first one is up.
 TEST_F(HintPopupControllerTest, AnOpeningUnderWayAbsorbsOthersAndACloseWaitsForIt)
