@@ -1,6 +1,7 @@
 #include "popup/HintPopupWidgetPanel.h"
 
 #include "platform/WindowSystem.h"
+#include "popup/WindowGrips.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -12,6 +13,7 @@ HintPopupWidgetPanel::HintPopupWidgetPanel(QWidget* widget, WindowSystem& window
     , m_windowSystem(windowSystem)
 {
     m_widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    new WindowGrips(m_widget);
     m_widget->installEventFilter(this);
     m_resizeSettle.setSingleShot(true);
     m_resizeSettle.setInterval(kResizeSettle);

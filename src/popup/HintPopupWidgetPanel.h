@@ -11,8 +11,9 @@
 class WindowSystem;
 
 // The popup's window over a top-level widget: a tool window without frame that stays on top and
-// on every desktop. A size the user drags to is reported once the dragging has stopped; sizes
-// set here are not the user's and are not reported.
+// on every desktop, resized by its border and moved by its background. A size the user drags to
+// is reported once the dragging has stopped; sizes set here are not the user's and are not
+// reported.
 class HintPopupWidgetPanel : public QObject, public HintPopupPanel {
     Q_OBJECT
 public:

@@ -28,12 +28,10 @@
 
 #include <QGridLayout>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <utility>
 
 namespace {
@@ -48,17 +46,6 @@ const QColor kDisabledGrey(128, 128, 128, 51);
 const QColor kStopRed(255, 59, 48);
 constexpr int kMinimumWidth = 350;
 constexpr int kIdealWidth = 400;
-
-// The top row's empty part: dragging it moves the window, which has no frame of its own.
-class DragArea : public QWidget {
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && window()->windowHandle()) {
-            window()->windowHandle()->startSystemMove();
-        }
-    }
-};
 
 QIcon symbolIcon(ResourceManager& resources, const QString& symbol, const QColor& tint, int size, qreal ratio)
 {
@@ -139,7 +126,7 @@ QWidget* HintPopupWindow::makeTopRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 2, 6, 0);
     layout->setSpacing(0);
-    layout->addWidget(new DragArea, 1);
+    layout->addStretch(1);
 
     QPointer<HintPopupViewModel> model(&m_viewModel);
     m_titleBar = new HintTitleBarAccessoryView(

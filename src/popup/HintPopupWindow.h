@@ -43,8 +43,8 @@ struct HintPopupWindowServices {
     static HintPopupWindowServices shared();
 };
 
-// The content of the chat popup's window, top to bottom: its own top row (a drag area, the title
-// bar's buttons and the close button), the transcript, the error and warning banners, the input
+// The content of the chat popup's window, top to bottom: its own top row (the title bar's buttons
+// and the close button), the transcript, the error and warning banners, the input
 // block (context pills, the growing input field, the send or stop button), the footer with the
 // mode and model pickers, and the lower panel with the clipboard strip and the spell list when
 // the user turned them on. Everything shown follows the view model; the window keeps only what

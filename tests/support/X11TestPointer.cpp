@@ -1,5 +1,6 @@
 #include "X11TestPointer.h"
 
+#include <QTest>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <cstdlib>
@@ -55,6 +56,28 @@ void X11TestPointer::wheel(const QPoint& at, int notches)
 void X11TestPointer::moveTo(const QPoint& at)
 {
     XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
+    XSync(m_display, False);
+}
+
+void X11TestPointer::drag(const QPoint& from, const QPoint& to)
+{
+    constexpr int kSteps = 12;
+    moveTo(from);
+    QTest::qWait(50);
+    setLeftButton(true);
+    QTest::qWait(200);
+    for (int step = 1; step <= kSteps; ++step) {
+        moveTo(from + (to - from) * step / kSteps);
+        QTest::qWait(20);
+    }
+    QTest::qWait(100);
+    setLeftButton(false);
+    QTest::qWait(100);
+}
+
+void X11TestPointer::setLeftButton(bool down)
+{
+    XTestFakeButtonEvent(m_display, kLeftButton, down ? True : False, CurrentTime);
     XSync(m_display, False);
 }
 

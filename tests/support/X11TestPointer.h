@@ -16,13 +16,18 @@ public:
     void click(const QPoint& at);
     void rightClick(const QPoint& at);
     void middleClick(const QPoint& at);
-    // Moves the pointer without pressing anything (hovering).
+    // Moves the pointer; with the button held (between press and release) it drags.
     void moveTo(const QPoint& at);
+    // Drags with the left button from `from` to `to` in small steps, letting the event loop run
+    // between them: the press reaches the window under the pointer, which may hand the drag to the
+    // window manager (a move or a resize), before the pointer moves.
+    void drag(const QPoint& from, const QPoint& to);
     // Positive notches scroll down, negative up.
     void wheel(const QPoint& at, int notches);
 
 private:
     void pressAndRelease(unsigned int button);
+    void setLeftButton(bool down);
 
     _XDisplay* m_display;
 };

@@ -338,3 +338,54 @@ TEST_F(HintPopupPanelDesktopTest, TheFirstAnswerGetsItsRoomAlsoAfterAFitAskedFor
     EXPECT_TRUE(isWhole()) << layoutText();
     screenshot(QStringLiteral("first-answer"));
 }
+
+// Frameless, the popup is resized by its border and moved by its background, both by the window
+// manager; the size the user leaves it at is the one it opens with next time.
+TEST_F(HintPopupPanelDesktopTest, TheUserResizesThePopupByItsCornerAndMovesItByItsBackground)
+{
+    pointer.moveTo(QPoint(300, 200));
+    open();
+    answer(HintPopupViewModel::askMode);
+    ASSERT_TRUE(transcriptShows(QStringLiteral("In %1 mode").arg(HintPopupViewModel::askMode)));
+    // Up, with its transcript, and no longer moving.
+    const auto settledFrame = [&] {
+        QRect frame;
+        EXPECT_TRUE(waitUntil([&] {
+            const bool settled = popupWindow()->geometry() == frame && popupWindow()->isActiveWindow();
+            frame = popupWindow()->geometry();
+            return settled;
+        }));
+        return frame;
+    };
+    const QRect before = settledFrame();
+
+    const QPoint corner = popupWindow()->mapToGlobal(QPoint(popupWindow()->width() - 2, popupWindow()->height() - 2));
+    pointer.moveTo(corner);
+    EXPECT_TRUE(waitUntil([&] {
+        const QWidget* under = QApplication::widgetAt(corner);
+        return under && under->cursor().shape() == Qt::SizeFDiagCursor;
+    })) << "the corner shows the diagonal resize cursor";
+    pointer.drag(corner, corner + QPoint(120, 90));
+    const QSize grown = before.size() + QSize(120, 90);
+    EXPECT_TRUE(waitUntil([&] { return popupWindow()->size() == grown; })) << layoutText();
+    EXPECT_EQ(popupWindow()->pos(), before.topLeft()) << "the top-left corner stays";
+    EXPECT_TRUE(waitUntil([&] {
+        return bed.popup.spells.bed.defaults.numbersValue(HintPopupController::windowSizeKey) ==
+               QList<double>{double(grown.width()), double(grown.height())};
+    }));
+    screenshot(QStringLiteral("resized"));
+
+    controller->closeWindowAsync();
+    ASSERT_TRUE(waitUntil([&] { return !popupWindow()->isVisible(); }));
+    bed.popup.selection = QStringLiteral("a picked line");
+    open();
+    EXPECT_TRUE(waitUntil([&] { return popupWindow()->size() == grown; })) << "the next opening: " << layoutText();
+    const QRect placed = settledFrame();
+
+    // Below the footer, where no control is: background.
+    const QPoint background =
+        popupWindow()->mapToGlobal(QPoint(popupWindow()->width() / 2, popupWindow()->height() - 6));
+    ASSERT_EQ(QApplication::widgetAt(background), popupWindow()) << layoutText();
+    pointer.drag(background, background + QPoint(-150, -100));
+    EXPECT_TRUE(waitUntil([&] { return popupWindow()->geometry() == placed.translated(-150, -100); })) << layoutText();
+}
