@@ -4,6 +4,7 @@
 #include "LargePreviewView.h"
 #include "core/Logger.h"
 #include "platform/WindowSystem.h"
+#include "popup/WindowGrips.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -87,6 +88,7 @@ void LargePreviewController::showPreview(const QString& path)
         },
         translucent);
     panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    new WindowGrips(panel);
     panel->setAttribute(Qt::WA_TranslucentBackground, translucent);
     panel->setWindowTitle(LargePreviewView::title);
     panel->installEventFilter(this);
@@ -112,6 +114,9 @@ void LargePreviewController::place(LargePreviewView* panel, std::optional<QSize>
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     QRect frame(QPoint(), LargePreviewView::panelSize(imageSize, available.size()));
     frame.moveCenter(available.center());
+    // The user resizes it within the frame's limits, and never past the screen's free area.
+    panel->setMinimumSize(LargePreviewView::minimumFrame.boundedTo(available.size()));
+    panel->setMaximumSize(LargePreviewView::maximumFrame.boundedTo(available.size()));
     panel->setGeometry(frame);
 }
 

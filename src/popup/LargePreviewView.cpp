@@ -8,13 +8,11 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -153,13 +151,4 @@ void LargePreviewView::paintEvent(QPaintEvent*)
     QPainterPath panel;
     panel.addRoundedRect(QRectF(rect()), kPanelRadius, kPanelRadius);
     painter.fillPath(panel, background);
-}
-
-void LargePreviewView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && window()->windowHandle()) {
-        window()->windowHandle()->startSystemMove();
-        return;
-    }
-    QWidget::mousePressEvent(event);
 }

@@ -10,7 +10,7 @@ class QPlainTextEdit;
 
 // The content of the large preview panel: a header with its title and close button above the
 // capture's picture (scaled to fit), its text (scrolling, selectable) or a line that nothing could
-// be loaded. It paints the panel's rounded background and moves the panel when dragged by it.
+// be loaded. It paints the panel's rounded background.
 class LargePreviewView : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +34,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QWidget* makeContent(const std::optional<QImage>& image, const std::optional<QString>& text);

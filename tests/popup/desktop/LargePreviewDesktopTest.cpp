@@ -1,6 +1,7 @@
 #include "CapturedLog.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
+#include "X11TestPointer.h"
 #include "fakes/FakeWindowSystem.h"
 
 #include "core/QuorbellePaths.h"
@@ -204,4 +205,26 @@ TEST_F(LargePreviewDesktopTest, APanelTheWindowManagerClosesIsForgotten)
     EXPECT_FALSE(controller.previewPanel());
     EXPECT_FALSE(controller.escapeKeyMonitor());
     EXPECT_EQ(log.linesContaining(QStringLiteral("LargePreviewController: Panel closing via delegate.")).size(), 1);
+}
+
+TEST_F(LargePreviewDesktopTest, ThePreviewIsResizedByItsCornerAndMovedByItsBackground)
+{
+    controller.showPreview(writeCapture(QStringLiteral("note.txt"), "first line\nsecond line"));
+    ASSERT_TRUE(waitUntil([&] { return previewIsActive(); }));
+    LargePreviewView* panel = controller.previewPanel();
+    const QRect before = panel->geometry();
+    X11TestPointer pointer;
+
+    const QPoint corner = panel->mapToGlobal(QPoint(panel->width() - 2, panel->height() - 2));
+    pointer.drag(corner, corner + QPoint(100, 80));
+    EXPECT_TRUE(
+        waitUntil([&] { return panel->geometry() == QRect(before.topLeft(), before.size() + QSize(100, 80)); }));
+    saveScreenshot(QStringLiteral("large-preview-resized"));
+
+    // The header between the title and the close button.
+    const QPoint background = panel->mapToGlobal(QPoint(panel->width() / 2, 24));
+    ASSERT_EQ(QApplication::widgetAt(background), panel);
+    const QRect resized = panel->geometry();
+    pointer.drag(background, background + QPoint(-120, -60));
+    EXPECT_TRUE(waitUntil([&] { return panel->geometry() == resized.translated(-120, -60); }));
 }
