@@ -75,9 +75,9 @@ ScreenshotManager::ScreenshotManager(const Collaborators& collaborators)
 {
     m_iconRestore.setSingleShot(true);
     QObject::connect(&m_iconRestore, &QTimer::timeout, [this] { m_recordingIndicator.restoreIcon(); });
-    QuorbellePaths::makePrivateFolder(QuorbellePaths::root());
-    QuorbellePaths::makePrivateFolder(QuorbellePaths::screenshots());
-    QuorbellePaths::makePrivateFolder(QuorbellePaths::metadata());
+    QuorbellePaths::makePrivateFolder(QuorbellePaths::root(), nullptr, &m_logger);
+    QuorbellePaths::makePrivateFolder(QuorbellePaths::screenshots(), nullptr, &m_logger);
+    QuorbellePaths::makePrivateFolder(QuorbellePaths::metadata(), nullptr, &m_logger);
 }
 
 std::optional<RunningApplication>

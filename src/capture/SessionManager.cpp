@@ -43,8 +43,8 @@ SessionManager::~SessionManager() = default;
 void SessionManager::makeFolders()
 {
     QString error;
-    if (!QuorbellePaths::makePrivateFolder(m_baseDirectory, &error) ||
-        !QuorbellePaths::makePrivateFolder(QuorbellePaths::screenshots(), &error)) {
+    if (!QuorbellePaths::makePrivateFolder(m_baseDirectory, &error, &m_logger) ||
+        !QuorbellePaths::makePrivateFolder(QuorbellePaths::screenshots(), &error, &m_logger)) {
         // The store works without its folders; only captures need them.
         QLOG(m_logger, LogLevel::error, "init()", QStringLiteral("Error creating directories: ") + error);
     }

@@ -97,7 +97,7 @@ void ConfigManager::makeFolder(const QString& folder)
     QElapsedTimer timer;
     timer.start();
     QString error;
-    if (QuorbellePaths::makePrivateFolder(folder, &error)) {
+    if (QuorbellePaths::makePrivateFolder(folder, &error, &m_logger)) {
         const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
         QLOG(m_logger, LogLevel::info, "init()",
              QStringLiteral("\uFFFD\uFFFD Directory creation took ") + QString::number(milliseconds, 'f', 3) +

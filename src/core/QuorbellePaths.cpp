@@ -1,10 +1,13 @@
 #include "QuorbellePaths.h"
 
+#include "Logger.h"
+
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace QuorbellePaths {
 
@@ -42,7 +45,32 @@ QString runtime()
     return root() + QStringLiteral("/tmp");
 }
 
-bool makePrivateFolder(const QString& path, QString* error)
+namespace {
+
+// Only on a real folder of ours: chmod would follow a link to wherever it leads.
+void takeAwayOthersAccess(const std::filesystem::path& folder, const QString& path, Logger* logger)
+{
+    struct stat entry {};
+    if (::lstat(folder.c_str(), &entry) != 0) {
+        return;
+    }
+    QString why;
+    if (S_ISLNK(entry.st_mode)) {
+        why = QStringLiteral(" is a symbolic link, so the folder it leads to keeps its access as it is");
+    } else if (entry.st_uid != ::geteuid()) {
+        why = QStringLiteral(" belongs to another user, so its access is left as it is");
+    } else {
+        ::chmod(folder.c_str(), entry.st_mode & S_IRWXU);
+        return;
+    }
+    if (logger) {
+        QLOG(*logger, LogLevel::warning, "makePrivateFolder()", QStringLiteral("⚠️ ") + path + why);
+    }
+}
+
+} // namespace
+
+bool makePrivateFolder(const QString& path, QString* error, Logger* logger)
 {
     std::filesystem::path folder(QFile::encodeName(path).toStdString());
     if (!folder.has_filename()) {
@@ -60,8 +88,7 @@ bool makePrivateFolder(const QString& path, QString* error)
         }
         return false;
     }
-    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    QFile::setPermissions(path, QFile::permissions(path) & ownerOnly);
+    takeAwayOthersAccess(folder, path, logger);
     return true;
 }
 

@@ -2,15 +2,18 @@
 #include "BackendTestBed.h"
 #include "QtPrinters.h"
 #include "TaskOutcome.h"
+#include "UnixMode.h"
 #include "core/InternetDateTime.h"
 #include "core/NotificationCenter.h"
 #include "core/NotificationNames.h"
 #include "core/QuorbellePaths.h"
 #include "fakes/RecordingToastPresenter.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -111,6 +114,23 @@ TEST_F(SessionManagerTest, StartCreatesTheFirstSessionAnnouncesItTwiceAndStartsT
     EXPECT_EQ(request.body, R"({"device_id":")" + BackendTestBed::deviceId.toUtf8() + R"("})");
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     EXPECT_TRUE(bed.reachability.marks.isEmpty()) << "session requests never report reachability";
+}
+
+TEST_F(SessionManagerTest, StartingLeavesTheFolderALinkedCapturesFolderLeadsToAsItIs)
+{
+    QTemporaryDir shared;
+    ASSERT_TRUE(QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                         QFile::ExeOther));
+    ASSERT_TRUE(QDir(QuorbellePaths::screenshots()).removeRecursively());
+    ASSERT_TRUE(QFile::link(shared.path(), QuorbellePaths::screenshots()));
+
+    store = makeStore();
+
+    EXPECT_EQ(unixMode(shared.path()), 0755);
+    EXPECT_EQ(unixMode(QuorbellePaths::root()), 0700);
+    EXPECT_EQ(bed.log.linesContaining(QuorbellePaths::screenshots() + QStringLiteral(" is a symbolic link")).size(), 1);
+    EXPECT_TRUE(bed.log.linesContaining(QStringLiteral("Error creating directories")).isEmpty());
 }
 
 TEST_F(SessionManagerTest, WhenTheFirstCreationFailsThereIsNoSessionAndNoCheckForTheRun)
