@@ -1,9 +1,10 @@
 #include "CaptureFileWriter.h"
 
+#include "core/PrivateFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -33,18 +34,6 @@ bool claim(const QString& path, QString* error)
     return false;
 }
 
-// Replaces the claimed, still empty file with the full data (a rename over our own file only).
-bool fill(const QString& path, const QByteArray& data, QString* error)
-{
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerOnly) &&
-                         file.write(data) == data.size() && file.commit();
-    if (!written && error) {
-        *error = file.errorString();
-    }
-    return written;
-}
-
 } // namespace
 
 std::optional<QString> CaptureFileWriter::write(const QString& folder, const NameForCopy& name,
@@ -68,7 +57,8 @@ std::optional<QString> CaptureFileWriter::write(const QString& folder, const Nam
             }
             return std::nullopt;
         }
-        if (!fill(path, data, error)) {
+        // Replaces the claimed, still empty file with the full data (a rename over our own file only).
+        if (!PrivateFile::writeAtomically(path, data, error)) {
             QFile::remove(path);
             return std::nullopt;
         }

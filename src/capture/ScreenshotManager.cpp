@@ -10,6 +10,7 @@
 #include "core/AppSettings.h"
 #include "core/ConfigManager.h"
 #include "core/NotificationCenter.h"
+#include "core/PrivateFile.h"
 #include "core/QuorbellePaths.h"
 #include "core/ToastPresenter.h"
 #include "core/services/APIClient.h"
@@ -17,7 +18,6 @@
 #include <QBuffer>
 #include <QCoro/QCoroTimer>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -267,13 +267,10 @@ bool ScreenshotManager::saveScreenshot(const QImage& image, const QString& path)
     const QByteArray& png = *encoded;
 
     // Captures show what the user had on screen: readable by the user only.
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                         file.write(png) == png.size() && file.commit();
-    if (!written) {
+    QString error;
+    if (!PrivateFile::writeAtomically(path, png, &error)) {
         QLOG(m_logger, LogLevel::error, "saveScreenshot(cgImage:to:)",
-             QStringLiteral("Failed to save screenshot to ") + path + QStringLiteral(": ") + file.errorString());
+             QStringLiteral("Failed to save screenshot to ") + path + QStringLiteral(": ") + error);
         return false;
     }
 

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Files in the application's dot-folder hold the user's text and the device identifier, so they
-// are readable by the owner only (0600).
+// Files the application writes whole for the user (those in its dot-folder hold the user's text
+// and the device identifier) are readable by the owner only (0600).
 namespace PrivateFile {
 
 // Replaces the file at `path` with `data` all at once (a temporary file renamed over it): a

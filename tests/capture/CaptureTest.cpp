@@ -1,5 +1,6 @@
 #include "CaptureFixture.h"
 
+#include "FileSizeLimit.h"
 #include "UnixMode.h"
 
 #include "core/QuorbellePaths.h"
@@ -151,6 +152,12 @@ TEST_F(CaptureTest, SaveReportsFailureAndLeavesNoFile)
 
     EXPECT_FALSE(manager.saveScreenshot(QImage(), QuorbellePaths::screenshots() + QStringLiteral("/null.png")));
     EXPECT_TRUE(logged(QStringLiteral("Failed to create PNG representation for screenshot")));
+
+    const QString fullDisk = QuorbellePaths::screenshots() + QStringLiteral("/full.png");
+    bool saved = true;
+    whileFilesAreLimitedTo(16, [&] { saved = manager.saveScreenshot(solidImage(Qt::red), fullDisk); });
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(QFile::exists(fullDisk));
 }
 
 TEST_F(CaptureTest, TextThumbnailDrawsOnlyWholeLinesInsideItsFrame)

@@ -1,4 +1,5 @@
 #include "CaptureFixture.h"
+#include "FileSizeLimit.h"
 #include "MultipartParts.h"
 #include "QtPrinters.h"
 #include "UnixMode.h"
@@ -215,6 +216,40 @@ TEST_F(MagicCopyTest, CopiesThatEndEarlyOrFailSayWhatTheyShould)
     EXPECT_EQ(screenshotsTaken, 2);
     ASSERT_TRUE(waitForCopyEvents(1));
     EXPECT_TRUE(copyEvents().last().value(QStringLiteral("processing_duration")).isDouble());
+}
+
+TEST_F(MagicCopyTest, AFullDiskEndsInTheFailurePathAndNoEmptyCaptureIsUploaded)
+{
+    services.startSession(QStringLiteral("s-1"));
+    const struct {
+        const char* name;
+        QString selection;
+        int uploads;
+    } cases[] = {
+        {"image: not uploaded", QString(), 0},
+        {"text: the selection goes without a path", QString(200, QLatin1Char('w')), 1},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        services.bed.backend.clearRequests();
+        const qsizetype toastsBefore = services.toasts.toasts().size();
+        keyboard.selection = textOnly(testCase.selection);
+
+        whileFilesAreLimitedTo(16, [&] { copy(); });
+
+        const QList<Upload> sent = uploads();
+        ASSERT_EQ(sent.size(), testCase.uploads);
+        const QList<RecordingToastPresenter::Toast> toasts = services.toasts.toasts().mid(toastsBefore);
+        if (testCase.uploads == 0) {
+            ASSERT_EQ(toasts.size(), 1);
+            EXPECT_EQ(toasts[0].message, QStringLiteral("Failed to process screenshot. Please try again."));
+        } else {
+            EXPECT_TRUE(toasts.isEmpty());
+            EXPECT_EQ(sent[0].text("path"), QString());
+            EXPECT_EQ(sent[0].metadata().value(QStringLiteral("selectedText")).toString(), testCase.selection);
+        }
+        EXPECT_TRUE(captureFiles().isEmpty()) << "no empty or cut-off capture is left";
+    }
 }
 
 TEST_F(MagicCopyTest, UnsavedTextStillUploadsTheSelectionWithoutAPath)

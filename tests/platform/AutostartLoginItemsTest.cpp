@@ -1,5 +1,6 @@
 #include "platform/linux/AutostartLoginItems.h"
 
+#include "FileSizeLimit.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -87,4 +88,13 @@ TEST_F(AutostartLoginItemsTest, AFileWhereTheFolderGoesIsAFailure)
     ASSERT_TRUE(write(folder, "not a folder"));
     EXPECT_EQ(loginItems.registerMainApplication(&error), LoginItems::Outcome::failed);
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(AutostartLoginItemsTest, AFullDiskIsAFailureAndLeavesNoEntry)
+{
+    LoginItems::Outcome outcome = LoginItems::Outcome::registered;
+    whileFilesAreLimitedTo(16, [&] { outcome = loginItems.registerMainApplication(&error); });
+    EXPECT_EQ(outcome, LoginItems::Outcome::failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no empty or cut-off entry";
 }

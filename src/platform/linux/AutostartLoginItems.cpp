@@ -1,9 +1,10 @@
 #include "AutostartLoginItems.h"
 
+#include "core/PrivateFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 LoginItems& LoginItems::shared()
@@ -113,11 +114,7 @@ LoginItems::Outcome AutostartLoginItems::registerMainApplication(QString* error)
         }
         return Outcome::failed;
     }
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(wanted) != wanted.size() || !file.commit()) {
-        if (error) {
-            *error = file.errorString();
-        }
+    if (!PrivateFile::writeAtomically(entryPath(), wanted, error)) {
         return Outcome::failed;
     }
     return Outcome::registered;
