@@ -13,9 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <algorithm>
 
 namespace {
 
@@ -42,15 +40,6 @@ LLMModel defaultPredictionModel()
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-bool holdsOnlyTexts(const QJsonValue& value)
-{
-    if (!value.isObject()) {
-        return false;
-    }
-    const QJsonObject object = value.toObject();
-    return std::all_of(object.begin(), object.end(), [](const QJsonValue& member) { return member.isString(); });
 }
 
 // Every sync of the process goes through one ConfigSync, so syncs never overlap.
@@ -128,8 +117,11 @@ void ConfigManager::loadLocalConfig()
     m_usesDefaultsForBrokenFile = false;
     switch (file.state) {
     case ConfigFile::State::object: {
-        std::lock_guard lock(m_configMutex);
-        m_config = file.object;
+        {
+            std::lock_guard lock(m_configMutex);
+            m_config = file.object;
+        }
+        reportUnreadablePrompts();
         return;
     }
     case ConfigFile::State::unreadable: {
@@ -236,26 +228,21 @@ void ConfigManager::setPreferredPredictionModel(const LLMModel& model)
 
 QList<PromptOverride> ConfigManager::promptOverrides() const
 {
-    const QJsonValue entries = config().value(promptManagerKey);
-    if (!entries.isArray()) {
-        return {};
+    return promptOverrideList().overrides;
+}
+
+PromptOverrideList ConfigManager::promptOverrideList() const
+{
+    return PromptOverrideList::read(config().value(promptManagerKey));
+}
+
+// The entries stay in the file as they are; the user learns here which ones the app cannot use.
+void ConfigManager::reportUnreadablePrompts()
+{
+    for (const QString& why : promptOverrideList().unreadable) {
+        QLOG(m_logger, LogLevel::warning, "loadLocalConfig()",
+             QStringLiteral("⚠️ A prompt in config.json is left out, ") + why);
     }
-    const QJsonArray list = entries.toArray();
-    if (!std::all_of(list.begin(), list.end(), holdsOnlyTexts)) {
-        return {};
-    }
-    QList<PromptOverride> overrides;
-    for (const QJsonValue& entry : list) {
-        const QJsonObject object = entry.toObject();
-        const QString name = QStringLiteral("name");
-        const QString copyPrompt = QStringLiteral("copy_prompt");
-        const QString pastePrompt = QStringLiteral("paste_prompt");
-        if (object.contains(name) && object.contains(copyPrompt) && object.contains(pastePrompt)) {
-            overrides.append({object.value(name).toString(), object.value(copyPrompt).toString(),
-                              object.value(pastePrompt).toString()});
-        }
-    }
-    return overrides;
 }
 
 std::optional<PromptOverride> ConfigManager::activeStickyHint() const

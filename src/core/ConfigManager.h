@@ -2,6 +2,7 @@
 
 #include "LLMModel.h"
 #include "PromptOverride.h"
+#include "PromptOverrideList.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -45,8 +46,10 @@ public:
     // Stores the model's identifier, saves the file and starts a sync.
     void setPreferredPredictionModel(const LLMModel& model);
 
-    // The complete entries of "prompt_manager", in file order; none when any entry is malformed.
+    // The entries of "prompt_manager" that read as overrides, in file order.
     QList<PromptOverride> promptOverrides() const;
+    // All of "prompt_manager" as read: the overrides and the entries that could not be read.
+    PromptOverrideList promptOverrideList() const;
     // The override named by "active_sticky_hint".
     std::optional<PromptOverride> activeStickyHint() const;
 
@@ -68,6 +71,7 @@ private:
     // Keeps the bytes of a file that is not a JSON object beside it, under a name no earlier copy
     // has; false when they could not be kept.
     bool keepUnusableFile(const QByteArray& bytes, const QString& why);
+    void reportUnreadablePrompts();
     LLMModel knownModelAt(const QString& key, const LLMModel& fallback) const;
 
     const QString m_configPath;

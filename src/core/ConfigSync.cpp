@@ -73,6 +73,13 @@ QCoro::Task<> ConfigSync::syncToBackend()
              QStringLiteral("⚠️ Not syncing with backend: config.json could not be used, so this run has only defaults"));
         co_return;
     }
+    const PromptOverrideList prompts = m_config.promptOverrideList();
+    if (!prompts.isComplete()) {
+        QLOG(m_logger, LogLevel::warning, "syncToBackend()",
+             QStringLiteral("⚠️ Not syncing with backend: ") + QString::number(prompts.unreadable.size()) +
+                 QStringLiteral(" prompt(s) in config.json could not be read, and the backend's copy would lose them"));
+        co_return;
+    }
     m_syncing = true;
     do {
         m_syncAgain = false;

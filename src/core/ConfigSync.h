@@ -29,8 +29,9 @@ public:
 
     // Syncs, or, while a sync runs, asks it to sync once more and returns at once. Never throws:
     // a failure ends its sync with one warning line and is tried again by the next sync. Sends
-    // nothing while the configuration holds only defaults because the user's file was unusable:
-    // the backend would take them for the user's settings and the one-time upload would be lost.
+    // nothing while the configuration holds only defaults because the user's file was unusable, or
+    // while a prompt of the file could not be read: the backend would take what is left for the
+    // user's settings, and the one-time upload would be marked done without it.
     QCoro::Task<> syncToBackend();
 
     // What the backend is sent: the three configuration members (their defaults where the file has

@@ -2,6 +2,7 @@
 #include "core/Logger.h"
 #include "core/UserDefaults.h"
 
+#include "FileSizeLimit.h"
 #include "TestEnvironment.h"
 #include "UnixMode.h"
 #include "fakes/RecordingToastPresenter.h"
@@ -10,12 +11,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <csignal>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -63,20 +61,6 @@ protected:
     }
 
     bool logged(const QString& text) { return logLines().filter(text).size() == 1; }
-
-    // Runs `run` while writing a file past `bytes` fails, as on a full disk (root included).
-    static void whileFilesAreLimitedTo(rlim_t bytes, const std::function<void()>& run)
-    {
-        rlimit previous{};
-        getrlimit(RLIMIT_FSIZE, &previous);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = previous;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-        run();
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
 
     const QString folder = TestEnvironment::home() + QStringLiteral("/.quorbelle");
     const QString path = folder + QStringLiteral("/config.json");
@@ -266,7 +250,7 @@ TEST_F(ConfigManagerTest, SaysWhyWhenTheFolderCannotBeMade)
     EXPECT_EQ(config->config(), ConfigManager::defaultConfig());
 }
 
-TEST_F(ConfigManagerTest, ReadsPromptOverridesOnlyFromWellFormedEntries)
+TEST_F(ConfigManagerTest, ReadsEachPromptOnItsOwnAndNamesThoseLeftOut)
 {
     const PromptOverride polite{QStringLiteral("Polite"), QStringLiteral("copy"), QStringLiteral("paste")};
     struct Case {
@@ -274,37 +258,60 @@ TEST_F(ConfigManagerTest, ReadsPromptOverridesOnlyFromWellFormedEntries)
         const char* members;
         QList<PromptOverride> overrides;
         std::optional<PromptOverride> active;
+        QStringList leftOut;
     };
     const Case cases[] = {
-        {"an incomplete entry is skipped",
+        {"an incomplete entry is left out",
          R"("prompt_manager": [{"name": "Short", "copy_prompt": "c"},
                                {"name": "Polite", "copy_prompt": "copy", "paste_prompt": "paste"}],
             "active_sticky_hint": "Polite")",
          {polite},
-         polite},
-        {"a name that is a number empties the list",
+         polite,
+         {R"(entry 1: no "paste_prompt")"}},
+        {"a name that is a number costs only its entry",
          R"("prompt_manager": [{"name": 3, "copy_prompt": "c", "paste_prompt": "p"},
                                {"name": "Polite", "copy_prompt": "copy", "paste_prompt": "paste"}],
             "active_sticky_hint": "Polite")",
-         {},
-         std::nullopt},
-        {"an entry that is not an object empties the list",
+         {polite},
+         polite,
+         {R"(entry 1: "name" is not a text)"}},
+        {"a member of another kind costs only its entry",
+         R"("prompt_manager": [{"name": "Polite", "copy_prompt": "copy", "paste_prompt": "paste"},
+                               {"name": "Short", "copy_prompt": "c", "paste_prompt": "p", "order": 2}])",
+         {polite},
+         std::nullopt,
+         {R"(entry 2: "order" is not a text)"}},
+        {"an entry that is not an object",
          R"("prompt_manager": ["Polite", {"name": "Polite", "copy_prompt": "copy", "paste_prompt": "paste"}])",
-         {},
-         std::nullopt},
-        {"not a list", R"("prompt_manager": {"name": "Polite"})", {}, std::nullopt},
+         {polite},
+         std::nullopt,
+         {"entry 1: not an object"}},
+        {"not a list", R"("prompt_manager": {"name": "Polite"})", {}, std::nullopt, {"the prompt list is not a list"}},
+        {"null is no list at all", R"("prompt_manager": null)", {}, std::nullopt, {}},
         {"a sticky hint naming no override",
-         R"("prompt_manager": [{"name": "Polite", "copy_prompt": "copy", "paste_prompt": "paste"}],
+         R"("prompt_manager": [{"name": "Polite", "copy_prompt": "copy", "paste_prompt": "paste", "note": "mine"}],
             "active_sticky_hint": "Rude")",
          {polite},
-         std::nullopt},
+         std::nullopt,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(QByteArray("{") + c.members + "}");
+        const QByteArray content = QByteArray("{") + c.members + "}";
+        writeFile(content);
+        const qsizetype warningsBefore = logLines().filter(QStringLiteral("[WARNING]")).size();
         const auto config = start();
         EXPECT_EQ(config->promptOverrides(), c.overrides);
+        EXPECT_EQ(config->promptOverrideList().unreadable, c.leftOut);
         EXPECT_EQ(config->activeStickyHint(), c.active);
+        const QStringList warnings = logLines().filter(QStringLiteral("[WARNING]")).mid(warningsBefore);
+        ASSERT_EQ(warnings.size(), c.leftOut.size());
+        for (qsizetype i = 0; i < warnings.size(); ++i) {
+            EXPECT_TRUE(warnings[i].endsWith(
+                QStringLiteral("loadLocalConfig(): ⚠️ A prompt in config.json is left out, ") + c.leftOut[i]))
+                << warnings[i].toStdString();
+        }
+        EXPECT_EQ(contentOf(path), content) << "the file stays as the user wrote it";
     }
 }
 

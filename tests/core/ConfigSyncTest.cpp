@@ -178,6 +178,9 @@ TEST_F(ConfigSyncTest, AFileThatCouldNotBeUsedSendsNothingToTheBackend)
         R"({"prompt_manager": [{"name": "Polite", "copy_prompt": "c1", "paste_prompt": "p1"}],)",
         R"([{"name": "Polite", "copy_prompt": "c1", "paste_prompt": "p1"}])",
         "null",
+        // A prompt list that lost an entry in reading would erase it from the backend's copy.
+        R"({"prompt_manager": [{"name": 3, "copy_prompt": "c1", "paste_prompt": "p1"}]})",
+        R"({"prompt_manager": {"name": "Polite", "copy_prompt": "c1", "paste_prompt": "p1"}})",
     };
     for (const QByteArray& bytes : broken) {
         SCOPED_TRACE(bytes.toStdString());
@@ -200,6 +203,34 @@ TEST_F(ConfigSyncTest, AFileThatCouldNotBeUsedSendsNothingToTheBackend)
         EXPECT_TRUE(warnings.first().contains(QStringLiteral("syncToBackend(): ⚠️ Not syncing with backend")));
     }
     EXPECT_TRUE(spellToasts().isEmpty());
+}
+
+TEST_F(ConfigSyncTest, APromptThatCannotBeReadKeepsTheBackendsCopyAndTheFileWhole)
+{
+    bed.backend.on("GET", configRoute, Response::json(200, QJsonDocument(twoOverrides).toJson()));
+    bed.backend.on("PUT", updateRoute, Response::json(200, "{}"));
+    bed.backend.on("POST", spellsRoute, Response::json(200, "{}"));
+    QJsonObject odd = twoOverrides;
+    QJsonArray prompts = odd.value("prompt_manager").toArray();
+    QJsonObject ordered = prompts[1].toObject();
+    ordered.insert("order", 2);
+    prompts[1] = ordered;
+    odd.insert("prompt_manager", prompts);
+    load(odd);
+    bed.backend.clearRequests();
+
+    runSync();
+    EXPECT_TRUE(bed.backend.requests().isEmpty()) << "neither an emptied list nor a shortened one is sent";
+    EXPECT_FALSE(spellsUpdatedOnline());
+    EXPECT_EQ(
+        bed.log.linesContaining(QStringLiteral("syncToBackend(): ⚠️ Not syncing with backend: 1 prompt(s)")).size(),
+        1);
+
+    // A save keeps both entries, the unknown member included.
+    manager->setPreferredPredictionModel(LLMModel::openai(QStringLiteral("gpt-4o")));
+    QFile file(folder + QStringLiteral("/config.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("prompt_manager"), QJsonValue(prompts));
 }
 
 TEST_F(ConfigSyncTest, WithoutOverridesTheFlagIsSetWithoutAPush)
