@@ -1,6 +1,7 @@
-// The readers of the backend's records over any body: each either reads a record or throws the
-// reader's own errors (never anything else, never a crash), and a record read writes itself out
-// in a form that reads back the same.
+// The readers of the backend's records over any body (the session, the spell list, the survey
+// answer): each either reads a record or throws the reader's own errors (never anything else,
+// never a crash), a record read writes itself out in a form that reads back the same, and a
+// decoding error gives the detail message the spell list's failure log shows.
 #include "core/DecodingError.h"
 #include "core/Session.h"
 #include "core/SpellSummary.h"
@@ -43,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             SurveyResponse::fromJSON(body);
             break;
         }
-    } catch (const DecodingError&) {
+    } catch (const DecodingError& error) {
+        if (error.detailMessage().isEmpty()) {
+            std::abort();
+        }
     } catch (const JSONError&) {
     }
     return 0;
