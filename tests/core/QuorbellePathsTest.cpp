@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,15 +25,22 @@ TEST(QuorbellePathsTest, OnlyARealFolderOfOursIsMadePrivate)
         const char* name;
         int before; // mode of the folder at the path, or of the folder a link leads to
         bool linked;
+        bool anotherUsers;
         int after;
-        bool warned;
+        QString warning; // the end of the one warning, or none
     } cases[] = {
-        {"a folder open to others", 0755, false, 0700, false},
-        {"a folder the user made read-only keeps it", 0555, false, 0500, false},
-        {"a link leaves the folder it leads to alone", 0775, true, 0775, true},
+        {"a folder open to others", 0755, false, false, 0700, QString()},
+        {"a folder the user made read-only keeps it", 0555, false, false, 0500, QString()},
+        {"a link leaves the folder it leads to alone", 0775, true, false, 0775,
+         QStringLiteral(" is a symbolic link, so the folder it leads to keeps its access as it is")},
+        {"another user's folder is left alone", 0755, false, true, 0755,
+         QStringLiteral(" belongs to another user, so its access is left as it is")},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
+        if (testCase.anotherUsers && ::geteuid() != 0) {
+            continue; // only root can hand a folder to another user
+        }
         QTemporaryDir home;
         QTemporaryDir elsewhere;
         CapturedLog log;
@@ -43,13 +51,19 @@ TEST(QuorbellePathsTest, OnlyARealFolderOfOursIsMadePrivate)
         if (testCase.linked) {
             ASSERT_TRUE(QFile::link(elsewhere.path(), path));
         }
+        if (testCase.anotherUsers) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
 
         QString error;
         EXPECT_TRUE(QuorbellePaths::makePrivateFolder(path, &error, &log.logger())) << error.toStdString();
         EXPECT_EQ(unixMode(target), testCase.after);
-        EXPECT_EQ(log.linesContaining(QStringLiteral("[WARNING]")).size(), testCase.warned ? 1 : 0);
-        EXPECT_EQ(log.linesContaining(QStringLiteral("⚠️ ") + path + QStringLiteral(" is a symbolic link")).size(),
-                  testCase.warned ? 1 : 0);
+        const QStringList warnings = log.linesContaining(QStringLiteral("[WARNING]"));
+        ASSERT_EQ(warnings.size(), testCase.warning.isEmpty() ? 0 : 1);
+        if (!warnings.isEmpty()) {
+            EXPECT_TRUE(warnings[0].endsWith(QStringLiteral("⚠️ ") + path + testCase.warning))
+                << warnings[0].toStdString();
+        }
         setMode(target, 0700); // so the folders can be removed
     }
 }
