@@ -1,7 +1,5 @@
 #include "SelectedTextReader.h"
 
-#include "platform/ApplicationTables.h"
-
 SelectedTextReader::SelectedTextReader(Accessibility& accessibility, PrimarySelection& primarySelection,
                                        SyntheticCopy& copy, Logger& logger)
     : m_accessibility(accessibility)
@@ -94,8 +92,14 @@ std::optional<QString> SelectedTextReader::readHighlightedText(const RunningAppl
 
 QCoro::Task<std::optional<QString>> SelectedTextReader::readThroughCopy(const RunningApplication& application)
 {
-    const bool inTerminal = ApplicationTables::isTerminal(application.bundleIdentifier.value_or(QString()));
-    const SyntheticCopy::Outcome outcome = co_await m_copy.copy(inTerminal);
+    const std::optional<KeyAction> chord = KeyAction::copyChord(application.bundleIdentifier);
+    if (!chord) {
+        QLOG(m_logger, LogLevel::debug, "getSelectedText(from:)",
+             QStringLiteral("No copy command for a terminal: the program running there would take it"));
+        QLOG(m_logger, LogLevel::debug, "getSelectedText(from:)", QStringLiteral("No selected text found"));
+        co_return std::nullopt;
+    }
+    const SyntheticCopy::Outcome outcome = co_await m_copy.copy(*chord);
     if (!outcome.posted) {
         QLOG(m_logger, LogLevel::debug, "getSelectedText(from:)", QStringLiteral("No selected text found"));
         co_return std::nullopt;

@@ -8,8 +8,8 @@
 #include "platform/RunningApplication.h"
 
 // Reads the text the user selected in an application: from its accessibility tree, else from the
-// highlighted text the application holds, else by making it copy (the clipboard is put back).
-// A password field's text is never read.
+// highlighted text the application holds, else by making it copy (the clipboard is put back; a
+// terminal is never made to copy). A password field's text is never read.
 class SelectedTextReader {
 public:
     SelectedTextReader(Accessibility& accessibility, PrimarySelection& primarySelection, SyntheticCopy& copy,

@@ -25,8 +25,11 @@ QCoro::Task<bool> SpreadsheetProbe::isTableAppWithMultipleSelection(RunningAppli
              QStringLiteral("🤖 Not a relevant app"));
         co_return false;
     }
-    const bool inTerminal = ApplicationTables::isTerminal(application.bundleIdentifier.value_or(QString()));
-    const SyntheticCopy::Outcome outcome = co_await m_copy.copy(inTerminal);
+    const std::optional<KeyAction> chord = KeyAction::copyChord(application.bundleIdentifier);
+    if (!chord) {
+        co_return false;
+    }
+    const SyntheticCopy::Outcome outcome = co_await m_copy.copy(*chord);
     co_return outcome.changed() && holdsHtmlTable(outcome.html.value_or(QString()));
 }
 

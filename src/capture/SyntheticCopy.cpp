@@ -8,13 +8,13 @@ SyntheticCopy::SyntheticCopy(Keyboard& keyboard, Pasteboard& pasteboard)
 {
 }
 
-QCoro::Task<SyntheticCopy::Outcome> SyntheticCopy::copy(bool inTerminal)
+QCoro::Task<SyntheticCopy::Outcome> SyntheticCopy::copy(KeyAction chord)
 {
     Outcome outcome;
     const PasteboardSnapshot before = m_pasteboard.userSnapshot();
     outcome.countBefore = m_pasteboard.changeCount();
     outcome.countAfter = outcome.countBefore;
-    outcome.posted = co_await m_keyboard.press(KeyAction::copyChord(inTerminal), kKeyHold);
+    outcome.posted = co_await m_keyboard.press(chord, kKeyHold);
     if (!outcome.posted) {
         co_return outcome;
     }

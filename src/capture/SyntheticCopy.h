@@ -24,10 +24,9 @@ public:
 
     SyntheticCopy(Keyboard& keyboard, Pasteboard& pasteboard);
 
-    // Control+C, or Control+Shift+C in a terminal (where Control+C interrupts the running
-    // program), once the user has let go of the shortcut's modifiers; then the application's
-    // time to copy.
-    QCoro::Task<Outcome> copy(bool inTerminal);
+    // The application's copy chord (KeyAction::copyChord), once the user has let go of the
+    // shortcut's modifiers; then the application's time to copy.
+    QCoro::Task<Outcome> copy(KeyAction chord);
 
     static constexpr std::chrono::milliseconds kCopyWait{300};
     static constexpr std::chrono::milliseconds kKeyHold{20};

@@ -3,7 +3,6 @@
 #include "HtmlTagPattern.h"
 #include "TypingActions.h"
 #include "core/Logger.h"
-#include "platform/ApplicationTables.h"
 #include "platform/Keyboard.h"
 #include "platform/Pasteboard.h"
 #include "platform/PreciseDelay.h"
@@ -23,6 +22,7 @@ PasteboardOutput::PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, W
     , m_keyboard(keyboard)
     , m_windowSystem(windowSystem)
     , m_logger(logger)
+    , m_typing(keyboard, logger)
 {
     m_restoreTimer.setSingleShot(true);
     m_restoreTimer.setTimerType(Qt::PreciseTimer);
@@ -48,6 +48,10 @@ QCoro::Task<bool> PasteboardOutput::pasteText(QString text, std::optional<quint6
     const QPointer<PasteboardOutput> self(this);
     QLOG(m_logger, LogLevel::debug, "pasteText(text:)",
          QStringLiteral("📝 Attempting to paste text: %1 characters").arg(characterCount(text)));
+    const std::optional<KeyAction> chord = frontPasteChord();
+    if (!chord) {
+        co_return co_await typeInstead(std::move(text), intoWindow);
+    }
     if (!co_await beginPaste()) {
         co_return false;
     }
@@ -58,7 +62,7 @@ QCoro::Task<bool> PasteboardOutput::pasteText(QString text, std::optional<quint6
     }
     noteWrite();
     QLOG(m_logger, LogLevel::debug, "pasteText(text:)", QStringLiteral("✅ Text successfully written to pasteboard"));
-    co_return co_await pressPasteChord(kTextRestoreDelay, intoWindow);
+    co_return co_await pressPasteChord(*chord, kTextRestoreDelay, intoWindow);
 }
 
 QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64, std::optional<quint64> intoWindow)
@@ -76,6 +80,13 @@ QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64, std::optional<qui
              QStringLiteral("❌ Failed to create NSImage from data. Data size: %1").arg(decoded.decoded.size()));
         co_return false;
     }
+    const std::optional<KeyAction> chord = frontPasteChord();
+    if (!chord) {
+        QLOG(m_logger, LogLevel::error, "pasteImage(image:)",
+             QStringLiteral("❌ The front application takes no paste key and an image cannot be typed; nothing "
+                            "pasted"));
+        co_return false;
+    }
     if (!co_await beginPaste()) {
         co_return false;
     }
@@ -85,7 +96,21 @@ QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64, std::optional<qui
     }
     noteWrite();
     QLOG(m_logger, LogLevel::debug, "pasteImage(image:)", QStringLiteral("✅ Image successfully written to pasteboard"));
-    co_return co_await pressPasteChord(kImageRestoreDelay, intoWindow);
+    co_return co_await pressPasteChord(*chord, kImageRestoreDelay, intoWindow);
+}
+
+std::optional<KeyAction> PasteboardOutput::frontPasteChord()
+{
+    const std::optional<RunningApplication> front = m_windowSystem.frontmostApplication();
+    return KeyAction::pasteChord(front ? front->bundleIdentifier : std::nullopt);
+}
+
+// The pasteboard is left alone: nothing is going to fetch from it.
+QCoro::Task<bool> PasteboardOutput::typeInstead(QString text, std::optional<quint64> intoWindow)
+{
+    QLOG(m_logger, LogLevel::debug, "pasteText(text:)",
+         QStringLiteral("⌨️ The front application takes no paste key; typing the text instead"));
+    co_return co_await m_typing.simulateKeyPress(std::move(text), false, {}, intoWindow);
 }
 
 // Waits for the turn of this paste, then saves the user's contents when this paste starts a
@@ -131,7 +156,7 @@ bool PasteboardOutput::holdsOurWrite()
     return m_pasteboard.changeCount() == m_writtenChangeCount;
 }
 
-QCoro::Task<bool> PasteboardOutput::pressPasteChord(std::chrono::milliseconds restoreDelay,
+QCoro::Task<bool> PasteboardOutput::pressPasteChord(KeyAction chord, std::chrono::milliseconds restoreDelay,
                                                     std::optional<quint64> intoWindow)
 {
     const QPointer<PasteboardOutput> self(this);
@@ -152,9 +177,6 @@ QCoro::Task<bool> PasteboardOutput::pressPasteChord(std::chrono::milliseconds re
     if (ready) {
         m_keyboard.keepKeysIn(intoWindow);
     }
-    const std::optional<RunningApplication> front = m_windowSystem.frontmostApplication();
-    const bool inTerminal = front && front->bundleIdentifier && ApplicationTables::isTerminal(*front->bundleIdentifier);
-    const KeyAction chord = KeyAction::pasteChord(inTerminal);
     bool posted = false;
     if (ready) {
         posted = co_await m_keyboard.keyDown(chord);

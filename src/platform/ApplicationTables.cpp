@@ -7,6 +7,8 @@ namespace ApplicationTables {
 // Linux identifiers are desktop-file ids where applications have one, and window classes for
 // the applications that are often started without one.
 
+namespace {
+
 const QSet<QString>& terminalIdentifiers()
 {
     static const QSet<QString> identifiers = {
@@ -56,6 +58,18 @@ const QSet<QString>& terminalIdentifiers()
     return identifiers;
 }
 
+const QSet<QString>& terminalsWithoutPasteChord()
+{
+    static const QSet<QString> identifiers = {
+        QStringLiteral("debian-xterm"), QStringLiteral("debian-uxterm"), QStringLiteral("xterm"),
+        QStringLiteral("XTerm"),        QStringLiteral("UXTerm"),        QStringLiteral("URxvt"),
+        QStringLiteral("rxvt-unicode"),
+    };
+    return identifiers;
+}
+
+} // namespace
+
 const QSet<QString>& pasteBlockedIdentifiers()
 {
     static const QSet<QString> identifiers = {
@@ -98,9 +112,13 @@ const QSet<QString>& pasteBlockedIdentifiers()
     return identifiers;
 }
 
-bool isTerminal(const QString& identifier)
+TerminalKind terminalKind(const QString& identifier)
 {
-    return terminalIdentifiers().contains(identifier);
+    if (!terminalIdentifiers().contains(identifier)) {
+        return TerminalKind::none;
+    }
+    return terminalsWithoutPasteChord().contains(identifier) ? TerminalKind::withoutPasteChord
+                                                             : TerminalKind::pastesOnControlShiftV;
 }
 
 const QSet<QString>& spreadsheetIdentifiers()

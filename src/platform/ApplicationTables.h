@@ -9,9 +9,16 @@
 // counterparts; all are matched exactly, letter case included.
 namespace ApplicationTables {
 
-// Terminals, where Control+C interrupts the running program instead of copying.
-const QSet<QString>& terminalIdentifiers();
-bool isTerminal(const QString& identifier);
+// Whether an application is a terminal, where Control+C interrupts the running program instead
+// of copying, and how it takes the paste chord.
+enum class TerminalKind {
+    none,
+    pastesOnControlShiftV,
+    // Binds nothing to Control+Shift+V and hands it to the running program as Control+V; pastes
+    // only the highlighted text, on a middle click (xterm, rxvt-unicode).
+    withoutPasteChord,
+};
+TerminalKind terminalKind(const QString& identifier);
 
 // Spreadsheet applications whose cell selections copy as HTML tables.
 const QSet<QString>& spreadsheetIdentifiers();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <Qt>
+#include <optional>
 
 // One key press for the front application: either a character (one grapheme cluster, typed
 // whatever the keyboard layout) or a named key with modifiers, such as Return, Shift+Tab or the
@@ -18,21 +19,19 @@ struct KeyAction {
     {
         return {QString(), key, modifiers};
     }
-    // Control+C, and Control+Shift+C in terminals, where Control+C interrupts.
-    static KeyAction copyChord(bool inTerminal) { return named(Qt::Key_C, chordModifiers(inTerminal)); }
-    // Control+V, and Control+Shift+V in terminals.
-    static KeyAction pasteChord(bool inTerminal) { return named(Qt::Key_V, chordModifiers(inTerminal)); }
+    // The chord that makes the application with this identifier copy its selection: Control+C;
+    // none in a terminal, which hands Control+C to the program running in it as an interrupt, and
+    // Control+Shift+C too where it binds no copy to it. A terminal's highlighted text is in the
+    // primary selection anyway.
+    static std::optional<KeyAction> copyChord(const std::optional<QString>& applicationIdentifier);
+    // The chord that makes it paste: Control+V, Control+Shift+V in a terminal, none in a terminal
+    // that binds no paste to Control+Shift+V and hands it to the running program.
+    static std::optional<KeyAction> pasteChord(const std::optional<QString>& applicationIdentifier);
 
     bool isCharacter() const { return key == Qt::Key_unknown; }
 
     friend bool operator==(const KeyAction& a, const KeyAction& b)
     {
         return a.text == b.text && a.key == b.key && a.modifiers == b.modifiers;
-    }
-
-private:
-    static Qt::KeyboardModifiers chordModifiers(bool inTerminal)
-    {
-        return inTerminal ? (Qt::ControlModifier | Qt::ShiftModifier) : Qt::KeyboardModifiers(Qt::ControlModifier);
     }
 };

@@ -13,7 +13,6 @@
 #include "core/UserDefaults.h"
 #include "paste/HtmlTagPattern.h"
 #include "paste/SpellbookViewModel.h"
-#include "platform/ApplicationTables.h"
 #include "platform/KeyAction.h"
 #include "platform/Keyboard.h"
 #include "platform/Pasteboard.h"
@@ -690,6 +689,13 @@ QCoro::Task<> HintPopupViewModel::handleAgentPasteAction(int turnIndex)
         QLOG(m_logger, LogLevel::error, "handleAgentPasteAction(turnIndex:)", noTarget);
         co_return;
     }
+    // A terminal that takes no paste key would hand the chord to the program running in it.
+    const std::optional<KeyAction> chord = KeyAction::pasteChord(target->application.bundleIdentifier);
+    if (!chord) {
+        QLOG(m_logger, LogLevel::error, "handleAgentPasteAction(turnIndex:)",
+             QStringLiteral("The target app takes no paste key; nothing pasted."));
+        co_return;
+    }
     const QPointer<HintPopupViewModel> self(this);
     const QPointer<HintPopupHost> host(m_controller);
     // The popup holds the keyboard: the paste chord must reach the originating window instead.
@@ -721,8 +727,7 @@ QCoro::Task<> HintPopupViewModel::handleAgentPasteAction(int turnIndex)
              QStringLiteral("Target app '%1' is not a spreadsheet. Pasting plain text as string.").arg(appName));
         m_services.pasteboard.writeText(preview);
     }
-    const bool inTerminal = ApplicationTables::isTerminal(target->application.bundleIdentifier.value_or(QString()));
-    QCoro::Task<bool> pressing = m_services.keyboard.press(KeyAction::pasteChord(inTerminal), kPasteChordHold);
+    QCoro::Task<bool> pressing = m_services.keyboard.press(*chord, kPasteChordHold);
     const bool posted = co_await std::move(pressing);
     if (!self) {
         co_return;

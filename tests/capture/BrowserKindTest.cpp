@@ -1,7 +1,5 @@
 #include "capture/BrowserKind.h"
 
-#include "platform/ApplicationTables.h"
-
 #include <gtest/gtest.h>
 
 TEST(BrowserKind, MatchesIdentifiersExactlyWithThisDesktopsCounterparts)
@@ -35,15 +33,4 @@ TEST(BrowserKind, RoadsAndNames)
     EXPECT_TRUE(BrowserKinds::usesDefaultBrowserRoad(BrowserKind::arcDia));
     EXPECT_EQ(BrowserKinds::displayName(BrowserKind::edgeBeta), QStringLiteral("Edge Beta"));
     EXPECT_EQ(BrowserKinds::rawValue(BrowserKind::thorium), QStringLiteral("org.chromium.Thorium"));
-}
-
-TEST(ApplicationTables, TerminalsOfBothDesktopsButNothingElse)
-{
-    for (const char* terminal :
-         {"com.apple.Terminal", "dev.warp.Warp-Stable", "org.gnome.Terminal", "XTerm", "org.kde.konsole", "kitty"}) {
-        EXPECT_TRUE(ApplicationTables::isTerminal(QString::fromLatin1(terminal))) << terminal;
-    }
-    for (const char* other : {"com.apple.terminal", "libreoffice-calc", "firefox", ""}) {
-        EXPECT_FALSE(ApplicationTables::isTerminal(QString::fromLatin1(other))) << other;
-    }
 }

@@ -85,17 +85,25 @@ TEST_F(SelectedTextTest, CopyFallbackKeepsEveryFormatOfTheClipboard)
     EXPECT_TRUE(messages.contains(QStringLiteral("Clipboard count: 1 -> 2")));
 }
 
-TEST_F(SelectedTextTest, TerminalsGetControlShiftC)
+// Control+C interrupts the program running in a terminal, and many hand Control+Shift+C on as
+// Control+C: a terminal's selection is only ever its highlighted text.
+TEST_F(SelectedTextTest, TerminalsAreNeverMadeToCopy)
 {
-    const RunningApplication terminal =
-        application(42, QStringLiteral("Terminal"), QStringLiteral("org.gnome.Terminal"));
-    focusField(AccessibleRole::textArea, AccessibleError{QStringLiteral("no selection interface")});
-    keyboard.selection = textOnly(QStringLiteral("ls -la"));
+    for (const QString& identifier : {QStringLiteral("org.gnome.Terminal"), QStringLiteral("debian-xterm")}) {
+        const RunningApplication terminal = application(43, QStringLiteral("Terminal"), identifier);
+        accessibility.applications.clear();
+        keyboard.selection = textOnly(QStringLiteral("ls -la"));
+        primarySelection.highlighted = QStringLiteral("make all");
+        primarySelection.owner = terminal.processIdentifier;
+        EXPECT_EQ(selectedText(terminal), QStringLiteral("make all")) << identifier.toStdString();
 
-    EXPECT_EQ(selectedText(terminal), QStringLiteral("ls -la"));
-    EXPECT_EQ(keyboard.events, QStringList({QStringLiteral("begin"), QStringLiteral("down Control+Shift+C"),
-                                            QStringLiteral("up Control+Shift+C"), QStringLiteral("end")}));
-    EXPECT_TRUE(logged(QStringLiteral("AXSelectedText not available, falling back to copy command")));
+        primarySelection.owner = 7;
+        EXPECT_FALSE(selectedText(terminal)) << identifier.toStdString();
+        EXPECT_TRUE(keyboard.events.isEmpty()) << identifier.toStdString();
+        EXPECT_EQ(pasteboard.content.formats, kUsersClipboard.formats);
+        EXPECT_EQ(pasteboard.writes, 0);
+        EXPECT_TRUE(logged(QStringLiteral("No copy command for a terminal: the program running there would take it")));
+    }
 }
 
 TEST_F(SelectedTextTest, NothingCopiedOrNoKeysLeavesTheClipboardAlone)

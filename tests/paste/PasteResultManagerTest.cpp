@@ -125,6 +125,23 @@ TEST_F(PasteResultManagerTest, ATrackedTextIsPastedBackIntoItsOwnWindow)
     EXPECT_TRUE(toasts.toasts().isEmpty());
 }
 
+// xterm hands Control+Shift+V to the program running in it as Control+V.
+TEST_F(PasteResultManagerTest, AnXtermGetsAQueuedTextTypedInsteadOfAPasteChord)
+{
+    editor.bundleIdentifier = QStringLiteral("debian-xterm");
+    windowSystem.running = {editor, mail};
+    windowSystem.frontmost = editor;
+    focus(kDraftWindow);
+    manager.trackPasteRequest(*editor.bundleIdentifier, QStringLiteral("Draft"), std::nullopt, editor, kDraftWindow);
+    manager.savePasteResult(QStringLiteral("ls"), *editor.bundleIdentifier, QStringLiteral("Draft"));
+    settle();
+
+    rowButton(0, "paste")->click();
+    ASSERT_TRUE(waitUntil([&] { return manager.savedPasteResults().isEmpty(); }));
+    EXPECT_EQ(keyboard.events, QStringList({"begin", "down l", "up l", "down s", "up s", "end"}));
+    EXPECT_EQ(pasteboard.data("text/plain"), "user text");
+}
+
 TEST_F(PasteResultManagerTest, ResultsWithoutATrackedRequest)
 {
     manager.savePasteResult(QStringLiteral("lost"), kEditorId, QStringLiteral("Draft"));

@@ -57,6 +57,28 @@ TEST_F(PasteboardOutputTest, TerminalsGetControlShiftV)
     EXPECT_TRUE(keyboard.events.contains("down Control+Shift+V"));
 }
 
+// xterm and rxvt-unicode bind nothing to Control+Shift+V and hand it to the program running in
+// them as Control+V.
+TEST_F(PasteboardOutputTest, TerminalsWithoutAPasteChordGetTheTextTypedAndNoImage)
+{
+    RunningApplication terminal;
+    terminal.bundleIdentifier = QStringLiteral("debian-xterm");
+    windowSystem.frontmost = terminal;
+    pasteboard.writes = 0;
+
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("ls\t-a")));
+    EXPECT_EQ(keyboard.events, QStringList({"begin", "down l", "up l", "down s", "up s", "down Tab", "up Tab", "down -",
+                                            "up -", "down a", "up a", "end"}));
+    EXPECT_FALSE(QCoro::waitFor(output.pasteImage(pngBase64(2, 2))));
+    EXPECT_EQ(keyboard.events.filter("V").size(), 0);
+    EXPECT_EQ(pasteboard.writes, 0);
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+    EXPECT_EQ(log.linesContaining("[ERROR]")
+                  .filter("❌ The front application takes no paste key and an image cannot be typed; nothing pasted")
+                  .size(),
+              1);
+}
+
 TEST_F(PasteboardOutputTest, TwoQuickPastesGiveBackTheUsersContents)
 {
     ASSERT_TRUE(QCoro::waitFor(output.pasteText("first")));
@@ -90,7 +112,7 @@ TEST_F(PasteboardOutputTest, ASyntheticCopyWhileTheRestoreIsDueGivesTheUserTheir
     // The front application answers the copy chord with its selection.
     QTimer::singleShot(50ms, [&] { pasteboard.copyFromOtherApplication(selection); });
     SyntheticCopy copy(keyboard, pasteboard);
-    const SyntheticCopy::Outcome outcome = QCoro::waitFor(copy.copy(false));
+    const SyntheticCopy::Outcome outcome = QCoro::waitFor(copy.copy(KeyAction::named(Qt::Key_C, Qt::ControlModifier)));
     EXPECT_EQ(outcome.text, QStringLiteral("selected words"));
 
     waitForRestore();

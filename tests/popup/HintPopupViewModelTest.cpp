@@ -592,6 +592,9 @@ TEST_F(AgentPasteTest, NothingIsWrittenWithoutAValidTurnSuggestionOrTarget)
             [&] { bed.serve(HintPopupTestBed::application(QStringLiteral("Editor")));
                   bed.host.originatingComesToFront = false; },
             QStringLiteral("Could not get frontmost application PID")},
+        {"a terminal that would hand the paste chord to its program", 0,
+            [&] { bed.serve(HintPopupTestBed::application(QStringLiteral("xterm"), QStringLiteral("XTerm"))); },
+            QStringLiteral("The target app takes no paste key; nothing pasted.")},
     };
     for (const Case& c : cases) {
         c.arrange();
