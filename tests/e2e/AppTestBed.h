@@ -98,6 +98,15 @@ protected:
         }
     }
 
+    // The user typing lower-case letters into the focused window and ending the line with Return.
+    void typeLine(const QString& letters)
+    {
+        for (const QChar letter : letters) {
+            press({QString(letter)});
+        }
+        press({QStringLiteral("Return")});
+    }
+
     TestTray::Host tray;
     FakeBackend backend;
     AppLauncher app{backend};

@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "UnixMode.h"
 #include "X11TestPointer.h"
+#include "XtermCat.h"
 
 #include "capture/CaptureOverlayGeometry.h"
 #include "platform/WindowSystem.h"
@@ -191,4 +192,55 @@ TEST_F(MagicCopyShortcutTest, AltShiftCStitchesWhatTheUserScrollsThroughIntoOneI
     EXPECT_TRUE(upload->text("path").endsWith(QStringLiteral(".png"))) << upload->text("path").toStdString();
     EXPECT_EQ(ScrollPattern::firstMismatch(pngOf(*upload), area.size(), offsets), QString());
     EXPECT_FALSE(appWindowIsAt(area)) << "the frame is gone";
+}
+
+// xterm hands Control+Shift+C to the program running in it as Control+C: a copy chord would end
+// that program and, with it, the xterm.
+TEST_F(MagicCopyShortcutTest, AltCInAnXtermWithNothingSelectedCapturesItAndLeavesItsProgramRunning)
+{
+    startSignedUp();
+    XtermCat terminal;
+    ASSERT_TRUE(terminal.start());
+    const std::optional<QRect> window = terminal.xterm().windowBounds();
+    ASSERT_TRUE(window);
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("c")});
+
+    const std::optional<ReceivedUpload> upload = firstUpload();
+    ASSERT_TRUE(upload);
+    EXPECT_FALSE(upload->metadata().contains(QStringLiteral("selectedText")));
+    EXPECT_TRUE(upload->text("path").endsWith(QStringLiteral(".png"))) << upload->text("path").toStdString();
+    EXPECT_EQ(pngOf(*upload).size(), window->size());
+    ASSERT_TRUE(terminal.isRunning());
+    EXPECT_EQ(terminal.written(), QByteArray()) << "nothing reached the program";
+    typeLine(QStringLiteral("alive"));
+    EXPECT_TRUE(terminal.waitForWritten("alive\n")) << terminal.written().toStdString();
+}
+
+// The scrolling capture reads the selection first, as Alt+C does.
+TEST_F(MagicCopyShortcutTest, AltShiftCOverAnXtermOpensTheFrameAndLeavesItsProgramRunning)
+{
+    startSignedUp();
+    XtermCat terminal;
+    ASSERT_TRUE(terminal.start());
+    const std::optional<QRect> area = terminal.xterm().windowBounds();
+    ASSERT_TRUE(area);
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("Shift_L"), QStringLiteral("c")});
+
+    const std::optional<QRect> screen = WindowSystem::shared().mainScreenFrame();
+    ASSERT_TRUE(screen);
+    const QRect buttons = CaptureOverlayGeometry::buttonWindowFrame(*area, *screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appWindowIsAt(*area) && appWindowIsAt(buttons); }, 10000));
+    EXPECT_TRUE(terminal.isRunning());
+    EXPECT_TRUE(frontApplicationIs(terminal.xterm().processIdentifier())) << "the xterm keeps the focus";
+    // "Close", the third button.
+    X11TestPointer pointer;
+    pointer.click(buttons.topLeft() + QPoint(280, 25));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !appWindowIsAt(*area); }, 5000)) << "the frame is gone";
+
+    ASSERT_TRUE(terminal.isRunning());
+    EXPECT_EQ(terminal.written(), QByteArray()) << "nothing reached the program";
+    typeLine(QStringLiteral("alive"));
+    EXPECT_TRUE(terminal.waitForWritten("alive\n")) << terminal.written().toStdString();
 }

@@ -2,15 +2,16 @@
 #include "ClipboardOwner.h"
 #include "ContextTarget.h"
 #include "TestImages.h"
+#include "ThirdPartyApplication.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
+#include "XtermCat.h"
 
 #include "platform/x11/X11WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace std::chrono_literals;
@@ -218,15 +219,8 @@ TEST_F(MagicPasteTest, AltVTypesAndPastesIntoAGtkEditor)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("note.txt"));
-    QProcess editor;
-    editor.start(QStringLiteral("mousepad"), {QStringLiteral("--disable-server"), path});
-    ASSERT_TRUE(editor.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const std::optional<RunningApplication> front = WindowSystem::shared().frontmostApplication();
-            return front && front->processIdentifier == editor.processId();
-        },
-        15000));
+    ThirdPartyApplication editor(QStringLiteral("mousepad"), {QStringLiteral("--disable-server"), path});
+    ASSERT_TRUE(editor.start());
     stream({R"({"text":"Hi<qrb_return>café 中文 😀 "})", R"({"text_paste":"and pasted"})"});
 
     pressAltV();
@@ -248,4 +242,24 @@ TEST_F(MagicPasteTest, AltVTypesAndPastesIntoAGtkEditor)
         },
         20000));
     EXPECT_EQ(saved, expected);
+}
+
+// xterm pastes nothing on Control+Shift+V and hands it to the program running in it as
+// Control+V, which a terminal takes as "insert the next key literally".
+TEST_F(MagicPasteTest, AltVTypesTheAnswerAndItsPastedTextIntoTheProgramInAnXterm)
+{
+    XtermCat terminal;
+    ASSERT_TRUE(terminal.start());
+    // An image cannot be typed: the paste fails there, as any output that reached no window.
+    stream({R"({"text":"erste Zeile\nzweite Zeile "})", R"({"text_paste":"[PASTED ŽLUŤOUČKÝ 块]"})",
+            R"({"text":" Ende.\n"})", QByteArray(R"({"image":")") + pngBase64(40, 30).toLatin1() + R"("})"});
+
+    pressAltV();
+    ASSERT_TRUE(logs(QStringLiteral("❌ Enriched paste failed after")));
+
+    EXPECT_TRUE(logs(QStringLiteral("❌ The front application takes no paste key and an image cannot be typed")));
+    EXPECT_TRUE(
+        terminal.waitForWritten(QStringLiteral("erste Zeile\nzweite Zeile [PASTED ŽLUŤOUČKÝ 块] Ende.\n").toUtf8()))
+        << terminal.written().toStdString();
+    EXPECT_TRUE(terminal.isRunning());
 }

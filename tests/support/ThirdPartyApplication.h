@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+#include <chrono>
+#include <optional>
+
+// Runs an installed program of another maker (xterm, mousepad) as the user's application for
+// desktop tests, and ends it at the end. Our own test targets report what they received; these
+// show what a real application does with the keys and the clipboard we give it.
+class ThirdPartyApplication {
+public:
+    ThirdPartyApplication(QString program, QStringList arguments);
+    ~ThirdPartyApplication();
+    ThirdPartyApplication(const ThirdPartyApplication&) = delete;
+    ThirdPartyApplication& operator=(const ThirdPartyApplication&) = delete;
+
+    // Starts it and waits until it is the front application.
+    bool start(std::chrono::milliseconds limit = std::chrono::seconds(15));
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 processIdentifier() const { return m_process.processId(); }
+    // Where its frontmost window lies on the screen; absent when it shows none.
+    std::optional<QRect> windowBounds() const;
+
+private:
+    QString m_program;
+    QStringList m_arguments;
+    QProcess m_process;
+};
