@@ -267,7 +267,7 @@ void streamedTextArrivalToTyped(benchmark::State& state)
     response.chunks = {{"data: " + QJsonDocument(QJsonObject{{QStringLiteral("text"), text}}).toJson(QJsonDocument::Compact) + "\n"}};
     bed.services.bed.backend.on("POST", "/api/v1/predict/paste", response);
     double pauses = 0;
-    for (const KeyAction& action : typingActions(text, false)) {
+    for (const KeyAction& action : typingActions(text, false).keys) {
         pauses += double((KeystrokeOutput::kKeyEventDelay +
                           (action.isCharacter() ? KeystrokeOutput::kCharacterDelay : KeystrokeOutput::kSpecialTokenDelay))
                              .count());

@@ -45,7 +45,7 @@ QString mostlyOutsideLayoutText()
 // The share of characters that no key of a US layout carries.
 double shareOutsideLayout(const QString& text)
 {
-    const QList<KeyAction> actions = typingActions(text, false);
+    const QList<KeyAction> actions = typingActions(text, false).keys;
     const auto outside = std::count_if(actions.cbegin(), actions.cend(), [](const KeyAction& action) {
         return action.isCharacter() && std::any_of(action.text.cbegin(), action.text.cend(),
                                                    [](QChar c) { return c.unicode() > 0x7e; });
@@ -56,7 +56,7 @@ double shareOutsideLayout(const QString& text)
 std::chrono::microseconds fixedPauses(const QString& text)
 {
     std::chrono::microseconds total{0};
-    for (const KeyAction& action : typingActions(text, false)) {
+    for (const KeyAction& action : typingActions(text, false).keys) {
         total += KeystrokeOutput::kKeyEventDelay +
                  (action.isCharacter() ? KeystrokeOutput::kCharacterDelay : KeystrokeOutput::kSpecialTokenDelay);
     }

@@ -49,7 +49,9 @@ QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEn
     }
     const TypingRun run(m_keyboard);
     m_keyboard.keepKeysIn(intoWindow);
-    const QList<KeyAction> actions = typingActions(text, replaceEnterWithTab);
+    const TypingActions typing = typingActions(text, replaceEnterWithTab);
+    logDroppedControls(typing.droppedControls);
+    const QList<KeyAction>& actions = typing.keys;
     m_keyboard.announce(actions);
     TypingPace pace;
     const auto stopped = [&] {
@@ -86,6 +88,19 @@ QString KeystrokeOutput::quoted(const QString& text)
         .replace(u'\r', QStringLiteral("\\r"))
         .replace(u'\t', QStringLiteral("\\t"));
     return u'"' + escaped + u'"';
+}
+
+void KeystrokeOutput::logDroppedControls(const QString& controls)
+{
+    if (controls.isEmpty()) {
+        return;
+    }
+    QStringList codes;
+    for (const QChar c : controls) {
+        codes << QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",
+         QStringLiteral("🚫 Control characters left untyped: ") + codes.join(u' '));
 }
 
 void KeystrokeOutput::logAction(const KeyAction& action)

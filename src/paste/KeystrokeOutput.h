@@ -41,6 +41,7 @@ public:
     static QString quoted(const QString& text);
 
 private:
+    void logDroppedControls(const QString& controls);
     void logAction(const KeyAction& action);
 
     Keyboard& m_keyboard;

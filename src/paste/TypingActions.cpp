@@ -2,6 +2,7 @@
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -22,13 +23,18 @@ QList<Token> tokens(bool replaceEnterWithTab)
     };
 }
 
-KeyAction characterAction(const QString& cluster)
+// The one key a cluster is typed with; none for a control character that is neither a line break
+// nor a tab.
+std::optional<KeyAction> characterAction(const QString& cluster)
 {
     if (cluster == u"\n" || cluster == u"\r\n" || cluster == u"\r") {
         return KeyAction::named(Qt::Key_Return, Qt::ShiftModifier);
     }
     if (cluster == u"\t") {
         return KeyAction::named(Qt::Key_Tab);
+    }
+    if (cluster.size() == 1 && cluster.front().category() == QChar::Other_Control) {
+        return std::nullopt;
     }
     return KeyAction::character(cluster);
 }
@@ -66,12 +72,12 @@ qsizetype clusterEnd(const QString& text, qsizetype start, QTextBoundaryFinder& 
 
 } // namespace
 
-QList<KeyAction> typingActions(const QString& text, bool replaceEnterWithTab)
+TypingActions typingActions(const QString& text, bool replaceEnterWithTab)
 {
     const QList<Token> tokenTable = tokens(replaceEnterWithTab);
     // Where each token occurs next; found again only once passed, so the text is searched once.
     QList<qsizetype> nextAt(tokenTable.size(), -1);
-    QList<KeyAction> actions;
+    TypingActions actions;
     qsizetype position = 0;
     while (position < text.size()) {
         qsizetype tokenAt = text.size();
@@ -92,13 +98,18 @@ QList<KeyAction> typingActions(const QString& text, bool replaceEnterWithTab)
         QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, before);
         for (qsizetype start = 0; start < before.size();) {
             const qsizetype end = clusterEnd(before, start, clusters);
-            actions << characterAction(before.mid(start, end - start));
+            const QString cluster = before.mid(start, end - start);
+            if (const std::optional<KeyAction> action = characterAction(cluster)) {
+                actions.keys << *action;
+            } else {
+                actions.droppedControls += cluster;
+            }
             start = end;
         }
         if (found == nullptr) {
             break;
         }
-        actions << KeyAction::named(found->key, found->modifiers);
+        actions.keys << KeyAction::named(found->key, found->modifiers);
         position = tokenAt + found->text.size();
     }
     return actions;

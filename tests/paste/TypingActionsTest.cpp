@@ -57,8 +57,33 @@ TEST(TypingActions, TokensBecomeKeysAndTextBecomesWholeCharacters)
         {"", false, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(describe(typingActions(c.text, c.replaceEnterWithTab)), c.expected)
+        EXPECT_EQ(describe(typingActions(c.text, c.replaceEnterWithTab).keys), c.expected)
             << c.text.toStdString() << " replaceEnterWithTab=" << c.replaceEnterWithTab;
+    }
+}
+
+// A control character would become its key (BackSpace, Delete, Escape) and undo the user's own
+// text; only line breaks and tabs are typed.
+TEST(TypingActions, ControlCharactersOtherThanLineBreaksAndTabsAreDropped)
+{
+    struct Case {
+        QString text;
+        QStringList keys;
+        QString dropped;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\b\b\b\u007f[BS]"), {"[", "B", "S", "]"}, QStringLiteral("\b\b\b\u007f")},
+        {QStringLiteral("a\u001bb\u0000c"), {"a", "b", "c"}, QString(QChar(0x1b)) + QChar(0)},
+        {QStringLiteral("x\u0085\u009by"), {"x", "y"}, QStringLiteral("\u0085\u009b")},
+        {QStringLiteral("\v\f<qrb_tab>"), {"Tab"}, QStringLiteral("\v\f")},
+        {QStringLiteral("e\u0301\b"), {QStringLiteral("e\u0301")}, QStringLiteral("\b")},
+        {QStringLiteral("a\r\nb\tc"), {"a", "Shift+Return", "b", "Tab", "c"}, QString()},
+        {QStringLiteral("\u00a0\u2028"), {QStringLiteral("\u00a0"), QStringLiteral("\u2028")}, QString()},
+    };
+    for (const Case& c : cases) {
+        const TypingActions typing = typingActions(c.text, false);
+        EXPECT_EQ(describe(typing.keys), c.keys) << c.text.toStdString();
+        EXPECT_EQ(typing.droppedControls, c.dropped) << c.text.toStdString();
     }
 }
 
