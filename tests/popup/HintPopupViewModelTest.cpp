@@ -534,17 +534,18 @@ TEST_F(AgentPasteTest, TheSuggestionIsPastedIntoTheServedWindowAsHtmlOnlyWhenItI
         QString bundleId;
         QString preview;
         bool html;
+        QString plain;
         QString chord;
     };
     const Case cases[] = {
         {"markup", QStringLiteral("Editor"), QStringLiteral("org.editor"), QStringLiteral("<b>bold</b>"), true,
-            QStringLiteral("Control+V")},
+         QStringLiteral("bold"), QStringLiteral("Control+V")},
         {"plain lines", QStringLiteral("Editor"), QStringLiteral("org.editor"), QStringLiteral("one\ntwo"), false,
-            QStringLiteral("Control+V")},
+         QStringLiteral("one\ntwo"), QStringLiteral("Control+V")},
         {"markup into a spreadsheet", QStringLiteral("Numbers"), QString(), QStringLiteral("<table></table>"), false,
-            QStringLiteral("Control+V")},
+         QStringLiteral("<table></table>"), QStringLiteral("Control+V")},
         {"terminal", QStringLiteral("Terminal"), QStringLiteral("org.gnome.Terminal"), QStringLiteral("ls"), false,
-            QStringLiteral("Control+Shift+V")},
+         QStringLiteral("ls"), QStringLiteral("Control+Shift+V")},
     };
     for (const Case& c : cases) {
         model.resetState();
@@ -557,7 +558,7 @@ TEST_F(AgentPasteTest, TheSuggestionIsPastedIntoTheServedWindowAsHtmlOnlyWhenItI
         runTask(model.handleAgentPasteAction(0));
 
         EXPECT_EQ(formats().contains(QStringLiteral("text/html")), c.html) << c.label;
-        EXPECT_EQ(QString::fromUtf8(bed.pasteboard.data(QStringLiteral("text/plain"))), c.preview) << c.label;
+        EXPECT_EQ(QString::fromUtf8(bed.pasteboard.data(QStringLiteral("text/plain"))), c.plain) << c.label;
         EXPECT_TRUE(bed.keyboard.events.contains(QStringLiteral("down ") + c.chord)) << c.label;
         EXPECT_EQ(bed.host.popupActivations, bed.host.activations) << c.label << ": the popup takes the keyboard back";
         QCoreApplication::processEvents();

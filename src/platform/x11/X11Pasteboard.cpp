@@ -2,6 +2,7 @@
 
 #include "X11Connection.h"
 #include "XcbReply.h"
+#include "platform/HtmlReadableText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -215,7 +216,7 @@ bool X11Pasteboard::writeHtml(const QString& html)
 {
     auto data = servedData();
     data->setHtml(html);
-    data->setText(html);
+    data->setText(htmlReadableText(html));
     return write(std::move(data));
 }
 

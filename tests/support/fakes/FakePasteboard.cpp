@@ -1,5 +1,7 @@
 #include "FakePasteboard.h"
 
+#include "platform/HtmlReadableText.h"
+
 #include <QBuffer>
 
 void FakePasteboard::copyFromOtherApplication(const PasteboardSnapshot& snapshot) {
@@ -50,7 +52,8 @@ bool FakePasteboard::writeText(const QString& text) {
 }
 
 bool FakePasteboard::writeHtml(const QString& html) {
-    return write({{QStringLiteral("text/html"), html.toUtf8()}, {QStringLiteral("text/plain"), html.toUtf8()}});
+    return write({{QStringLiteral("text/html"), html.toUtf8()},
+                  {QStringLiteral("text/plain"), htmlReadableText(html).toUtf8()}});
 }
 
 bool FakePasteboard::writeImage(const QImage& image) {

@@ -1,0 +1,38 @@
+#include "HtmlReadableText.h"
+
+#include <QTextDocumentFragment>
+
+namespace {
+
+bool opensMarkup(QChar next)
+{
+    return (next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z') || next == u'/' || next == u'!' ||
+           next == u'?';
+}
+
+// A "<" that opens no tag is text to a browser ("1 < 2"), but Qt's parser takes it for the start
+// of one and drops what follows up to the next ">".
+QString withStrayLessThansEscaped(const QString& html)
+{
+    QString escaped;
+    escaped.reserve(html.size());
+    for (qsizetype at = 0; at < html.size(); ++at) {
+        const QChar next = at + 1 < html.size() ? html[at + 1] : QChar();
+        if (html[at] == u'<' && !opensMarkup(next)) {
+            escaped += QStringLiteral("&lt;");
+        } else {
+            escaped += html[at];
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+QString htmlReadableText(const QString& html)
+{
+    QString text = QTextDocumentFragment::fromHtml(withStrayLessThansEscaped(html)).toPlainText();
+    // The document keeps a placeholder where each image stood.
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
+}
