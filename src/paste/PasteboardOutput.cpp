@@ -1,6 +1,7 @@
 #include "PasteboardOutput.h"
 
 #include "HtmlTagPattern.h"
+#include "PasteChordFetch.h"
 #include "TypingActions.h"
 #include "core/Logger.h"
 #include "platform/Keyboard.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kReadPollInterval{5};
+constexpr std::chrono::milliseconds kTurnPollInterval{5};
 
 } // namespace
 
@@ -115,25 +116,20 @@ QCoro::Task<bool> PasteboardOutput::typeInstead(QString text, std::optional<quin
 
 // Waits for the turn of this paste, then saves the user's contents when this paste starts a
 // burst. A later paste of the burst keeps that snapshot while the pasteboard still holds our
-// previous write; when the user copied in between, their new contents are what must come back.
+// previous write, which the turn before has seen fetched; when the user copied in between, their
+// new contents are what must come back.
 // False when this object went away meanwhile: the paste must not go on.
 QCoro::Task<bool> PasteboardOutput::beginPaste()
 {
     const QPointer<PasteboardOutput> self(this);
     const quint64 turn = m_nextTurn++;
     while (turn != m_currentTurn) {
-        co_await preciseDelay(kReadPollInterval);
+        co_await preciseDelay(kTurnPollInterval);
         if (!self) {
             co_return false;
         }
     }
     m_restoreTimer.stop();
-    while (m_snapshot && holdsOurWrite() && !m_pasteboard.lastWriteWasRead() && !m_readDeadline.hasExpired()) {
-        co_await preciseDelay(kReadPollInterval);
-        if (!self) {
-            co_return false;
-        }
-    }
     if (!m_snapshot || !holdsOurWrite()) {
         m_snapshot = m_pasteboard.snapshot();
         if (!m_snapshot->complete) {
@@ -145,7 +141,8 @@ QCoro::Task<bool> PasteboardOutput::beginPaste()
     co_return true;
 }
 
-// The next paste may write once this one's chord is posted or has failed.
+// The next paste may write once this one's chord has been posted and its write fetched, or has
+// failed.
 void PasteboardOutput::endPaste()
 {
     ++m_currentTurn;
@@ -169,7 +166,7 @@ QCoro::Task<bool> PasteboardOutput::pressPasteChord(KeyAction chord, std::chrono
         m_keyboard.endTyping();
         QLOG(m_logger, LogLevel::error, "pressPasteChord(restoreDelay:)",
              QStringLiteral("❌ The window to paste into no longer has the focus; nothing pasted"));
-        restoreNow();
+        restorePasteboard();
         endPaste();
         co_return false;
     }
@@ -179,26 +176,28 @@ QCoro::Task<bool> PasteboardOutput::pressPasteChord(KeyAction chord, std::chrono
     }
     bool posted = false;
     if (ready) {
-        posted = co_await m_keyboard.keyDown(chord);
-        if (!self) {
-            co_return false;
-        }
-        co_await preciseDelay(kPasteKeyDelay);
-        if (!self) {
-            co_return false;
-        }
-        posted = m_keyboard.keyUp(chord) && posted;
-        m_keyboard.endTyping();
+        posted = co_await pressPasteChordAndAwaitFetch(m_pasteboard, m_logger, [&]() -> QCoro::Task<bool> {
+            const bool down = co_await m_keyboard.keyDown(chord);
+            co_await preciseDelay(kPasteKeyDelay);
+            if (!self) {
+                co_return false;
+            }
+            const bool bothPosted = m_keyboard.keyUp(chord) && down;
+            m_keyboard.endTyping();
+            co_return bothPosted;
+        });
+    }
+    if (!self) {
+        co_return false;
     }
     if (!posted) {
         QLOG(m_logger, LogLevel::error, "pressPasteChord(restoreDelay:)",
              QStringLiteral("❌ Failed to create event source for paste command"));
-        restoreNow();
+        restorePasteboard();
         endPaste();
         co_return false;
     }
     QLOG(m_logger, LogLevel::debug, "pressPasteChord(restoreDelay:)", QStringLiteral("✅ Paste command simulated"));
-    m_readDeadline.setRemainingTime(kReadLimit);
     m_restoreTimer.start(restoreDelay);
     endPaste();
     co_return true;
@@ -214,25 +213,14 @@ bool PasteboardOutput::hasFocus(quint64 window)
 void PasteboardOutput::failWrite(const QString& message)
 {
     QLOG(m_logger, LogLevel::error, "failWrite(_:)", message);
-    restoreNow();
-    endPaste();
-}
-
-// Nobody is going to fetch a write whose paste chord was never posted.
-void PasteboardOutput::restoreNow()
-{
-    m_readDeadline = QDeadlineTimer();
     restorePasteboard();
+    endPaste();
 }
 
 void PasteboardOutput::restorePasteboard()
 {
     m_restoreTimer.stop();
     if (!m_snapshot) {
-        return;
-    }
-    if (holdsOurWrite() && !m_pasteboard.lastWriteWasRead() && !m_readDeadline.hasExpired()) {
-        m_restoreTimer.start(kReadPollInterval);
         return;
     }
     if (holdsOurWrite() && !m_snapshot->complete) {
@@ -254,9 +242,6 @@ void PasteboardOutput::restorePasteboard()
 // Until the restore, a copy by anyone else must take the snapshot as the user's contents.
 void PasteboardOutput::noteWrite()
 {
-    // Until the chord is posted, however long the user holds a modifier, nothing replaces or
-    // restores this write; after it, the reader gets kReadLimit.
-    m_readDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
     m_writtenChangeCount = m_pasteboard.changeCount();
     m_pasteboard.setPendingRestore(Pasteboard::PendingRestore{*m_snapshot, m_writtenChangeCount});
 }

@@ -6,7 +6,6 @@
 #include "platform/Pasteboard.h"
 
 #include <QCoro/QCoroTask>
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -20,11 +19,12 @@ class WindowSystem;
 //
 // A burst of pastes takes one snapshot: a paste while the restore is pending keeps the snapshot
 // and moves the restore back. The restore happens only while the pasteboard still holds what we
-// wrote; something the user copied in the meantime stays. Neither a later paste nor the restore
-// replaces a write that the application behind the paste key has not fetched yet (for at most
-// kReadLimit). One paste runs at a time: a paste asked for while another is under way (its chord
-// held, or waiting for the user to let go of a modifier) waits for it, in the order asked. Pasted
-// content is never logged, only its length. A paste whose object goes away stops and fails.
+// wrote; something the user copied in the meantime stays. A paste returns only once the
+// application behind the paste key has fetched its write (for at most kPasteFetchLimit), so
+// neither the next key nor a later paste nor the restore overtakes it. One paste runs at a time:
+// a paste asked for while another is under way (its chord held, its write not fetched yet, or
+// waiting for the user to let go of a modifier) waits for it, in the order asked. Pasted content
+// is never logged, only its length. A paste whose object goes away stops and fails.
 //
 // A terminal that takes no paste chord (see KeyAction::pasteChord) gets the text typed instead
 // and no image: the chord would reach the program running in it.
@@ -42,12 +42,9 @@ public:
     static constexpr std::chrono::milliseconds kImageRestoreDelay{100};
     // Between the key down and the key up of the paste chord.
     static constexpr std::chrono::milliseconds kPasteKeyDelay{1};
-    // How long our write is kept, counted from the paste chord, for an application that has not
-    // fetched it yet.
-    static constexpr std::chrono::milliseconds kReadLimit{1000};
 
     // Writes the text (as HTML and plain text when it holds a tag, else as plain text) and presses the paste
-    // chord; returns once the chord is posted. False when nothing was pasted: the pasteboard
+    // chord; returns once the chord is posted and the write fetched. False when nothing was pasted: the pasteboard
     // refused the content, or the chord could not be posted (no way to post keys here, or the
     // user kept a modifier held). The caller must not count that as a paste. Into a terminal
     // without a paste chord the text is typed, and returns once it is.
@@ -73,7 +70,6 @@ private:
     bool hasFocus(quint64 window);
     void noteWrite();
     void failWrite(const QString& message);
-    void restoreNow();
     void restorePasteboard();
 
     Pasteboard& m_pasteboard;
@@ -85,7 +81,6 @@ private:
     std::optional<PasteboardSnapshot> m_snapshot;
     // The change count right after our last write.
     long m_writtenChangeCount = -1;
-    QDeadlineTimer m_readDeadline;
     // Pastes take turns: each waits until the current turn is its own.
     quint64 m_nextTurn = 0;
     quint64 m_currentTurn = 0;

@@ -37,7 +37,8 @@ public:
     virtual void restore(const PasteboardSnapshot& snapshot) = 0;
 
     // Each write replaces the whole content; false when the pasteboard refused it. HTML goes with
-    // the same text as plain text, for the fields and terminals that take only that.
+    // its readable text (htmlReadableText()) as plain text, for the fields and terminals that take
+    // only that.
     virtual bool writeText(const QString& text) = 0;
     virtual bool writeHtml(const QString& html) = 0;
     virtual bool writeImage(const QImage& image) = 0;
@@ -46,6 +47,9 @@ public:
     // some desktops a paste fetches the data only after the paste key, so the data must stay
     // until then.
     virtual bool lastWriteWasRead() = 0;
+    // From now on lastWriteWasRead() counts only fetches made after this call: a clipboard manager
+    // that fetches every new content at once must not pass for the application behind a paste.
+    virtual void forgetEarlierReads() = 0;
 
     // A paste whose restore is still due: the user's contents from before it, and the change
     // count right after its write.

@@ -12,6 +12,7 @@
 #include "core/SelectedMagicPasteModel.h"
 #include "core/UserDefaults.h"
 #include "paste/HtmlTagPattern.h"
+#include "paste/PasteChordFetch.h"
 #include "paste/SpellbookViewModel.h"
 #include "platform/KeyAction.h"
 #include "platform/Keyboard.h"
@@ -727,8 +728,13 @@ QCoro::Task<> HintPopupViewModel::handleAgentPasteAction(int turnIndex)
              QStringLiteral("Target app '%1' is not a spreadsheet. Pasting plain text as string.").arg(appName));
         m_services.pasteboard.writeText(preview);
     }
-    QCoro::Task<bool> pressing = m_services.keyboard.press(*chord, kPasteChordHold);
-    const bool posted = co_await std::move(pressing);
+    Keyboard& keyboard = m_services.keyboard;
+    // The popup takes the focus back only once the target has the preview: a GTK application
+    // fetches it after the chord.
+    QCoro::Task<bool> pasting =
+        pressPasteChordAndAwaitFetch(m_services.pasteboard, m_logger,
+                                     [&keyboard, chord = *chord] { return keyboard.press(chord, kPasteChordHold); });
+    const bool posted = co_await std::move(pasting);
     if (!self) {
         co_return;
     }

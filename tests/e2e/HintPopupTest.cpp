@@ -1,5 +1,6 @@
 #include "AppTestBed.h"
 #include "ContextTarget.h"
+#include "MousepadTarget.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
 #include "X11TestWindows.h"
@@ -225,6 +226,26 @@ TEST_F(HintPopupTest, AltWWithPreviewAndReturnOnTheEmptyInputPastesTheAnswerInto
     ASSERT_TRUE(target.waitForText(QStringLiteral("Dear Anna, thanks!"))) << target.text().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000));
     EXPECT_TRUE(logs(QStringLiteral("Paste verification succeeded")));
+}
+
+// A GTK editor fetches the paste only after the chord has arrived.
+TEST_F(HintPopupTest, ThePasteBackOfThePreviewReachesAGtkEditor)
+{
+    startSignedUp();
+    MousepadTarget editor;
+    ASSERT_TRUE(editor.start());
+    const QString answer = QStringLiteral("Liebe Anna, danke! 块");
+    agentAnswers({R"({"paste":"Liebe Anna, danke! 块"})", R"({"result":"Here is a reply."})"});
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("w")});
+    ASSERT_TRUE(popupHasTheKeyboard());
+    type(QStringLiteral("reply to anna"));
+    press({QStringLiteral("Return")});
+    ASSERT_TRUE(logs(QStringLiteral("✅ [AGENTIC COMPLETE]")));
+    press({QStringLiteral("Return")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000));
+
+    EXPECT_EQ(editor.savedOnceItHolds(answer, app.keys()), answer);
 }
 
 TEST_F(HintPopupTest, AStoredDockOpensThePopupDockedBesideTheNarrowedTargetUntilItCloses)

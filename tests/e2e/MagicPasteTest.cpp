@@ -1,6 +1,7 @@
 #include "AppTestBed.h"
 #include "ClipboardOwner.h"
 #include "ContextTarget.h"
+#include "MousepadTarget.h"
 #include "TestImages.h"
 #include "ThirdPartyApplication.h"
 #include "TypingTarget.h"
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -215,34 +215,52 @@ TEST_F(MagicPasteTest, AQueuedImageWaitsInTheListAndItsPasteButtonPutsItBackInto
     EXPECT_TRUE(QTest::qWaitFor([&] { return !resultList(); }, 5000)) << "the pasted result leaves the list";
 }
 
-TEST_F(MagicPasteTest, AltVTypesAndPastesIntoAGtkEditor)
+// Mousepad, a GTK editor: it fetches a paste from the clipboard only after the chord arrives, and
+// runs what it gets as keys.
+struct GtkEditorRow {
+    const char* name;
+    QList<QByteArray> lines;
+    QString saved;
+};
+
+void PrintTo(const GtkEditorRow& row, std::ostream* out)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("note.txt"));
-    ThirdPartyApplication editor(QStringLiteral("mousepad"), {QStringLiteral("--disable-server"), path});
+    *out << row.name;
+}
+
+class MagicPasteIntoAGtkEditorTest : public MagicPasteTest, public ::testing::WithParamInterface<GtkEditorRow> {};
+
+TEST_P(MagicPasteIntoAGtkEditorTest, TheSavedFileHoldsWhatTheStreamSays)
+{
+    MousepadTarget editor;
     ASSERT_TRUE(editor.start());
-    stream({R"({"text":"Hi<qrb_return>café 中文 😀 "})", R"({"text_paste":"and pasted"})"});
+    stream(GetParam().lines);
 
     pressAltV();
     ASSERT_TRUE(logs(QStringLiteral("✨ Enriched paste completed successfully")));
 
-    // The editor fetches the pasted text from the clipboard after the chord, so a save may still
-    // miss it: saved again until the file holds it.
-    const QString expected = QStringLiteral("Hi\ncafé 中文 😀 and pasted");
-    QString saved;
-    const auto fileHoldsExpected = [&] {
-        QFile file(path);
-        saved = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-        return saved == expected;
-    };
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            press({QStringLiteral("Control_L"), QStringLiteral("s")});
-            return QTest::qWaitFor(fileHoldsExpected, 2000);
-        },
-        20000));
-    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(editor.savedOnceItHolds(GetParam().saved, app.keys()), GetParam().saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MagicPasteIntoAGtkEditorTest,
+    ::testing::Values(
+        GtkEditorRow{"TypedThenPasted",
+                     {R"({"text":"Hi<qrb_return>café 中文 😀 "})", R"({"text_paste":"and pasted"})"},
+                     QStringLiteral("Hi\ncafé 中文 😀 and pasted")},
+        // The text after a paste is typed only once the editor has fetched the paste.
+        GtkEditorRow{"TextAfterAPasteWaitsForIt",
+                     {R"({"text":"Erste Zeile<qrb_return>zweite Zeile "})", R"({"text_paste":"[PASTED ŽLUŤOUČKÝ 块]"})",
+                      R"({"text":" Ende."})", R"({"text_paste":" [NOCH EINMAL 块]"})", R"({"text":" Schluss."})"},
+                     QStringLiteral("Erste Zeile\nzweite Zeile [PASTED ŽLUŤOUČKÝ 块] Ende. [NOCH EINMAL 块] Schluss.")},
+        // A plain-text editor takes the plain text of pasted markup.
+        GtkEditorRow{
+            "MarkupArrivesAsItsText", {R"({"text_paste":"<b>bold</b> and plain"})"}, QStringLiteral("bold and plain")},
+        // Backspace and delete in an answer are not keys: the user's word stays.
+        GtkEditorRow{"ControlCharactersAreNotKeys",
+                     {R"({"text":"Notizen"})", R"({"text":"\b\b\b\u007f[BS]"})"},
+                     QStringLiteral("Notizen[BS]")}),
+    [](const ::testing::TestParamInfo<GtkEditorRow>& row) { return std::string(row.param.name); });
 
 // xterm pastes nothing on Control+Shift+V and hands it to the program running in it as
 // Control+V, which a terminal takes as "insert the next key literally".

@@ -36,9 +36,9 @@ protected:
 TEST_F(PasteboardOutputTest, TextIsPastedThenTheUsersFormatsComeBack)
 {
     ASSERT_TRUE(QCoro::waitFor(output.pasteText("a <b>bold</b> word")));
-    // Fields and terminals that take only plain text get the same text.
-    EXPECT_EQ(pasteboard.content.formats, (QList<std::pair<QString, QByteArray>>{
-                                              {"text/html", "a <b>bold</b> word"}, {"text/plain", "a <b>bold</b> word"}}));
+    // Fields and terminals that take only plain text get the text a reader of the HTML sees.
+    EXPECT_EQ(pasteboard.content.formats, (QList<std::pair<QString, QByteArray>>{{"text/html", "a <b>bold</b> word"},
+                                                                                 {"text/plain", "a bold word"}}));
     EXPECT_EQ(keyboard.events, QStringList({"begin", "down Control+V", "up Control+V", "end"}));
     waitForRestore();
     EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
@@ -184,23 +184,27 @@ TEST_F(PasteboardOutputTest, PastedContentIsNeverLogged)
     EXPECT_EQ(log.linesContaining("✅ Original pasteboard contents restored").size(), 1);
 }
 
-TEST_F(PasteboardOutputTest, AWriteNotYetFetchedIsNeitherReplacedNorRestored)
+// A GTK application fetches the pasteboard only after the chord and inserts it after every key
+// that came meanwhile: the paste returns, and so lets the next key go, only once it was fetched.
+TEST_F(PasteboardOutputTest, APasteReturnsOnlyOnceItsWriteWasFetched)
 {
     pasteboard.lastWriteRead = false;
-    ASSERT_TRUE(QCoro::waitFor(output.pasteText("first")));
     QByteArray contentWhenFetched;
     QTimer::singleShot(100ms, [&] {
         contentWhenFetched = pasteboard.data("text/plain");
         pasteboard.lastWriteRead = true;
     });
-    ASSERT_TRUE(QCoro::waitFor(output.pasteText("second")));
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("first")));
+    EXPECT_TRUE(pasteboard.lastWriteRead) << "returned before the application fetched the paste";
     EXPECT_EQ(contentWhenFetched, "first");
+    EXPECT_TRUE(output.isRestorePending()) << "the restore comes after the fetch";
 
-    // Not fetched at all: the restore waits until the limit.
+    // Never fetched: the paste goes on after the limit, says so, and the restore follows.
     pasteboard.lastWriteRead = false;
-    waitForRestore();
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("second")));
+    EXPECT_EQ(log.linesContaining("did not fetch the pasteboard").size(), 1);
     EXPECT_EQ(pasteboard.data("text/plain"), "second");
-    QCoro::waitFor(QCoro::sleepFor(PasteboardOutput::kReadLimit));
+    waitForRestore();
     EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
 }
 
@@ -232,22 +236,21 @@ TEST_F(PasteboardOutputTest, APasteWhoseOutputGoesAwayStopsWithoutTouchingIt)
 {
     struct Case {
         const char* what;
-        bool firstDone; // the second paste waits for the first write to be read, else for its chord
+        bool chordPosted; // the first paste waits for its write to be fetched, else for its chord
     };
     for (const Case c : {Case{"waiting for a chord", false}, Case{"waiting for an unread write", true}}) {
         SCOPED_TRACE(c.what);
         pasteboard.lastWriteRead = false;
+        keyboard.events.clear();
         auto doomed = std::make_unique<PasteboardOutput>(pasteboard, keyboard, windowSystem, log.logger());
         auto first = doomed->pasteText("first");
-        if (c.firstDone) {
-            ASSERT_TRUE(QCoro::waitFor(std::move(first)));
-        }
         auto second = doomed->pasteText("second");
+        while (c.chordPosted && !keyboard.events.contains("up Control+V")) {
+            QCoro::waitFor(QCoro::sleepFor(5ms));
+        }
         doomed.reset();
         EXPECT_FALSE(QCoro::waitFor(std::move(second)));
-        if (!c.firstDone) {
-            EXPECT_FALSE(QCoro::waitFor(std::move(first)));
-        }
+        EXPECT_FALSE(QCoro::waitFor(std::move(first)));
         EXPECT_EQ(pasteboard.data("text/plain"), "first");
         EXPECT_EQ(pasteboard.userSnapshot().formats, pasteboard.content.formats) << "no restore left pending";
     }

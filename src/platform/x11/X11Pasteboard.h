@@ -31,6 +31,12 @@ public:
     bool writeHtml(const QString& html) override;
     bool writeImage(const QImage& image) override;
     bool lastWriteWasRead() override { return m_lastWriteRead && *m_lastWriteRead; }
+    void forgetEarlierReads() override
+    {
+        if (m_lastWriteRead) {
+            *m_lastWriteRead = false;
+        }
+    }
 
 private:
     // One format larger than this makes a snapshot incomplete rather than hold it all in memory.

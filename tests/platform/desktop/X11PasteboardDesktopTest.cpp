@@ -21,6 +21,23 @@ TEST(X11PasteboardDesktop, EveryOwnerChangeCountsAtOnce)
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->value("text/plain"), "ours");
     EXPECT_TRUE(pasteboard.lastWriteWasRead());
+    // A fetch by a clipboard manager before the paste chord is not the target's.
+    pasteboard.forgetEarlierReads();
+    EXPECT_FALSE(pasteboard.lastWriteWasRead());
+    ASSERT_TRUE(owner.read());
+    EXPECT_TRUE(pasteboard.lastWriteWasRead());
+}
+
+TEST(X11PasteboardDesktop, HtmlIsServedWithTheTextItsReaderSeesAsPlainText)
+{
+    X11Pasteboard pasteboard;
+    ClipboardOwner owner;
+    ASSERT_TRUE(owner.start());
+    ASSERT_TRUE(pasteboard.writeHtml("<b>bold</b> &amp; plain<br>next"));
+    const auto seen = owner.read();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->value("text/html"), "<b>bold</b> &amp; plain<br>next");
+    EXPECT_EQ(seen->value("text/plain"), "bold & plain\nnext");
 }
 
 TEST(X11PasteboardDesktop, ASnapshotOfAnotherApplicationsFormatsComesBackWhole)

@@ -11,7 +11,8 @@ public:
     bool refuseWrites = false;
     // How many writes (text, HTML, image or restore) reached it.
     int writes = 0;
-    // Whether the application behind the paste key has fetched the last write.
+    // Whether the application behind the paste key has fetched the last write; true: it does so
+    // at once, before anyone looks.
     bool lastWriteRead = true;
     // How often every format was read at once.
     int snapshots = 0;
@@ -30,6 +31,8 @@ public:
     bool writeHtml(const QString& html) override;
     bool writeImage(const QImage& image) override;
     bool lastWriteWasRead() override { return lastWriteRead; }
+    // Reads happen when a test says so.
+    void forgetEarlierReads() override {}
 
 private:
     bool write(const QList<std::pair<QString, QByteArray>>& formats);
