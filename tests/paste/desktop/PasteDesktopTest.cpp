@@ -68,7 +68,7 @@ TEST_F(PasteDesktopTest, HtmlArrivesAsItsTextInAPlainTextField)
     TypingTarget plain;
     ASSERT_TRUE(plain.start(TypingTarget::Field::plainText));
     ASSERT_TRUE(paste(output.pasteText("some <b>bold</b> words")));
-    EXPECT_TRUE(plain.waitForText("some <b>bold</b> words")) << plain.text().toStdString();
+    EXPECT_TRUE(plain.waitForText("some bold words")) << plain.text().toStdString();
     waitForRestore();
     EXPECT_TRUE(waitUntil([&] { return ownersFormatsAreBack(); }));
 }

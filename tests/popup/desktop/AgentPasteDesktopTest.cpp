@@ -143,7 +143,7 @@ TEST_F(AgentPasteDesktopTest, PasteToAppPutsEachSuggestionIntoTheServedFieldAndC
         const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
         ASSERT_NE(offered, nullptr);
         EXPECT_EQ(offered->hasHtml(), c.offeredAsHtml) << offered->formats().join(u',').toStdString();
-        EXPECT_EQ(offered->text(), c.suggestion);
+        EXPECT_EQ(offered->text(), c.fieldText) << "the plain flavour is the text a reader sees";
         if (c.offeredAsHtml) {
             EXPECT_EQ(offered->html(), c.suggestion);
             EXPECT_TRUE(target.state().value(QStringLiteral("html")).toString().contains(QStringLiteral("font-weight:700")));
