@@ -1,7 +1,7 @@
 #include "DetailPreview.h"
 
-#include "HtmlTagPattern.h"
 #include "PasteResultPopup.h"
+#include "core/HtmlTagPattern.h"
 
 #include <QTextDocument>
 #include <algorithm>

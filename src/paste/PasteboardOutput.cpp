@@ -1,8 +1,8 @@
 #include "PasteboardOutput.h"
 
-#include "HtmlTagPattern.h"
 #include "PasteChordFetch.h"
 #include "TypingActions.h"
+#include "core/HtmlTagPattern.h"
 #include "core/Logger.h"
 #include "platform/Keyboard.h"
 #include "platform/Pasteboard.h"

@@ -6,12 +6,12 @@
 #include "popup/PopupLayoutFlags.h"
 
 #include "core/ConfigManager.h"
+#include "core/HtmlTagPattern.h"
 #include "core/Logger.h"
 #include "core/NotificationCenter.h"
 #include "core/NotificationNames.h"
 #include "core/SelectedMagicPasteModel.h"
 #include "core/UserDefaults.h"
-#include "paste/HtmlTagPattern.h"
 #include "paste/PasteChordFetch.h"
 #include "paste/SpellbookViewModel.h"
 #include "platform/KeyAction.h"

@@ -1,25 +1,12 @@
 #include "popup/HtmlPayload.h"
 
+#include "core/HtmlTagPattern.h"
 #include "core/Logger.h"
 #include "popup/Linkify.h"
 
-#include <QRegularExpression>
-
-namespace {
-
-const QRegularExpression& externalResourcePattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"re(<\s*(script|link|img|iframe|audio|video)[^>]*(src|href)\s*=\s*("|')(http|https|//)[^"']*(?:"|')[^>]*>)re"),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
-
-} // namespace
-
 QString makeHtmlPayload(const QString& htmlContent, Logger& logger)
 {
-    if (!externalResourcePattern().match(htmlContent).hasMatch()) {
+    if (!containsExternalResourceTag(htmlContent)) {
         return htmlContent;
     }
     QLOG(logger, LogLevel::debug, "makePayload()",

@@ -1,9 +1,9 @@
 #include "popup/TranscriptHtml.h"
 
+#include "core/HtmlTagPattern.h"
 #include "popup/Linkify.h"
 #include "popup/TranscriptEscaping.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -74,8 +74,7 @@ TranscriptContentKind transcriptContentKind(const QString& content)
     if (content.startsWith(QLatin1String("data:image/")) || content.contains(QLatin1String(";base64,"))) {
         return TranscriptContentKind::base64Image;
     }
-    static const QRegularExpression tag(QStringLiteral("<[A-Za-z][A-Za-z0-9]*[^>]*>"));
-    return tag.match(content).hasMatch() ? TranscriptContentKind::html : TranscriptContentKind::plainText;
+    return containsHtmlTag(content) ? TranscriptContentKind::html : TranscriptContentKind::plainText;
 }
 
 QString renderContentHtml(const QString& content, TranscriptContentKind kind)

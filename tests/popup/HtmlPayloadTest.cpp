@@ -27,6 +27,9 @@ TEST(HtmlPayload, MarkupThatLoadsFromTheNetworkIsShownAsText)
         const QString html = QString::fromUtf8(c.html);
         EXPECT_EQ(makeHtmlPayload(html, log.logger()) != html, c.asText) << c.html;
     }
+    // A megabyte of openings that never close is markup to show, found so in one pass.
+    const QString openings = QStringLiteral("<img ").repeated(256000);
+    EXPECT_EQ(makeHtmlPayload(openings, log.logger()), openings);
 }
 
 TEST(HtmlPayload, TheTextFallbackKeepsLinesAndLinks)

@@ -46,6 +46,9 @@ TEST(TranscriptHtml, ContentKinds)
     for (const Case& c : cases) {
         EXPECT_EQ(transcriptContentKind(QString::fromUtf8(c.content)), c.kind) << c.content;
     }
+    // An opening that never closes, as long as an answer may be: text, and decided in one pass.
+    EXPECT_EQ(transcriptContentKind(QStringLiteral("<a") + QString(250000, QLatin1Char('b'))),
+              TranscriptContentKind::plainText);
 }
 
 TEST(TranscriptHtml, OnlyAnsweredTurnsShowAndButtonsKeepTheirTurnsPosition)

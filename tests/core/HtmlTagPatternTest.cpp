@@ -1,0 +1,89 @@
+#include "core/HtmlTagPattern.h"
+
+#include <gtest/gtest.h>
+
+TEST(HtmlTagPattern, ATagAnywhereMakesTheTextHtml)
+{
+    struct Case {
+        const char* text;
+        bool html;
+    };
+    const Case cases[] = {
+        {"<b>x</b>", true},     {"see <a href='x'>here</a>", true},
+        {"a<b c>d", true},      {"a < b and c > d", false},
+        {"1<2 and 3>2", false}, {"<>", false},
+        {"< b>", false},        {"plain", false},
+        {"<br", false},         {"<b\n>", true},
+        {"<1 <b", false},       {"<é>", false},
+        {"x<", false},          {"<<b>", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(containsHtmlTag(QString::fromUtf8(c.text)), c.html) << c.text;
+    }
+}
+
+// A streamed chunk can carry this; a search that starts over at each letter never finishes it.
+TEST(HtmlTagPattern, AnOpeningWithoutCloseIsNoTagHoweverLong)
+{
+    const QString longWord = QStringLiteral("<") + QString(200000, QLatin1Char('a'));
+    const QString manyOpenings = QStringLiteral("<a").repeated(100000);
+    EXPECT_FALSE(containsHtmlTag(longWord));
+    EXPECT_FALSE(containsHtmlTag(manyOpenings));
+    EXPECT_TRUE(containsHtmlTag(QString(manyOpenings + QLatin1Char('>'))));
+}
+
+TEST(HtmlTagPattern, MarkupLoadingFromTheNetworkIsFoundAnywhereInTheText)
+{
+    struct Case {
+        const char* html;
+        bool external;
+    };
+    const Case cases[] = {
+        {"<img src=\"https://x.com/a.png\">", true},
+        {"<IMG SRC='HTTP://x.com/a.png'>", true},
+        {"< \n iframe width=1 src = \"//x.com\">", true},
+        {"<scripts src='http://x'>", true},
+        {"<link rel=x href='http:x' data-a>", true},
+        {"text <b>then</b> <audio\ncontrols src=\"http://x\"></audio>", true},
+        {"<video src=\"http://x>y\"  >", true},
+        {"<img <img src='http://x'>", true},
+        {"<img src='data:image/png;base64,AA'>", false},
+        {"<img alt=x> src='http://x'>", false},
+        {"<img src=http://x>", false},
+        {"<img src='http://x", false},
+        {"<img src='http://x'", false},
+        {"<img src=\"ftp://x\">", false},
+        {"<div src='http://x'>", false},
+        {"<a href='https://x'>", false},
+        {"&lt;img src='http://x'&gt;", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(containsExternalResourceTag(QString::fromUtf8(c.html)), c.external) << c.html;
+    }
+}
+
+// An agent's answer or a copied page can be any size and shape; a search that starts over at
+// each opening never finishes these.
+TEST(HtmlTagPattern, LongOpeningsWithoutAnEndAreAnsweredInOnePass)
+{
+    const QString letters(250000, QLatin1Char('a'));
+    struct Case {
+        QString text;
+        bool tag;
+        bool external;
+    };
+    const Case cases[] = {
+        {QStringLiteral("<a") + letters, false, false},
+        {QStringLiteral("<img ").repeated(256000), false, false},
+        {QStringLiteral("<img ").repeated(256000) + QLatin1Char('>'), true, false},
+        {QStringLiteral("<img src='http://") + letters, false, false},
+        {QStringLiteral("<img ") + QStringLiteral("src='http://x' ").repeated(50000), false, false},
+        {QStringLiteral("<script ") + QStringLiteral("src= ").repeated(100000) + QLatin1Char('>'), true, false},
+        {QStringLiteral("<a").repeated(100000) + QStringLiteral("<img src='http://x'>"), true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(containsHtmlTag(c.text), c.tag) << c.text.left(40).toStdString();
+        EXPECT_EQ(containsExternalResourceTag(c.text), c.external) << c.text.left(40).toStdString();
+    }
+}
