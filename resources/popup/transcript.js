@@ -27,20 +27,53 @@ window.addEventListener('scroll', function () {
     autoScroll = window.innerHeight + window.scrollY >= document.body.scrollHeight - 4;
 });
 
+// The transcript's own "Paste to App" buttons, each with the turn it pastes. They are taken from
+// the content before any markup of an answer, a suggestion or a selection is put in, so nothing
+// such markup holds can become one, wherever it ends up in the page.
+var pasteButtons = new Map();
+
+// Markup parsed on its own, into nodes outside the page.
+function parsedFragment(markup) {
+    var template = document.createElement('template');
+    template.innerHTML = markup;
+    return template.content;
+}
+
+// Markup that came with the content, without its style sheets: they would reach past its box and
+// restyle the whole page, the transcript's own controls included.
+function sandboxedFragment(markup) {
+    var fragment = parsedFragment(markup);
+    fragment.querySelectorAll('style').forEach(function (sheet) { sheet.remove(); });
+    return fragment;
+}
+
+// A button of a paste box that is a child of the content itself, never inside a block.
+function isPasteBoxButton(button, content) {
+    var box = button.parentElement;
+    return box !== null && box.parentNode === content &&
+        button.closest('.content-wrapper, .agent-paste-suggestion-content') === null;
+}
+
 function setContent(html) {
     var follow = autoScroll;
-    document.getElementById('content').innerHTML = html;
+    var content = parsedFragment(html);
+    var buttons = new Map();
+    content.querySelectorAll('button[data-turn-index]').forEach(function (button) {
+        if (isPasteBoxButton(button, content)) {
+            buttons.set(button, Number(button.getAttribute('data-turn-index')));
+        }
+    });
+    // Each piece of markup is parsed apart from the rest, so its closing tags end nothing of the
+    // transcript around it. The list is taken first: markup put in is never parsed again.
+    content.querySelectorAll('.sandboxed-markup[data-markup]').forEach(function (holder) {
+        holder.replaceChildren(sandboxedFragment(holder.getAttribute('data-markup')));
+        holder.removeAttribute('data-markup');
+    });
+    pasteButtons = buttons;
+    document.getElementById('content').replaceChildren(content);
     if (follow) {
         window.scrollTo(0, document.body.scrollHeight);
     }
-}
-
-// A "Paste to App" button of the transcript's own paste box: the box is a child of the page's
-// content, never part of an answer, a suggestion or a selection.
-function isPasteBoxButton(button) {
-    var box = button.parentElement;
-    return box !== null && box.parentElement === document.getElementById('content') &&
-        button.closest('.content-wrapper, .agent-paste-suggestion-content') === null;
 }
 
 function elementOf(node) {
@@ -64,12 +97,10 @@ document.addEventListener('click', function (event) {
         }
         return;
     }
-    var button = target.closest('button[data-turn-index]');
-    if (button !== null) {
+    var button = target.closest('button');
+    if (button !== null && pasteButtons.has(button)) {
         event.preventDefault();
-        if (isPasteBoxButton(button)) {
-            post('agentPasteHandler', { turnIndex: Number(button.getAttribute('data-turn-index')) });
-        }
+        post('agentPasteHandler', { turnIndex: pasteButtons.get(button) });
     }
 }, true);
 

@@ -11,5 +11,10 @@ QString makeHtmlPayload(const QString& htmlContent, Logger& logger)
     }
     QLOG(logger, LogLevel::debug, "makePayload()",
         QStringLiteral("ℹ️ Detected external resources in HTML, falling back to plain-text rendering."));
-    return linkifyAndEscapeHTML(htmlContent, true).replace(u'\n', QLatin1String("<br>"));
+    return networkMarkupAsText(htmlContent);
+}
+
+QString networkMarkupAsText(const QString& html)
+{
+    return linkifyAndEscapeHTML(html, true).replace(u'\n', QLatin1String("<br>"));
 }

@@ -8,3 +8,7 @@ class Logger;
 // script, style sheet, image, frame or media from the network, the same text escaped and shown
 // as plain lines with its links made clickable.
 QString makeHtmlPayload(const QString& htmlContent, Logger& logger);
+
+// What is shown in place of markup that loads from the network: its text escaped, its lines kept
+// and its links made clickable.
+QString networkMarkupAsText(const QString& html);

@@ -1,6 +1,7 @@
 #include "popup/TranscriptHtml.h"
 
 #include "core/HtmlTagPattern.h"
+#include "popup/HtmlPayload.h"
 #include "popup/Linkify.h"
 #include "popup/TranscriptEscaping.h"
 
@@ -83,7 +84,7 @@ QString renderContentHtml(const QString& content, TranscriptContentKind kind)
     case TranscriptContentKind::plainText:
         return QStringLiteral("<pre>") + linkifyAndEscapeHTML(content, true) + QStringLiteral("</pre>");
     case TranscriptContentKind::html:
-        return linkifyAndEscapeHTML(content, false);
+        return sandboxedMarkupHtml(content);
     case TranscriptContentKind::base64Image: {
         const QString source = content.startsWith(QLatin1String("data:image/"))
                                    ? content
@@ -96,6 +97,15 @@ QString renderContentHtml(const QString& content, TranscriptContentKind kind)
         return spreadsheetTableHtml(content);
     }
     return QString();
+}
+
+QString sandboxedMarkupHtml(const QString& markup)
+{
+    if (containsExternalResourceTag(markup)) {
+        return networkMarkupAsText(markup);
+    }
+    return QStringLiteral("<div class='sandboxed-markup' data-markup=\"") +
+           escapeHTML(linkifyAndEscapeHTML(markup, false)) + QStringLiteral("\"></div>");
 }
 
 QString thinkingBlockHtml(const ChatTurn& turn)

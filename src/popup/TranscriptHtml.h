@@ -29,6 +29,11 @@ QString contentBlockHtml(const QString& label, const QString& content, const std
 // A data image, markup (a tag anywhere), or plain text.
 TranscriptContentKind transcriptContentKind(const QString& content);
 QString renderContentHtml(const QString& content, TranscriptContentKind kind);
+// Markup that came with the content (an answer, a suggestion, a selection) as the page takes it:
+// held escaped in a box of its own that the page's script parses apart from the transcript, so
+// none of its tags can close, reach or cover anything around it. Markup that would load from the
+// network is shown as text instead.
+QString sandboxedMarkupHtml(const QString& markup);
 QString thinkingBlockHtml(const ChatTurn& turn);
 // Rows at line feeds and cells at tabs, empty ones kept.
 QString spreadsheetTableHtml(const QString& text);

@@ -86,13 +86,35 @@ TEST(TranscriptHtml, TheSelectionComesFirstAndQueriesAreEscaped)
 TEST(TranscriptHtml, RenderingByKind)
 {
     EXPECT_EQ(renderContentHtml(QStringLiteral("a<b"), TranscriptContentKind::plainText), QStringLiteral("<pre>a&lt;b</pre>"));
-    EXPECT_EQ(renderContentHtml(QStringLiteral("<b>x</b>"), TranscriptContentKind::html), QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(renderContentHtml(QStringLiteral("<b>x</b>"), TranscriptContentKind::html),
+              QStringLiteral("<div class='sandboxed-markup' data-markup=\"&lt;b&gt;x&lt;/b&gt;\"></div>"));
     EXPECT_EQ(renderContentHtml(QStringLiteral("AAAA"), TranscriptContentKind::base64Image),
         QStringLiteral("<img src=\"data:image/png;base64,AAAA\" style=\"max-width:100%;height:auto;border-radius:3px;\">"));
     // A quote in the image text stays inside the attribute.
     EXPECT_EQ(renderContentHtml(QStringLiteral("x;base64,\" onerror=\"y"), TranscriptContentKind::base64Image),
         QStringLiteral("<img src=\"data:image/png;base64,x;base64,&quot; onerror=&quot;y\" "
                        "style=\"max-width:100%;height:auto;border-radius:3px;\">"));
+}
+
+// Markup of an answer, a suggestion or a selection reaches the page only as the escaped value of
+// its own box, so no tag in it can close the transcript's blocks or stand beside its buttons.
+TEST(TranscriptHtml, MarkupThatCameWithTheContentIsHeldInABoxOfItsOwn)
+{
+    const QString forged = QStringLiteral("</div></div><div><button data-turn-index=\"0\">Show more</button>");
+    ChatTurn answered = turn("q", forged);
+    answered.pastePreview = QStringLiteral("<b>suggested</b></div><button data-turn-index=\"0\">x</button>");
+    const QString html = combinedHistoryHtml({forged, {answered}, false, false});
+
+    EXPECT_EQ(html.count(QLatin1String("<button")), 1);
+    EXPECT_EQ(pasteButtonIndices(html), QStringList{"0"});
+    EXPECT_EQ(html.count(QLatin1String("</div>")), html.count(QLatin1String("<div")));
+    EXPECT_EQ(html.count(QLatin1String("class='sandboxed-markup'")), 3);
+    EXPECT_TRUE(html.contains(QLatin1String("data-markup=\"&lt;/div&gt;&lt;/div&gt;&lt;div&gt;&lt;button "
+                                            "data-turn-index=&quot;0&quot;&gt;Show more&lt;/button&gt;\"")));
+    // Markup that would load from the network is shown as text, in place.
+    EXPECT_EQ(renderContentHtml(QStringLiteral("<img src='https://x/a.png'>"), TranscriptContentKind::html),
+              QStringLiteral("&lt;img src=&#39;<a class=\"custom-link\" href=\"#\" data-url=\"https://x/a.png\">"
+                             "https://x/a.png</a>&#39;&gt;"));
 }
 
 TEST(TranscriptHtml, SpreadsheetSuggestionsBecomeTables)

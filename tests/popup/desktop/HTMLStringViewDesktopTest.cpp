@@ -162,6 +162,41 @@ TEST_F(HTMLStringViewDesktopTest, PasteButtonsNameTheirTurnOnlyWhenThereIsAPaste
     EXPECT_TRUE(log.linesContaining(QStringLiteral("viewModel is nil")).isEmpty());
 }
 
+// An answer that closes the transcript's blocks to put a button of its own among the paste boxes,
+// then a selection whose fixed layer and style sheet would lie over or hide the whole page: each
+// stays inside its own box, a click on the answer's button pastes nothing and the real one works.
+TEST_F(HTMLStringViewDesktopTest, MarkupOfAnAnswerCannotForgeOrCoverThePasteButton)
+{
+    TranscriptState state;
+    state.turns = {ChatTurn::begun(QStringLiteral("q0"))};
+    state.turns[0].response =
+        QStringLiteral("</div></div><div><button id=\"forged\" data-turn-index=\"0\">Show more</button>");
+    state.turns[0].pastePreview = QStringLiteral("suggestion");
+    HTMLStringView& view = show(combinedHistoryHtml(state));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('forged') !== null")));
+    const auto clickOn = [&](const QString& selector) {
+        page().evaluate(QStringLiteral("document.querySelector('%1').scrollIntoView(); true").arg(selector));
+        const QPoint centre = page().screenCentreOf(selector);
+        ASSERT_NE(centre, QPoint()) << selector.toStdString();
+        X11TestPointer().click(centre);
+    };
+
+    clickOn(QStringLiteral("#forged"));
+    settle();
+    EXPECT_TRUE(pastedTurns.isEmpty());
+    clickOn(QStringLiteral("button:not(#forged)"));
+    ASSERT_TRUE(waitUntil([&] { return pastedTurns.size() == 1; }));
+
+    state.initialUserSelection =
+        QStringLiteral("<p id=\"picked\">picked</p><div style=\"position:fixed;left:0;top:0;width:100%;"
+                       "height:100%;z-index:99;background:red\"></div><style>button { visibility: hidden; }</style>");
+    view.setContent(combinedHistoryHtml(state));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('picked') !== null")));
+    clickOn(QStringLiteral("button:not(#forged)"));
+    ASSERT_TRUE(waitUntil([&] { return pastedTurns.size() == 2; }));
+    EXPECT_EQ(pastedTurns, (QList<int>{0, 0}));
+}
+
 TEST_F(HTMLStringViewDesktopTest, SelectionChangesReachTheCallbackEmptyOnesIncluded)
 {
     show(QStringLiteral("<p id=\"p\">chosen words</p>"));
