@@ -59,6 +59,9 @@ SpellbookView::SpellbookView(SpellbookViewModel& viewModel, const ResourceManage
     m_rowsLayout = new QVBoxLayout(rowsHolder);
     m_rowsLayout->setContentsMargins(4, 0, 4, 0);
     m_rowsLayout->setSpacing(4);
+    m_moreSpellsNote = secondaryCaption(QString(), rowsHolder);
+    m_moreSpellsNote->setWordWrap(true);
+    m_rowsLayout->addWidget(m_moreSpellsNote);
     m_rowsLayout->addStretch(1);
     m_list->setWidget(rowsHolder);
     layout->addWidget(m_list);
@@ -110,28 +113,31 @@ QWidget* SpellbookView::makeBottomBar()
 
 void SpellbookView::rebuildRows()
 {
-    // Every item but the closing stretch is a row or the divider after it.
-    while (m_rowsLayout->count() > 1) {
+    // Every item before the note and the closing stretch is a row or the divider after it.
+    while (m_rowsLayout->count() > 2) {
         QLayoutItem* item = m_rowsLayout->takeAt(0);
         delete item->widget();
         delete item;
     }
     m_rows.clear();
     QWidget* holder = m_list->widget();
-    for (const SpellSummary& spell : m_viewModel.spells()) {
+    for (const SpellSummary& spell : m_viewModel.shownSpells()) {
         auto* row = new SpellbookRow(spell, m_resources, holder);
         connect(row, &SpellbookRow::clicked, this,
                 [this, row](SpellbookRow::Button which) { rowClicked(*row, which); });
         connect(row, &SpellbookRow::hoverChanged, this,
                 [this, row](SpellbookRow::Button which, bool hovered) { rowHovered(*row, which, hovered); });
-        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
+        m_rowsLayout->insertWidget(m_rowsLayout->count() - 2, row);
         auto* divider = new QFrame(holder);
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Plain);
         divider->setStyleSheet(QStringLiteral("color: rgba(142, 142, 147, 0.3);"));
-        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, divider);
+        m_rowsLayout->insertWidget(m_rowsLayout->count() - 2, divider);
         m_rows.append(row);
     }
+    const std::optional<QString> note = m_viewModel.moreSpellsNote();
+    m_moreSpellsNote->setText(note.value_or(QString()));
+    m_moreSpellsNote->setVisible(note.has_value());
     // With no spells only the caption and the message show: nothing to refresh from here.
     const bool empty = m_rows.isEmpty();
     m_emptyMessage->setVisible(empty);

@@ -28,8 +28,10 @@ public:
     QWidget* bottomBar() const { return m_bottomBar; }
     SpellbookButton* openSpellbookButton() const { return m_openSpellbook; }
     SpellbookButton* refreshButton() const { return m_refresh; }
-    // In the model's order.
+    // In the model's order: the spells the model shows.
     const QList<SpellbookRow*>& rows() const { return m_rows; }
+    // Below the last row: how many spells the list leaves out, when it leaves any out.
+    QLabel* moreSpellsNote() const { return m_moreSpellsNote; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +50,7 @@ private:
     QLabel* m_emptyMessage;
     QScrollArea* m_list;
     QVBoxLayout* m_rowsLayout;
+    QLabel* m_moreSpellsNote;
     QWidget* m_bottomBar;
     SpellbookButton* m_openSpellbook = nullptr;
     SpellbookButton* m_refresh = nullptr;

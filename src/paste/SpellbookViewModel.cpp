@@ -28,6 +28,21 @@ void SpellbookViewModel::sortSpells(QList<SpellSummary>& spells)
     });
 }
 
+QList<SpellSummary> SpellbookViewModel::shownSpells() const
+{
+    return m_spells.first(std::min(m_spells.size(), shownSpellLimit));
+}
+
+std::optional<QString> SpellbookViewModel::moreSpellsNote() const
+{
+    const qsizetype more = m_spells.size() - shownSpellLimit;
+    if (more <= 0) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1 more %2. Open Spellbook to see them all.")
+        .arg(QString::number(more), more == 1 ? QStringLiteral("spell") : QStringLiteral("spells"));
+}
+
 QString SpellbookViewModel::spellbookEditorAddress(const QUrl& webappURL, const std::optional<QString>& spellName)
 {
     QString address = webappURL.toString() + QStringLiteral("/spellbook");

@@ -47,6 +47,9 @@ class SpellbookViewModel : public QObject {
 public:
     // How long a fetched list counts as fresh.
     static constexpr std::chrono::seconds cacheLifetime{3600};
+    // The most spells the list shows; the rest are only counted, so a device with thousands of
+    // spells still gets its popup at once.
+    static constexpr qsizetype shownSpellLimit = 200;
 
     // Starts the first load at once.
     explicit SpellbookViewModel(SpellbookController* controller,
@@ -59,6 +62,10 @@ public:
 
     SpellbookController* controller() const { return m_controller; }
     const QList<SpellSummary>& spells() const { return m_spells; }
+    // The spells the list shows: the first ones in display order, at most `shownSpellLimit`.
+    QList<SpellSummary> shownSpells() const;
+    // What the list says below its last row when it does not show every spell.
+    std::optional<QString> moreSpellsNote() const;
     bool isLoadingSpells() const { return m_isLoadingSpells; }
     std::optional<std::chrono::milliseconds> lastSpellFetchTime() const { return m_lastSpellFetchTime; }
     std::optional<QString> savableHintInput() const { return m_savableHintInput; }

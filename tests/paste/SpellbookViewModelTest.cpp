@@ -96,6 +96,35 @@ TEST_F(SpellbookViewModelTest, LoadingPublishesTheSortedListAndClearsTheFlag)
     EXPECT_EQ(requests.first().target, SpellbookTestBed::listRoute + "?device_id=" + BackendTestBed::deviceId.toUtf8());
 }
 
+// A device may hold thousands of spells: the list shows the first ones in display order and says
+// how many more the web editor has.
+TEST_F(SpellbookViewModelTest, TheListShowsTheFirstSpellsAndCountsTheRest)
+{
+    const struct {
+        int spells;
+        std::optional<QString> note;
+    } cases[] = {
+        {20000, QStringLiteral("19800 more spells. Open Spellbook to see them all.")},
+        {201, QStringLiteral("1 more spell. Open Spellbook to see them all.")},
+        {200, std::nullopt},
+        {0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QList<Spell> spells;
+        for (int i = 0; i < c.spells; ++i) {
+            spells.append({QStringLiteral("Spell %1").arg(i), i % 3 != 0,
+                           QDateTime(QDate(2025, 3, 1), QTime(0, 0), Qt::UTC).addSecs(i).toString(Qt::ISODate)});
+        }
+        spellbook.answer(spells);
+        const auto model = loadedModel();
+        ASSERT_EQ(model->spells().size(), c.spells);
+        const QList<SpellSummary> shown = model->shownSpells();
+        EXPECT_EQ(shown.size(), std::min<qsizetype>(c.spells, SpellbookViewModel::shownSpellLimit)) << c.spells;
+        EXPECT_EQ(namesOf(shown), namesOf(model->spells().first(shown.size())));
+        EXPECT_EQ(model->moreSpellsNote(), c.note);
+    }
+}
+
 TEST_F(SpellbookViewModelTest, TheCacheLastsAnHourOnTheMonotonicClock)
 {
     spellbook.answer({});

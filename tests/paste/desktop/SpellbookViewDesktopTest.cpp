@@ -32,6 +32,9 @@ protected:
     }
     void showView()
     {
+        // A pointer left over the place by an earlier test would hover a row as the view opens,
+        // and a button's hover text moves its neighbours while a click is on its way.
+        pointer.moveTo(QPoint(0, 0));
         view = std::make_unique<SpellbookView>(*model, resources);
         view->resize(320, view->sizeHint().height());
         view->move(40, 40);
@@ -115,6 +118,32 @@ TEST_F(SpellbookViewDesktopTest, TheListStaysAHundredPixelsHighAndScrolls)
     pointer.wheel(centreOf(view->list()), 3);
     EXPECT_TRUE(BackendTestBed::waitUntil([&] { return view->list()->verticalScrollBar()->value() > 0; }));
     EXPECT_EQ(view->list()->height(), SpellbookView::listHeight);
+}
+
+// Twenty thousand spells open as quickly as a few: the list makes rows for the first ones and
+// ends with how many more there are.
+TEST_F(SpellbookViewDesktopTest, AHugeListShowsItsFirstSpellsAndCountsTheRest)
+{
+    QList<Spell> many;
+    for (int i = 0; i < 20000; ++i) {
+        many.append({QStringLiteral("Spell %1").arg(i), true, QStringLiteral("2025-03-01T09:00:00Z")});
+    }
+    show(many);
+    ASSERT_EQ(view->rows().size(), SpellbookViewModel::shownSpellLimit);
+    EXPECT_EQ(view->rows().first()->spell().name, QStringLiteral("Spell 0"));
+    EXPECT_EQ(view->list()->height(), SpellbookView::listHeight);
+
+    view->list()->verticalScrollBar()->setValue(view->list()->verticalScrollBar()->maximum());
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return view->moreSpellsNote()->isVisible(); }));
+    EXPECT_EQ(view->moreSpellsNote()->text(), QStringLiteral("19800 more spells. Open Spellbook to see them all."));
+    EXPECT_TRUE(view->list()->viewport()->rect().intersects(
+        QRect(view->moreSpellsNote()->mapTo(view->list()->viewport(), QPoint()), view->moreSpellsNote()->size())));
+
+    // Rows still work as in a short list.
+    view->list()->verticalScrollBar()->setValue(0);
+    pointer.click(centreOf(button(0, SpellbookRow::Button::cast)));
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return spellbook.casts.size() == 1; }));
+    EXPECT_EQ(spellbook.casts.first().name, QStringLiteral("Spell 0"));
 }
 
 TEST_F(SpellbookViewDesktopTest, NamesShowAsPlainTextCutAtTheirEndWithTheButtonsWhole)
