@@ -103,6 +103,7 @@ EnrichedPasteManager::EnrichedPasteManager(Collaborators c)
 
 EnrichedPasteManager::~EnrichedPasteManager()
 {
+    stopAllStreams();
     disableClickMonitor();
 }
 
@@ -123,13 +124,17 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
     }
     m_taskCancelled = false;
     m_activeStreamId.reset();
+    stopDirectStreams();
     auto run = std::make_shared<PasteRun>();
     run->generation = ++m_generation;
+    run->queued = mode == kAsyncPasteMode;
+    m_runs.append(run);
 
     const QPointer<EnrichedPasteManager> self(this);
-    const ScopeExit deferredCleanUp([self, generation = run->generation] {
+    const ScopeExit deferredCleanUp([self, run] {
         if (self) {
-            QTimer::singleShot(0, self, [self, generation] { self->cleanUpPasteUI(generation); });
+            self->m_runs.removeOne(run);
+            QTimer::singleShot(0, self, [self, generation = run->generation] { self->cleanUpPasteUI(generation); });
         }
     });
 
@@ -170,7 +175,7 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
         QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
              QStringLiteral("🔍 Current clipboard: ") +
                  (clipboard ? QStringLiteral("%1 characters").arg(clipboard->size()) : QStringLiteral("nil")));
-        if (m_taskCancelled) {
+        if (m_taskCancelled || run->stop.stop_requested()) {
             QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)", QStringLiteral("🚫 Operation cancelled before API call."));
             co_return;
         }
@@ -187,12 +192,19 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
         if (!self) {
             co_return;
         }
+        // The transfer we ended ourselves: the paste was cancelled, it did not fail.
+        if (run->stop.stop_requested()) {
+            QLOG(m_logger, LogLevel::debug,
+                 "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
+                 QStringLiteral("⏹️ Paste operation cancelled during/after stream handling."));
+            co_return;
+        }
         const QString description = printedForm(std::current_exception());
         QLOG(m_logger, LogLevel::error, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)", QStringLiteral("❌ Error caught in performEnrichedPaste: ") + description);
         handleFailedPaste(description, startTime, mode, *context, hintJson);
         co_return;
     }
-    if (m_taskCancelled) {
+    if (m_taskCancelled || run->stop.stop_requested()) {
         QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
              QStringLiteral("⏹️ Paste operation cancelled during/after stream handling."));
         co_return;
@@ -405,7 +417,7 @@ QCoro::Task<> EnrichedPasteManager::performApiCallAndHandleStream(
             co_await self->handleChunk(std::move(chunk), call);
         }
     };
-    co_await m_apiClient.predictStream(std::move(request), onChunk);
+    co_await m_apiClient.predictStream(std::move(request), onChunk, run->stop.get_token());
     if (!self) {
         co_return;
     }
@@ -696,4 +708,21 @@ void EnrichedPasteManager::cancelActiveStream()
              QStringLiteral(" due to external request."));
     m_activeStreamId.reset();
     m_taskCancelled = true;
+    stopAllStreams();
+}
+
+void EnrichedPasteManager::stopDirectStreams()
+{
+    for (const std::shared_ptr<PasteRun>& run : std::as_const(m_runs)) {
+        if (!run->queued) {
+            run->stop.request_stop();
+        }
+    }
+}
+
+void EnrichedPasteManager::stopAllStreams()
+{
+    for (const std::shared_ptr<PasteRun>& run : std::as_const(m_runs)) {
+        run->stop.request_stop();
+    }
 }

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QUrl>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <utility>
 
 class APIClient;
@@ -115,7 +117,7 @@ public:
     void enableClickMonitor(QElapsedTimer startTime, std::optional<QString> hint);
     void disableClickMonitor();
     void cancelPasteOperation(const QString& reason, QElapsedTimer startTime, std::optional<QString> hint);
-    // Every running paste drops its later chunks and ends as cancelled.
+    // Every running paste drops its later chunks, its transfer ends, and it ends as cancelled.
     void cancelActiveStream();
 
     std::optional<InputMonitor::Token> clickMonitor() const { return m_clickMonitor; }
@@ -131,6 +133,11 @@ private:
         bool outputFailed = false;
         // The row an "async_paste" paste keeps in the paste-result queue.
         std::optional<quint64> requestId;
+        // An "async_paste" paste: a newer paste leaves its stream running.
+        bool queued = false;
+        // Ends the paste's transfer: an open stream would hold one of the few connections the
+        // network layer keeps per host until the backend closes it.
+        std::stop_source stop;
     };
     // A capture with its PNG (none when it could not be encoded).
     struct WindowCapture {
@@ -171,6 +178,9 @@ private:
     void handleEarlyFailure(const QString& error, const QElapsedTimer& startTime, const QString& mode,
                             const std::optional<QString>& hintJson);
     void cleanUpPasteUI(quint64 generation);
+    // A newer paste takes over from the direct streams; a cancel ends every stream.
+    void stopDirectStreams();
+    void stopAllStreams();
 
     // Keys go on while no click came since `clicks` and the paste's window is in front.
     KeyGuard keysMayGo(std::shared_ptr<PasteRun> run, quint64 clicks);
@@ -199,6 +209,8 @@ private:
     std::optional<InputMonitor::Token> m_clickMonitor;
     bool m_taskCancelled = false;
     std::optional<QUuid> m_activeStreamId;
+    // The pastes under way, whose streams a cancel or a newer paste ends.
+    QList<std::shared_ptr<PasteRun>> m_runs;
     // Counts the pastes started; a paste's clean-up acts only while it is the newest.
     quint64 m_generation = 0;
     // Counts the clicks that cancelled: a chunk being typed stops at the next key after one.

@@ -154,6 +154,27 @@ TEST_F(APIClientStreamsTest, ABrokenTransferFailsAfterTheChunksBeforeIt)
     EXPECT_TRUE(reachability.marks.isEmpty());
 }
 
+TEST_F(APIClientStreamsTest, ABodyShorterThanItsContentLengthFailsAsAClosedConnection)
+{
+    const QByteArray body = "data: {\"a\":1}\ndata: {\"b\":2}\n";
+    struct Case {
+        const char* name;
+        Response response;
+        QString outcome;
+    };
+    Response shortBody = Response::text(200, body);
+    shortBody.closeAfter = 14;
+    Response complete = Response::text(200, body);
+    const Case cases[] = {
+        {"shorter than its Content-Length", shortBody, "{\"a\":1} RemoteHostClosedError"},
+        {"chunked and whole", Response{200, {}, {}, chunks({body}, 0ms)}, "{\"a\":1} {\"b\":2}"},
+        {"as long as its Content-Length", complete, "{\"a\":1} {\"b\":2}"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stream(c.response), c.outcome) << c.name;
+    }
+}
+
 TEST_F(APIClientStreamsTest, DropsAnOverlongLineWithAnErrorAndGoesOn)
 {
     const QByteArray overlong(16 * 1024 * 1024 + 1, 'x');

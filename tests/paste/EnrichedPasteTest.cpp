@@ -299,22 +299,52 @@ TEST_F(EnrichedPasteTest, FailuresEndWithTheToastAndKeepWhatWasTyped)
         bool targets;
     };
     const Case cases[] = {
-        {"no front application", [this] { windowSystem.focused.reset(); windowSystem.frontmost.reset(); }, {}, false, false},
+        {"no front application",
+         [this] {
+             windowSystem.focused.reset();
+             windowSystem.frontmost.reset();
+         },
+         {},
+         false,
+         false},
         {"no way to send keys", [this] { keyboard.available = false; }, {}, false, false},
         {"no capture", [this] { screenCapture.fail = true; }, {}, false, true},
         {"stream broken mid-way",
-         [this] { answer({{line(R"({"text":"ab"})")}, {R"(data: {"text":"c)", std::chrono::milliseconds(50)}}, 2); },
-         {"a", "b"}, true, true},
-        {"status 500", [this] { services.bed.backend.on("POST", kPredictRoute, Response::json(500, "{}")); }, {}, true,
+         [this] {
+             answer({{line(R"({"text":"ab"})")}, {R"(data: {"text":"c)", std::chrono::milliseconds(50)}}, 2);
+         },
+         {"a", "b"},
+         true,
+         true},
+        {"body shorter than its Content-Length",
+         [this] {
+             Response cut = Response::text(200, line(R"({"text":"ab"})") + line(R"({"text":"c"})"));
+             cut.closeAfter = int(line(R"({"text":"ab"})").size());
+             services.bed.backend.on("POST", kPredictRoute, cut);
+         },
+         {"a", "b"},
+         true,
+         true},
+        {"status 500",
+         [this] { services.bed.backend.on("POST", kPredictRoute, Response::json(500, "{}")); },
+         {},
+         true,
          true},
         {"keys refused (a modifier stays held)",
          [this] {
              keyboard.modifiersHeld = true;
              answer({{line(R"({"text":"ab"})")}, {line(R"({"text":"cd"})")}});
          },
-         {}, true, true},
+         {},
+         true,
+         true},
         {"an image that is no image",
-         [this] { answer({{line(R"({"image":"not base64!"})")}, {line(R"({"text":"x"})")}}); }, {}, true, true},
+         [this] {
+             answer({{line(R"({"image":"not base64!"})")}, {line(R"({"text":"x"})")}});
+         },
+         {},
+         true,
+         true},
     };
     for (const Case& c : cases) {
         resetDesktop();
@@ -392,13 +422,13 @@ TEST_F(EnrichedPasteTest, TypingStopsAtTheNextKeyWhenTheUserClicksOrTheFocusMove
     }
 }
 
-TEST_F(EnrichedPasteTest, ASecondPasteDropsTheFirstStreamAndKeepsItsOwnClickWatch)
+TEST_F(EnrichedPasteTest, ASecondPasteEndsTheFirstDirectStreamAndKeepsItsOwnClickWatch)
 {
     int requests = 0;
     services.bed.backend.on("POST", kPredictRoute, [&requests](const FakeBackend::Request&) {
         Response response;
         if (++requests == 1) {
-            response.chunks = {{line(R"({"text":"a"})")}, {line(R"({"text":"A"})"), std::chrono::milliseconds(600)}};
+            response.chunks = {{line(R"({"text":"a"})")}, {line(R"({"text":"A"})"), std::chrono::seconds(30)}};
         } else {
             response.chunks = {{line(R"({"text":"b"})"), std::chrono::milliseconds(1000)}};
         }
@@ -413,11 +443,13 @@ TEST_F(EnrichedPasteTest, ASecondPasteDropsTheFirstStreamAndKeepsItsOwnClickWatc
         }
     };
     QCoro::Task<> first = engine->performEnrichedPaste(std::nullopt, QStringLiteral("basic"), std::nullopt, std::nullopt);
-    ASSERT_FALSE(runTask(std::move(first)).error);
+    ASSERT_FALSE(runTask(std::move(first)).error) << "the first stream ended at once, not after its 30 s pause";
     QCoreApplication::processEvents();
     ASSERT_TRUE(second);
 
-    EXPECT_FALSE(log.linesContaining(QStringLiteral("🚫 Ignoring chunk from inactive stream")).isEmpty());
+    EXPECT_EQ(
+        log.linesContaining(QStringLiteral("⏹️ Paste operation cancelled during/after stream handling.")).size(),
+        1);
     EXPECT_TRUE(engine->clickMonitor()) << "the first paste's clean-up leaves the second armed";
     EXPECT_EQ(inputMonitor.monitorCount(), 1);
     EXPECT_TRUE(overlay.isVisible());
@@ -426,13 +458,54 @@ TEST_F(EnrichedPasteTest, ASecondPasteDropsTheFirstStreamAndKeepsItsOwnClickWatc
     ASSERT_FALSE(runTask(std::move(*second)).error);
     QCoreApplication::processEvents();
     EXPECT_EQ(keysDown(), QStringList({"a"}));
+    EXPECT_EQ(services.toasts.toasts(), Toasts({{kClickToast, ToastKind::info, 5}})) << "no paste failed";
     const QList<QJsonObject> pastes = events(QStringLiteral("enriched_paste"), 2);
-    ASSERT_EQ(pastes.size(), 2);
-    EXPECT_TRUE(pastes.at(0).value(QStringLiteral("success")).toBool()) << "a superseded paste still succeeds";
-    EXPECT_EQ(pastes.at(1).value(QStringLiteral("hint")).toString(), QStringLiteral("second"))
+    ASSERT_EQ(pastes.size(), 1) << "a superseded paste ends as cancelled, with no outcome of its own";
+    EXPECT_EQ(pastes.at(0).value(QStringLiteral("hint")).toString(), QStringLiteral("second"))
         << "the click cancels with the second paste's hint";
-    EXPECT_TRUE(pastes.at(1).value(QStringLiteral("cancelled")).toBool());
+    EXPECT_TRUE(pastes.at(0).value(QStringLiteral("cancelled")).toBool());
     EXPECT_FALSE(overlay.isVisible());
+}
+
+TEST_F(EnrichedPasteTest, ANewerPasteLeavesAQueuedPastesStreamRunning)
+{
+    answer({{line(R"({"mode":"async_paste","text_paste":"later"})"), std::chrono::milliseconds(500)}});
+    QCoro::Task<> queued =
+        engine->performEnrichedPaste(std::nullopt, QStringLiteral("async_paste"), std::nullopt, std::nullopt);
+    ASSERT_TRUE(BackendTestBed::waitUntil([this] { return predictions().size() == 1; }));
+    answer({{line(R"({"text":"x"})")}});
+    paste();
+    ASSERT_FALSE(runTask(std::move(queued)).error);
+
+    EXPECT_EQ(queuedRows(), QStringList({"org.example.Writer_Draft: later"}));
+    EXPECT_EQ(keysDown(), QStringList({"x"}));
+    EXPECT_EQ(events(QStringLiteral("paste_complete"), 2).size(), 2);
+}
+
+TEST_F(EnrichedPasteTest, CancelledPastesEndTheirStreamsSoTheNextRequestLeavesAtOnce)
+{
+    // A keep-alive comment every 200 ms for a minute, never a chunk: only our side can end it.
+    // The network layer keeps six connections per host, so held streams soon stop every request.
+    answer(QList<FakeBackend::Chunk>(300, {": keep-alive\n", std::chrono::milliseconds(200)}));
+    std::vector<QCoro::Task<>> cancelled;
+    for (qsizetype i = 1; i <= 8; ++i) {
+        cancelled.push_back(
+            engine->performEnrichedPaste(std::nullopt, QStringLiteral("basic"), std::nullopt, std::nullopt));
+        ASSERT_TRUE(BackendTestBed::waitUntil([&] { return predictions().size() == i; }))
+            << "paste " << i << " never reached the backend";
+        inputMonitor.click();
+    }
+    for (QCoro::Task<>& task : cancelled) {
+        ASSERT_FALSE(runTask(std::move(task)).error);
+    }
+    EXPECT_TRUE(services.bed.backend.waitForNoConnections(std::chrono::seconds(2)));
+
+    answer({{line(R"({"text":"x"})")}});
+    paste();
+    EXPECT_EQ(predictions().size(), 9);
+    EXPECT_EQ(keysDown(), QStringList({"x"}));
+    EXPECT_EQ(services.toasts.toasts(), Toasts(8, {kClickToast, ToastKind::info, 5})) << "no cancel ends as a failure";
+    EXPECT_EQ(events(QStringLiteral("paste_complete")).size(), 1);
 }
 
 TEST_F(EnrichedPasteTest, OnlyAnAllowListedDeviceSendsItsClipboardAndItsTextIsNeverLogged)
