@@ -1,5 +1,6 @@
 #include "popup/HintPopupViewModel.h"
 
+#include "popup/BannerText.h"
 #include "popup/ContextSelection.h"
 #include "popup/HintHistory.h"
 #include "popup/HintJson.h"
@@ -144,14 +145,29 @@ void HintPopupViewModel::setOriginatingAppWindowTitle(const std::optional<QStrin
     publish(m_originatingAppWindowTitle, title, &HintPopupViewModel::originatingAppWindowTitleChanged);
 }
 
-void HintPopupViewModel::setErrorMessage(const std::optional<QString>& markdown)
+void HintPopupViewModel::setErrorMessage(const std::optional<QString>& message)
 {
-    publish(m_errorMessage, markdown, &HintPopupViewModel::errorMessageChanged);
+    publish(m_errorMessage, bannerText(message), &HintPopupViewModel::errorMessageChanged);
 }
 
-void HintPopupViewModel::setWarningMessage(const std::optional<QString>& markdown)
+void HintPopupViewModel::setWarningMessage(const std::optional<QString>& message)
 {
-    publish(m_warningMessage, markdown, &HintPopupViewModel::warningMessageChanged);
+    publish(m_warningMessage, bannerText(message), &HintPopupViewModel::warningMessageChanged);
+}
+
+std::optional<QString> HintPopupViewModel::bannerText(const std::optional<QString>& message)
+{
+    if (!message) {
+        return std::nullopt;
+    }
+    const QString shown = BannerText::shown(*message);
+    if (shown.size() < message->size()) {
+        QLOG(m_logger, LogLevel::info, "bannerText",
+             QStringLiteral("Banner shows the first %1 of %2 characters of its message")
+                 .arg(BannerText::maximumLength)
+                 .arg(message->size()));
+    }
+    return shown;
 }
 
 void HintPopupViewModel::setSelectedMagicPasteModel(const std::optional<LLMModel>& model)

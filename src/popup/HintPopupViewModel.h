@@ -22,16 +22,14 @@
 #include <optional>
 #include <stop_token>
 
-
-
 // The state behind the hint popup: the input, the chat turns of the thread, the mode, whether
 // answers are previewed before they are pasted, the application the popup serves, the context
 // picked for the next request and the popup's layout flags. One instance lives as long as the
 // process; the views bind to its properties, each of which announces its changes. Main thread
 // only.
 //
-// The banners (`errorMessage`, `warningMessage`) hold Markdown; the views render it without raw
-// HTML.
+// The banners (`errorMessage`, `warningMessage`) hold plain text, cut to what a banner shows (see
+// BannerText); the views never read it as markup.
 class HintPopupViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString hintInput READ hintInput WRITE setHintInput NOTIFY hintInputChanged)
@@ -127,8 +125,8 @@ public:
     void setShowSpells(bool show);
     void setWebSearchEnabled(bool enabled);
     void setOriginatingAppWindowTitle(const std::optional<QString>& title);
-    void setErrorMessage(const std::optional<QString>& markdown);
-    void setWarningMessage(const std::optional<QString>& markdown);
+    void setErrorMessage(const std::optional<QString>& message);
+    void setWarningMessage(const std::optional<QString>& message);
     void setSelectedMagicPasteModel(const std::optional<LLMModel>& model);
     void setCurrentAgentRequestId(const std::optional<QString>& requestId);
     void setAgentStreamTask(std::optional<std::stop_source> task);
@@ -224,6 +222,8 @@ private:
         return true;
     }
     void setSelection(const std::optional<QString>& text);
+    // What a banner keeps of a message; a cut is logged.
+    std::optional<QString> bannerText(const std::optional<QString>& message);
     void setOriginatingAppInfo(const PopupAppInfo& app);
     void cancelAgentStreamTask();
     // The newest turn stopped streaming with `separator` and the stop note after its answer.

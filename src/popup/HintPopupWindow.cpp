@@ -95,8 +95,8 @@ HintPopupWindow::HintPopupWindow(HintPopupViewModel& viewModel, std::function<vo
                                        });
     outer->addWidget(m_history, 1);
 
-    m_errorBanner = new PopupBanner(kRed, m_services.workspace, m_services.resources, m_services.logger);
-    m_warningBanner = new PopupBanner(kYellow, m_services.workspace, m_services.resources, m_services.logger);
+    m_errorBanner = new PopupBanner(kRed, m_services.resources);
+    m_warningBanner = new PopupBanner(kYellow, m_services.resources);
     for (PopupBanner* banner : {m_errorBanner, m_warningBanner}) {
         auto* padded = new QHBoxLayout;
         padded->setContentsMargins(8, 0, 8, 0);

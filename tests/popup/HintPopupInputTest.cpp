@@ -1,6 +1,7 @@
-#include "popup/PopupBanner.h"
 #include "popup/PopupInputTexts.h"
 #include "popup/SendButtonState.h"
+
+#include <QList>
 
 #include <gtest/gtest.h>
 
@@ -76,17 +77,6 @@ TEST(HintPopupInputTest, SelectionPillCountsThePiecesBetweenLineFeeds)
                                               std::pair{"a\n\nb", "Selected Text: 3 lines"}}) {
         EXPECT_EQ(PopupInputTexts::selectionPill(QString::fromUtf8(selection)), QString::fromUtf8(expected));
     }
-}
-
-TEST(HintPopupInputTest, BannerMarkdownKeepsRawHtmlAsTextLoadsNoImageAndKeepsLinks)
-{
-    const QString html = PopupBanner::messageHtml(
-        QStringLiteral("**Failed** <b onclick=\"x\">raw</b> ![pic](http://example.com/p.png) [help](https://example.com/h)"));
-    EXPECT_TRUE(html.contains(QStringLiteral("&lt;b onclick")));
-    EXPECT_FALSE(html.contains(QStringLiteral("<img")));
-    EXPECT_FALSE(html.contains(QStringLiteral("example.com/p.png")));
-    EXPECT_TRUE(html.contains(QStringLiteral("href=\"https://example.com/h\"")));
-    EXPECT_TRUE(html.contains(QStringLiteral("font-weight")));
 }
 
 } // namespace

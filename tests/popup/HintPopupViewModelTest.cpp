@@ -166,6 +166,38 @@ TEST_F(HintPopupViewModelTest, SwitchingModesClearsTheBannersAndRecomputesThePre
     EXPECT_FALSE(model.isPreviewEnabled()) << "the stored choice";
 }
 
+TEST_F(HintPopupViewModelTest, ABannerKeepsAFewHundredCharactersOfItsMessageAsWrittenAndLogsTheCut)
+{
+    const QString huge = QStringLiteral("Agent error: ") + QString(5 * 1024 * 1024, u'x');
+    const QString emoji = QStringLiteral("😀");
+    const QString markup = QStringLiteral("<b>**bold**</b> [link](https://example.com)");
+    struct Case {
+        const char* label;
+        QString message;
+        QString shown;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a short message, markup and all", markup, markup, false},
+        {"exactly the limit", QString(300, u'y'), QString(300, u'y'), false},
+        {"5 MB", huge, huge.left(300) + QStringLiteral("…"), true},
+        {"never half a character", QString(299, u'y') + emoji + QStringLiteral("tail"),
+         QString(299, u'y') + QStringLiteral("…"), true},
+    };
+    for (const Case& c : cases) {
+        model.setErrorMessage(c.message);
+        model.setWarningMessage(c.message);
+        EXPECT_EQ(model.errorMessage(), c.shown) << c.label;
+        EXPECT_EQ(model.warningMessage(), c.shown) << c.label;
+        EXPECT_EQ(
+            bed.spells.bed.log
+                .linesContaining(QStringLiteral("Banner shows the first 300 of %1 characters").arg(c.message.size()))
+                .size(),
+            c.cut ? 2 : 0)
+            << c.label;
+    }
+}
+
 TEST_F(HintPopupViewModelTest, TurningThePreviewOffEmptiesAThreadOnTheNextTurnOfTheEventLoop)
 {
     model.setIsPreviewEnabled(true);

@@ -111,10 +111,10 @@ TEST_F(HintPopupWindowTest, SendRunsTheEnterActionAndStopReplacesItWhileAnAnswer
 
 TEST_F(HintPopupWindowTest, BannersShowTheirMessagesErrorAboveWarningAndGoWithThem)
 {
-    model.setErrorMessage(QStringLiteral("**Error:** it failed"));
+    model.setErrorMessage(QStringLiteral("**Error:** <b>it</b> failed"));
     model.setWarningMessage(QStringLiteral("careful"));
     EXPECT_FALSE(window().errorBanner()->isHidden());
-    EXPECT_EQ(window().errorBanner()->text(), QStringLiteral("Error: it failed"));
+    EXPECT_EQ(window().errorBanner()->text(), QStringLiteral("**Error:** <b>it</b> failed")) << "shown as written";
     EXPECT_FALSE(window().warningBanner()->isHidden());
     window().resize(400, 500);
     window().show();

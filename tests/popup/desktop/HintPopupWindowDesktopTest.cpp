@@ -15,11 +15,12 @@
 #include "popup/CustomTextField.h"
 #include "popup/FooterMenuButton.h"
 #include "popup/FooterSectionView.h"
-#include "popup/HintTitleBarAccessoryView.h"
+#include "popup/HTMLStringView.h"
 #include "popup/HintPopupViewModel.h"
 #include "popup/HintPopupWindow.h"
-#include "popup/HTMLStringView.h"
+#include "popup/HintTitleBarAccessoryView.h"
 #include "popup/HistorySectionView.h"
+#include "popup/PopupBanner.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -191,12 +192,32 @@ TEST_F(HintPopupWindowDesktopTest, AnErrorBannerStandsAboveTheInput)
 {
     model.switchToMode(HintPopupViewModel::agentMode);
     model.updateInitialSelection(QStringLiteral("Quarterly numbers\nRevenue\t120"));
-    model.setErrorMessage(QStringLiteral("**Error:** The agent could not be reached. Please try again."));
+    model.setErrorMessage(QStringLiteral("Error: The agent could not be reached. Please try again."));
     model.setWarningMessage(QStringLiteral("The window changed since the last answer."));
     showWindow();
     ASSERT_TRUE(waitUntil([&] { return window.historySection()->htmlView() != nullptr; }));
     ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('Revenue') >= 0")));
     screenshot("error-banner");
+}
+
+// Laid out whole, 5 MB of error kept the popup busy for over half a minute.
+TEST_F(HintPopupWindowDesktopTest, AHugeAgentErrorShowsAsAShortBannerInThePopupsWidth)
+{
+    model.switchToMode(HintPopupViewModel::agentMode);
+    showWindow();
+    const int width = window.width();
+    QString trace = QStringLiteral("Agent error: <b>Traceback</b> (most recent call last): ");
+    while (trace.size() < 5 * 1024 * 1024) {
+        trace += QStringLiteral("File \"agent/tools.py\", line 42, in run_tool **retry** ");
+    }
+    model.setErrorMessage(trace);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(window.errorBanner()->isVisible());
+    EXPECT_EQ(window.errorBanner()->text(), trace.left(300) + QStringLiteral("…"));
+    EXPECT_EQ(window.width(), width);
+    EXPECT_LT(window.errorBanner()->height(), window.height() / 3);
+    screenshot("huge-error-banner");
 }
 
 TEST_F(HintPopupWindowDesktopTest, AnAgentSuggestionPastesFromItsButton)
