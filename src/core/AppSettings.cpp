@@ -57,7 +57,8 @@ AppSettings::AppSettings(const QProcessEnvironment& environment)
 
     m_updateFeedURL = serviceUrl(environment, QStringLiteral("UPDATE_FEED_URL"),
                                  QStringLiteral("https://quorbelle.app/updates/linux/appcast.xml"));
-    m_updatePublicKey = value(environment, QStringLiteral("UPDATE_PUBLIC_KEY"), QString());
+    m_updatePublicKey =
+        value(environment, QStringLiteral("UPDATE_PUBLIC_KEY"), QStringLiteral(QUORBELLE_UPDATE_PUBLIC_KEY));
     m_releaseNotesURL = QUrl(value(environment, QStringLiteral("RELEASE_NOTES_URL"),
                                    QStringLiteral("https://docs.quorbelle.app/user-notes/v1.16")));
 

@@ -37,7 +37,8 @@ public:
     QUrl discordInviteURL() const { return m_discordInviteURL; }
     // The signed update feed; empty when none is configured or it is not allowed.
     QUrl updateFeedURL() const { return m_updateFeedURL; }
-    // The Ed25519 key that update archives are signed with, base64; empty: nothing is installed.
+    // The Ed25519 key that update archives are signed with, base64: the build's, unless the
+    // environment names another (or none). Empty: updates are installed by hand.
     QString updatePublicKey() const { return m_updatePublicKey; }
     // The notes of the release whose what's-new notice the app shows.
     QUrl releaseNotesURL() const { return m_releaseNotesURL; }

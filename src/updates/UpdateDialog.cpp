@@ -49,8 +49,10 @@ UpdateDialog::UpdateDialog(const UpdateUserDriver::Offer& offer, Workspace& work
     // Versions come from the feed: shown as text, never as markup.
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
-    m_message->setText(QStringLiteral("Quorbelle %1 is now available—you have %2. Would you like to install it now?")
-                           .arg(offer.item.displayVersion, offer.currentVersion));
+    const bool canInstall = offer.installBlockedReason.isEmpty();
+    const QString available = QStringLiteral("Quorbelle %1 is now available—you have %2.")
+                                  .arg(offer.item.displayVersion, offer.currentVersion);
+    m_message->setText(canInstall ? available + QStringLiteral(" Would you like to install it now?") : available);
 
     auto* notesHeading = new QLabel(QStringLiteral("Release Notes:"), this);
     QFont notesFont = notesHeading->font();
@@ -66,9 +68,10 @@ UpdateDialog::UpdateDialog(const UpdateUserDriver::Offer& offer, Workspace& work
     m_reason->setTextFormat(Qt::PlainText);
     m_reason->setWordWrap(true);
     m_reason->setText(offer.installBlockedReason);
-    m_reason->setVisible(!offer.installBlockedReason.isEmpty());
-    m_install->setEnabled(offer.installBlockedReason.isEmpty());
-    (m_install->isEnabled() ? m_install : m_later)->setDefault(true);
+    m_reason->setVisible(!canInstall);
+    // An Install Now that could only fail is not offered at all.
+    m_install->setVisible(canInstall);
+    (canInstall ? m_install : m_later)->setDefault(true);
 
     connect(m_skip, &QPushButton::clicked, this, [this] { answer(UpdateUserDriver::skipThisVersion); });
     connect(m_later, &QPushButton::clicked, this, [this] { answer(UpdateUserDriver::remindLater); });

@@ -10,8 +10,8 @@ class QPushButton;
 class Workspace;
 
 // The offer of a newer version: what it is, its release notes and the three answers. Closing the
-// window counts as "Remind Me Later". Without the means to install (see the offer's reason),
-// Install Now is disabled and the reason is shown.
+// window counts as "Remind Me Later". Without the means to install (see the offer's reason), the
+// reason takes the place of the question and Install Now is not offered.
 class UpdateDialog : public QDialog {
     Q_OBJECT
 public:

@@ -7,11 +7,14 @@
 #include "fakes/ScriptedUpdateUserDriver.h"
 #include "platform/linux/FeedSoftwareUpdater.h"
 #include "platform/linux/UpdateSchedule.h"
+#include "platform/linux/UpdateTransfer.h"
 #include "updates/SoftwareUpdateManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimeZone>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -196,7 +199,11 @@ TEST(FeedSoftwareUpdaterTest, AnythingWrongLeavesTheInstallationAsItWas)
     const UpdateRelease otherKey;
     const QUrl remoteHttp(QStringLiteral("http://updates.example.com/q-1.17.tar.gz"));
     const QByteArray notAnArchive = QByteArrayLiteral("not a gzip stream at all");
-    const QByteArray noBinary = UpdateRelease::archive({{QStringLiteral(".quorbelle-installation"), QByteArray()}});
+    const QByteArray noBinary = UpdateRelease::archive({{QStringLiteral(".quorbelle-installation"), "1.17.0"}});
+    const QByteArray olderRelease = UpdateRelease::archive(UpdateRelease::applicationFiles("1.16.0"));
+    UpdateRelease::Files unversioned = UpdateRelease::applicationFiles("1.17.0");
+    unversioned.insert(QStringLiteral(".quorbelle-installation"), QByteArray());
+    const QByteArray emptyMarker = UpdateRelease::archive(unversioned);
 
     const struct {
         const char* name;
@@ -204,6 +211,9 @@ TEST(FeedSoftwareUpdaterTest, AnythingWrongLeavesTheInstallationAsItWas)
         Ending ending;
         // Whether the archive is requested at all.
         bool archiveRequested;
+        // What the user is told, when it matters.
+        std::optional<UpdateTransfer::Code> told = std::nullopt;
+        const char* toldWords = "";
     } cases[] = {
         {"one byte changed",
          [](UpdaterBed& u) {
@@ -218,9 +228,23 @@ TEST(FeedSoftwareUpdaterTest, AnythingWrongLeavesTheInstallationAsItWas)
         {"announced one byte longer",
          [](UpdaterBed& u) { u.serve(u.newArchive, u.newArchive.size() + 1, u.release.sign(u.newArchive)); },
          Ending::downloadFailed, true},
-        {"announced one byte shorter",
+        {"announced one byte shorter: the body is cut off",
          [](UpdaterBed& u) { u.serve(u.newArchive, u.newArchive.size() - 1, u.release.sign(u.newArchive)); },
-         Ending::downloadFailed, true},
+         Ending::downloadFailed, true, UpdateTransfer::tooLong},
+        {"announced larger than any update may be",
+         [](UpdaterBed& u) {
+             u.serve(u.newArchive, FeedSoftwareUpdater::archiveSizeLimit + 1, u.release.sign(u.newArchive));
+         },
+         Ending::downloadFailed, false, UpdateTransfer::tooLong, "The update is too large"},
+        {"not enough free space beside the installation",
+         [](UpdaterBed& u) {
+             u.serveGoodRelease();
+             u.hooks.bytesAvailable = [&u](const QString& folder) {
+                 return folder == u.parent ? u.newArchive.size() * 2 : qint64(1) << 40;
+             };
+         },
+         Ending::downloadFailed, false, UpdateTransfer::notEnoughSpace,
+         "There is not enough free disk space for the update"},
         {"archive over http to another host",
          [&](UpdaterBed& u) { u.serve(u.newArchive, u.newArchive.size(), u.release.sign(u.newArchive), remoteHttp); },
          Ending::downloadFailed, false},
@@ -234,8 +258,8 @@ TEST(FeedSoftwareUpdaterTest, AnythingWrongLeavesTheInstallationAsItWas)
          [](UpdaterBed& u) { u.bed.backend.on("GET", "/appcast.xml", Response::text(200, "{\"items\": []}")); },
          Ending::aborted, false},
         {"feed answers HTTP 500",
-         [](UpdaterBed& u) { u.bed.backend.on("GET", "/appcast.xml", Response::text(500, "oops")); },
-         Ending::aborted, false},
+         [](UpdaterBed& u) { u.bed.backend.on("GET", "/appcast.xml", Response::text(500, "oops")); }, Ending::aborted,
+         false},
         {"feed without items",
          [](UpdaterBed& u) { u.bed.backend.on("GET", "/appcast.xml", Response::text(200, UpdateRelease::feed({}))); },
          Ending::noUpdate, false},
@@ -258,6 +282,12 @@ TEST(FeedSoftwareUpdaterTest, AnythingWrongLeavesTheInstallationAsItWas)
          Ending::aborted, true},
         {"signed archive without the binary",
          [&](UpdaterBed& u) { u.serve(noBinary, noBinary.size(), u.release.sign(noBinary)); }, Ending::aborted, true},
+        {"signed older archive offered as the newer version",
+         [&](UpdaterBed& u) { u.serve(olderRelease, olderRelease.size(), u.release.sign(olderRelease)); },
+         Ending::aborted, true, UpdateTransfer::wrongVersion},
+        {"signed archive whose marker names no version",
+         [&](UpdaterBed& u) { u.serve(emptyMarker, emptyMarker.size(), u.release.sign(emptyMarker)); }, Ending::aborted,
+         true, UpdateTransfer::wrongVersion},
         {"running from a build folder",
          [](UpdaterBed& u) {
              u.serveGoodRelease();
@@ -286,6 +316,11 @@ TEST(FeedSoftwareUpdaterTest, AnythingWrongLeavesTheInstallationAsItWas)
         // Only a verified archive is ever unpacked.
         EXPECT_EQ(u.bed.log.linesContaining(QStringLiteral("📦 Installing update")).size(),
                   c.ending == Ending::aborted && c.archiveRequested ? 1 : 0);
+        if (c.told) {
+            const UpdateError told = u.driver.errors.value(0);
+            EXPECT_EQ(told.code, *c.told) << told.text().toStdString();
+            EXPECT_TRUE(told.localizedDescription.startsWith(QString::fromUtf8(c.toldWords)));
+        }
         switch (c.ending) {
         case Ending::noUpdate:
             EXPECT_EQ(u.driver.upToDateVersions, QStringList{current});
@@ -303,6 +338,100 @@ TEST(FeedSoftwareUpdaterTest, AnythingWrongLeavesTheInstallationAsItWas)
             break;
         }
     }
+}
+
+TEST(FeedSoftwareUpdaterTest, ASignedArchiveThatReachesBeyondItsFolderIsRefused)
+{
+    using Member = UpdateRelease::Member;
+    const QString outside = TestEnvironment::home() + QStringLiteral("/outside");
+    const struct {
+        const char* name;
+        QList<Member> members;
+        UpdateTransfer::Code told;
+    } cases[] = {
+        {"resources linked to a folder elsewhere",
+         {{QStringLiteral("resources"), '2', 0777, {}, outside}},
+         UpdateTransfer::unsafeMember},
+        {"a relative link out of the folder",
+         {{QStringLiteral("resources/data"), '2', 0777, {}, QStringLiteral("../../outside")}},
+         UpdateTransfer::unsafeMember},
+        {"a link out through another link",
+         {{QStringLiteral("a/b/up"), '2', 0777, {}, QStringLiteral("../..")},
+          {QStringLiteral("away"), '2', 0777, {}, QStringLiteral("a/b/up/..")}},
+         UpdateTransfer::unsafeMember},
+        {"a link to nothing",
+         {{QStringLiteral("resources/later"), '2', 0777, {}, QStringLiteral("a/b/up/../../nothing")}},
+         UpdateTransfer::unsafeMember},
+        {"a folder link with a file written through it",
+         {{QStringLiteral("through"), '2', 0777, {}, outside},
+          {QStringLiteral("through/planted"), '0', 0644, "planted", {}}},
+         UpdateTransfer::unpackFailed},
+        {"the marker is a link",
+         {{QStringLiteral(".quorbelle-installation"), '2', 0777, {}, QStringLiteral("resources/version.txt")}},
+         UpdateTransfer::incompleteArchive},
+        {"a character device", {{QStringLiteral("resources/null"), '3', 0666, {}, {}}}, UpdateTransfer::unsafeMember},
+        {"a FIFO", {{QStringLiteral("resources/pipe"), '6', 0644, {}, {}}}, UpdateTransfer::unsafeMember},
+        {"a set-user-ID program",
+         {{QStringLiteral("helper"), '0', 04755, "#!/bin/sh\n", {}}},
+         UpdateTransfer::unsafeMember},
+        {"a set-group-ID program",
+         {{QStringLiteral("helper"), '0', 02755, "#!/bin/sh\n", {}}},
+         UpdateTransfer::unsafeMember},
+        {"an absolute path",
+         {{outside + QStringLiteral("/planted"), '0', 0644, "planted", {}}},
+         UpdateTransfer::unsafeMember},
+        {"a path climbing out",
+         {{QStringLiteral("../planted"), '0', 0644, "planted", {}}},
+         UpdateTransfer::unsafeMember},
+        {"a hard link to a file elsewhere",
+         {{QStringLiteral("passwd"), '1', 0644, {}, QStringLiteral("/etc/passwd")}},
+         UpdateTransfer::unsafeMember},
+    };
+    // Without the marker and resources, which some cases replace.
+    UpdateRelease::Files files = UpdateRelease::applicationFiles("1.17.0", false);
+    files.remove(QStringLiteral("resources/version.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdaterBed u;
+        QDir(outside).removeRecursively();
+        QDir().mkpath(outside);
+        QList<Member> members = c.members;
+        const auto names = [&members](const QString& name) {
+            return std::any_of(members.begin(), members.end(), [&](const Member& m) { return m.name == name; });
+        };
+        if (!names(QStringLiteral(".quorbelle-installation"))) {
+            members.append({QStringLiteral(".quorbelle-installation"), '0', 0644, "1.17.0\n", {}});
+        }
+        if (!names(QStringLiteral("resources"))) {
+            members.append({QStringLiteral("resources/version.txt"), '0', 0644, "1.17.0", {}});
+        }
+        const QByteArray archive = UpdateRelease::craftedArchive(files, members);
+        ASSERT_FALSE(archive.isEmpty());
+        u.serve(archive, archive.size(), u.release.sign(archive));
+
+        u.check();
+
+        EXPECT_STREQ(endingName(u.ending()), endingName(Ending::aborted));
+        EXPECT_EQ(u.driver.errors.size(), 1);
+        const UpdateError told = u.driver.errors.value(0);
+        EXPECT_EQ(told.code, c.told) << told.text().toStdString();
+        EXPECT_EQ(UpdateRelease::readFolder(u.installation), u.oldFiles);
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(u.parent + QStringLiteral("/planted")));
+        EXPECT_EQ(u.stagingLeft(), QStringList());
+    }
+
+    // Links that stay inside the folder are part of a release like any file.
+    UpdaterBed u;
+    const QByteArray archive = UpdateRelease::craftedArchive(
+        UpdateRelease::applicationFiles("1.17.0"),
+        {{QStringLiteral("resources/current"), '2', 0777, {}, QStringLiteral("version.txt")},
+         {QStringLiteral("resources/top"), '2', 0777, {}, QStringLiteral("..")}});
+    u.serve(archive, archive.size(), u.release.sign(archive));
+    u.check();
+    EXPECT_STREQ(endingName(u.ending()), endingName(Ending::relaunched));
+    EXPECT_EQ(QFileInfo(u.installation + QStringLiteral("/resources/current")).symLinkTarget(),
+              u.installation + QStringLiteral("/resources/version.txt"));
 }
 
 TEST(FeedSoftwareUpdaterTest, ASkippedVersionIsOfferedAgainOnlyWhenTheUserAsks)

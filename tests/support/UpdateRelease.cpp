@@ -27,12 +27,12 @@ QByteArray UpdateRelease::sign(const QByteArray& data) const
     return signature;
 }
 
-UpdateRelease::Files UpdateRelease::applicationFiles(const QByteArray& tag, bool withMarker)
+UpdateRelease::Files UpdateRelease::applicationFiles(const QByteArray& version, bool withMarker)
 {
-    Files files{{QStringLiteral("quorbelle"), "#!/bin/sh\necho " + tag + "\n"},
-                {QStringLiteral("resources/version.txt"), tag}};
+    Files files{{QStringLiteral("quorbelle"), "#!/bin/sh\necho " + version + "\n"},
+                {QStringLiteral("resources/version.txt"), version}};
     if (withMarker) {
-        files.insert(QStringLiteral(".quorbelle-installation"), QByteArray());
+        files.insert(QStringLiteral(".quorbelle-installation"), version + "\n");
     }
     return files;
 }
@@ -81,6 +81,69 @@ QByteArray UpdateRelease::archive(const Files& files)
     }
     QFile in(out);
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+namespace {
+
+void putField(QByteArray& header, int offset, int size, const QByteArray& value)
+{
+    header.replace(offset, qMin<qsizetype>(value.size(), size), value.left(size));
+}
+
+void putNumber(QByteArray& header, int offset, int size, qint64 value)
+{
+    putField(header, offset, size, QByteArray::number(value, 8).rightJustified(size - 1, '0'));
+}
+
+QByteArray tarMember(const UpdateRelease::Member& member)
+{
+    QByteArray header(512, '\0');
+    putField(header, 0, 100, member.name.toUtf8());
+    putNumber(header, 100, 8, member.mode);
+    putNumber(header, 108, 8, 0);
+    putNumber(header, 116, 8, 0);
+    putNumber(header, 124, 12, member.data.size());
+    putNumber(header, 136, 12, 1765800000);
+    header[156] = member.type;
+    putField(header, 157, 100, member.linkTarget.toUtf8());
+    putField(header, 257, 8,
+             QByteArray("ustar\0"
+                        "00",
+                        8));
+    putNumber(header, 329, 8, 1);
+    putNumber(header, 337, 8, 3);
+    // The checksum is taken with its own field as spaces.
+    header.replace(148, 8, QByteArray(8, ' '));
+    int sum = 0;
+    for (const char byte : header) {
+        sum += uchar(byte);
+    }
+    putField(header, 148, 8, QByteArray::number(sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2));
+    QByteArray data = member.data;
+    data.append(QByteArray((512 - data.size() % 512) % 512, '\0'));
+    return header + data;
+}
+
+} // namespace
+
+QByteArray UpdateRelease::craftedArchive(const Files& files, const QList<Member>& more)
+{
+    QByteArray tar;
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        tar += tarMember({file.key(), '0', file.key() == QLatin1String("quorbelle") ? 0755 : 0644, file.value(), {}});
+    }
+    for (const Member& member : more) {
+        tar += tarMember(member);
+    }
+    tar += QByteArray(1024, '\0');
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c"), QStringLiteral("-n")});
+    gzip.write(tar);
+    gzip.closeWriteChannel();
+    if (!gzip.waitForFinished(30000) || gzip.exitCode() != 0) {
+        return {};
+    }
+    return gzip.readAllStandardOutput();
 }
 
 QByteArray UpdateRelease::feed(const QList<Item>& items)

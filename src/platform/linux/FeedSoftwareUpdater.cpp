@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -226,8 +227,14 @@ QCoro::Task<> FeedSoftwareUpdater::downloadAndInstall(UpdateItem item)
         co_return;
     }
     const QString installation = *m_settings.installation;
+    const QString besideInstallation = QFileInfo(installation).absolutePath();
+    if (const std::optional<UpdateError> refused = refusedDownload(item, besideInstallation)) {
+        m_updaterDelegate.failedToDownloadUpdate(item, *refused);
+        showError(*refused);
+        co_return;
+    }
     // Beside the installation, so the finished folder moves into place without copying.
-    QTemporaryDir staging(QFileInfo(installation).absolutePath() + QStringLiteral("/.quorbelle-update-XXXXXX"));
+    QTemporaryDir staging(besideInstallation + QStringLiteral("/.quorbelle-update-XXXXXX"));
     if (!staging.isValid()) {
         const UpdateError error = UpdateTransfer::error(
             UpdateTransfer::stagingFailed, QStringLiteral("Could not make a folder beside ") + installation + QStringLiteral(": ") + staging.errorString());
@@ -262,7 +269,7 @@ QCoro::Task<> FeedSoftwareUpdater::downloadAndInstall(UpdateItem item)
     m_updaterDelegate.didDownloadUpdate(item);
 
     m_updaterDelegate.willInstallUpdate(item);
-    error = co_await UpdateInstaller::install(archivePath, staging.path(), installation);
+    error = co_await UpdateInstaller::install(archivePath, staging.path(), installation, item.version);
     if (!self) {
         co_return;
     }
@@ -281,6 +288,30 @@ QCoro::Task<> FeedSoftwareUpdater::downloadAndInstall(UpdateItem item)
         co_return;
     }
     m_hooks.quit();
+}
+
+std::optional<UpdateError> FeedSoftwareUpdater::refusedDownload(const UpdateItem& item, const QString& folder) const
+{
+    const QLocale locale;
+    const auto size = [&locale](qint64 bytes) {
+        return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    };
+    if (item.length > archiveSizeLimit) {
+        return UpdateTransfer::error(UpdateTransfer::tooLong,
+                                     QStringLiteral("The update is too large: the feed announces %1, and an update may "
+                                                    "have at most %2")
+                                         .arg(size(item.length), size(archiveSizeLimit)));
+    }
+    const qint64 needed = item.length * spaceNeededPerArchiveByte;
+    // Unknown free space (-1) is left to the download: a full disk then fails its write.
+    const qint64 available = m_hooks.bytesAvailable(folder);
+    if (available >= 0 && available < needed) {
+        return UpdateTransfer::error(UpdateTransfer::notEnoughSpace,
+                                     QStringLiteral("There is not enough free disk space for the update: it needs %1 "
+                                                    "in %2, and %3 are free")
+                                         .arg(size(needed), folder, size(available)));
+    }
+    return std::nullopt;
 }
 
 void FeedSoftwareUpdater::abortCheck(const UpdateError& error, bool tellUser)

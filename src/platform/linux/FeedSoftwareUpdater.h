@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QStorageInfo>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -19,7 +20,7 @@ class UserDefaults;
 struct FeedUpdaterSettings {
     // Empty: every check fails with "no feed configured".
     QUrl feedURL;
-    // The release key, base64; empty: updates are offered but never installed.
+    // The release key, base64; empty: updates are offered to be installed by hand.
     QString publicKey;
     QString currentVersion;
     // The installed application folder; none when this copy runs from a build folder.
@@ -35,6 +36,10 @@ struct FeedUpdaterHooks {
     std::function<bool(const QString& program, const QStringList& arguments)> relaunch;
     // Ends this process once the update's process runs.
     std::function<void()> quit;
+    // Free bytes on the file system that holds `folder`.
+    std::function<qint64(const QString& folder)> bytesAvailable = [](const QString& folder) {
+        return QStorageInfo(folder).bytesAvailable();
+    };
 };
 
 // The update engine of this platform: reads the signed feed over https on a daily schedule or on
@@ -48,8 +53,15 @@ public:
     static inline const QString skippedVersionKey = QStringLiteral("updateSkippedVersion");
     static inline const QString buildFolderReason =
         QStringLiteral("This copy runs from a build folder and cannot update itself.");
-    static inline const QString noKeyReason = QStringLiteral("No update signing key is configured.");
+    static inline const QString noKeyReason = QStringLiteral(
+        "This copy of Quorbelle installs updates by hand: download the new version and install it yourself.");
     static constexpr qint64 feedSizeLimit = 4 * 1024 * 1024;
+    // The feed's length is not signed: whatever it announces, no more than this is downloaded
+    // (several times a release archive).
+    static constexpr qint64 archiveSizeLimit = qint64(256) * 1024 * 1024;
+    // Free space a download needs beside the installation, in archive lengths: the archive and
+    // the folder it unpacks to.
+    static constexpr qint64 spaceNeededPerArchiveByte = 4;
 
     FeedSoftwareUpdater(SoftwareUpdaterDelegate& updaterDelegate, UpdateUserDriverDelegate& userDriverDelegate,
                         UpdateUserDriver& userDriver, Logger& logger, UserDefaults& defaults,
@@ -74,6 +86,8 @@ private:
     void offer(const UpdateItem& item, bool userInitiated);
     void answer(const UpdateItem& item, bool userInitiated, UpdateUserDriver::Choice choice);
     QCoro::Task<> downloadAndInstall(UpdateItem item);
+    // Why `item` is not downloaded into `folder`; none when it may be.
+    std::optional<UpdateError> refusedDownload(const UpdateItem& item, const QString& folder) const;
     void abortCheck(const UpdateError& error, bool tellUser);
     void showError(const UpdateError& error);
     void finishSession();

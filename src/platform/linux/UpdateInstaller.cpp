@@ -1,5 +1,7 @@
 #include "UpdateInstaller.h"
 
+#include "DottedVersion.h"
+#include "UpdateArchiveCheck.h"
 #include "UpdateTransfer.h"
 
 #include <QCoro/QCoroProcess>
@@ -15,7 +17,9 @@
 
 namespace {
 
-constexpr int unpackTimeoutMs = 120'000;
+constexpr int tarTimeoutMs = 120'000;
+// A version is a short line; anything longer is not one.
+constexpr qint64 maxMarkerLength = 64;
 
 UpdateError failure(UpdateTransfer::Code code, const QString& description)
 {
@@ -34,7 +38,7 @@ std::optional<QString> UpdateInstaller::findInstallation(const QString& executab
 }
 
 QCoro::Task<std::optional<UpdateError>> UpdateInstaller::install(QString archive, QString stagingFolder,
-                                                                  QString installation)
+                                                                 QString installation, QString version)
 {
     const QString unpacked = stagingFolder + QStringLiteral("/unpacked");
     if (!QDir().mkpath(unpacked)) {
@@ -45,29 +49,80 @@ QCoro::Task<std::optional<UpdateError>> UpdateInstaller::install(QString archive
     if (tar.isEmpty()) {
         co_return failure(UpdateTransfer::unpackFailed, QStringLiteral("tar is not installed"));
     }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    auto coProcess = qCoro(process);
-    QStringList arguments;
-    arguments << QStringLiteral("-x") << QStringLiteral("-z") << QStringLiteral("-f") << archive << QStringLiteral("-C")
-              << unpacked << QStringLiteral("--no-same-owner");
-    const bool started = co_await coProcess.start(tar, arguments);
-    const bool finished = started && co_await coProcess.waitForFinished(unpackTimeoutMs);
-    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-        co_return failure(UpdateTransfer::unpackFailed, QStringLiteral("Could not unpack the update: ") +
-                                                            QString::fromLocal8Bit(process.readAll()).trimmed());
+    // Modes and names are read as stored, before unpacking: unpacking drops set-user IDs and
+    // leading slashes without a word.
+    // GCC 12 mishandles temporaries inside a co_await expression: the arguments are named locals.
+    QStringList listArguments;
+    listArguments << QStringLiteral("-t") << QStringLiteral("-v") << QStringLiteral("-z")
+                  << QStringLiteral("--absolute-names") << QStringLiteral("--numeric-owner") << QStringLiteral("-f")
+                  << archive;
+    const TarRun listing = co_await runTar(tar, listArguments);
+    if (!listing.succeeded) {
+        co_return failure(UpdateTransfer::unpackFailed, QStringLiteral("Could not read the update: ") + listing.errors);
     }
-    const QFileInfo binary(unpacked + QLatin1Char('/') + executableName);
-    if (!binary.isFile() || binary.isSymLink() || !binary.isExecutable() ||
-        !QFileInfo(unpacked + QLatin1Char('/') + markerName).isFile()) {
-        co_return failure(UpdateTransfer::incompleteArchive,
-                          QStringLiteral("The update lacks the application's binary or its installation marker"));
+    if (const QString why = UpdateArchiveCheck::refusedInListing(listing.output); !why.isEmpty()) {
+        co_return failure(UpdateTransfer::unsafeMember, why);
+    }
+    QStringList unpackArguments;
+    unpackArguments << QStringLiteral("-x") << QStringLiteral("-z") << QStringLiteral("-f") << archive
+                    << QStringLiteral("-C") << unpacked << QStringLiteral("--no-same-owner")
+                    << QStringLiteral("--no-same-permissions");
+    const TarRun unpacking = co_await runTar(tar, unpackArguments);
+    if (!unpacking.succeeded) {
+        co_return failure(UpdateTransfer::unpackFailed,
+                          QStringLiteral("Could not unpack the update: ") + unpacking.errors);
+    }
+    if (const std::optional<UpdateError> wrong = checkUnpacked(unpacked, version)) {
+        co_return wrong;
     }
     co_return swap(unpacked, stagingFolder, installation);
+}
+
+QCoro::Task<UpdateInstaller::TarRun> UpdateInstaller::runTar(QString tar, QStringList arguments)
+{
+    QProcess process;
+    // The listing is read by its words ("link to"), which other languages translate.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    auto coProcess = qCoro(process);
+    const bool started = co_await coProcess.start(tar, arguments);
+    const bool finished = started && co_await coProcess.waitForFinished(tarTimeoutMs);
+    TarRun run;
+    run.succeeded = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.output = process.readAllStandardOutput();
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    co_return run;
+}
+
+std::optional<UpdateError> UpdateInstaller::checkUnpacked(const QString& unpacked, const QString& version)
+{
+    if (const QString why = UpdateArchiveCheck::refusedInFolder(unpacked); !why.isEmpty()) {
+        return failure(UpdateTransfer::unsafeMember, why);
+    }
+    const QFileInfo binary(unpacked + QLatin1Char('/') + executableName);
+    const QFileInfo marker(unpacked + QLatin1Char('/') + markerName);
+    if (!binary.isFile() || binary.isSymLink() || !binary.isExecutable() || !marker.isFile() || marker.isSymLink()) {
+        return failure(UpdateTransfer::incompleteArchive,
+                       QStringLiteral("The update lacks the application's binary or its installation marker"));
+    }
+    // The feed's version is not signed, the archive is: a replayed older release names its own.
+    QFile markerFile(marker.filePath());
+    const QString held = markerFile.open(QIODevice::ReadOnly)
+                             ? QString::fromUtf8(markerFile.read(maxMarkerLength)).trimmed()
+                             : QString();
+    const std::optional<DottedVersion> heldVersion = DottedVersion::parse(held);
+    const std::optional<DottedVersion> offeredVersion = DottedVersion::parse(version);
+    if (!heldVersion || !offeredVersion || !(*heldVersion == *offeredVersion)) {
+        return failure(
+            UpdateTransfer::wrongVersion,
+            QStringLiteral("The update holds version \"%1\", not the %2 it was offered as").arg(held, version));
+    }
+    return std::nullopt;
 }
 
 std::optional<UpdateError> UpdateInstaller::swap(const QString& unpacked, const QString& stagingFolder,

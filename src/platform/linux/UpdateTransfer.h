@@ -33,6 +33,9 @@ public:
         incompleteArchive = 13,
         replaceFailed = 14,
         relaunchFailed = 15,
+        notEnoughSpace = 16,
+        wrongVersion = 17,
+        unsafeMember = 18,
     };
 
     static UpdateError error(Code code, const QString& description);

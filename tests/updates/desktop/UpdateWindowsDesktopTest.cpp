@@ -185,19 +185,24 @@ TEST_F(UpdateDialogDesktopTest, ReturnInstallsAndTheAnswerComesOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
 }
 
-TEST_F(UpdateDialogDesktopTest, WithoutTheMeansToInstallOnlyTheOtherAnswersRemain)
+TEST_F(UpdateDialogDesktopTest, WithoutTheMeansToInstallTheOfferSaysSoAndOnlyTheOtherAnswersRemain)
 {
-    auto* dialog = new UpdateDialog(offer(QStringLiteral("No update signing key is configured.")), workspace);
+    const QString byHand = QStringLiteral(
+        "This copy of Quorbelle installs updates by hand: download the new version and install it yourself.");
+    auto* dialog = new UpdateDialog(offer(byHand), workspace);
     QSignalSpy answers(dialog, &UpdateDialog::answered);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    EXPECT_FALSE(dialog->installButton()->isEnabled());
+    EXPECT_EQ(dialog->messageLabel()->text(), QStringLiteral("Quorbelle 1.17 is now available—you have 1.16.1."));
     EXPECT_TRUE(dialog->reasonLabel()->isVisible());
-    EXPECT_EQ(dialog->reasonLabel()->text(), QStringLiteral("No update signing key is configured."));
+    EXPECT_EQ(dialog->reasonLabel()->text(), byHand);
+    EXPECT_FALSE(dialog->installButton()->isVisible());
+    EXPECT_TRUE(dialog->skipButton()->isVisible());
+    EXPECT_TRUE(dialog->laterButton()->isVisible());
     screenshot(dialog, "update-dialog-report-only");
 
-    // Closing the window is "remind me later".
-    dialog->close();
+    // Return is "remind me later" then, never an install.
+    QTest::keyClick(dialog, Qt::Key_Return);
 
     ASSERT_EQ(answers.size(), 1);
     EXPECT_EQ(answers.first().first().value<UpdateUserDriver::Choice>(), UpdateUserDriver::remindLater);
