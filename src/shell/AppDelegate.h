@@ -130,6 +130,8 @@ private:
     void observeNotifications();
     void registerGlobalShortcuts();
     void makeShortcuts();
+    // The features as the shortcuts reach them: the wired ones with the shell's own added.
+    ShortcutFeatures shortcutFeatures();
     bool permissionsGranted();
     void addMenuActions();
     void addAppWindowMenuActions();

@@ -50,6 +50,12 @@ void AppDelegate::addMenuActions()
             m_shortcutActions->enrichedPaste();
         });
     }
+    if (shortcutFeatures().canCastSpell()) {
+        m_menuActions.insert(MenuAction::castSpell, [this](QAction*) {
+            makeShortcuts();
+            m_shortcutActions->castSpell();
+        });
+    }
 }
 
 void AppDelegate::addAppWindowMenuActions()

@@ -17,13 +17,7 @@ void AppDelegate::makeShortcuts()
         [this] { return m_services.auth().isAuthCompleted(); },
         [this] { startAuthWindow(); },
     };
-    ShortcutFeatures features = m_services.shortcutFeatures;
-    features.openSpellEditor = [this] { openSpellbookEditor(); };
-    features.recordAction = [this](const QString& action) {
-        if (const std::optional<UsageAction> usage = usageActionFromRawValue(action)) {
-            m_services.usageTracker().recordAction(*usage);
-        }
-    };
+    ShortcutFeatures features = shortcutFeatures();
     const bool canCastSpell = features.canCastSpell();
     m_shortcutActions = std::make_unique<ShortcutActions>(std::move(gates), std::move(features), m_services.sessions(),
                                                           m_services.toasts, m_services.logger);
@@ -34,6 +28,18 @@ void AppDelegate::makeShortcuts()
     }
     m_globalShortcuts =
         std::make_unique<GlobalShortcuts>(m_services.hotkeys, *m_shortcutActions, m_services.toasts, m_services.logger);
+}
+
+ShortcutFeatures AppDelegate::shortcutFeatures()
+{
+    ShortcutFeatures features = m_services.shortcutFeatures;
+    features.openSpellEditor = [this] { openSpellbookEditor(); };
+    features.recordAction = [this](const QString& action) {
+        if (const std::optional<UsageAction> usage = usageActionFromRawValue(action)) {
+            m_services.usageTracker().recordAction(*usage);
+        }
+    };
+    return features;
 }
 
 void AppDelegate::registerGlobalShortcuts()

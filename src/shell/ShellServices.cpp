@@ -31,10 +31,7 @@
 #include "updates/UpdateNoticeWindow.h"
 #include "updates/UsageTracker.h"
 
-namespace {
-
-// The features built so far; the others stay empty, and their shortcuts with them.
-ShortcutFeatures productionShortcutFeatures()
+ShortcutFeatures ShellServices::productionShortcutFeatures()
 {
     ShortcutFeatures features;
     features.magicCopy = [](bool activeWindowOnly, bool scrolling) {
@@ -63,8 +60,6 @@ ShortcutFeatures productionShortcutFeatures()
     };
     return features;
 }
-
-} // namespace
 
 ShellServices ShellServices::shared()
 {

@@ -78,4 +78,7 @@ struct ShellServices {
     std::function<void()> showUpdateNotice;
 
     static ShellServices shared();
+    // The features built so far, as `shared()` wires them; the others stay empty, and their
+    // shortcuts with them.
+    static ShortcutFeatures productionShortcutFeatures();
 };

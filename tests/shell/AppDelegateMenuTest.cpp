@@ -1,4 +1,5 @@
 #include "CaptureServiceBed.h"
+#include "QtPrinters.h"
 #include "ShellTestBed.h"
 #include "fakes/FakeAccessibility.h"
 #include "fakes/FakePrimarySelection.h"
@@ -349,4 +350,96 @@ TEST(AppDelegateMenuTest, TheStatusLinesAndAboutRowOpenTheMainWindow)
     delegate->rebuildMenu();
     ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("About Quorbelle"))->trigger();
     EXPECT_EQ(shell.appWindowShows, (QList<AppTab>{AppTab::permissions, AppTab::about}));
+}
+
+namespace {
+
+// The features as the application wires them, each body swapped for one that does nothing: the
+// menu depends only on which exist, and the real bodies reach the process-wide services.
+ShortcutFeatures inertProductionFeatures()
+{
+    ShortcutFeatures features = ShellServices::productionShortcutFeatures();
+    const auto keepOnlyPresence = [](auto& member, auto inert) {
+        if (member) {
+            member = inert;
+        }
+    };
+    keepOnlyPresence(features.recordAction, [](const QString&) {});
+    keepOnlyPresence(features.magicCopy, [](bool, bool) -> QCoro::Task<> { co_return; });
+    keepOnlyPresence(features.performEnrichedPaste,
+                     [](std::optional<QString>, QString, std::optional<QString>,
+                        std::optional<QStringList>) -> QCoro::Task<> { co_return; });
+    keepOnlyPresence(features.createHintJson,
+                     [](std::optional<QString>, std::optional<QString>) { return std::optional<QString>(); });
+    keepOnlyPresence(features.showHintPopup, [](std::optional<QString>) -> QCoro::Task<> { co_return; });
+    keepOnlyPresence(features.updateCurrentSessionContextPaths, [](const QStringList&) {});
+    keepOnlyPresence(features.openSpellEditor, [] {});
+    return features;
+}
+
+// A spell cast's paste features, each paste recorded with its mode and hint JSON.
+ShortcutFeatures spellCastFeatures(QStringList& pastes)
+{
+    ShortcutFeatures features;
+    features.performEnrichedPaste = [&pastes](std::optional<QString> hintJson, QString mode, std::optional<QString>,
+                                              std::optional<QStringList>) -> QCoro::Task<> {
+        pastes << mode + QLatin1Char(' ') + hintJson.value_or(QStringLiteral("nil"));
+        co_return;
+    };
+    features.createHintJson = [](std::optional<QString>, std::optional<QString> stickyHint) {
+        return std::optional<QString>(QStringLiteral("sticky=") + stickyHint.value_or(QString()));
+    };
+    return features;
+}
+
+// The Cheat Sheet's rows as "title key", in order.
+QStringList cheatSheet(const QMenu* menu)
+{
+    const QMenu* manual = ShellTestBed::row(menu, QStringLiteral("Manual & Tutorials"))->menu();
+    const QList<QAction*> rows = manual->actions();
+    QStringList shown;
+    bool below = false;
+    for (const QAction* row : rows) {
+        below = below || ShellTestBed::title(row) == QStringLiteral("Cheat Sheet");
+        if (below) {
+            shown << QString(ShellTestBed::title(row) + QLatin1Char(' ') + row->shortcut().toString()).trimmed();
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
+TEST(AppDelegateMenuTest, TheCheatSheetShowsEveryShortcutOfTheFeaturesBuiltIn)
+{
+    QStringList pastes;
+    const struct {
+        const char* features;
+        std::function<ShortcutFeatures()> make;
+        QStringList cheatSheet;
+    } cases[] = {
+        {"none built in", [] { return ShortcutFeatures(); }, {"Cheat Sheet", "Clear Clipboard Alt+N"}},
+        {"the paste engine",
+         [&] { return spellCastFeatures(pastes); },
+         {"Cheat Sheet", "Magic Paste Alt+V", "Cast Spell Alt+S", "Clear Clipboard Alt+N"}},
+        {"as the application wires them",
+         inertProductionFeatures,
+         {"Cheat Sheet", "Magic Copy Alt+C", "Magic Paste Alt+V", "Cast Spell Alt+S", "Clear Clipboard Alt+N"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.features);
+        ShellTestBed shell(/*signedUp=*/true);
+        shell.shortcutFeatures = c.make();
+        auto delegate = shell.launchedDelegate();
+        EXPECT_EQ(cheatSheet(delegate->statusItem()->menu()), c.cheatSheet);
+    }
+
+    // The row casts the automatic spell, as Alt+S does.
+    ShellTestBed shell(/*signedUp=*/true);
+    shell.shortcutFeatures = spellCastFeatures(pastes);
+    auto delegate = shell.launchedDelegate();
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return shell.health.status() == APIConnectionStatus::healthy; }));
+    ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Cast Spell"))->trigger();
+    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return !pastes.isEmpty(); }));
+    EXPECT_EQ(pastes, QStringList{QStringLiteral("basic sticky=qrb-auto")});
 }
