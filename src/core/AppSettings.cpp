@@ -34,7 +34,8 @@ AppSettings::AppSettings(const QProcessEnvironment& environment)
     m_analyticsKey = value(environment, QStringLiteral("ANALYTICS_KEY"), QString());
     m_webappURL = QUrl(value(environment, QStringLiteral("WEBAPP_URL"), QStringLiteral("https://app.quorbelle.app")));
     m_productSiteURL = QUrl(value(environment, QStringLiteral("PRODUCT_SITE_URL"), QStringLiteral("https://quorbelle.app")));
-    m_useCaseURL = QUrl(value(environment, QStringLiteral("USE_CASE_URL"), QStringLiteral("https://quorbelle.app/use-cases")));
+    m_useCaseURL = QUrl(value(environment, QStringLiteral("USE_CASE_URL"),
+                              QStringLiteral("https://docs.quorbelle.app/quorbelle-user-notes?pvs=4")));
     m_communityInviteURL =
         QUrl(value(environment, QStringLiteral("COMMUNITY_URL"), QStringLiteral("https://quorbelle.app/community")));
     m_userNotesURL = QUrl(

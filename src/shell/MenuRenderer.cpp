@@ -2,14 +2,51 @@
 
 #include "SymbolIcons.h"
 
+#include <QLabel>
+#include <QStyle>
+#include <QWidgetAction>
+
 namespace MenuRenderer {
 
 namespace {
+
+constexpr int headingPointSize = 11;
+
+// Where the rows' titles start, past the icon column, so the heading lines up with them.
+int headingIndent(const QMenu& menu)
+{
+    return menu.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &menu) + 8;
+}
 
 // A lone & would mark the next letter as the row's mnemonic instead of showing.
 QString shownText(const QString& title)
 {
     return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// A menu row has no colour of its own, so the heading is a label drawn in the secondary text
+// colour; its text is still the action's, for menus exported to the tray host.
+void addHeading(QMenu& menu, const MenuItem& item)
+{
+    auto* label = new QLabel(item.title);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPointSize(headingPointSize);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    const QColor secondary = palette.color(QPalette::Active, QPalette::PlaceholderText);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::WindowText, secondary);
+    }
+    label->setPalette(palette);
+    label->setContentsMargins(headingIndent(menu), 2, 0, 2);
+
+    auto* action = new QWidgetAction(&menu);
+    action->setText(shownText(item.title));
+    action->setFont(font);
+    action->setDefaultWidget(label);
+    action->setEnabled(item.enabled);
+    menu.addAction(action);
 }
 
 void fill(QMenu& menu, const QList<MenuItem>& items, const Handler& handler)
@@ -29,6 +66,8 @@ void fill(QMenu& menu, const QList<MenuItem>& items, const Handler& handler)
             continue;
         }
         case MenuItem::Kind::heading:
+            addHeading(menu, item);
+            continue;
         case MenuItem::Kind::action:
             break;
         }
@@ -45,11 +84,6 @@ void fill(QMenu& menu, const QList<MenuItem>& items, const Handler& handler)
         }
         if (!item.keyEquivalent.isEmpty()) {
             action->setShortcut(item.keyEquivalent);
-        }
-        if (item.kind == MenuItem::Kind::heading) {
-            QFont font = action->font();
-            font.setPointSize(11);
-            action->setFont(font);
         }
         if (item.action != MenuAction::none) {
             QObject::connect(action, &QAction::triggered, &menu, [handler, item, action] { handler(item, action); });

@@ -49,3 +49,15 @@ TEST(AppSettings, RejectedAddressIsReportedWithoutTheKey)
     ASSERT_EQ(settings.warnings().size(), 1);
     EXPECT_FALSE(settings.warnings().first().contains(QStringLiteral("phc_secret")));
 }
+
+TEST(AppSettings, UseCasePageIsTheUserNotesOfTheDocumentationUnlessSet)
+{
+    const QUrl compiled = AppSettings(QProcessEnvironment()).useCaseURL();
+    EXPECT_EQ(compiled.scheme(), QStringLiteral("https"));
+    EXPECT_EQ(compiled.path(), QStringLiteral("/quorbelle-user-notes"));
+    EXPECT_EQ(compiled.query(), QStringLiteral("pvs=4"));
+
+    const AppSettings set =
+        settingsWith(QStringLiteral("QUORBELLE_USE_CASE_URL"), QStringLiteral("https://notes.example.com/x"));
+    EXPECT_EQ(set.useCaseURL(), QUrl(QStringLiteral("https://notes.example.com/x")));
+}
