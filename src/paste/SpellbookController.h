@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 
 // The hint popup's controller as the spell list sees it: a cast from the list first closes the
@@ -11,6 +12,7 @@ public:
     using QObject::QObject;
 
     virtual void closeLargePreview() = 0;
-    // Starts closing the popup; the cast does not wait for it.
-    virtual void closePopup() = 0;
+    // Closes the popup and waits (bounded) until the window it served has the keyboard again, as
+    // the popup's own pastes do; false, with the user told, when that window did not come back.
+    virtual QCoro::Task<bool> closePopupForPaste() = 0;
 };

@@ -23,7 +23,7 @@ struct SpellbookServices {
     std::function<void(const PromptOverride& spell)> performSpellCast;
     // A monotonic clock: setting the wall clock back must not keep an old list fresh.
     std::function<std::chrono::milliseconds()> now;
-    // How long a cast from the list waits for the popup to close.
+    // How long a cast from the list waits when the popup is gone already.
     std::chrono::milliseconds castDelay{200};
 
     static SpellbookServices shared();

@@ -142,18 +142,31 @@ void SpellbookViewModel::setSavableHintInput(const std::optional<QString>& input
     }
 }
 
+// The cast types into the window in front: it may start only once the popup's close has given the
+// keyboard back to the window the popup served. A coroutine of its own, so it outlives the list.
+QCoro::Task<> SpellbookViewModel::castOnceServedWindowIsBack(SpellbookController& controller,
+                                                             std::function<void(const PromptOverride&)> perform,
+                                                             PromptOverride cast)
+{
+    QCoro::Task<bool> closing = controller.closePopupForPaste();
+    if (co_await std::move(closing)) {
+        perform(cast);
+    }
+}
+
 void SpellbookViewModel::castSpecificSpell(const SpellSummary& spell)
 {
     QLOG(m_services.logger, LogLevel::debug, "castSpecificSpell(_:)",
          QStringLiteral("SpellbookViewModel: Signaling cast request for spell: ") + spell.name);
-    if (m_controller) {
-        m_controller->closeLargePreview();
-        m_controller->closePopup();
+    const PromptOverride cast{spell.name, QString(), QString()};
+    if (!m_controller) {
+        // Not tied to the list: the cast still runs when the popup's model goes with the popup.
+        QTimer::singleShot(int(m_services.castDelay.count()),
+                           [perform = m_services.performSpellCast, cast] { perform(cast); });
+        return;
     }
-    // Not tied to the list: the cast still runs when the popup's model goes with the popup.
-    QTimer::singleShot(int(m_services.castDelay.count()), [cast = m_services.performSpellCast, name = spell.name] {
-        cast(PromptOverride{name, QString(), QString()});
-    });
+    m_controller->closeLargePreview();
+    castOnceServedWindowIsBack(*m_controller, m_services.performSpellCast, cast);
 }
 
 void SpellbookViewModel::openSpellbookEditor(const std::optional<QString>& overrideSpellName)

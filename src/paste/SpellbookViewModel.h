@@ -125,6 +125,9 @@ Q_SIGNALS:
     void isRefreshSpellsHoveredChanged();
 
 private:
+    static QCoro::Task<> castOnceServedWindowIsBack(SpellbookController& controller,
+                                                    std::function<void(const PromptOverride&)> perform,
+                                                    PromptOverride cast);
     // Sets a published field and announces it when it changed.
     template <typename T> void publish(T& field, const T& value, void (SpellbookViewModel::*changed)())
     {

@@ -257,9 +257,11 @@ void HintPopupController::closeAction()
     closeWindowAsync();
 }
 
-void HintPopupController::closePopup()
+QCoro::Task<bool> HintPopupController::closePopupForPaste()
 {
-    closeWindowAsync();
+    const std::optional<FocusedWindow> served = m_originatingApp;
+    co_await closeWindowAsync();
+    co_return co_await servedWindowCameBack(served);
 }
 
 void HintPopupController::closeLargePreview()

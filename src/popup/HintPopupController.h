@@ -94,7 +94,7 @@ public:
 
     // HintPopupHost
     void closeLargePreview() override;
-    void closePopup() override;
+    QCoro::Task<bool> closePopupForPaste() override;
     void setIsSaveSpellPopoverVisible(bool visible) override { m_isSaveSpellPopoverVisible = visible; }
     void adjustHeightToContent(bool fitToContent) override;
     std::optional<FocusedWindow> originatingApp() const override { return m_originatingApp; }
@@ -123,6 +123,8 @@ private:
     QSize screenSize();
     // Waits (bounded) until `window` has the keyboard focus.
     QCoro::Task<bool> waitUntilInFront(quint64 windowId);
+    // Waits until `target` is back in front; tells the user when it did not come.
+    QCoro::Task<bool> servedWindowCameBack(std::optional<FocusedWindow> target);
     QCoro::Task<> pasteWhenBack(std::optional<FocusedWindow> target, std::optional<QString> hintJson, QString mode,
                                 QSet<QString> selectedContextPaths);
     QCoro::Task<std::optional<QByteArray>> screenshotOf(RunningApplication application);

@@ -170,18 +170,26 @@ QCoro::Task<> HintPopupController::pasteWhenBack(std::optional<FocusedWindow> ta
                                                  QString mode, QSet<QString> selectedContextPaths)
 {
     const QPointer<HintPopupController> self(this);
+    const bool back = co_await servedWindowCameBack(target);
+    if (self && back) {
+        generatePasteResponse(hintJson, mode, selectedContextPaths);
+    }
+}
+
+QCoro::Task<bool> HintPopupController::servedWindowCameBack(std::optional<FocusedWindow> target)
+{
+    const QPointer<HintPopupController> self(this);
     const bool back = target && co_await waitUntilInFront(target->id);
     if (!self) {
-        co_return;
+        co_return false;
     }
     if (!back) {
         QLOG(m_logger, LogLevel::error, "generatePasteResponse(hintJson:mode:selectedContextPaths:)",
              QStringLiteral("HintPopupController: The original app did not come back to the front; paste cancelled."));
-        m_services.toasts.show(QStringLiteral("Failed to switch back to original app. Paste cancelled."), ToastKind::error,
-                               3.0);
-        co_return;
+        m_services.toasts.show(QStringLiteral("Failed to switch back to original app. Paste cancelled."),
+                               ToastKind::error, 3.0);
     }
-    generatePasteResponse(hintJson, mode, selectedContextPaths);
+    co_return back;
 }
 
 // MARK: - Agent chat

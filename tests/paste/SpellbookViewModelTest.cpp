@@ -329,29 +329,35 @@ TEST_F(SpellbookViewModelTest, AnEditorAddressThatIsNotSafeOpensNothing)
     ASSERT_TRUE(BackendTestBed::waitUntil([&] { return !local.isLoadingSpells(); }));
 }
 
-TEST_F(SpellbookViewModelTest, ACastClosesThePopupFirstAndCastsAMomentLater)
+TEST_F(SpellbookViewModelTest, ACastClosesThePopupFirstAndCastsOnceTheServedWindowIsBack)
 {
     spellbook.answer({{"Polite", true, "2025-03-01T09:00:00Z"}});
     QStringList steps;
     auto controller = std::make_unique<RecordingSpellbookController>(steps);
     auto model = loadedModel(controller.get());
 
-    QElapsedTimer clock;
-    clock.start();
     model->castSpecificSpell(model->spells().first());
-    EXPECT_EQ(steps, (QStringList{"closeLargePreview", "closePopup"}));
-    EXPECT_TRUE(spellbook.casts.isEmpty());
+    EXPECT_EQ(steps, (QStringList{"closeLargePreview", "closePopupForPaste"}));
     ASSERT_TRUE(BackendTestBed::waitUntil([&] { return !spellbook.casts.isEmpty(); }));
-    EXPECT_GE(clock.elapsed(), 200);
     EXPECT_EQ(spellbook.casts, (QList<PromptOverride>{{"Polite", "", ""}}));
     EXPECT_EQ(logged("SpellbookViewModel: Signaling cast request for spell: Polite"), 1);
 
-    // Without the popup controller only the cast happens.
+    // The window did not come back: the keys would go elsewhere, so nothing is cast.
+    controller->servedWindowComesBack = false;
+    model->castSpecificSpell(model->spells().first());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spellbook.casts.size(), 1);
+
+    // Without the popup controller only the cast happens, a moment later.
     controller.reset();
     EXPECT_EQ(model->controller(), nullptr);
+    QElapsedTimer clock;
+    clock.start();
     model->castSpecificSpell(model->spells().first());
+    EXPECT_EQ(spellbook.casts.size(), 1);
     ASSERT_TRUE(BackendTestBed::waitUntil([&] { return spellbook.casts.size() == 2; }));
-    EXPECT_EQ(steps.size(), 2);
+    EXPECT_GE(clock.elapsed(), 200);
+    EXPECT_EQ(steps.size(), 4);
 
     // The cast does not depend on the list still being there.
     model->castSpecificSpell(model->spells().first());

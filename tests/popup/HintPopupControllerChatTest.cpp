@@ -232,3 +232,42 @@ TEST_F(HintPopupChatTest, ADirectPasteWaitsForTheServedWindowAndOtherwiseIsCance
     EXPECT_TRUE(bed.pastes.isEmpty());
     EXPECT_EQ(bed.toasts.toasts().first().message, QStringLiteral("Failed to switch back to original app. Paste cancelled."));
 }
+
+TEST_F(HintPopupChatTest, ASpellCastFromTheListWaitsForTheServedWindowLikeADirectPaste)
+{
+    const SpellSummary polite{QUuid::createUuid(), QStringLiteral("Polite"), true, QDateTime()};
+    const struct {
+        const char* label;
+        bool windowComesBack;
+        QList<PromptOverride> casts;
+        QStringList toasts;
+    } cases[] = {
+        {"back in front: cast", true, {{"Polite", "", ""}}, {}},
+        {"never back: cancelled", false, {}, {"Failed to switch back to original app. Paste cancelled."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        bed.popup.spells.casts.clear();
+        const qsizetype toastsBefore = bed.toasts.toasts().size();
+        if (!bed.panel->visible) {
+            bed.focus(mail, 77);
+            runTask(controller.showWindowAsync(true, std::nullopt));
+        }
+        ASSERT_EQ(controller.originatingApp()->id, 77u);
+        // The popup has the keyboard until its close hands it back.
+        bed.focus(HintPopupTestBed::application(QStringLiteral("Quorbelle"), QString(), bed.ownPid), 5);
+        bed.windows.activationFocuses = c.windowComesBack;
+
+        model().spellbookViewModel()->castSpecificSpell(polite);
+
+        EXPECT_FALSE(bed.panel->visible);
+        ASSERT_TRUE(HintPopupControllerTestBed::waitUntil(
+            [&] { return !bed.popup.spells.casts.isEmpty() || bed.toasts.toasts().size() > toastsBefore; }));
+        EXPECT_EQ(bed.popup.spells.casts, c.casts);
+        QStringList toasts;
+        for (const auto& toast : bed.toasts.toasts().mid(toastsBefore)) {
+            toasts << toast.message;
+        }
+        EXPECT_EQ(toasts, c.toasts);
+    }
+}

@@ -79,7 +79,13 @@ public:
     {
     }
     void closeLargePreview() override { m_steps.append(QStringLiteral("closeLargePreview")); }
-    void closePopup() override { m_steps.append(QStringLiteral("closePopup")); }
+    QCoro::Task<bool> closePopupForPaste() override
+    {
+        m_steps.append(QStringLiteral("closePopupForPaste"));
+        co_return servedWindowComesBack;
+    }
+
+    bool servedWindowComesBack = true;
 
 private:
     QStringList& m_steps;

@@ -25,7 +25,11 @@ public:
     QList<DockToggle> dockToggles;
 
     void closeLargePreview() override { ++largePreviewCloses; }
-    void closePopup() override { ++popupCloses; }
+    QCoro::Task<bool> closePopupForPaste() override
+    {
+        ++popupCloses;
+        co_return originatingComesToFront;
+    }
     void setIsSaveSpellPopoverVisible(bool visible) override { popoverVisibility.append(visible); }
     void adjustHeightToContent(bool fitToContent) override { heightFits.append(fitToContent); }
     std::optional<FocusedWindow> originatingApp() const override { return originating; }
