@@ -7,6 +7,8 @@ SpellNameLabel::SpellNameLabel(const QString& text, QWidget* parent)
     , m_text(text)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Drawn rather than a label's text: a screen reader still has to read the spell's name.
+    setAccessibleName(text);
 }
 
 void SpellNameLabel::setColor(const QColor& color)

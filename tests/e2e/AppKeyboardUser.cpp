@@ -73,22 +73,46 @@ bool AppKeyboardUser::waitForFocusOn(const QString& title, int timeout)
     return QTest::qWaitFor([&] { return focus().title == title; }, timeout);
 }
 
-bool AppKeyboardUser::hasFocusOn(const QString& title)
+AtspiTree::Node AppKeyboardUser::shownElement(const std::function<bool(const AtspiTree::Node&)>& matches)
 {
     const AtspiTree::Node root = AtspiTree::adopt(atspi_get_desktop(0));
     for (const AtspiTree::Node& application : AtspiTree::children(root)) {
         GError* error = nullptr;
         const qint64 pid = atspi_accessible_get_process_id(application.get(), &error);
         AtspiTree::takeError(error);
-        if (pid != m_app.process().processId()) {
-            continue;
+        if (pid == m_app.process().processId()) {
+            return AtspiTree::findDescendant(application, matches, 5000);
         }
-        const auto focusedNamed = [&](const AtspiTree::Node& node) {
-            return AtspiTree::hasState(node, ATSPI_STATE_FOCUSED) && nameOf(node) == title;
-        };
-        return AtspiTree::findDescendant(application, focusedNamed, 5000) != nullptr;
     }
-    return false;
+    return nullptr;
+}
+
+bool AppKeyboardUser::hasFocusOn(const QString& title)
+{
+    return shownElement([&](const AtspiTree::Node& node) {
+               return AtspiTree::hasState(node, ATSPI_STATE_FOCUSED) && nameOf(node) == title;
+           }) != nullptr;
+}
+
+std::optional<QRect> AppKeyboardUser::screenRectOf(const QString& name)
+{
+    const AtspiTree::Node element = shownElement([&](const AtspiTree::Node& node) {
+        return AtspiTree::hasState(node, ATSPI_STATE_SHOWING) && nameOf(node) == name;
+    });
+    AtspiComponent* component = element ? atspi_accessible_get_component_iface(element.get()) : nullptr;
+    if (!component) {
+        return std::nullopt;
+    }
+    GError* error = nullptr;
+    AtspiRect* extents = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
+    g_object_unref(component);
+    AtspiTree::takeError(error);
+    if (!extents) {
+        return std::nullopt;
+    }
+    const QRect rect(extents->x, extents->y, extents->width, extents->height);
+    g_free(extents);
+    return rect;
 }
 
 bool AppKeyboardUser::tabTo(const QString& title, int presses)

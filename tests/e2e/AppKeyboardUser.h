@@ -2,10 +2,14 @@
 
 #include "AppLauncher.h"
 
+#include "platform/x11/AtspiTree.h"
 #include "platform/x11/X11Accessibility.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 // A keyboard user of the running application: keys pressed into whatever window has the focus,
 // and what the application's accessibility tree says of the element that has it.
@@ -36,9 +40,13 @@ public:
     bool tabTo(const QString& title, int presses = 12);
     // Whether an item named `title` is selected somewhere in the application's focused window.
     bool isSelected(const QString& title);
+    // Where an element named `name` is drawn on the screen, while one is shown.
+    std::optional<QRect> screenRectOf(const QString& name);
 
 private:
     AccessibleElementPtr application();
+    // The application's first shown element that `matches`.
+    AtspiTree::Node shownElement(const std::function<bool(const AtspiTree::Node&)>& matches);
 
     AppLauncher& m_app;
     X11Accessibility m_accessibility;

@@ -1,3 +1,4 @@
+#include "AppKeyboardUser.h"
 #include "AppTestBed.h"
 #include "ContextTarget.h"
 #include "MousepadTarget.h"
@@ -10,8 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QStandardPaths>
 
 using namespace std::chrono_literals;
@@ -109,6 +112,45 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // A spell's cast button, found as the user finds it: on the line of the spell's name, the last
+    // symbol drawn at the row's end, which takes the cast colour once the pointer is on it.
+    std::optional<QPoint> castButtonOnTheRowOf(AppKeyboardUser& user, const QString& spell)
+    {
+        const std::optional<QRect> name = user.screenRectOf(spell);
+        const std::optional<QRect> popup = popupFrame();
+        if (!name || !popup || name->right() >= popup->right()) {
+            return std::nullopt;
+        }
+        const int y = name->center().y();
+        const QImage line = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, name->right(), y, popup->right() - name->right(), 1)
+                                .toImage();
+        std::optional<QPoint> symbol;
+        for (int x = line.width() - 1; x >= 0 && !symbol; --x) {
+            if (line.pixelColor(x, 0).lightness() < 180) {
+                symbol = QPoint(name->right() + x - 2, y);
+            }
+        }
+        if (!symbol) {
+            return std::nullopt;
+        }
+        pointer.moveTo(*symbol);
+        const auto tinted = [&] {
+            const QImage around =
+                QGuiApplication::primaryScreen()->grabWindow(0, symbol->x() - 12, y - 6, 24, 12).toImage();
+            for (int py = 0; py < around.height(); ++py) {
+                for (int px = 0; px < around.width(); ++px) {
+                    const QColor colour = around.pixelColor(px, py);
+                    if (colour.red() - colour.green() > 40 && colour.blue() - colour.green() > 40) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        return QTest::qWaitFor(tinted, 2000) ? symbol : std::nullopt;
     }
 
     X11TestPointer pointer;
@@ -272,4 +314,78 @@ TEST_F(HintPopupTest, AStoredDockOpensThePopupDockedBesideTheNarrowedTargetUntil
 
     press({QStringLiteral("Escape")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return windows.windowFrame(window) == before; }, 5000));
+}
+
+TEST_F(HintPopupTest, AltReturnQueuesTheAnswerForTheServedWindowAndAltShiftVPastesItThere)
+{
+    backend.on("POST", "/api/v1/sessions",
+               Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
+                                   R"("screenshot_count":1,"content_paths":["captures/first.png"]})"));
+    startSignedUp();
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    Response response;
+    response.headers = {{"Content-Type", "text/event-stream"}};
+    response.chunks << FakeBackend::Chunk{"data: {\"mode\":\"async_paste\",\"text_paste\":\"Queued reply\"}\n", 100ms};
+    backend.on("POST", "/api/v1/predict/paste", response);
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("l")});
+    ASSERT_TRUE(popupHasTheKeyboard());
+    type(QStringLiteral("make it shorter"));
+    press({QStringLiteral("Alt_L"), QStringLiteral("Return")});
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000)) << "the popup closes";
+    ASSERT_TRUE(waitForRequestsUnder("/api/v1/predict/paste", 1));
+    const FakeBackend::Request request = requestsUnder("/api/v1/predict/paste").first();
+    ASSERT_NE(part(request, "mode"), nullptr);
+    EXPECT_EQ(part(request, "mode")->value, QByteArray("async_paste"));
+    ASSERT_NE(part(request, "hint"), nullptr);
+    EXPECT_EQ(QJsonDocument::fromJson(part(request, "hint")->value).object().value(QStringLiteral("hint")).toString(),
+              QStringLiteral("make it shorter"));
+    ASSERT_NE(part(request, "selected_context_paths_json"), nullptr);
+    EXPECT_EQ(part(request, "selected_context_paths_json")->value, QByteArray(R"(["captures/first.png"])"));
+    EXPECT_TRUE(requestsUnder("/api/v1/agent/chat").isEmpty()) << "no agent chat besides";
+
+    // The answer waits in the floating list, which showed its row from the start; the target got
+    // nothing yet.
+    ASSERT_TRUE(logs(QStringLiteral("✨ Enriched paste completed successfully")));
+    EXPECT_FALSE(app.log().filter(QStringLiteral("✨ New paste list popup shown.")).isEmpty());
+    EXPECT_TRUE(target.text().isEmpty()) << target.text().toStdString();
+    EXPECT_EQ(requestsUnder("/api/v1/predict/paste").size(), 1);
+
+    ASSERT_TRUE(X11TestWindows::focusIsOn(target.windowId())) << "the closing popup hands the keyboard back";
+    press({QStringLiteral("Alt_L"), QStringLiteral("Shift_L"), QStringLiteral("v")});
+    EXPECT_TRUE(target.waitForText(QStringLiteral("Queued reply"))) << target.text().toStdString();
+}
+
+TEST_F(HintPopupTest, ASpellCastFromThePopupsListTypesItsAnswerIntoTheWindowInFront)
+{
+    storedDefaults().setBool(QStringLiteral("HintPopupShowSpellsUnsnappedKey"), true);
+    backend.on("GET", "/api/v1/spells/",
+               Response::json(200, R"([{"name":"Polite","is_active":true,"updated_at":"2025-03-01T09:00:00Z"},)"
+                                   R"({"name":"Formal","is_active":true,"updated_at":"2025-02-01T09:00:00Z"}])"));
+    Response response;
+    response.headers = {{"Content-Type", "text/event-stream"}};
+    response.chunks << FakeBackend::Chunk{"data: {\"text\":\"Kind regards\"}\n", 0ms};
+    backend.on("POST", "/api/v1/predict/paste", response);
+    startSignedUp();
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("l")});
+    ASSERT_TRUE(popupHasTheKeyboard());
+    AppKeyboardUser user(app);
+    std::optional<QPoint> cast;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (cast = castButtonOnTheRowOf(user, QStringLiteral("Formal"))).has_value(); }, 10000));
+    pointer.click(*cast);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000)) << "the popup closes";
+    ASSERT_TRUE(waitForRequestsUnder("/api/v1/predict/paste", 1));
+    const FakeBackend::Request request = requestsUnder("/api/v1/predict/paste").first();
+    ASSERT_NE(part(request, "hint"), nullptr);
+    EXPECT_EQ(QJsonDocument::fromJson(part(request, "hint")->value).object(),
+              (QJsonObject{{QStringLiteral("sticky_hint"), QStringLiteral("Formal")}}));
+    EXPECT_EQ(part(request, "mode")->value, QByteArray("basic"));
+    EXPECT_TRUE(target.waitForText(QStringLiteral("Kind regards"))) << target.text().toStdString();
 }
