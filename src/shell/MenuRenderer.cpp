@@ -15,7 +15,7 @@ constexpr int headingPointSize = 11;
 // Where the rows' titles start, past the icon column, so the heading lines up with them.
 int headingIndent(const QMenu& menu)
 {
-    return menu.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &menu) + 8;
+    return menu.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &menu) + 12;
 }
 
 // A lone & would mark the next letter as the row's mnemonic instead of showing.
