@@ -179,7 +179,7 @@ bool ConfigManager::keepUnusableFile(const QByteArray& bytes, const QString& why
     return false;
 }
 
-void ConfigManager::saveLocalConfig()
+void ConfigManager::saveLocalConfig(SaveConfirmation confirmation)
 {
     std::lock_guard saving(m_saveMutex);
     QString error;
@@ -188,7 +188,9 @@ void ConfigManager::saveLocalConfig()
     } else {
         const QByteArray data = QJsonDocument(config()).toJson(QJsonDocument::Indented);
         if (PrivateFile::writeAtomically(m_configPath, data, &error)) {
-            m_toasts.show(QStringLiteral("Settings saved successfully"), ToastKind::success, 5);
+            if (confirmation == SaveConfirmation::shown) {
+                m_toasts.show(QStringLiteral("Settings saved successfully"), ToastKind::success, 5);
+            }
             return;
         }
     }
@@ -222,7 +224,7 @@ void ConfigManager::setPreferredPredictionModel(const LLMModel& model)
         std::lock_guard lock(m_configMutex);
         m_config.insert(predictionModelKey, model.identifier());
     }
-    saveLocalConfig();
+    saveLocalConfig(SaveConfirmation::shown);
     m_startSync(*this);
 }
 

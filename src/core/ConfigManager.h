@@ -37,9 +37,12 @@ public:
     QJsonObject config() const;
 
     void loadLocalConfig();
+    // Whether a successful save tells the user: only a change the user made is confirmed, while
+    // the app's own saves (the defaults written at first start) stay silent. A failure always shows.
+    enum class SaveConfirmation { silent, shown };
     // Writes the whole configuration over the file; refuses (a failed save) while the file holds
     // what the load could neither read nor keep aside.
-    void saveLocalConfig();
+    void saveLocalConfig(SaveConfirmation confirmation = SaveConfirmation::silent);
 
     LLMModel preferredScreenshotModel() const;
     LLMModel preferredPredictionModel() const;

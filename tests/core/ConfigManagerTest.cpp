@@ -74,14 +74,15 @@ protected:
 
 } // namespace
 
-TEST_F(ConfigManagerTest, FirstStartWritesThePrivateDefaultFileAndStartsASync)
+TEST_F(ConfigManagerTest, FirstStartWritesThePrivateDefaultFileSilentlyAndStartsASync)
 {
     const auto config = start();
 
     EXPECT_EQ(contentOf(path), defaultFile());
     EXPECT_EQ(unixMode(folder), 0700);
     EXPECT_EQ(unixMode(path), 0600);
-    EXPECT_EQ(toasts.toasts(), QList<Toast>{savedToast});
+    // The user saved nothing: the defaults are written without telling them so.
+    EXPECT_TRUE(toasts.toasts().isEmpty());
     EXPECT_EQ(config->preferredPredictionModel(), LLMModel::anthropic(QStringLiteral("claude-sonnet-4-20250514")));
     EXPECT_EQ(config->preferredScreenshotModel(), LLMModel::gemini(QStringLiteral("gemini-1.5-flash")));
     EXPECT_EQ(syncs, 1);
@@ -129,7 +130,7 @@ TEST_F(ConfigManagerTest, LoadsWhatTheFileHolds)
             EXPECT_EQ(contentOf(path), defaultFile());
             EXPECT_EQ(contentOf(invalidPath), c.content);
             EXPECT_EQ(unixMode(invalidPath), 0600);
-            EXPECT_EQ(caseToasts.toasts(), QList<Toast>{savedToast});
+            EXPECT_TRUE(caseToasts.toasts().isEmpty());
         } else {
             EXPECT_EQ(contentOf(path), c.content);
             EXPECT_FALSE(QFile::exists(invalidPath));
