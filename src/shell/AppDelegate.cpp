@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "QuitShortcut.h"
+
 #include "capture/RecordingIndicator.h"
 #include "capture/ScreenshotQuality.h"
 #include "capture/SessionManager.h"
@@ -43,6 +45,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 1. Listed among the running applications.
     setActivationPolicy(ActivationPolicy::regular);
+    new QuitShortcut([this] { terminate(); }, this);
     // 2.
     logger.setVerbose(defaults.boolValue(QStringLiteral("VerboseLogging"), false));
     // 3.
