@@ -16,6 +16,17 @@ std::optional<StoredShortcut> GlobalHotkeys::shortcut(const ShortcutName& name) 
     return m_store.shortcut(name);
 }
 
+std::optional<ShortcutName> GlobalHotkeys::nameHolding(const StoredShortcut& shortcut,
+                                                       const ShortcutName& except) const
+{
+    for (const ShortcutName& name : m_handledNames) {
+        if (name != except && m_store.shortcut(name) == shortcut) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
 void GlobalHotkeys::setShortcut(const ShortcutName& name, const std::optional<StoredShortcut>& shortcut)
 {
     m_store.setShortcut(name, shortcut);

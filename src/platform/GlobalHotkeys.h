@@ -39,6 +39,8 @@ public:
     std::optional<StoredShortcut> shortcut(const ShortcutName& name) const;
     // Stores the binding (none removes it) and grabs it at once.
     void setShortcut(const ShortcutName& name, const std::optional<StoredShortcut>& shortcut);
+    // The name other than `except`, among those with a handler, whose binding is `shortcut`.
+    std::optional<ShortcutName> nameHolding(const StoredShortcut& shortcut, const ShortcutName& except) const;
 
     // Installs the name's handler, replacing an earlier one of the same kind.
     void onKeyDown(const ShortcutName& name, std::function<void()> handler);

@@ -83,9 +83,19 @@ void ShortcutRecorder::setRecording(bool recording)
     refresh();
 }
 
+void ShortcutRecorder::setRefused(const StoredShortcut& shortcut, const std::optional<ShortcutName>& holder)
+{
+    if (!holder && !m_refused) {
+        return;
+    }
+    m_refused = holder.has_value();
+    Q_EMIT refusalChanged(shortcut, holder);
+}
+
 void ShortcutRecorder::clear()
 {
     setRecording(false);
+    setRefused({}, std::nullopt);
     m_hotkeys.setShortcut(m_name, std::nullopt);
 }
 
@@ -93,6 +103,7 @@ void ShortcutRecorder::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
     setRecording(true);
+    setRefused({}, std::nullopt);
     event->accept();
 }
 
@@ -134,6 +145,7 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event)
     if (!m_recording) {
         if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             setRecording(true);
+            setRefused({}, std::nullopt);
             return;
         }
         QFrame::keyPressEvent(event);
@@ -163,5 +175,11 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event)
         return;
     }
     setRecording(false);
+    // Two of our shortcuts on one key would leave one of them dead without a word.
+    if (const std::optional<ShortcutName> holder = m_hotkeys.nameHolding(*shortcut, m_name)) {
+        QApplication::beep();
+        setRefused(*shortcut, holder);
+        return;
+    }
     m_hotkeys.setShortcut(m_name, shortcut);
 }

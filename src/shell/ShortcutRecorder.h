@@ -12,7 +12,8 @@ class QToolButton;
 
 // The field of one global shortcut: shows its binding ("Alt+C"), records one key combination
 // when clicked and stores it for the name at once; Esc cancels, the clear button removes the
-// binding. While it has the focus the global shortcuts are suspended, so the keys typed reach it.
+// binding. A combination another of our shortcuts holds is refused instead of stored. While it
+// has the focus the global shortcuts are suspended, so the keys typed reach it.
 class ShortcutRecorder : public QFrame {
     Q_OBJECT
 public:
@@ -28,6 +29,11 @@ public:
     bool isRecording() const { return m_recording; }
     QString text() const;
 
+Q_SIGNALS:
+    // A recorded combination was refused because `holder` has it; the next recording or clear
+    // ends the refusal (`holder` none).
+    void refusalChanged(const StoredShortcut& shortcut, const std::optional<ShortcutName>& holder);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -37,6 +43,7 @@ protected:
 
 private:
     void setRecording(bool recording);
+    void setRefused(const StoredShortcut& shortcut, const std::optional<ShortcutName>& holder);
     void refresh();
     void clear();
 
@@ -45,6 +52,7 @@ private:
     QLabel* m_label = nullptr;
     QToolButton* m_clearButton = nullptr;
     bool m_recording = false;
+    bool m_refused = false;
     bool m_suspending = false;
     // The modifiers held while recording, shown before a key comes.
     Qt::KeyboardModifiers m_heldModifiers;

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 ShortcutsPanel::ShortcutsPanel(ShortcutsWindow& owner, GlobalHotkeys& hotkeys)
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
@@ -76,7 +77,8 @@ QWidget* ShortcutsPanel::makeRow(const ShortcutName& name)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setFixedWidth(120);
     grid->addWidget(label, 0, 0);
-    grid->addWidget(new ShortcutRecorder(m_hotkeys, name), 0, 1);
+    auto* recorder = new ShortcutRecorder(m_hotkeys, name);
+    grid->addWidget(recorder, 0, 1);
     grid->setColumnStretch(2, 1);
 
     // Under the row: why the binding does not work, when it does not.
@@ -84,15 +86,23 @@ QWidget* ShortcutsPanel::makeRow(const ShortcutName& name)
     QFont problemFont = problem->font();
     problemFont.setPointSizeF(problemFont.pointSizeF() * 11 / 13);
     problem->setFont(problemFont);
+    problem->setWordWrap(true);
     QPalette problemPalette = problem->palette();
     problemPalette.setColor(QPalette::WindowText, QColor(0xC0, 0x39, 0x2B));
     problem->setPalette(problemPalette);
     grid->addWidget(problem, 1, 1, 1, 2);
-    auto showProblem = [this, problem, name] {
-        const QString text = GlobalHotkeys::problemText(m_hotkeys.problem(name));
+    // A refused recording is said until the next one; the binding's own problem otherwise.
+    auto refusal = std::make_shared<QString>();
+    auto showProblem = [this, problem, name, refusal] {
+        const QString text = !refusal->isEmpty() ? *refusal : GlobalHotkeys::problemText(m_hotkeys.problem(name));
         problem->setText(text);
         problem->setVisible(!text.isEmpty());
     };
+    connect(recorder, &ShortcutRecorder::refusalChanged, problem,
+            [showProblem, refusal](const StoredShortcut& shortcut, const std::optional<ShortcutName>& holder) {
+                *refusal = holder ? ShortcutsWindow::refusalText(shortcut, *holder) : QString();
+                showProblem();
+            });
     connect(&m_hotkeys, &GlobalHotkeys::problemChanged, problem, [showProblem, name](const ShortcutName& changed) {
         if (changed == name) {
             showProblem();

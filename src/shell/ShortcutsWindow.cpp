@@ -10,9 +10,17 @@
 
 namespace {
 
-StoredShortcut alt(int keyCode)
+// The panel resets to what the first start binds, so a reset never hands Alt+F (the File menu of
+// nearly every application) to a shortcut of ours.
+QHash<ShortcutName, StoredShortcut> launchDefaultsOf(const QList<ShortcutName>& names)
 {
-    return {keyCode, CarbonModifier::option};
+    QHash<ShortcutName, StoredShortcut> defaults;
+    for (const auto& [name, binding] : GlobalShortcuts::launchDefaults()) {
+        if (names.contains(name)) {
+            defaults.insert(name, binding);
+        }
+    }
+    return defaults;
 }
 
 } // namespace
@@ -26,9 +34,7 @@ ShortcutsWindow& ShortcutsWindow::shared()
 ShortcutsWindow::ShortcutsWindow(GlobalHotkeys& hotkeys, NotificationCenter& notifications)
     : allShortcutNames{ShortcutName::magicCopy(),  ShortcutName::enrichedPaste(), ShortcutName::showChat(),
                        ShortcutName::castSpell(),  ShortcutName::createSession(), ShortcutName::writeMode()}
-    , defaultShortcuts{{ShortcutName::magicCopy(), alt(8)},     {ShortcutName::enrichedPaste(), alt(9)},
-                       {ShortcutName::showChat(), alt(37)},     {ShortcutName::castSpell(), alt(1)},
-                       {ShortcutName::createSession(), alt(3)}, {ShortcutName::writeMode(), alt(13)}}
+    , defaultShortcuts(launchDefaultsOf(allShortcutNames))
     , shortcutChangeNotification(QStringLiteral("GlobalHotkeys.shortcutChanged"))
     , m_hotkeys(hotkeys)
     , m_notifications(notifications)
@@ -59,6 +65,16 @@ QString ShortcutsWindow::rowLabel(const ShortcutName& name)
         {ShortcutName::writeMode(), QStringLiteral("Write Mode:")},
     };
     return labels.value(name);
+}
+
+QString ShortcutsWindow::refusalText(const StoredShortcut& shortcut, const ShortcutName& holder)
+{
+    QString holderName = rowLabel(holder);
+    holderName.chop(QStringLiteral(":").size());
+    if (holderName.isEmpty()) {
+        holderName = QStringLiteral("another Quorbelle shortcut");
+    }
+    return shortcut.displayText() + QStringLiteral(" is already the key of ") + holderName + QLatin1Char('.');
 }
 
 void ShortcutsWindow::show()

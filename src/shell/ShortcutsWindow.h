@@ -34,6 +34,8 @@ public:
     const QString shortcutChangeNotification;
 
     static QString rowLabel(const ShortcutName& name);
+    // The line under a row whose recorded combination `holder` already has.
+    static QString refusalText(const StoredShortcut& shortcut, const ShortcutName& holder);
 
     // Builds a new panel, remembers the bindings of now and shows the panel in front.
     void show();

@@ -65,8 +65,12 @@ TEST_F(ShortcutsWindowTest, ClosingRepairsEmptyBindingsAndAnnouncesOnlyChangedKe
         {"a cleared row comes back", {},
          [](ShortcutsWindowTest& t) { t.hotkeys.setShortcut(ShortcutName::createSession(), std::nullopt); },
          "createSession", altN, false},
-        {"reset after the launch's Alt+N", {}, [](ShortcutsWindowTest& t) { t.window.resetAllShortcuts(); },
-         "createSession", altF, true},
+        {"a reset keeps the launch's Alt+N", {},
+         [](ShortcutsWindowTest& t) {
+             t.hotkeys.setShortcut(ShortcutName::createSession(), altF);
+             t.window.resetAllShortcuts();
+         },
+         "createSession", altN, false},
         {"a default whose key an Alt binding of agentMode holds stays empty",
          [](ShortcutsWindowTest& t) {
              t.store.setShortcut(ShortcutName::showChat(), std::nullopt);
@@ -102,6 +106,15 @@ TEST_F(ShortcutsWindowTest, ClosingRepairsEmptyBindingsAndAnnouncesOnlyChangedKe
         EXPECT_EQ(store.shortcut(ShortcutName(QString::fromLatin1(c.name))), c.afterClose);
         EXPECT_EQ(changePosts(), c.announced ? 1 : 0);
     }
+}
+
+TEST_F(ShortcutsWindowTest, ARefusedKeyNamesTheShortcutThatHoldsIt)
+{
+    EXPECT_EQ(ShortcutsWindow::refusalText(altN, ShortcutName::createSession()),
+              QStringLiteral("Alt+N is already the key of Clear Session."));
+    // A shortcut the panel has no row for is named as ours all the same.
+    EXPECT_EQ(ShortcutsWindow::refusalText(StoredShortcut{8, 0xA00}, ShortcutName::magicCopyScrolling()),
+              QStringLiteral("Alt+Shift+C is already the key of another Quorbelle shortcut."));
 }
 
 TEST_F(ShortcutsWindowTest, EveryShowBuildsANewPanelAndRetakesTheSnapshot)

@@ -67,13 +67,24 @@ TEST_F(ShortcutRecorderDesktopTest, RecordsTheKeysTypedWhileTheShortcutsRest)
     QTest::mouseClick(recorder, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->hasFocus() && hotkeys.isSuspended(); }));
 
+    // Magic copy's own key: refused at once, and the shortcut does not fire while recording.
+    QList<std::pair<StoredShortcut, std::optional<ShortcutName>>> refusals;
+    QObject::connect(recorder, &ShortcutRecorder::refusalChanged,
+                     [&](const StoredShortcut& shortcut, const std::optional<ShortcutName>& holder) {
+                         refusals.append({shortcut, holder});
+                     });
     chord({"Alt_L", "x"});
-    ASSERT_TRUE(recordedFor(ShortcutName::enrichedPaste(), StoredShortcut{7, 0x800}));
-    EXPECT_EQ(recorder->text(), QStringLiteral("Alt+X"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refusals.size() == 1; }, 3000));
+    EXPECT_EQ(refusals.first().first, StoredShortcut({7, 0x800}));
+    EXPECT_EQ(refusals.first().second, ShortcutName::magicCopy());
+    EXPECT_EQ(store.shortcut(ShortcutName::enrichedPaste()), std::nullopt);
+    EXPECT_EQ(recorder->text(), QStringLiteral("Record Shortcut"));
     EXPECT_EQ(magicCopies, 0) << "the shortcut fired while being recorded";
 
-    // Shift makes the key "!", but the key is still the 1.
+    // Shift makes the key "!", but the key is still the 1. The new recording ends the refusal.
     QTest::mouseClick(recorder, Qt::LeftButton);
+    EXPECT_EQ(refusals.size(), 2);
+    EXPECT_EQ(refusals.last().second, std::nullopt);
     chord({"Alt_L", "Shift_L", "1"});
     ASSERT_TRUE(recordedFor(ShortcutName::enrichedPaste(), StoredShortcut{18, 0xA00}));
     EXPECT_EQ(recorder->text(), QStringLiteral("Alt+Shift+1"));
