@@ -2,6 +2,7 @@
 
 #include "core/DomainError.h"
 #include "core/services/APIError.h"
+#include "core/services/TransportError.h"
 
 #include <QTimer>
 
@@ -18,9 +19,24 @@ AuthFlowModel::AuthFlowModel(CompleteAuth completeAuth, std::function<void()> on
 {
 }
 
+namespace {
+
+const QString invalidEmailText = QStringLiteral("Please enter a valid email address");
+
+bool isValidEmail(const QString& email)
+{
+    return !email.isEmpty() && email.contains(QLatin1Char('@'));
+}
+
+} // namespace
+
 void AuthFlowModel::setEmail(const QString& email)
 {
     m_email = email;
+    // A complaint about the address goes as soon as the address is put right, not a while later.
+    if (m_showingError && m_errorMessage == invalidEmailText && isValidEmail(email)) {
+        m_showingError = false;
+    }
     Q_EMIT changed();
 }
 
@@ -55,10 +71,10 @@ void AuthFlowModel::animateStepChange(AuthStep target)
 
 void AuthFlowModel::validateEmailAndContinue()
 {
-    if (!m_email.isEmpty() && m_email.contains(QLatin1Char('@'))) {
+    if (isValidEmail(m_email)) {
         animateStepChange(AuthStep::persona);
     } else {
-        showError(QStringLiteral("Please enter a valid email address"));
+        showError(invalidEmailText);
     }
 }
 
@@ -129,13 +145,30 @@ void AuthFlowModel::finishSubmit(bool succeeded)
 
 QString AuthFlowModel::errorDescription(const std::exception_ptr& error)
 {
+    const QString unreachable =
+        QStringLiteral("Quorbelle could not reach its server. Check your internet connection and try again.");
     try {
         std::rethrow_exception(error);
     } catch (const DomainError& refusal) {
         return refusal.description();
+    } catch (const TransportError&) {
+        return unreachable;
+    } catch (const APIError& failure) {
+        switch (failure.kind()) {
+        case APIError::Kind::networkError:
+            return unreachable;
+        case APIError::Kind::serverError:
+            return QStringLiteral("Quorbelle's server could not sign you up right now (") + failure.text() +
+                   QStringLiteral("). Please try again later.");
+        case APIError::Kind::invalidURL:
+            return QStringLiteral("This copy of Quorbelle has no valid server address, so it cannot sign you up.");
+        case APIError::Kind::decodingError:
+        case APIError::Kind::invalidResponse:
+        case APIError::Kind::requestFailed:
+            break;
+        }
     } catch (...) {
-        // The backend client's errors carry no text for users: the generic sentence, with the
-        // error's printed form so a report can tell them apart.
-        return QStringLiteral("The operation couldn’t be completed. (") + printedForm(error) + QLatin1Char(')');
     }
+    // The technical form is in the log (the sign-in service writes it there).
+    return QStringLiteral("Quorbelle's server sent an answer it could not understand. Please try again later.");
 }

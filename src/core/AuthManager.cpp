@@ -69,6 +69,19 @@ QString AuthManager::surveyText(PersonaType persona, const std::optional<QString
 
 QCoro::Task<bool> AuthManager::completeAuth(QString email, PersonaType persona, std::optional<QString> description)
 {
+    // The sign-up view says what failed in the user's words; the exact error stays here.
+    Logger& logger = m_logger;
+    try {
+        co_return co_await registerAndSurvey(std::move(email), persona, std::move(description));
+    } catch (...) {
+        QLOG(logger, LogLevel::error, "completeAuth(email:persona:description:)",
+             QStringLiteral("❌ Sign-up failed: ") + printedForm(std::current_exception()));
+        throw;
+    }
+}
+
+QCoro::Task<bool> AuthManager::registerAndSurvey(QString email, PersonaType persona, std::optional<QString> description)
+{
     const QPointer<AuthManager> self(this);
     const QString deviceId = m_analytics.getDeviceId();
     m_analytics.trackUserDeviceRegister(email, deviceId);

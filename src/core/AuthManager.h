@@ -46,7 +46,8 @@ public:
     // Registers the e-mail address with this device, submits the persona survey and, when the
     // backend took it, stores the sign-up and posts "AuthStatusDidChange". False when the survey
     // was not accepted (nothing stored). Throws DomainError ("AuthManager", 1) with the backend's
-    // message when the registration is refused, and the backend call's error when a call fails.
+    // message when the registration is refused, and the backend call's error when a call fails;
+    // either failure is logged.
     QCoro::Task<bool> completeAuth(QString email, PersonaType persona, std::optional<QString> description);
 
     // Adds the re-check to the recoveries of the backend's reachability; each call adds one more.
@@ -66,6 +67,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    QCoro::Task<bool> registerAndSurvey(QString email, PersonaType persona, std::optional<QString> description);
     enum class DeviceStatus {
         authorized,
         notAuthorized, // the backend answered, and not "authorized"

@@ -3,6 +3,7 @@
 #include "BackendTestBed.h"
 #include "core/DomainError.h"
 #include "core/services/APIError.h"
+#include "core/services/TransportError.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTest>
@@ -114,6 +115,21 @@ TEST_F(AuthFlowModelTest, AnAddressWithoutAnAtSignShowsTheErrorForAWhile)
     }
 }
 
+TEST_F(AuthFlowModelTest, TheAddressErrorGoesOnceTheAddressIsPutRight)
+{
+    auto flow = makeFlow();
+    flow->animateStepChange(AuthStep::email);
+    ASSERT_TRUE(waitFor([&] { return flow->currentStep() == AuthStep::email; }));
+    flow->setEmail(QStringLiteral("me"));
+    flow->validateEmailAndContinue();
+    ASSERT_TRUE(flow->showingError());
+    flow->setEmail(QStringLiteral("me.example.com"));
+    EXPECT_TRUE(flow->showingError()) << "still no address";
+    flow->setEmail(QStringLiteral("me@example.com"));
+    EXPECT_FALSE(flow->showingError());
+    EXPECT_EQ(flow->currentStep(), AuthStep::email) << "typing alone goes nowhere";
+}
+
 TEST_F(AuthFlowModelTest, EachStepChangeLandsOnItsOwn)
 {
     auto flow = makeFlow();
@@ -142,7 +158,9 @@ TEST_F(AuthFlowModelTest, SubmissionOutcomes)
         // The server's words as they came: the view shows them as plain text.
         {Outcome::refusedRegistration, AuthStep::persona, QStringLiteral("<b>Not</b> invited"), 0},
         {Outcome::backendFailure, AuthStep::persona,
-         QStringLiteral("The operation couldn’t be completed. (serverError(\"Server returned 500\"))"), 0},
+         QStringLiteral("Quorbelle's server could not sign you up right now (Server returned 500). Please try again "
+                        "later."),
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.outcome));
@@ -234,5 +252,31 @@ TEST(AuthFlowCanSubmitTest, NeedsAPersonaAndForOtherADescription)
     };
     for (const auto& [persona, description, expected] : cases) {
         EXPECT_EQ(AuthFlowModel::canSubmit(persona, description), expected) << description.toStdString();
+    }
+}
+
+TEST_F(AuthFlowModelTest, AFailedSignUpIsToldInTheUsersWords)
+{
+    const QString unreachable =
+        QStringLiteral("Quorbelle could not reach its server. Check your internet connection and try again.");
+    const QString unreadable =
+        QStringLiteral("Quorbelle's server sent an answer it could not understand. Please try again later.");
+    const std::pair<std::exception_ptr, QString> cases[] = {
+        {std::make_exception_ptr(TransportError(QNetworkReply::ConnectionRefusedError, QStringLiteral("refused"))),
+         unreachable},
+        {std::make_exception_ptr(APIError::networkError(QStringLiteral("Host not found"))), unreachable},
+        {std::make_exception_ptr(APIError::serverError(503)),
+         QStringLiteral("Quorbelle's server could not sign you up right now (Server returned 503). Please try again "
+                        "later.")},
+        {std::make_exception_ptr(APIError::invalidURL()),
+         QStringLiteral("This copy of Quorbelle has no valid server address, so it cannot sign you up.")},
+        {std::make_exception_ptr(APIError::decodingError(QStringLiteral("status"))), unreadable},
+        {std::make_exception_ptr(APIError::invalidResponse()), unreadable},
+        {std::make_exception_ptr(std::runtime_error("anything else")), unreadable},
+    };
+    for (const auto& [error, expected] : cases) {
+        const QString shown = AuthFlowModel::errorDescription(error);
+        EXPECT_EQ(shown, expected);
+        EXPECT_FALSE(shown.contains(QStringLiteral("Error"))) << "no internal names reach the user";
     }
 }
