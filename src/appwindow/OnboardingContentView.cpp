@@ -265,7 +265,7 @@ QWidget* OnboardingContentView::makeRecap()
     };
     auto* bullets = new QVBoxLayout;
     bullets->setSpacing(8);
-    bullets->addLayout(inlineRow({plain(QStringLiteral("•")), plain(QStringLiteral("Quorbelle lives in your menu bar"))}, 6));
+    bullets->addLayout(inlineRow({plain(QStringLiteral("•")), plain(QStringLiteral("Quorbelle lives in your system tray"))}, 6));
     bullets->addLayout(
         inlineRow({plain(QStringLiteral("•")), plain(QStringLiteral("Alt+C / Alt+V for magic copy and paste"))}, 6));
     bullets->addLayout(inlineRow({plain(QStringLiteral("•")), plain(QStringLiteral("Alt+S and")),

@@ -1,7 +1,7 @@
 #include "OnboardingModel.h"
 
 const QString OnboardingModel::menuBarNote = QStringLiteral(
-    "* If you can't see Quorbelle in the menu bar, it may be hidden due to a full menu bar. Don't worry! "
+    "* If you can't see Quorbelle in the system tray, it may be hidden due to a full system tray. Don't worry! "
     "Quorbelle is still running. You can always launch Quorbelle from your applications menu.");
 
 const QString OnboardingModel::captureNote =
@@ -18,13 +18,13 @@ OnboardingStepContent OnboardingModel::stepContent(OnboardingAction step)
     switch (step) {
     case OnboardingAction::menu_bar:
         return {QStringLiteral("Where to find Quorbelle?"),
-                QStringLiteral("Quorbelle lives in your menu bar. Look for the Quorbelle icon at the top of your "
-                               "screen.\n\nUse the menu to access tutorials, settings, and all Quorbelle features."),
+                QStringLiteral("Quorbelle lives in your system tray. Look for the Quorbelle icon in the tray area of "
+                               "your panel.\n\nUse the menu to access tutorials, settings, and all Quorbelle features."),
                 QStringLiteral("onboarding-menu-bar"), OnboardingSection::menuBarNote};
     case OnboardingAction::copy_paste:
         return {QStringLiteral("Magic Copy & Paste 🪄"),
                 QStringLiteral("Press Alt+C to copy anything with AI superpowers.\nPress Alt+V to paste it "
-                               "intelligently anywhere.\n\n* Alt is the Alt key on your keyboard."),
+                               "intelligently anywhere."),
                 QStringLiteral("onboarding-maps-to-spreadsheet"), OnboardingSection::none};
     case OnboardingAction::spell_intro:
         // The wizard and the sign are two characters, without a joiner between them.

@@ -34,7 +34,7 @@ PermissionItemView::PermissionItemView(Permission permission, bool refreshTrigge
 QString PermissionItemView::title(Permission permission)
 {
     return permission == Permission::accessibility ? QStringLiteral("Accessibility")
-                                                   : QStringLiteral("Screen Recording");
+                                                   : QStringLiteral("Screen Capture");
 }
 
 QString PermissionItemView::description(Permission permission)
@@ -43,7 +43,7 @@ QString PermissionItemView::description(Permission permission)
         return QStringLiteral("Quorbelle needs accessibility to type text or paste content in apps. This is only used "
                               "when you trigger actions such as Alt+C or Alt+V.");
     }
-    return QStringLiteral("Quorbelle needs screen recording permission to capture screenshots when you trigger actions "
+    return QStringLiteral("Quorbelle needs screen capture permission to capture screenshots when you trigger actions "
                           "such as Alt+C & Alt+V. Screenshots are only taken when you explicitly trigger them.");
 }
 

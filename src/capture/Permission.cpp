@@ -24,7 +24,7 @@ QString symbolDescription(Permission permission)
     case Permission::accessibility:
         return QStringLiteral("Accessibility Permission");
     case Permission::screenRecording:
-        return QStringLiteral("Screen Recording Permission");
+        return QStringLiteral("Screen Capture Permission");
     }
     return QString();
 }

@@ -41,7 +41,7 @@ SpellbookView::SpellbookView(SpellbookViewModel& viewModel, const ResourceManage
     layout->addWidget(m_caption);
 
     m_emptyMessage =
-        secondaryCaption(QStringLiteral("No spells found. Create some in the Spellbook Manager (Ctrl+Shift+P)."), this);
+        secondaryCaption(QStringLiteral("No spells found. Create some with Spellbook in the Quorbelle tray menu."), this);
     m_emptyMessage->setAlignment(Qt::AlignHCenter);
     m_emptyMessage->setWordWrap(true);
     m_emptyMessage->setContentsMargins(4, 4, 4, 20);

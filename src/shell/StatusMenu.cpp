@@ -137,10 +137,10 @@ MenuItem settingsSubmenu(const State& state)
     const bool regular = state.activationPolicy == ActivationPolicy::regular;
     appendAvailable(items,
                     {row(QStringLiteral("Remap Shortcuts"), MenuAction::showShortcuts),
-                     regular ? row(QStringLiteral("Hide Dock Icon"), MenuAction::hideDockIcon)
-                             : row(QStringLiteral("Show Dock Icon"), MenuAction::showDockIcon)},
+                     regular ? row(QStringLiteral("Hide from Taskbar"), MenuAction::hideDockIcon)
+                             : row(QStringLiteral("Show in Taskbar"), MenuAction::showDockIcon)},
                     state);
-    return submenu(QStringLiteral("Settings..."), items);
+    return submenu(QStringLiteral("Settings"), items);
 }
 
 } // namespace

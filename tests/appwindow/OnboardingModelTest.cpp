@@ -65,8 +65,12 @@ TEST(OnboardingModelTest, EachStepShowsItsTitleVideoAndSection)
         EXPECT_EQ(content.videoName, c.video) << c.title.toStdString();
         EXPECT_EQ(content.section, c.section) << c.title.toStdString();
         EXPECT_FALSE(content.text.isEmpty());
+        // Linux has a system tray, and no one needs telling that Alt is the Alt key.
+        EXPECT_FALSE(content.text.contains(QStringLiteral("menu bar"))) << c.title.toStdString();
+        EXPECT_FALSE(content.text.contains(QStringLiteral("Alt key"))) << c.title.toStdString();
     }
     EXPECT_FALSE(OnboardingModel::menuBarNote.contains(QStringLiteral("⌘")));
+    EXPECT_FALSE(OnboardingModel::menuBarNote.contains(QStringLiteral("menu bar")));
     EXPECT_TRUE(OnboardingModel::menuBarNote.endsWith(QStringLiteral("from your applications menu.")));
 }
 

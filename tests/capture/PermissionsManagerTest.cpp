@@ -107,6 +107,6 @@ TEST(Permission, RequestsGoToTheProbeAndNeverPrompt)
 
     EXPECT_EQ(Permissions::symbolName(Permission::accessibility), QStringLiteral("keyboard"));
     EXPECT_EQ(Permissions::symbolDescription(Permission::screenRecording),
-              QStringLiteral("Screen Recording Permission"));
+              QStringLiteral("Screen Capture Permission"));
     EXPECT_EQ(Permissions::settingsURL(Permission::accessibility, probe), probe.helpPage());
 }

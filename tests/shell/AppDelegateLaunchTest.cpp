@@ -151,15 +151,15 @@ TEST(AppDelegateLaunchTest, DockIconChoiceLastsOnlyForTheRun)
     EXPECT_TRUE(shell.taskbarEntries.isEmpty());
     const auto dockRow = [&] {
         const QStringList rows =
-            ShellTestBed::rows(ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Settings..."))->menu());
+            ShellTestBed::rows(ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Settings"))->menu());
         return rows.last();
     };
-    ASSERT_EQ(dockRow(), QStringLiteral("Hide Dock Icon"));
+    ASSERT_EQ(dockRow(), QStringLiteral("Hide from Taskbar"));
 
-    ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Hide Dock Icon"))->trigger();
+    ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Hide from Taskbar"))->trigger();
     EXPECT_EQ(delegate->activationPolicy(), ActivationPolicy::accessory);
-    EXPECT_EQ(dockRow(), QStringLiteral("Show Dock Icon"));
-    ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Show Dock Icon"))->trigger();
+    EXPECT_EQ(dockRow(), QStringLiteral("Show in Taskbar"));
+    ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Show in Taskbar"))->trigger();
     EXPECT_EQ(delegate->activationPolicy(), ActivationPolicy::regular);
     delegate->hideDockIcon();
     EXPECT_EQ(shell.taskbarEntries, (QList<bool>{false, true, false}));

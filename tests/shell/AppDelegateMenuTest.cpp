@@ -21,7 +21,7 @@ TEST(AppDelegateMenuTest, MenuAsBuiltNowForASignedUpDevice)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(ShellTestBed::rows(menu),
               (QStringList{"Manual & Tutorials", "-", "-", "Spellbook", "Personalize", "Manage Extensions", "-",
-                           "Settings...", "-", "About Quorbelle", "Check for Updates...", "Join our Slack", "-", "Quit Quorbelle"}));
+                           "Settings", "-", "About Quorbelle", "Check for Updates...", "Join our Slack", "-", "Quit Quorbelle"}));
     EXPECT_EQ(ShellTestBed::rows(ShellTestBed::row(menu, QStringLiteral("Manual & Tutorials"))->menu()),
               (QStringList{"Show Tutorial", "-", "Open Full Manual", "Open Usecase Examples", "-", "Cheat Sheet (off)",
                            "Clear Clipboard"}));

@@ -76,8 +76,8 @@ TEST(StatusMenuTest, TheWholeMenuWhenEveryFeatureExists)
               "Manual & Tutorials {Show Tutorial | - | Open Full Manual | Open Usecase Examples | - | "
               "Cheat Sheet (off) | Magic Copy | Magic Paste | Cast Spell Alt+Shift+X | Clear Clipboard} | - | - | "
               "Spellbook | Personalize | Manage Extensions | - | "
-              "Settings... {Magic Paste Model {Claude 4 Sonnet [x] | Claude 3.5 Sonnet | Claude 3.7 Sonnet | "
-              "Claude 3.5 Haiku | - | Gemini 2.5 Flash | Gemini 2.5 Pro} | Remap Shortcuts | Hide Dock Icon} | - | "
+              "Settings {Magic Paste Model {Claude 4 Sonnet [x] | Claude 3.5 Sonnet | Claude 3.7 Sonnet | "
+              "Claude 3.5 Haiku | - | Gemini 2.5 Flash | Gemini 2.5 Pro} | Remap Shortcuts | Hide from Taskbar} | - | "
               "About Quorbelle | Check for Updates... | Join our Slack | - | Quit Quorbelle Ctrl+Q");
 }
 
@@ -98,31 +98,31 @@ TEST(StatusMenuTest, StatusLineAndRestrictionFollowTheFirstProblem)
     } cases[] = {
         {"unreachable", APIConnectionStatus::unhealthy, false, false, everyAction,
          "⚠️ Server connection lost - Retrying... (off) | - | Manual & Tutorials (off) | - | - | Spellbook (off) | "
-         "Personalize (off) | Manage Extensions (off) | - | Settings... (off) | - | About Quorbelle (off) | "
+         "Personalize (off) | Manage Extensions (off) | - | Settings (off) | - | About Quorbelle (off) | "
          "Check for Updates... (off) | Join our Slack (off) | - | Quit Quorbelle"},
         // Not signed up outranks a missing permission.
         {"not signed up", APIConnectionStatus::healthy, false, false, everyAction,
          "Authentication Required | - | Manual & Tutorials (off) | - | - | Spellbook (off) | Personalize (off) | "
-         "Manage Extensions (off) | - | Settings... (off) | - | About Quorbelle (off) | Check for Updates... (off) | "
+         "Manage Extensions (off) | - | Settings (off) | - | About Quorbelle (off) | Check for Updates... (off) | "
          "Join our Slack (off) | - | Quit Quorbelle"},
         {"permission missing", APIConnectionStatus::healthy, true, false, everyAction,
          "Missing Required Permissions | - | Manual & Tutorials (off) | - | - | Spellbook (off) | Personalize (off) | "
-         "Manage Extensions (off) | - | Settings... (off) | - | About Quorbelle (off) | "
+         "Manage Extensions (off) | - | Settings (off) | - | About Quorbelle (off) | "
          "Check for Updates... (off) | Join our Slack (off) | - | Quit Quorbelle"},
         {"all fine", APIConnectionStatus::healthy, true, true, everyAction,
-         "Manual & Tutorials | - | - | Spellbook | Personalize | Manage Extensions | - | Settings... | - | "
+         "Manual & Tutorials | - | - | Spellbook | Personalize | Manage Extensions | - | Settings | - | "
          "About Quorbelle | Check for Updates... | Join our Slack | - | Quit Quorbelle"},
         // Built now: the status lines show before the window that answers them exists, disabled.
         {"not signed up, built now", APIConnectionStatus::healthy, false, true, builtNow,
          "Authentication Required (off) | - | Manual & Tutorials (off) | - | - | Spellbook (off) | "
-         "Personalize (off) | Manage Extensions (off) | - | Settings... (off) | - | Join our Slack (off) | - | "
+         "Personalize (off) | Manage Extensions (off) | - | Settings (off) | - | Join our Slack (off) | - | "
          "Quit Quorbelle"},
         {"permission missing, built now", APIConnectionStatus::healthy, true, false, builtNow,
          "Missing Required Permissions (off) | - | Manual & Tutorials (off) | - | - | Spellbook (off) | "
-         "Personalize (off) | Manage Extensions (off) | - | Settings... (off) | - | Join our Slack (off) | - | "
+         "Personalize (off) | Manage Extensions (off) | - | Settings (off) | - | Join our Slack (off) | - | "
          "Quit Quorbelle"},
         {"all fine, built now", APIConnectionStatus::healthy, true, true, builtNow,
-         "Manual & Tutorials | - | - | Spellbook | Personalize | Manage Extensions | - | Settings... | - | "
+         "Manual & Tutorials | - | - | Spellbook | Personalize | Manage Extensions | - | Settings | - | "
          "Join our Slack | - | Quit Quorbelle"},
     };
     for (const auto& c : cases) {
@@ -172,6 +172,6 @@ TEST(StatusMenuTest, DockRowFollowsTheActivationPolicy)
     StatusMenu::State state = fine();
     state.activationPolicy = ActivationPolicy::accessory;
     const QList<MenuItem> settings = StatusMenu::build(state).at(7).items;
-    EXPECT_EQ(settings.last().title, QStringLiteral("Show Dock Icon"));
+    EXPECT_EQ(settings.last().title, QStringLiteral("Show in Taskbar"));
     EXPECT_EQ(settings.last().action, MenuAction::showDockIcon);
 }

@@ -62,7 +62,7 @@ TEST_F(SpellbookViewDesktopTest, WithoutSpellsOnlyTheCaptionAndTheMessageShow)
     EXPECT_EQ(view->caption()->text(), QStringLiteral("Spellbook: apply or cast reusable text templates"));
     EXPECT_TRUE(view->emptyMessage()->isVisible());
     EXPECT_EQ(view->emptyMessage()->text(),
-              QStringLiteral("No spells found. Create some in the Spellbook Manager (Ctrl+Shift+P)."));
+              QStringLiteral("No spells found. Create some with Spellbook in the Quorbelle tray menu."));
     EXPECT_FALSE(view->list()->isVisible());
     EXPECT_FALSE(view->bottomBar()->isVisible());
 }
