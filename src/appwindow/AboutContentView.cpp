@@ -1,11 +1,12 @@
 #include "AboutContentView.h"
 
-#include "AppStyle.h"
 #include "AppTabState.h"
 #include "InfoRow.h"
 #include "PageScroll.h"
 #include "ShortcutRow.h"
 #include "Symbol.h"
+#include "core/AppStyle.h"
+#include "platform/GlobalHotkeys.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -29,6 +30,7 @@ AboutContentView::AboutContentView(AppTabState& tabState, const AppWindowService
     , m_tabState(tabState)
     , m_services(services)
     , m_links(services.workspace, services.logger, services.links)
+    , m_shortcutRows(new QVBoxLayout)
 {
     QVBoxLayout* column = PageScroll::fill(this)->column();
 
@@ -56,12 +58,12 @@ AboutContentView::AboutContentView(AppTabState& tabState, const AppWindowService
     auto* shortcuts = new QVBoxLayout;
     shortcuts->setSpacing(12);
     shortcuts->addWidget(AppStyle::centredLabel(QStringLiteral("Keyboard Shortcuts"), AppStyle::TextStyle::headline));
-    auto* rows = new QVBoxLayout;
-    rows->setSpacing(6);
-    for (const ShortcutEntry& entry : shortcutRows(services)) {
-        rows->addWidget(new ShortcutRow(entry.feature, entry.shortcut));
+    m_shortcutRows->setSpacing(6);
+    fillShortcutRows();
+    if (services.hotkeys != nullptr) {
+        connect(services.hotkeys, &GlobalHotkeys::shortcutChanged, this, &AboutContentView::fillShortcutRows);
     }
-    shortcuts->addLayout(rows);
+    shortcuts->addLayout(m_shortcutRows);
     column->addLayout(shortcuts);
     column->addWidget(divider());
 
@@ -105,6 +107,17 @@ QList<AboutContentView::ShortcutEntry> AboutContentView::shortcutRows(const AppW
         }
     }
     return rows;
+}
+
+void AboutContentView::fillShortcutRows()
+{
+    while (QLayoutItem* item = m_shortcutRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const ShortcutEntry& entry : shortcutRows(m_services)) {
+        m_shortcutRows->addWidget(new ShortcutRow(entry.feature, entry.shortcut));
+    }
 }
 
 void AboutContentView::openSlack()

@@ -8,6 +8,7 @@
 
 class AppTabState;
 class QPushButton;
+class QVBoxLayout;
 
 // The About tab: the icon and version, an update check, the keys of the three main features'
 // shortcuts and the quick actions.
@@ -31,7 +32,12 @@ public:
     QPushButton* button(const QString& text) const;
 
 private:
+    // Shows the shortcuts' keys as they are now: a sign-up that has just completed binds them
+    // while the tab is already on screen.
+    void fillShortcutRows();
+
     AppTabState& m_tabState;
     AppWindowServices m_services;
     LinkOpener m_links;
+    QVBoxLayout* m_shortcutRows;
 };

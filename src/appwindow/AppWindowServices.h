@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class GlobalHotkeys;
 class Logger;
 class NotificationCenter;
 class PageHandOff;
@@ -40,4 +41,6 @@ struct AppWindowServices {
     PageHandOff* pageHandOff = nullptr;
     // Where the tutorial's clips are found.
     ResourceManager* resources = nullptr;
+    // Announces each change of a shortcut's key; absent: the About tab reads the keys once.
+    GlobalHotkeys* hotkeys = nullptr;
 };

@@ -1,16 +1,18 @@
 #include "AuthContentView.h"
 
-#include "AppStyle.h"
 #include "EmailStepView.h"
 #include "PageScroll.h"
 #include "PersonaStepView.h"
 #include "Symbol.h"
 #include "WelcomeStepView.h"
+#include "core/AppStyle.h"
+#include "core/DialogKeys.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +26,7 @@ AuthContentView::AuthContentView(std::shared_ptr<AuthFlowModel> model, QWidget* 
     , m_subtitle(AppStyle::label(QStringLiteral("Let's get you set up with your personalized AI assistant"),
                                  AppStyle::TextStyle::subheadline, true))
     , m_stepArea(new QVBoxLayout)
+    , m_dialogKeys(new DialogKeys(this))
 {
     PageScroll* scroll = PageScroll::fill(this, PageScroll::Placement::centred);
 
@@ -74,6 +77,7 @@ void AuthContentView::showStep(AuthStep step)
         break;
     }
     m_stepArea->addWidget(m_page);
+    m_dialogKeys->setDefaultButton(defaultButton(m_page));
 
     auto* fade = new QGraphicsOpacityEffect(m_page);
     fade->setOpacity(0);
@@ -88,4 +92,16 @@ void AuthContentView::showStep(AuthStep step)
     if (auto* email = qobject_cast<EmailStepView*>(m_page)) {
         email->field()->setFocus();
     }
+}
+
+QPushButton* AuthContentView::defaultButton(QWidget* page)
+{
+    if (auto* welcome = qobject_cast<WelcomeStepView*>(page)) {
+        return welcome->getStartedButton();
+    }
+    if (auto* persona = qobject_cast<PersonaStepView*>(page)) {
+        return persona->submitButton();
+    }
+    // The e-mail field's own Return moves on, even while Continue is disabled.
+    return nullptr;
 }

@@ -1,8 +1,8 @@
 #include "DemoOverlay.h"
 
-#include "AppStyle.h"
 #include "Symbol.h"
 #include "VideoPlayerView.h"
+#include "core/AppStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "EmailStepView.h"
 
-#include "AppStyle.h"
 #include "AuthFlowModel.h"
 #include "ErrorLine.h"
+#include "core/AppStyle.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "ErrorLine.h"
 
-#include "AppStyle.h"
+#include "core/AppStyle.h"
 
 ErrorLine::ErrorLine(QWidget* parent)
     : QLabel(parent)

@@ -1,6 +1,6 @@
 #include "HoverableChecklistItem.h"
 
-#include "AppStyle.h"
+#include "core/AppStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "InfoRow.h"
 
-#include "AppStyle.h"
+#include "core/AppStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "OnboardingButton.h"
 
-#include "AppStyle.h"
+#include "core/AppStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "OnboardingButtonStyle.h"
 
-#include "AppStyle.h"
+#include "core/AppStyle.h"
 
 OnboardingButtonLook OnboardingButtonStyle::look(bool hovered, bool pressed, const QPalette& palette) const
 {

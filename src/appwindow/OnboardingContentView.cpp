@@ -1,11 +1,11 @@
 #include "OnboardingContentView.h"
 
-#include "AppStyle.h"
 #include "AppTabState.h"
 #include "DemoOverlay.h"
 #include "HoverableChecklistItem.h"
 #include "OnboardingButton.h"
 #include "VideoPlayerView.h"
+#include "core/AppStyle.h"
 
 #include "core/ResourceManager.h"
 

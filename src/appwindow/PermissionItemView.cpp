@@ -1,7 +1,7 @@
 #include "PermissionItemView.h"
 
-#include "AppStyle.h"
 #include "Symbol.h"
+#include "core/AppStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "PermissionsContentView.h"
 
-#include "AppStyle.h"
 #include "AppTabState.h"
 #include "PageScroll.h"
 #include "PermissionItemView.h"
 #include "Symbol.h"
+#include "core/AppStyle.h"
 
 #include "capture/PermissionsManager.h"
 #include "core/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #include "PersonaCardView.h"
 
-#include "AppStyle.h"
 #include "Symbol.h"
+#include "core/AppStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

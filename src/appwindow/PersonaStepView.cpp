@@ -1,9 +1,9 @@
 #include "PersonaStepView.h"
 
-#include "AppStyle.h"
 #include "AuthFlowModel.h"
 #include "ErrorLine.h"
 #include "PersonaCardView.h"
+#include "core/AppStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ResourceLinkView.h"
 
-#include "AppStyle.h"
+#include "core/AppStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

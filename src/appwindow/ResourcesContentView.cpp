@@ -1,8 +1,8 @@
 #include "ResourcesContentView.h"
 
-#include "AppStyle.h"
 #include "PageScroll.h"
 #include "ResourceLinkView.h"
+#include "core/AppStyle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "ShortcutRow.h"
 
-#include "AppStyle.h"
+#include "core/AppStyle.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

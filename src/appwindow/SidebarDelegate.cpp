@@ -1,6 +1,6 @@
 #include "SidebarDelegate.h"
 
-#include "AppStyle.h"
+#include "core/AppStyle.h"
 
 #include <QPainter>
 

@@ -1,7 +1,6 @@
 #include "UnifiedAppView.h"
 
 #include "AboutContentView.h"
-#include "AppStyle.h"
 #include "AppTabState.h"
 #include "AuthContentView.h"
 #include "OnboardingContentView.h"
@@ -9,6 +8,7 @@
 #include "ResourcesContentView.h"
 #include "SidebarDelegate.h"
 #include "Symbol.h"
+#include "core/AppStyle.h"
 
 #include "capture/PermissionsManager.h"
 #include "core/AuthManager.h"

@@ -10,8 +10,10 @@
 #include "core/Logger.h"
 #include "core/NotificationCenter.h"
 #include "core/ResourceManager.h"
+#include "core/ScreenFit.h"
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
+#include "platform/GlobalHotkeys.h"
 #include "platform/PageHandOff.h"
 #include "platform/PermissionProbe.h"
 #include "platform/ShortcutStore.h"
@@ -92,7 +94,8 @@ AppWindowServices UnifiedAppWindow::productionServices()
                              std::chrono::milliseconds(1000),
                              [](const QString& event) { AnalyticsManager::shared().sendEvent(event, {}); },
                              &PageHandOff::shared(),
-                             &ResourceManager::shared()};
+                             &ResourceManager::shared(),
+                             &GlobalHotkeys::shared()};
 }
 
 std::unique_ptr<UnifiedAppWindow> UnifiedAppWindow::make(const AppWindowServices& services)
@@ -131,15 +134,27 @@ UnifiedAppWindow::UnifiedAppWindow(AuthManager& authManager, PermissionsManager&
     , m_timing(timing)
 {
     setWindowTitle(QStringLiteral("Quorbelle"));
-    resize(900, 650);
-    setMinimumSize(800, 550);
     setupContent(services);
-    if (QScreen* display = screen()) {
-        move(display->availableGeometry().center() - rect().center());
-    }
+    fitToScreen();
 }
 
 UnifiedAppWindow::~UnifiedAppWindow() = default;
+
+void UnifiedAppWindow::fitToScreen()
+{
+    constexpr QSize designed(900, 650);
+    constexpr QSize smallest(800, 550);
+    const QScreen* display = screen();
+    if (display == nullptr) {
+        resize(designed);
+        setMinimumSize(smallest);
+        return;
+    }
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QRect fitted = ScreenFit::centred(designed, frame, display->availableGeometry());
+    setMinimumSize(smallest.boundedTo(fitted.size()));
+    setGeometry(fitted);
+}
 
 void UnifiedAppWindow::setupContent(const AppWindowServices& services)
 {
@@ -234,5 +249,18 @@ void UnifiedAppWindow::changeEvent(QEvent* event)
         QLOG(m_logger, LogLevel::debug, "windowDidDeminiaturize(_:)",
              QStringLiteral("UnifiedAppWindow deminiaturized - starting permissions monitoring"));
         m_permissions.startMonitoring();
+    }
+}
+
+void UnifiedAppWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_fittedWithFrame || !isVisible() || frameGeometry() == geometry()) {
+        return;
+    }
+    m_fittedWithFrame = true;
+    // Fitted again only when the frame takes it past the screen's edges, so it does not jump.
+    if (screen() != nullptr && !screen()->availableGeometry().contains(frameGeometry())) {
+        fitToScreen();
     }
 }

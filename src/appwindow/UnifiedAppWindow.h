@@ -67,9 +67,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void setupContent(const AppWindowServices& services);
+    // Sizes and centres the window to fit the free area of its screen, frame included.
+    void fitToScreen();
     void bringToFront();
     quint64 nativeId() const;
 
@@ -82,5 +85,7 @@ private:
     Timing m_timing;
     UnifiedAppView* m_view = nullptr;
     bool m_shownBefore = false;
+    // Whether it was fitted with its frame, which is known only once the window manager framed it.
+    bool m_fittedWithFrame = false;
     bool m_shownInTaskbar = true;
 };

@@ -1,7 +1,7 @@
 #include "WelcomeStepView.h"
 
-#include "AppStyle.h"
 #include "Symbol.h"
+#include "core/AppStyle.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

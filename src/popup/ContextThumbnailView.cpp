@@ -1,9 +1,9 @@
 #include "ContextThumbnailView.h"
 
 #include "PopupTint.h"
-#include "appwindow/AppStyle.h"
 #include "appwindow/Symbol.h"
 #include "capture/TextThumbnail.h"
+#include "core/AppStyle.h"
 #include "core/CaptureFiles.h"
 #include "core/Logger.h"
 

@@ -1,6 +1,6 @@
 #include "PopupTint.h"
 
-#include "appwindow/AppStyle.h"
+#include "core/AppStyle.h"
 #include "paste/SpellbookStyle.h"
 
 #include <QLabel>

@@ -2,6 +2,7 @@
 
 #include "ShortcutRecorder.h"
 #include "ShortcutsWindow.h"
+#include "core/DialogKeys.h"
 #include "platform/GlobalHotkeys.h"
 
 #include <QCloseEvent>
@@ -61,6 +62,8 @@ ShortcutsPanel::ShortcutsPanel(ShortcutsWindow& owner, GlobalHotkeys& hotkeys)
     stack->addLayout(buttons);
     stack->setAlignment(buttons, Qt::AlignHCenter);
     stack->addStretch();
+    // Escape closes the panel; a recorder that is recording keeps its Escape to itself.
+    (new DialogKeys(this))->setOnEscape([this] { close(); });
     // The panel grows to its content rather than squeeze the rows.
     resize(540, std::max(340, sizeHint().height()));
 }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 NoUpdateWindow::NoUpdateWindow()
@@ -9,8 +10,8 @@ NoUpdateWindow::NoUpdateWindow()
     , m_contentStack(new QWidget(contentView()))
     , m_titleLabel(new QLabel(QStringLiteral("Up to Date"), m_contentStack))
     , m_messageLabel(new QLabel(QString(), m_contentStack))
-    , m_okButton(new NoticeButton(QStringLiteral("OK"), QSize(120, BUTTON_HEIGHT),
-                                  NoticeWindow::systemFont(14, QFont::Bold), m_contentStack))
+    , m_okButton(NoticeWindow::makeButton(QStringLiteral("OK"), QSize(120, BUTTON_HEIGHT),
+                                          NoticeWindow::systemFont(14, QFont::Bold), m_contentStack))
 {
     setupWindow();
     setupContent();
@@ -32,6 +33,7 @@ void NoUpdateWindow::setupContent()
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setFixedWidth(WINDOW_WIDTH - 2 * HORIZONTAL_PADDING);
     connect(m_okButton, &QPushButton::clicked, this, &NoUpdateWindow::close);
+    setDialogKeys(m_okButton, [this] { close(); });
 
     auto* stack = new QVBoxLayout(m_contentStack);
     stack->setContentsMargins(0, 0, 0, 0);

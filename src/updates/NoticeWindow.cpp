@@ -1,10 +1,14 @@
 #include "NoticeWindow.h"
 
+#include "core/AppStyle.h"
+#include "core/DialogKeys.h"
+#include "core/WindowGrips.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
@@ -20,6 +24,7 @@ QFont NoticeWindow::systemFont(qreal points, QFont::Weight weight)
 NoticeWindow::NoticeWindow(QSize cardSize, int borderWidth)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_content(new QWidget(this))
+    , m_dialogKeys(new DialogKeys(this))
     , m_cardSize(cardSize)
     , m_borderWidth(borderWidth)
 {
@@ -28,8 +33,8 @@ NoticeWindow::NoticeWindow(QSize cardSize, int borderWidth)
     colors.setColor(QPalette::WindowText, black());
     colors.setColor(QPalette::Text, black());
     setPalette(colors);
-    setMinimumSize(cardSize + QSize(shadowOffset, shadowOffset));
-    resize(minimumSize());
+    setFixedSize(cardSize + QSize(shadowOffset, shadowOffset));
+    new WindowGrips(this);
 }
 
 void NoticeWindow::fitToContent()
@@ -42,7 +47,23 @@ void NoticeWindow::fitToContent()
     if (m_content->hasHeightForWidth()) {
         card.setHeight(std::max(card.height(), m_content->heightForWidth(card.width())));
     }
-    resize(card + QSize(shadowOffset, shadowOffset));
+    // Fixed, so the grips move it from its border rather than resize it.
+    setFixedSize(card + QSize(shadowOffset, shadowOffset));
+}
+
+void NoticeWindow::setDialogKeys(QPushButton* defaultButton, std::function<void()> onEscape)
+{
+    m_dialogKeys->setDefaultButton(defaultButton);
+    m_dialogKeys->setOnEscape(std::move(onEscape));
+}
+
+QPushButton* NoticeWindow::makeButton(const QString& title, QSize faceSize, const QFont& font, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    AppStyle::makeLargeButton(button, true);
+    button->setFont(font);
+    button->setFixedSize(faceSize);
+    return button;
 }
 
 void NoticeWindow::centerOnScreen()
@@ -79,43 +100,4 @@ void NoticeWindow::resizeEvent(QResizeEvent* event)
     const QRect card = cardRect();
     m_content->setGeometry(card);
     setMask(QRegion(card).united(QRegion(card.translated(shadowOffset, shadowOffset))));
-}
-
-void NoticeWindow::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && windowHandle() != nullptr) {
-        windowHandle()->startSystemMove();
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-NoticeButton::NoticeButton(const QString& title, QSize faceSize, const QFont& font, QWidget* parent)
-    : QPushButton(title, parent)
-    , m_faceSize(faceSize)
-{
-    setFont(font);
-    setFixedSize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize NoticeButton::sizeHint() const
-{
-    return m_faceSize + QSize(NoticeWindow::shadowOffset, NoticeWindow::shadowOffset);
-}
-
-void NoticeButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    const QRect face(QPoint(0, 0), m_faceSize);
-    painter.fillRect(face.translated(NoticeWindow::shadowOffset, NoticeWindow::shadowOffset), NoticeWindow::shadow());
-    painter.fillRect(face, isDown() ? QColor(60, 60, 60) : NoticeWindow::black());
-    if (hasFocus()) {
-        painter.setPen(QPen(NoticeWindow::white(), 1, Qt::DotLine));
-        painter.drawRect(face.adjusted(3, 3, -4, -4));
-    }
-    painter.setPen(NoticeWindow::white());
-    painter.setFont(font());
-    painter.drawText(face, Qt::AlignCenter, text());
 }

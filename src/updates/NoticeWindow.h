@@ -4,11 +4,15 @@
 #include <QFont>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
+
+class DialogKeys;
 
 // The look shared by the update notices: a borderless white card with a black border and a hard
 // black shadow offset by (4, 4), floating above other windows, moved by dragging its background.
 // Without a compositor the shadow cannot be translucent, so the window is larger than the card
-// by the offset and shaped to the card and its shadow.
+// by the offset and shaped to the card and its shadow. Return presses its default button and
+// Escape runs its close action, as in any dialog.
 class NoticeWindow : public QWidget {
     Q_OBJECT
 public:
@@ -31,32 +35,21 @@ public:
     void fitToContent();
     // Centres the card on the screen it is on (the primary one before it is shown).
     void centerOnScreen();
+    // The button Return presses, and what Escape does.
+    void setDialogKeys(QPushButton* defaultButton, std::function<void()> onEscape);
+
+    // A notice's button, in the app's own style for a default action, `faceSize` big.
+    static QPushButton* makeButton(const QString& title, QSize faceSize, const QFont& font, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QRect cardRect() const;
 
     QWidget* m_content;
+    DialogKeys* m_dialogKeys;
     const QSize m_cardSize;
     const int m_borderWidth;
-};
-
-// The notices' square black button with a white title and the same hard shadow.
-class NoticeButton : public QPushButton {
-    Q_OBJECT
-public:
-    NoticeButton(const QString& title, QSize faceSize, const QFont& font, QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    const QSize m_faceSize;
 };

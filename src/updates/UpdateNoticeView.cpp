@@ -27,8 +27,8 @@ UpdateNoticeView::UpdateNoticeView(const QString& version, const QUrl& releaseNo
     , kTitleText(titleText(version))
     , m_titleLabel(new CopyableTextField(kTitleText, this))
     , m_descriptionLabel(new CopyableTextField(QString(), this))
-    , m_continueButton(new NoticeButton(QStringLiteral("Continue"), QSize(120, 40),
-                                        NoticeWindow::systemFont(16, QFont::DemiBold), this))
+    , m_continueButton(NoticeWindow::makeButton(QStringLiteral("Continue"), QSize(120, 40),
+                                                NoticeWindow::systemFont(16, QFont::DemiBold), this))
 {
     m_titleLabel->setFont(NoticeWindow::systemFont(32, QFont::ExtraBold));
     QPalette titleColors = m_titleLabel->palette();

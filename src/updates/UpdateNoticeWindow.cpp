@@ -40,6 +40,8 @@ void UpdateNoticeWindow::showIfNeeded(const Services& services, std::function<vo
     layout->addWidget(window->m_updateNoticeView);
     const QPointer<UpdateNoticeWindow> weak(window);
     window->m_updateNoticeView->onContinue = [weak] { continueHandler(weak); };
+    // Dismissing the notice is the same as Continue: it has no other way out.
+    window->setDialogKeys(window->m_updateNoticeView->continueButton(), [weak] { continueHandler(weak); });
     window->fitToContent();
     window->centerOnScreen();
     window->show();

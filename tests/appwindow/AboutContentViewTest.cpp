@@ -1,9 +1,13 @@
 #include "PageServices.h"
+#include "TestEnvironment.h"
+#include "fakes/FakeGlobalHotkeys.h"
 
 #include "appwindow/AboutContentView.h"
 #include "appwindow/AppTabState.h"
 #include "appwindow/InfoRow.h"
 #include "appwindow/ShortcutRow.h"
+#include "core/UserDefaults.h"
+#include "platform/ShortcutStore.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -39,6 +43,33 @@ TEST(AboutContentViewTest, ListsTheBoundKeysOfTheThreeFeaturesInOrder)
         }
         EXPECT_EQ(shown, c.rows);
     }
+}
+
+TEST(AboutContentViewTest, KeysBoundWhileTheTabIsShownAppearAtOnce)
+{
+    // A sign-up that has just completed shows the tab before the shell binds the keys.
+    PageServices fakes;
+    UserDefaults defaults(TestEnvironment::home() + QStringLiteral("/about-keys.conf"));
+    ShortcutStore store(defaults, fakes.log.logger());
+    FakeGlobalHotkeys hotkeys(store, fakes.log.logger());
+    AppWindowServices services = fakes.services();
+    services.shortcutText = [&hotkeys](const ShortcutName& name) -> std::optional<QString> {
+        const auto binding = hotkeys.shortcut(name);
+        return binding ? std::optional(binding->displayText()) : std::nullopt;
+    };
+    services.hotkeys = &hotkeys;
+    AppTabState tabs;
+    AboutContentView page(tabs, services);
+    EXPECT_TRUE(page.findChildren<ShortcutRow*>().isEmpty());
+
+    hotkeys.setShortcut(ShortcutName::castSpell(), StoredShortcut{1, CarbonModifier::option});
+    hotkeys.setShortcut(ShortcutName::magicCopy(), StoredShortcut{8, CarbonModifier::option});
+
+    QList<Entry> shown;
+    for (const ShortcutRow* row : page.findChildren<ShortcutRow*>()) {
+        shown.append({row->feature(), row->shortcut()});
+    }
+    EXPECT_EQ(shown, (QList<Entry>{{"Magic Copy", "Alt+C"}, {"Cast Spell", "Alt+S"}}));
 }
 
 TEST(AboutContentViewTest, ShowsTheVersionAndAsksForAnUpdateCheckOnce)

@@ -1,3 +1,4 @@
+#include "shell/ShortcutsWindow.h"
 #include "CapturedLog.h"
 #include "TestEnvironment.h"
 #include "core/NotificationCenter.h"
@@ -6,10 +7,12 @@
 #include "fakes/FakeGlobalHotkeys.h"
 #include "platform/ShortcutStore.h"
 #include "shell/GlobalShortcuts.h"
-#include "shell/ShortcutsWindow.h"
+#include "shell/ShortcutRecorder.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -146,4 +149,23 @@ TEST_F(ShortcutsWindowTest, TheUnusedChangeReactionRestoresADefaultOnlyForAnEmpt
     window.shortcutDidChange(QVariant(QStringLiteral("castSpell")));
     EXPECT_EQ(store.shortcut(ShortcutName::castSpell()), StoredShortcut({1, 0x800}));
     EXPECT_FALSE(store.shortcut(ShortcutName::agentMode()));
+}
+
+TEST_F(ShortcutsWindowTest, EscapeEndsARecordingFirstAndThenClosesThePanel)
+{
+    window.show();
+    QPointer<QWidget> panel = window.window();
+    auto* recorder = panel->findChild<ShortcutRecorder*>();
+    ASSERT_NE(recorder, nullptr);
+    recorder->setFocus();
+    QTest::keyClick(recorder, Qt::Key_Space);
+    ASSERT_TRUE(recorder->isRecording());
+
+    QTest::keyClick(recorder, Qt::Key_Escape);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(panel->isVisible()) << "the Escape was the recording's";
+
+    QTest::keyClick(recorder, Qt::Key_Escape);
+    EXPECT_TRUE(panel.isNull() || !panel->isVisible());
+    EXPECT_EQ(window.window(), nullptr);
 }

@@ -1,11 +1,11 @@
 #include "MainWindowBed.h"
 
-#include "appwindow/AppStyle.h"
 #include "appwindow/EmailStepView.h"
 #include "appwindow/ErrorLine.h"
 #include "appwindow/PersonaCardView.h"
 #include "appwindow/PersonaStepView.h"
 #include "appwindow/WelcomeStepView.h"
+#include "core/AppStyle.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -194,4 +194,37 @@ TEST_F(SignUpDesktopTest, ContinueIsEnabledByAnyCharacterAndReturnAlwaysTries)
     EXPECT_EQ(emailPage->errorLine()->text(), QStringLiteral("Please enter a valid email address"));
     QTest::keyClicks(emailPage->field(), QStringLiteral(" "));
     EXPECT_TRUE(emailPage->continueButton()->isEnabled());
+}
+
+TEST_F(SignUpDesktopTest, ReturnPressesTheFocusedButtonOrElseThePagesDefaultOne)
+{
+    bed.backend.on("POST", registerRoute, statusAnswer("authorized"));
+    bed.backend.on("POST", surveyRoute, statusAnswer("success"));
+    UnifiedAppWindow::show(AppTab::about);
+    waitUntilShown();
+
+    auto* welcome = waitForPage<WelcomeStepView>();
+    ASSERT_NE(welcome, nullptr);
+    QTest::keyClick(welcome->getStartedButton(), Qt::Key_Return);
+    auto* emailPage = waitForPage<EmailStepView>();
+    ASSERT_NE(emailPage, nullptr);
+
+    // Moving on from the field is its own Return; from Continue it is the button's, once.
+    QTest::keyClicks(emailPage->field(), QStringLiteral("ann@example.com"));
+    emailPage->continueButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(emailPage->continueButton(), Qt::Key_Return);
+    auto* persona = waitForPage<PersonaStepView>();
+    ASSERT_NE(persona, nullptr);
+    QTest::qWait(1500);
+    EXPECT_EQ(view().authView()->model().currentStep(), AuthStep::persona) << "one Return, one step";
+
+    persona->card(PersonaType::sales)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(persona->card(PersonaType::sales), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(persona->card(PersonaType::sales)->isSelected());
+
+    // With no button focused, Return is "Get Started".
+    persona->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(persona, Qt::Key_Return);
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return auth->isAuthCompleted(); }));
+    EXPECT_EQ(bed.requestsTo(registerRoute).size(), 1);
 }

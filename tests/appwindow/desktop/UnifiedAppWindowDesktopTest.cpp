@@ -1,6 +1,7 @@
 #include "MainWindowBed.h"
 
 #include "appwindow/AboutContentView.h"
+#include "appwindow/PageScroll.h"
 #include "appwindow/PermissionsContentView.h"
 #include "appwindow/ResourcesContentView.h"
 #include "appwindow/SidebarDelegate.h"
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <QWindow>
@@ -198,3 +200,30 @@ TEST_F(UnifiedAppWindowDesktopTest, TheSidebarStaysBetweenItsWidthsAndSwitchesPa
     EXPECT_EQ(view().sidebar()->currentRow(), 3);
 }
 
+TEST_F(UnifiedAppWindowDesktopTest, PagesScrollOnlyWhenTheirContentOverflows)
+{
+    UnifiedAppWindow::show(AppTab::about);
+    waitUntilShown();
+    for (const AppTab tab : {AppTab::about, AppTab::resources}) {
+        SCOPED_TRACE(AppTabs::caseName(tab).toStdString());
+        window().tabState().setSelectedTab(tab);
+        auto* scroll = view().page()->findChild<PageScroll*>();
+        ASSERT_NE(scroll, nullptr);
+
+        // The designed size holds both pages whole.
+        window().resize(900, 650);
+        // The scroll area settles over a few layout passes.
+        QTest::qWait(300);
+        const QWidget* content = scroll->widget();
+        EXPECT_LE(content->heightForWidth(scroll->viewport()->width()), scroll->viewport()->height());
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        checkScreenshot(QStringLiteral("scroll-") + AppTabs::caseName(tab));
+
+        // A window too low for them scrolls.
+        window().setMinimumSize(0, 0);
+        window().resize(900, 300);
+        QTest::qWait(300);
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+        window().resize(900, 650);
+    }
+}

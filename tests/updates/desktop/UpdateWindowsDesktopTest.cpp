@@ -122,6 +122,40 @@ TEST_F(UpdateNoticeDesktopTest, TheDescriptionHasOneLinkAndCopiesAsText)
     EXPECT_EQ(QApplication::clipboard()->text(), UpdateNoticeView::kDescriptionText);
 }
 
+TEST_F(UpdateNoticeDesktopTest, ReturnContinuesAndEscapeDismissesLikeContinue)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Escape");
+        defaults.remove(UpdateNoticeWindow::completedKey);
+        UpdateNoticeWindow::showIfNeeded(services(), [this] { ++completions; });
+        QPointer<UpdateNoticeWindow> window = UpdateNoticeWindow::current();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }));
+        // Wherever the focus is in the notice: here on the description.
+        window->updateNoticeView()->descriptionLabel()->setFocus();
+
+        QTest::keyClick(window->updateNoticeView()->descriptionLabel(), key);
+
+        EXPECT_TRUE(defaults.boolValue(UpdateNoticeWindow::completedKey));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    }
+    EXPECT_EQ(completions, 2);
+}
+
+TEST(NoticeLookDesktopTest, TheNoticesButtonsAreTheAppsOwnAndTheCardMovesByItsBorder)
+{
+    NoUpdateWindow window;
+    window.present(QStringLiteral("Quorbelle 1.16.1 is the latest version."));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The accent fill of a default action, not the black of the card's border.
+    const QImage face = window.okButton()->grab().toImage();
+    EXPECT_EQ(face.pixelColor(face.width() / 2, 4), window.okButton()->palette().color(QPalette::Highlight));
+    // The border is a grip: a press there moves the card, whose size is fixed.
+    const QWidget* grips = window.findChild<QWidget*>(QStringLiteral("windowGrips"));
+    ASSERT_NE(grips, nullptr);
+    EXPECT_TRUE(grips->isVisible());
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+}
+
 TEST(NoUpdateWindowDesktopTest, OkHidesAndTheSameWindowShowsAgain)
 {
     NoUpdateWindow window;
@@ -149,6 +183,14 @@ TEST(NoUpdateWindowDesktopTest, OkHidesAndTheSameWindowShowsAgain)
     screenshot(&window, "no-update-long");
     window.close();
     EXPECT_FALSE(window.isVisible());
+
+    // Return is OK; Escape closes it too.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        window.present(window.messageLabel()->text());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(window.okButton(), key);
+        EXPECT_FALSE(window.isVisible()) << (key == Qt::Key_Return ? "Return" : "Escape");
+    }
 }
 
 class UpdateDialogDesktopTest : public ::testing::Test {

@@ -1,6 +1,6 @@
-#include "popup/WindowGrips.h"
+#include "WindowGrips.h"
 
-#include "popup/WindowEdges.h"
+#include "WindowEdges.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "popup/WindowEdges.h"
+#include "WindowEdges.h"
 
 #include <QRect>
 

@@ -105,10 +105,10 @@ void makeLargeButton(QPushButton* button, bool prominent)
     font.setWeight(QFont::DemiBold);
     button->setFont(font);
     // The accent fill of a default action, dimmed while disabled.
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none;"
-        " border-radius: 6px; padding: 6px 16px; }"
-        "QPushButton:disabled { background: palette(mid); color: palette(light); }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none;"
+                       " border-radius: 6px; padding: 6px 16px; }"
+                       "QPushButton:disabled { background: palette(mid); color: palette(light); }"));
 }
 
 void makeLinkButton(QPushButton* button)

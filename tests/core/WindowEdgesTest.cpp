@@ -1,4 +1,4 @@
-#include "popup/WindowEdges.h"
+#include "core/WindowEdges.h"
 
 #include <gtest/gtest.h>
 
