@@ -237,6 +237,10 @@ void UnifiedAppWindow::closeEvent(QCloseEvent* event)
 void UnifiedAppWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // A window placed where it asked to be gets no move once framed; it is activated then.
+    if (event->type() == QEvent::ActivationChange) {
+        fitWithFrame();
+    }
     if (event->type() != QEvent::WindowStateChange) {
         return;
     }
@@ -255,6 +259,11 @@ void UnifiedAppWindow::changeEvent(QEvent* event)
 void UnifiedAppWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    fitWithFrame();
+}
+
+void UnifiedAppWindow::fitWithFrame()
+{
     if (m_fittedWithFrame || !isVisible() || frameGeometry() == geometry()) {
         return;
     }

@@ -73,6 +73,9 @@ private:
     void setupContent(const AppWindowServices& services);
     // Sizes and centres the window to fit the free area of its screen, frame included.
     void fitToScreen();
+    // Once the window manager has framed the window: fits it again when the frame takes it past
+    // the screen's edges.
+    void fitWithFrame();
     void bringToFront();
     quint64 nativeId() const;
 

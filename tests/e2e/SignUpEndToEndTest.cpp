@@ -3,9 +3,14 @@
 #include "FakeBackend.h"
 
 #include "core/UserDefaults.h"
+#include "platform/WindowSystem.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -63,16 +68,17 @@ TEST_F(SignUpEndToEndTest, AFreshStartSignsUpFromTheKeyboardAndLandsOnPermission
 
     // The sign-in window comes up in front, its welcome button focused.
     ASSERT_TRUE(user.waitForFocusOn(QStringLiteral("Get Started"), 15000)) << "no sign-in window with the focus";
-    AppKeyboardUser::pressKeys({QStringLiteral("space")});
+    // Return presses the focused button, as in any dialog.
+    AppKeyboardUser::pressKeys({QStringLiteral("Return")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role == QStringLiteral("AXTextField"); }, 10000));
     AppKeyboardUser::typeText(QStringLiteral("ann@example.com"));
     AppKeyboardUser::pressKeys({QStringLiteral("Return")});
     // The e-mail page goes; the persona page follows.
     ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role != QStringLiteral("AXTextField"); }, 10000));
     ASSERT_TRUE(user.tabTo(QStringLiteral("Business Owner")));
-    AppKeyboardUser::pressKeys({QStringLiteral("space")});
+    AppKeyboardUser::pressKeys({QStringLiteral("Return")});
     ASSERT_TRUE(user.tabTo(QStringLiteral("Get Started")));
-    AppKeyboardUser::pressKeys({QStringLiteral("space")});
+    AppKeyboardUser::pressKeys({QStringLiteral("Return")});
 
     const QByteArray surveyRoute = "/api/v1/survey/onboarding/" + AppLauncher::deviceId.toUtf8();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo(surveyRoute).isEmpty(); }, 15000));
@@ -101,4 +107,36 @@ TEST_F(SignUpEndToEndTest, ADeviceNoLongerKnownAfterARecoveryIsAskedToSignUpAgai
     backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"unregistered"})"));
     EXPECT_TRUE(user.waitForFocusOn(QStringLiteral("Get Started"), 20000)) << "no sign-in flow after the recovery";
     EXPECT_FALSE(UserDefaults(configPath()).contains(QStringLiteral("hasCompletedAuth")));
+}
+
+TEST_F(SignUpEndToEndTest, AtScaleFactorTwoTheSignInWindowFitsTheScreenWithItsTitleBar)
+{
+    backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"unregistered"})"));
+    UserDefaults(configPath()).setString(QStringLiteral("analytics_device_id"), AppLauncher::deviceId);
+
+    app_.start({{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}});
+
+    ASSERT_TRUE(user.waitForFocusOn(QStringLiteral("Get Started"), 15000)) << "no sign-in window with the focus";
+    const std::optional<FocusedWindow> signIn = WindowSystem::shared().focusedWindow();
+    ASSERT_TRUE(signIn.has_value());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Framed by the window manager a moment after it shows, and fitted again then.
+    std::optional<WindowFrame> frame;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = WindowSystem::shared().windowFrame(signIn->id);
+            return frame && screen.contains(frame->rect);
+        },
+        5000))
+        << "the window reaches past the screen: " << (frame ? frame->rect : QRect()).y() << " "
+        << (frame ? frame->rect : QRect()).height();
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_GT(frame->rect.height(), 1000) << "it still uses the screen's height";
+    const QPoint offCentre = frame->rect.center() - screen.center();
+    EXPECT_LE(offCentre.manhattanLength(), 40);
+
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(
+        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QStringLiteral("/main-window-scale-2.png")));
 }
