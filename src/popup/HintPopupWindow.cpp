@@ -4,6 +4,7 @@
 #include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
 #include "core/ConfigManager.h"
+#include "core/FocusRing.h"
 #include "core/Logger.h"
 #include "core/ResourceManager.h"
 #include "paste/SpellbookIcon.h"
@@ -20,18 +21,21 @@
 #include "popup/HintTitleBarAccessoryView.h"
 #include "popup/HistorySectionView.h"
 #include "popup/LargePreviewController.h"
-#include "popup/RightEdgeDocking.h"
 #include "popup/PopupBanner.h"
 #include "popup/PopupInputTexts.h"
+#include "popup/RightEdgeDocking.h"
 #include "popup/RoundActionButton.h"
 #include "popup/SendButtonState.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -110,6 +114,7 @@ HintPopupWindow::HintPopupWindow(HintPopupViewModel& viewModel, std::function<vo
     outer->addStretch(0);
 
     bindViewModel();
+    new FocusRing(this);
 }
 
 HintPopupWindow::~HintPopupWindow() = default;
@@ -477,6 +482,27 @@ void HintPopupWindow::showEvent(QShowEvent* event)
         focusInput();
         scheduleHeightFit();
     });
+}
+
+bool HintPopupWindow::isTyping(const QKeyEvent& event)
+{
+    constexpr Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const QString text = event.text();
+    return !text.isEmpty() && !(event.modifiers() & chords) &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
+}
+
+void HintPopupWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!isTyping(*event) || !m_field->isVisible() || !m_field->isEnabled()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    focusInput();
+    QKeyEvent typed(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                    event->count());
+    QCoreApplication::sendEvent(m_field, &typed);
+    event->accept();
 }
 
 void HintPopupWindow::focusInput()

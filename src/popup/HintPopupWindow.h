@@ -21,6 +21,7 @@ class Logger;
 class Pasteboard;
 class PopupBanner;
 class QHBoxLayout;
+class QKeyEvent;
 class QToolButton;
 class ResourceManager;
 class SpellbookView;
@@ -80,8 +81,14 @@ public:
     // The web-search switch shown while web search is off.
     QToolButton* webSearchSwitch() const { return m_webSearchSwitch; }
 
+    // Whether a key types text (a printable character, without Ctrl, Alt or Super), which belongs
+    // in the input wherever the focus is.
+    static bool isTyping(const QKeyEvent& event);
+
 protected:
     void showEvent(QShowEvent* event) override;
+    // Reached by the keys no control took: typing goes on in the input.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* makeTopRow();

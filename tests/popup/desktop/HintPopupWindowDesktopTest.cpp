@@ -6,6 +6,7 @@
 #include "X11TestPointer.h"
 #include "fakes/FakeWorkspace.h"
 
+#include "core/FocusRing.h"
 #include "core/QuorbellePaths.h"
 #include "core/ResourceManager.h"
 #include "paste/SpellbookView.h"
@@ -25,7 +26,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QTest>
 #include <QToolButton>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -147,6 +150,43 @@ TEST_F(HintPopupWindowDesktopTest, AnEmptyWriteWindowTakesTheKeyboardInItsInput)
     EXPECT_FALSE(window.sendButton()->isEnabled());
     EXPECT_EQ(window.historySection()->htmlView(), nullptr);
     screenshot("write-empty");
+}
+
+TEST_F(HintPopupWindowDesktopTest, TabShowsWhereTheFocusIsAndTypingAlwaysReachesTheInput)
+{
+    showWindow();
+    ASSERT_TRUE(waitUntil([&] { return window.inputField()->hasFocus(); }));
+    const auto* ring = window.findChild<FocusRing*>();
+    ASSERT_NE(ring, nullptr);
+    auto surrounds = [&](const QWidget* control) {
+        const QRect around(control->mapTo(&window, QPoint(0, 0)), control->size());
+        return ring->isVisible() && ring->target() == control && ring->geometry().contains(around) &&
+               ring->geometry() != around;
+    };
+    EXPECT_TRUE(waitUntil([&] { return surrounds(window.inputField()); }));
+
+    QStringList reached;
+    for (int press = 0; press < 3; ++press) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, before) << "Tab moves on";
+        EXPECT_TRUE(waitUntil([&] { return surrounds(now); })) << now->metaObject()->className();
+        reached << QString::fromLatin1(now->metaObject()->className());
+    }
+    EXPECT_TRUE(reached.contains(QStringLiteral("FooterMenuButton"))) << reached.join(u',').toStdString();
+    screenshot("focus-ring");
+
+    // A key typed on a picker is typing all the same; the keys after it follow the focus.
+    for (const QChar key : QStringLiteral("Hi there")) {
+        QTest::keyClicks(QApplication::focusWidget(), QString(key));
+    }
+    EXPECT_EQ(window.inputField()->text(), QStringLiteral("Hi there"));
+    EXPECT_TRUE(window.inputField()->hasFocus());
+    // A chord is not typing.
+    EXPECT_FALSE(HintPopupWindow::isTyping(QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "\x01")));
+    EXPECT_FALSE(HintPopupWindow::isTyping(QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t")));
+    EXPECT_TRUE(HintPopupWindow::isTyping(QKeyEvent(QEvent::KeyPress, Qt::Key_E, Qt::ShiftModifier, "É")));
 }
 
 TEST_F(HintPopupWindowDesktopTest, AStreamingAnswerShowsInTheTranscriptWithTheStopButton)
