@@ -151,5 +151,6 @@ TEST_F(AgentPasteDesktopTest, PasteToAppPutsEachSuggestionIntoTheServedFieldAndC
         EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); })) << "the popup has the keyboard again";
         EXPECT_TRUE(window->isVisible());
     }
-    EXPECT_EQ(bed.popup.pastesTracked.size(), 2);
+    // The use is counted on the turn after the paste.
+    EXPECT_TRUE(waitUntil([&] { return bed.popup.pastesTracked.size() == 2; })) << bed.popup.pastesTracked.size();
 }
