@@ -15,11 +15,17 @@ struct StatusIcon {
     // A permission missing: the warning symbol and "!".
     static StatusIcon decide(bool permissionsGranted, const QImage& reachabilityImage, qint64 captureCount);
 
-    // The symbols drawn for the button, 18 x 14 device-independent pixels.
+    // The symbols drawn for the button, 18 x 14 device-independent pixels: the application's mark
+    // with an amber warning triangle, or with a red recording dot.
     static QImage warningSymbol();
     static QImage recordingSymbol();
 
-    // The image with the title as a badge, for the tray.
+    // The title drawn over the image: only a capture count ("12"); the warning's "!" is already in
+    // its symbol, and a title without an image is drawn as the icon itself.
+    QString badge() const;
+    // The image with the badge, `side` pixels square, for the tray.
+    QImage trayImage(int side) const;
+    // trayImage() at each size a tray asks for.
     QIcon trayIcon() const;
     QString toolTip() const;
 };

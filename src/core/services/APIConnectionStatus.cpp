@@ -1,13 +1,12 @@
 #include "APIConnectionStatus.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPalette>
+#include <QSvgRenderer>
 
 namespace {
 
-constexpr qreal pixelRatio = 2.0; // sharp on high-density screens, scaled down elsewhere
+// Sharp at the tray's sizes (16 to 24 pixels, twice that at scale 2), scaled down elsewhere.
+constexpr qreal pixelRatio = 4.0;
 constexpr QSize symbolSize(16, 16);
 constexpr QSize dimmedSize(18, 14);
 
@@ -20,28 +19,17 @@ QImage transparentImage(QSize size)
     return image;
 }
 
-// A filled rounded square with a right-pointing arrow cut out of it.
+// The application's mark, bundled in the program; its own colours and light outline read on
+// light and dark panels alike, so it is not tinted with the palette.
 QImage symbol()
 {
+    QSvgRenderer renderer(QStringLiteral(":/status/StatusBarIcon.svg"));
+    if (!renderer.isValid()) {
+        return {};
+    }
     QImage image = transparentImage(symbolSize);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QGuiApplication::palette().color(QPalette::WindowText));
-    painter.drawRoundedRect(QRectF(1, 1, 14, 14), 3.5, 3.5);
-
-    QPainterPath arrow;
-    arrow.moveTo(4, 7);
-    arrow.lineTo(8.5, 7);
-    arrow.lineTo(8.5, 4.5);
-    arrow.lineTo(12.5, 8);
-    arrow.lineTo(8.5, 11.5);
-    arrow.lineTo(8.5, 9);
-    arrow.lineTo(4, 9);
-    arrow.closeSubpath();
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.setBrush(Qt::black);
-    painter.drawPath(arrow);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(symbolSize)));
     return image;
 }
 
@@ -54,14 +42,17 @@ QString toString(APIConnectionStatus status)
 
 QImage statusBarIcon(APIConnectionStatus status)
 {
-    if (status == APIConnectionStatus::healthy) {
-        return symbol();
+    static const QImage mark = symbol();
+    if (status == APIConnectionStatus::healthy || mark.isNull()) {
+        return mark;
     }
     QImage image = transparentImage(dimmedSize);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setOpacity(0.5);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(dimmedSize)), symbol());
+    // The round mark keeps its shape: squeezed into the wide rectangle it would read as an egg.
+    const qreal side = dimmedSize.height();
+    painter.drawImage(QRectF((dimmedSize.width() - side) / 2, 0, side, side), mark);
     return image;
 }

@@ -12,8 +12,8 @@ Q_DECLARE_METATYPE(APIConnectionStatus)
 
 QString toString(APIConnectionStatus status);
 
-// The status-bar image for a status, described as "Quorbelle Status": an arrow in a filled square,
-// drawn in the palette's window-text colour (the tray's counterpart of a template image). For
-// `healthy` the symbol at its own size (16 x 16); for `unhealthy` an 18 x 14 image of the whole
-// symbol at half opacity, so it looks dimmed. Sizes are in device-independent pixels.
+// The status-bar image for a status, described as "Quorbelle Status": the application's mark, a
+// "Q" in a coloured disc with a light outline. For `healthy` the mark at its own size (16 x 16);
+// for `unhealthy` an 18 x 14 image of the whole mark, centred, at half opacity, so it looks dimmed.
+// Sizes are in device-independent pixels. A null image when the mark cannot be drawn.
 QImage statusBarIcon(APIConnectionStatus status);
