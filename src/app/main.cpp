@@ -38,6 +38,7 @@ int main(int argc, char** argv)
             revealTrayMenu(delegate.statusItem() ? &delegate.statusItem()->trayIcon() : nullptr,
                            WindowSystem::shared());
         };
+        services.isStatusItemShown = [&delegate] { return delegate.statusItem() && delegate.statusItem()->isInTray(); };
         return UnifiedAppWindow::make(services);
     });
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,

@@ -25,6 +25,10 @@ QFrame* divider()
 
 } // namespace
 
+const QString AboutContentView::missingTrayText =
+    QStringLiteral("Your desktop shows no system tray, so the Quorbelle icon is not there. To reach Quorbelle, start "
+                   "it again: this window opens.");
+
 AboutContentView::AboutContentView(AppTabState& tabState, const AppWindowServices& services, QWidget* parent)
     : QWidget(parent)
     , m_tabState(tabState)
@@ -89,6 +93,10 @@ AboutContentView::AboutContentView(AppTabState& tabState, const AppWindowService
         connect(link, &QPushButton::clicked, this, action);
         links->addWidget(link, 0, Qt::AlignHCenter);
     }
+    // Right under "Where is Quorbelle?", which cannot show an icon that is not there.
+    m_missingTray = AppStyle::centredLabel(missingTrayText, AppStyle::TextStyle::body, true);
+    m_missingTray->setHidden(true);
+    links->insertWidget(1, m_missingTray);
     actions->addLayout(links);
     column->addLayout(actions);
 }
@@ -128,6 +136,18 @@ void AboutContentView::openSlack()
 void AboutContentView::openDiscord()
 {
     m_links.openDiscord();
+}
+
+bool AboutContentView::isMissingTrayShown() const
+{
+    return !m_missingTray->isHidden();
+}
+
+void AboutContentView::showEvent(QShowEvent* event)
+{
+    // The tray may have come or gone since the page was made.
+    m_missingTray->setHidden(!m_services.isStatusItemShown || m_services.isStatusItemShown());
+    QWidget::showEvent(event);
 }
 
 QPushButton* AboutContentView::button(const QString& text) const

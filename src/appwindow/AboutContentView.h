@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AppTabState;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -31,6 +32,13 @@ public:
 
     QPushButton* button(const QString& text) const;
 
+    // Shown under "Where is Quorbelle?" while no tray shows the icon.
+    static const QString missingTrayText;
+    bool isMissingTrayShown() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // Shows the shortcuts' keys as they are now: a sign-up that has just completed binds them
     // while the tab is already on screen.
@@ -40,4 +48,5 @@ private:
     AppWindowServices m_services;
     LinkOpener m_links;
     QVBoxLayout* m_shortcutRows;
+    QLabel* m_missingTray = nullptr;
 };

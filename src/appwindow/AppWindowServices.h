@@ -43,4 +43,6 @@ struct AppWindowServices {
     ResourceManager* resources = nullptr;
     // Announces each change of a shortcut's key; absent: the About tab reads the keys once.
     GlobalHotkeys* hotkeys = nullptr;
+    // Whether a tray shows the icon; absent: taken as shown.
+    std::function<bool()> isStatusItemShown;
 };

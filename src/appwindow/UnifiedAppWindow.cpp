@@ -95,7 +95,8 @@ AppWindowServices UnifiedAppWindow::productionServices()
                              [](const QString& event) { AnalyticsManager::shared().sendEvent(event, {}); },
                              &PageHandOff::shared(),
                              &ResourceManager::shared(),
-                             &GlobalHotkeys::shared()};
+                             &GlobalHotkeys::shared(),
+                             {}};
 }
 
 std::unique_ptr<UnifiedAppWindow> UnifiedAppWindow::make(const AppWindowServices& services)

@@ -83,7 +83,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_services.notifications.observe(NotificationNames::sessionDidChange, this,
                                      [this](const QVariantMap&) { handleSessionChange(); });
     // 13. The dimmed icon until the first rebuild; no menu yet.
-    m_statusItem = std::make_unique<StatusItem>(logger);
+    m_statusItem = std::make_unique<StatusItem>(logger, m_services.userNotifications);
     m_statusItem->setImage(statusBarIcon(APIConnectionStatus::unhealthy));
     m_services.recordingIndicator.wire(
         [this] {

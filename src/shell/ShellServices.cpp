@@ -21,6 +21,7 @@
 #include "platform/LoginItems.h"
 #include "platform/PageHandOff.h"
 #include "platform/PermissionProbe.h"
+#include "platform/UserNotifications.h"
 #include "platform/Workspace.h"
 #include "paste/EnrichedPasteManager.h"
 #include "popup/HintJson.h"
@@ -76,6 +77,7 @@ ShellServices ShellServices::shared()
         .spellCaster = SpellCaster::shared(),
         .hotkeys = GlobalHotkeys::shared(),
         .toasts = ToastPresenter::shared(),
+        .userNotifications = UserNotifications::shared(),
         .resources = []() -> ResourceManager& { return ResourceManager::shared(); },
         .analytics = []() -> AnalyticsManager& { return AnalyticsManager::shared(); },
         .configuration = []() -> ConfigManager& { return ConfigManager::shared(); },

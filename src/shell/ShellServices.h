@@ -27,6 +27,7 @@ class SpellCaster;
 class ToastPresenter;
 class UsageTracker;
 class UserDefaults;
+class UserNotifications;
 class Workspace;
 
 // What the application shell works with. The services of other subsystems are reached through
@@ -46,6 +47,8 @@ struct ShellServices {
     SpellCaster& spellCaster;
     GlobalHotkeys& hotkeys;
     ToastPresenter& toasts;
+    // The desktop's notifications, for what the user must hear of outside the tray.
+    UserNotifications& userNotifications;
 
     std::function<ResourceManager&()> resources;
     std::function<AnalyticsManager&()> analytics;

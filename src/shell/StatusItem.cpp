@@ -1,18 +1,13 @@
 #include "StatusItem.h"
 
-#include "core/Logger.h"
-
 #include <QCursor>
 
-StatusItem::StatusItem(Logger& logger, QObject* parent)
+StatusItem::StatusItem(Logger& logger, UserNotifications& notifications, QObject* parent)
     : QObject(parent)
+    , m_missingTray(notifications, logger)
 {
     connect(&m_trayIcon, &QSystemTrayIcon::activated, this, &StatusItem::onActivated);
     redraw();
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        QLOG(logger, LogLevel::warning, "applicationDidFinishLaunching(_:)",
-             QStringLiteral("⚠️ No system tray found: the Quorbelle icon appears once the desktop shows a tray"));
-    }
     m_trayIcon.show();
 }
 
@@ -51,6 +46,8 @@ void StatusItem::setMenu(std::unique_ptr<QMenu> menu)
 
 void StatusItem::redraw()
 {
+    // A tray that went away is noticed here, at the latest by the icon's 30 s refresh.
+    m_missingTray.observe(QSystemTrayIcon::isSystemTrayAvailable());
     m_trayIcon.setIcon(m_icon.trayIcon());
     m_trayIcon.setToolTip(m_icon.toolTip());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MissingTrayNotice.h"
 #include "StatusIcon.h"
 
 #include <QMenu>
@@ -8,15 +9,16 @@
 #include <memory>
 
 class Logger;
+class UserNotifications;
 
 // The application's tray icon: the status-bar button's image and title, and the menu that hangs
 // from it. Until a menu is set a click opens nothing.
 class StatusItem : public QObject {
     Q_OBJECT
 public:
-    // Shows the icon at once; without a tray host a WARNING says so, and the icon appears when one
-    // comes.
-    explicit StatusItem(Logger& logger, QObject* parent = nullptr);
+    // Shows the icon at once; without a tray host the user is told once (a WARNING and a desktop
+    // notification), and the icon appears when one comes.
+    StatusItem(Logger& logger, UserNotifications& notifications, QObject* parent = nullptr);
     ~StatusItem() override;
 
     QImage image() const { return m_icon.image; }
@@ -30,6 +32,8 @@ public:
     void setMenu(std::unique_ptr<QMenu> menu);
 
     QSystemTrayIcon& trayIcon() { return m_trayIcon; }
+    // Whether a tray showed the icon when it was last drawn.
+    bool isInTray() const { return !m_missingTray.isTrayMissing(); }
 
 private:
     void redraw();
@@ -37,5 +41,6 @@ private:
 
     QSystemTrayIcon m_trayIcon;
     StatusIcon m_icon;
+    MissingTrayNotice m_missingTray;
     std::unique_ptr<QMenu> m_menu;
 };

@@ -113,3 +113,32 @@ TEST(AboutContentViewTest, QuickActions)
     EXPECT_EQ(fakes.log.linesContaining(QStringLiteral("Opening Slack")).size(), 1);
     EXPECT_EQ(fakes.log.linesContaining(QStringLiteral("Opening Discord")).size(), 1);
 }
+
+TEST(AboutContentViewTest, SaysHowToReachQuorbelleOnlyWhileNoTrayShowsTheIcon)
+{
+    const struct {
+        const char* name;
+        std::optional<bool> trayShown;
+        bool lineShown;
+    } cases[] = {{"tray missing", false, true}, {"tray there", true, false}, {"not told", std::nullopt, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageServices fakes;
+        fakes.statusItemShown = c.trayShown;
+        AppTabState tabs;
+        AboutContentView page(tabs, fakes.services());
+        page.show();
+        EXPECT_EQ(page.isMissingTrayShown(), c.lineShown);
+    }
+
+    // The tray comes back while the page is made: it is looked at again when the page is shown.
+    PageServices fakes;
+    fakes.statusItemShown = false;
+    AppTabState tabs;
+    AboutContentView page(tabs, fakes.services());
+    page.show();
+    page.hide();
+    fakes.statusItemShown = true;
+    page.show();
+    EXPECT_FALSE(page.isMissingTrayShown());
+}

@@ -22,6 +22,8 @@ struct PageServices {
     int updateChecks = 0;
     int statusItemReveals = 0;
     int tutorialsOpened = 0;
+    // Whether the tray shows the icon; unset: the page is not told.
+    std::optional<bool> statusItemShown;
 
     static AppLinks testLinks()
     {
@@ -52,6 +54,10 @@ struct PageServices {
             [this] { ++tutorialsOpened; },
             std::chrono::milliseconds(100),
             {},
+            nullptr,
+            nullptr,
+            nullptr,
+            statusItemShown ? std::function<bool()>([this] { return *statusItemShown; }) : std::function<bool()>(),
         };
     }
 };

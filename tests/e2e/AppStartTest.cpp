@@ -1,8 +1,11 @@
 #include "AppTestBed.h"
+#include "FakeNotificationServer.h"
 #include "LogLines.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -54,6 +57,35 @@ TEST_F(AppStartTest, ASecondStartHandsOverAndLeavesOneIcon)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(app.process(0).state(), QProcess::Running);
     EXPECT_EQ(app.waitForDockedIcons(2, 500ms), 1);
+}
+
+TEST_F(AppStartTest, WithoutATrayTheUserIsToldOnceAndAnotherStartBringsTheWindow)
+{
+    FakeNotificationServer server;
+    tray.stop();
+    app.seedSignedUpDevice();
+    app.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.notifications().isEmpty(); }, 10000));
+    const FakeNotificationServer::Notification notice = server.notifications().first();
+    EXPECT_EQ(notice.appName, QStringLiteral("Quorbelle"));
+    EXPECT_EQ(notice.summary, QStringLiteral("Quorbelle has no tray icon"));
+    EXPECT_TRUE(notice.body.contains(QStringLiteral("start Quorbelle again"))) << notice.body.toStdString();
+
+    // The user closes the window the launch opened: the tray cannot bring it back, a new start does.
+    ASSERT_TRUE(waitForMainWindow());
+    press({QStringLiteral("Alt_L"), QStringLiteral("F4")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !waitForMainWindow(200ms); }, 5000));
+    QProcess& second = app.start();
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitForMainWindow());
+    const QString screenshots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(screenshots);
+    QTest::qWait(1500); // the window paints a while after it takes the focus
+    QGuiApplication::primaryScreen()->grabWindow(0).save(screenshots + QStringLiteral("/about-without-tray.png"));
+
+    // Told once: neither the second start nor the first's later icon refreshes tell again.
+    EXPECT_EQ(server.notifications().size(), 1);
 }
 
 TEST_F(AppStartTest, ASilentBackendStillDocksTheIconAtOnce)

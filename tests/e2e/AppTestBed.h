@@ -64,7 +64,7 @@ protected:
     // The launch opens the main window, which is mapped and takes the focus a while later and is
     // held above the others for a moment after: a window a test opens before it settles ends up
     // behind it, or has the focus taken from it.
-    bool waitForMainWindow()
+    bool waitForMainWindow(std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
         return QTest::qWaitFor(
             [&] {
@@ -79,7 +79,7 @@ protected:
                            return window.number == qint64(focused->id) && window.layer == 0;
                        });
             },
-            10000);
+            int(timeout.count()));
     }
 
     // Whether a line of the application's log holds `text` (waiting for it a while).

@@ -65,6 +65,7 @@ public:
             .spellCaster = spellCaster,
             .hotkeys = hotkeys,
             .toasts = toasts,
+            .userNotifications = userNotifications,
             .resources = [this]() -> ResourceManager& { return touched(QStringLiteral("resources"), resources); },
             .analytics = [this]() -> AnalyticsManager& { return touched(QStringLiteral("analytics"), *bed.analytics); },
             .configuration = [this]() -> ConfigManager& { return touched(QStringLiteral("configuration"), config); },

@@ -41,18 +41,31 @@ bool hasHost()
     return owned;
 }
 
-Host::Host()
+Host::Host(Panel panel)
 {
-    m_trayer.start(QStringLiteral("trayer"),
-                   {QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
-                    QStringLiteral("false"), QStringLiteral("--edge"), QStringLiteral("bottom"),
-                    QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"),
-                    QStringLiteral("request")});
+    QStringList arguments{
+        QStringLiteral("--SetDockType"), QStringLiteral("true"),   QStringLiteral("--SetPartialStrut"),
+        QStringLiteral("false"),         QStringLiteral("--edge"), QStringLiteral("bottom"),
+        QStringLiteral("--align"),       QStringLiteral("right"),  QStringLiteral("--widthtype"),
+        QStringLiteral("request")};
+    if (panel == Panel::dark) {
+        arguments << QStringLiteral("--transparent") << QStringLiteral("true") << QStringLiteral("--alpha")
+                  << QStringLiteral("0") << QStringLiteral("--tint") << QStringLiteral("0x000000");
+    }
+    m_trayer.start(QStringLiteral("trayer"), arguments);
     m_running = m_trayer.waitForStarted() && QTest::qWaitFor([] { return hasHost(); }, 5000);
 }
 
 Host::~Host()
 {
+    stop();
+}
+
+void Host::stop()
+{
+    if (m_trayer.state() == QProcess::NotRunning) {
+        return;
+    }
     m_trayer.terminate();
     if (!m_trayer.waitForFinished(2000)) {
         m_trayer.kill();

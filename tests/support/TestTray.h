@@ -14,10 +14,15 @@ namespace TestTray {
 // order, which other desktop tests do not expect.
 class Host {
 public:
-    Host();
+    // The panel's colour: the desktop theme's (light on the test display), or black.
+    enum class Panel { themed, dark };
+
+    explicit Host(Panel panel = Panel::themed);
     ~Host();
     // Whether it owns the tray selection.
     bool isRunning() const { return m_running; }
+    // Ends it, as when the user quits the panel; its icons lose their place.
+    void stop();
 
 private:
     QProcess m_trayer;

@@ -2,7 +2,12 @@
 
 #include "TestTray.h"
 
+#include "core/services/APIConnectionStatus.h"
+#include "shell/MissingTrayNotice.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,23 +26,75 @@ void keepRunning(std::chrono::milliseconds period)
     QTest::qWait(int(period.count()));
 }
 
+// What the X screen shows in `area`, given in the screen's pixels (twice Qt's at scale 2).
+QImage onScreen(const QRect& area)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRectF logical(QPointF(area.topLeft()) / screen->devicePixelRatio(),
+                         QSizeF(area.size()) / screen->devicePixelRatio());
+    const QRect grabbed = logical.toAlignedRect();
+    return screen->grabWindow(0, grabbed.x(), grabbed.y(), grabbed.width(), grabbed.height()).toImage();
+}
+
+qreal luminance(const QColor& colour)
+{
+    return 0.2126 * colour.redF() + 0.7152 * colour.greenF() + 0.0722 * colour.blueF();
+}
+
+// The share of the pixels that stand out from the panel's colour.
+qreal standingOut(const QImage& shown, const QColor& panel)
+{
+    int distinct = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            distinct += std::abs(luminance(shown.pixelColor(x, y)) - luminance(panel)) > 0.2 ? 1 : 0;
+        }
+    }
+    return qreal(distinct) / (shown.width() * shown.height());
+}
+
+// Launches a signed-up shell whose device check never answers, so the launch task builds no menu
+// and nothing redraws the icon behind the test's back; nor does a time-out mark the backend
+// unreachable (which rebuilds it) while the slow tray docks the icon. `shell` needs a long
+// request time-out.
+std::unique_ptr<AppDelegate> launchWithSilentBackend(ShellTestBed& shell)
+{
+    FakeBackend::Response silence;
+    silence.noAnswer = true;
+    shell.bed.backend.on("POST", "/api/v1/auth/check-device", silence);
+    auto delegate = shell.makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    return delegate;
+}
+
+// The icons of this process docked in the tray, once there is one.
+QList<QRect> dockedIcons()
+{
+    QList<QRect> icons;
+    if (!QTest::qWaitFor([&] { return !(icons = TestTray::dockedIcons(windowClass())).isEmpty(); }, 5000)) {
+        return {};
+    }
+    return icons;
+}
+
+qsizetype missingTrayNotices(const ShellTestBed& shell)
+{
+    qsizetype notices = 0;
+    for (const UserNotifications::Request& request : shell.userNotifications.addedRequests) {
+        notices += request.title == MissingTrayNotice::title ? 1 : 0;
+    }
+    return notices;
+}
+
 } // namespace
 
 TEST(TrayDesktopTest, TheIconDocksAndItsMenuOpensOnlyOnceBuilt)
 {
     TestTray::Host tray;
     ASSERT_TRUE(tray.isRunning());
-    // The device check never answers, so the launch task builds no menu; nor does a time-out mark
-    // the backend unreachable (which rebuilds it) while the slow tray docks the icon.
     ShellTestBed shell(/*signedUp=*/true, std::chrono::minutes(2));
-    FakeBackend::Response silence;
-    silence.noAnswer = true;
-    shell.bed.backend.on("POST", "/api/v1/auth/check-device", silence);
-    auto delegate = shell.makeDelegate();
-    delegate->applicationDidFinishLaunching();
-
-    QList<QRect> icons;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(icons = TestTray::dockedIcons(windowClass())).isEmpty(); }, 5000));
+    auto delegate = launchWithSilentBackend(shell);
+    const QList<QRect> icons = dockedIcons();
     ASSERT_EQ(icons.size(), 1);
 
     // A click before the first rebuild opens nothing.
@@ -59,4 +116,72 @@ TEST(TrayDesktopTest, TheIconDocksAndItsMenuOpensOnlyOnceBuilt)
     ASSERT_TRUE(TestTray::click(menu->mapToGlobal(menu->actionGeometry(slack).center())));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shell.workspace.openedUrls.isEmpty(); }, 5000));
     EXPECT_EQ(shell.workspace.openedUrls.value(0), shell.settings.communityInviteURL());
+}
+
+TEST(TrayDesktopTest, EveryStateOfTheIconReadsOnALightAndADarkPanel)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const QImage healthy = statusBarIcon(APIConnectionStatus::healthy);
+    const std::pair<const char*, StatusIcon> states[] = {
+        {"healthy", StatusIcon::decide(true, healthy, 0)},
+        {"unreachable", StatusIcon::decide(true, statusBarIcon(APIConnectionStatus::unhealthy), 0)},
+        {"count", StatusIcon::decide(true, healthy, 12)},
+        {"recording", {StatusIcon::recordingSymbol(), QString()}},
+        {"permission", StatusIcon::decide(false, healthy, 0)},
+    };
+    for (const auto& [panelName, panel] :
+         {std::pair{"light", TestTray::Host::Panel::themed}, std::pair{"dark", TestTray::Host::Panel::dark}}) {
+        SCOPED_TRACE(panelName);
+        TestTray::Host tray(panel);
+        ASSERT_TRUE(tray.isRunning());
+        ShellTestBed shell(/*signedUp=*/true, std::chrono::minutes(2));
+        auto delegate = launchWithSilentBackend(shell);
+        const QList<QRect> icons = dockedIcons();
+        ASSERT_FALSE(icons.isEmpty());
+        const QRect icon = icons.first();
+        // The mark is round: the icon's corner shows the panel.
+        const QColor panelColour = onScreen(icon).pixelColor(0, 0);
+
+        for (const auto& [stateName, state] : states) {
+            SCOPED_TRACE(stateName);
+            delegate->statusItem()->show(state);
+            keepRunning(300ms);
+            const QImage shown = onScreen(icon);
+            EXPECT_GT(standingOut(shown, panelColour), 0.15);
+            onScreen(icon.adjusted(-24, -8, 8, 8))
+                .scaled(icon.adjusted(-24, -8, 8, 8).size() * 8)
+                .save(folder + QStringLiteral("/tray-%1-%2.png").arg(panelName, stateName));
+        }
+    }
+}
+
+TEST(TrayDesktopTest, ATrayThatGoesAwayIsToldOfAndOneThatComesBackIsUsed)
+{
+    auto tray = std::make_unique<TestTray::Host>();
+    ASSERT_TRUE(tray->isRunning());
+    ShellTestBed shell(/*signedUp=*/true, std::chrono::minutes(2));
+    auto delegate = launchWithSilentBackend(shell);
+    ASSERT_FALSE(dockedIcons().isEmpty());
+    EXPECT_TRUE(delegate->statusItem()->isInTray());
+    EXPECT_EQ(missingTrayNotices(shell), 0);
+
+    // The panel quits; the icon's next drawing (at the latest the 30 s refresh) notices it.
+    const auto refreshedUntil = [&](const std::function<bool()>& holds) {
+        return QTest::qWaitFor(
+            [&] {
+                delegate->refreshStatusBarIcon();
+                return holds();
+            },
+            5000);
+    };
+    tray->stop();
+    EXPECT_TRUE(refreshedUntil([&] { return !delegate->statusItem()->isInTray(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return missingTrayNotices(shell) == 1; }, 5000));
+
+    // It comes back: the icon docks again and the About tab's line goes.
+    tray = std::make_unique<TestTray::Host>();
+    EXPECT_TRUE(refreshedUntil([&] { return delegate->statusItem()->isInTray(); }));
+    EXPECT_FALSE(dockedIcons().isEmpty());
+    EXPECT_EQ(missingTrayNotices(shell), 1);
 }

@@ -1,0 +1,53 @@
+#include "MissingTrayNotice.h"
+
+#include "core/DomainError.h"
+#include "core/Logger.h"
+#include "platform/UserNotifications.h"
+
+#include <QPointer>
+
+const QString MissingTrayNotice::title = QStringLiteral("Quorbelle has no tray icon");
+const QString MissingTrayNotice::body =
+    QStringLiteral("This desktop shows no system tray. Quorbelle keeps running: to reach it, start Quorbelle again "
+                   "and its window opens.");
+
+MissingTrayNotice::MissingTrayNotice(UserNotifications& notifications, Logger& logger, QObject* parent)
+    : QObject(parent)
+    , m_notifications(notifications)
+    , m_logger(logger)
+{
+}
+
+void MissingTrayNotice::observe(bool trayAvailable)
+{
+    m_trayMissing = !trayAvailable;
+    if (!m_trayMissing || m_told) {
+        return;
+    }
+    m_told = true;
+    QLOG(m_logger, LogLevel::warning, "applicationDidFinishLaunching(_:)",
+         QStringLiteral("⚠️ No system tray found: the Quorbelle icon appears once the desktop shows a tray"));
+    tell();
+}
+
+QCoro::Task<> MissingTrayNotice::tell()
+{
+    if (!m_notifications.isAvailable()) {
+        co_return;
+    }
+    UserNotifications::Request request;
+    request.identifier = QStringLiteral("missing-tray");
+    request.title = title;
+    request.body = body;
+    const QPointer<MissingTrayNotice> self(this);
+    QString failure;
+    try {
+        co_await m_notifications.add(request);
+    } catch (const DomainError& error) {
+        failure = error.description();
+    }
+    if (self && !failure.isNull()) {
+        QLOG(m_logger, LogLevel::error, "applicationDidFinishLaunching(_:)",
+             QStringLiteral("Could not tell that the tray is missing: ") + failure);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+class Logger;
+class UserNotifications;
+
+// Tells the user in words when the desktop shows no tray, so neither the icon nor its menu can be
+// reached: once per run, when the tray is missing at start or goes away later. The way back is to
+// start Quorbelle again, which brings its window.
+class MissingTrayNotice : public QObject {
+    Q_OBJECT
+public:
+    static const QString title;
+    static const QString body;
+
+    MissingTrayNotice(UserNotifications& notifications, Logger& logger, QObject* parent = nullptr);
+
+    // What the tray looks like now; called at start and whenever the icon is drawn.
+    void observe(bool trayAvailable);
+    bool isTrayMissing() const { return m_trayMissing; }
+
+private:
+    QCoro::Task<> tell();
+
+    UserNotifications& m_notifications;
+    Logger& m_logger;
+    bool m_trayMissing = false;
+    bool m_told = false;
+};
