@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -91,6 +93,37 @@ TEST_F(StandinBackendTest, StreamsAPredictionAndAnAgentChatTurn)
     EXPECT_FALSE(turn.value->isEmpty()) << "the request id";
     ASSERT_EQ(payloads.size(), 2);
     EXPECT_TRUE(payloads[1].contains(QStringLiteral("The stand-in backend received: Hi")));
+}
+
+// Only a Write answer brings a text to paste, and it comes before the answer it belongs to, as the
+// popup needs it once the answer is complete.
+TEST_F(StandinBackendTest, OnlyAWriteAnswerCarriesATextToPaste)
+{
+    const struct {
+        AgentAPIMode mode;
+        QStringList keys;
+    } cases[] = {
+        {AgentAPIMode::write, {QStringLiteral("thinking"), QStringLiteral("paste"), QStringLiteral("result")}},
+        {AgentAPIMode::chat, {QStringLiteral("thinking"), QStringLiteral("result")}},
+        {AgentAPIMode::agentic, {QStringLiteral("thinking"), QStringLiteral("result")}},
+    };
+    for (const auto& c : cases) {
+        AgentChatRequest request{QStringLiteral("0F8A6C1E-2B3D-4E5F-8A9B-0C1D2E3F4A5B"), QStringLiteral("S-1"),
+                                 QStringLiteral("thank Anna")};
+        request.mode = c.mode;
+        QStringList keys;
+        QString paste;
+        ASSERT_TRUE(runTask(client->agentChatStream(request, [&](QString payload) -> QCoro::Task<> {
+                        const QJsonObject line = QJsonDocument::fromJson(payload.toUtf8()).object();
+                        keys << line.keys();
+                        paste += line.value(QStringLiteral("paste")).toString();
+                        co_return;
+                    })).value);
+        EXPECT_EQ(keys, c.keys) << rawValue(c.mode).toStdString();
+        if (c.mode == AgentAPIMode::write) {
+            EXPECT_TRUE(paste.contains(QStringLiteral("thank Anna"))) << paste.toStdString();
+        }
+    }
 }
 
 TEST_F(StandinBackendTest, ABrokenFormGetsABadRequestAndTheServerKeepsServing)

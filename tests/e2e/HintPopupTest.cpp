@@ -2,6 +2,7 @@
 #include "AppTestBed.h"
 #include "ContextTarget.h"
 #include "MousepadTarget.h"
+#include "StandinBackend.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
 #include "X11TestWindows.h"
@@ -288,6 +289,25 @@ TEST_F(HintPopupTest, ThePasteBackOfThePreviewReachesAGtkEditor)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000));
 
     EXPECT_EQ(editor.savedOnceItHolds(answer, app.keys()), answer);
+}
+
+TEST_F(HintPopupTest, TheStandinBackendsWriteAnswerPastesIntoTheTarget)
+{
+    StandinBackend standin(backend);
+    backend.setRecording(true);
+    startSignedUp();
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("w")});
+    ASSERT_TRUE(popupHasTheKeyboard());
+    type(QStringLiteral("thank anna"));
+    press({QStringLiteral("Return")});
+    ASSERT_TRUE(logs(QStringLiteral("✅ [AGENTIC COMPLETE]")));
+
+    press({QStringLiteral("Return")});
+    ASSERT_TRUE(target.waitForText(QStringLiteral("A draft from the stand-in backend for: thank anna")))
+        << target.text().toStdString();
 }
 
 TEST_F(HintPopupTest, AStoredDockOpensThePopupDockedBesideTheNarrowedTargetUntilItCloses)

@@ -273,8 +273,16 @@ Response StandinBackend::predict()
 Response StandinBackend::agentChat(const QHash<QString, QByteArray>& parts)
 {
     const QString message = QString::fromUtf8(parts.value(QStringLiteral("message")));
-    return dataLines(
-        {QJsonObject{{QStringLiteral("thinking"), QStringLiteral("Reading your message...")}},
-         QJsonObject{{QStringLiteral("result"), QString(QStringLiteral("The stand-in backend received: ") + message)}}},
-        {{"X-Request-ID", newIdentifier().toUtf8()}});
+    QList<QJsonObject> lines{QJsonObject{{QStringLiteral("thinking"), QStringLiteral("Reading your message...")}}};
+    // Like the real backend, a Write answer brings the text to paste along: without it the popup
+    // offers to paste and then has nothing to paste.
+    if (parts.value(QStringLiteral("mode")) == "write") {
+        lines << QJsonObject{{QStringLiteral("paste"),
+                              QString(QStringLiteral("A draft from the stand-in backend for: ") + message)}}
+              << QJsonObject{{QStringLiteral("result"), QStringLiteral("Here is a draft. Press Enter to paste it.")}};
+    } else {
+        lines << QJsonObject{
+            {QStringLiteral("result"), QString(QStringLiteral("The stand-in backend received: ") + message)}};
+    }
+    return dataLines(lines, {{"X-Request-ID", newIdentifier().toUtf8()}});
 }

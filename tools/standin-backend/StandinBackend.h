@@ -10,7 +10,8 @@
 // Plausible answers for every call of the client, kept in memory for as long as the process runs:
 // registered devices, their configurations, spells and clipboard sessions. A registered device
 // checks as "authorized"; a configuration that was never stored answers 404; the two generation
-// calls stream a few "data: " lines. The update feed lists only the version of this build.
+// calls stream a few "data: " lines, an agent answer in Write mode with a text to paste. The update
+// feed lists only the version of this build.
 class StandinBackend {
 public:
     // Answers every request `server` receives.
