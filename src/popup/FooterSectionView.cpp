@@ -6,6 +6,7 @@
 #include "appwindow/Symbol.h"
 #include "core/Logger.h"
 
+#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -126,8 +127,12 @@ void FooterSectionView::rebuildModeMenu()
 void FooterSectionView::rebuildModelMenu()
 {
     auto* menu = new QMenu(m_modelPicker);
+    // Checkable items, so the menu shows which model is in use.
+    auto* choices = new QActionGroup(menu);
     for (const LLMModel& model : m_viewModel.availableMagicPasteModels()) {
         QAction* item = menu->addAction(model.displayName());
+        item->setCheckable(true);
+        choices->addAction(item);
         connect(item, &QAction::triggered, this, [this, model] { m_viewModel.selectMagicPasteModel(model); });
     }
     m_modelPicker->setMenu(menu);
@@ -139,6 +144,11 @@ void FooterSectionView::refresh()
     m_modePicker->setContent(modeSymbol(mode), mode, modeHint(mode));
     const std::optional<LLMModel> model = m_viewModel.selectedMagicPasteModel();
     m_modelPicker->setContent(QStringLiteral("brain"), model ? model->displayName() : noModelText, QString());
+    const QList<QAction*> modelItems = m_modelPicker->menu()->actions();
+    const QList<LLMModel>& models = m_viewModel.availableMagicPasteModels();
+    for (qsizetype i = 0; i < modelItems.size() && i < models.size(); ++i) {
+        modelItems[i]->setChecked(model == models[i]);
+    }
 
     const std::optional<QString> status =
         statusText(m_viewModel.generationStatusText(), m_animatedDots, m_viewModel.isPreviewEnabled());

@@ -85,9 +85,22 @@ TEST_F(FooterSectionViewTest, ThePickersShowAndChangeTheModeAndTheModel)
 
     const QList<QAction*> models = footer.modelPicker()->menu()->actions();
     ASSERT_EQ(models.size(), model.availableMagicPasteModels().size());
+    const auto checkedItems = [&models] {
+        QList<qsizetype> checked;
+        for (qsizetype i = 0; i < models.size(); ++i) {
+            if (models[i]->isChecked()) {
+                checked << i;
+            }
+        }
+        return checked;
+    };
+    EXPECT_EQ(checkedItems(), QList<qsizetype>()) << "no model selected";
     models.last()->trigger();
     EXPECT_EQ(model.selectedMagicPasteModel(), model.availableMagicPasteModels().last());
     EXPECT_EQ(footer.modelPicker()->label(), model.availableMagicPasteModels().last().displayName());
+    EXPECT_EQ(checkedItems(), QList<qsizetype>({models.size() - 1}));
+    model.setSelectedMagicPasteModel(model.availableMagicPasteModels().first());
+    EXPECT_EQ(checkedItems(), QList<qsizetype>({0})) << "the mark follows a choice made elsewhere";
 }
 
 TEST_F(FooterSectionViewTest, TheStatusRunsItsDotsWhileATurnIsGenerated)

@@ -1,6 +1,7 @@
 #include "CapturedLog.h"
 #include "FakeBackend.h"
 #include "PageProbe.h"
+#include "QtPrinters.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
 #include "fakes/FakeWorkspace.h"
@@ -59,6 +60,39 @@ TEST_F(HTMLStringViewDesktopTest, ContentReachesThePageUnchanged)
     view.setContent(QStringLiteral("<pre id=\"t\">") + text + QStringLiteral("</pre>"));
     ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('t') !== null")));
     EXPECT_EQ(page().evaluate(QStringLiteral("document.getElementById('t').textContent")).toString(), text);
+}
+
+// Answers are read as prose: the page's own font and size, not a typewriter's, with their line
+// breaks; an emoji sequence is one picture, as wide as the mage alone.
+TEST_F(HTMLStringViewDesktopTest, APlainAnswerHasThePagesFontItsLineBreaksAndWholeEmoji)
+{
+    HTMLStringView& view = show(QStringLiteral("<p id=\"p\">start</p>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    view.setContent(QStringLiteral("<pre id=\"a\">one\ntwo</pre><pre id=\"b\">one</pre>"
+                                   "<span id=\"mage\">\U0001F9D9</span><br><span id=\"man-mage\">"
+                                   "\U0001F9D9\u200D\u2642\uFE0F</span>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('man-mage') !== null")));
+    const auto style = [&](const char* element, const char* property) {
+        return page()
+            .evaluate(QStringLiteral("getComputedStyle(%1)['%2']").arg(QLatin1String(element), QLatin1String(property)))
+            .toString();
+    };
+    EXPECT_EQ(style("document.getElementById('a')", "fontFamily"), style("document.body", "fontFamily"));
+    EXPECT_EQ(style("document.getElementById('a')", "fontSize"), style("document.body", "fontSize"));
+    const auto height = [&](const char* id) {
+        return page()
+            .evaluate(QStringLiteral("document.getElementById('%1').offsetHeight").arg(QLatin1String(id)))
+            .toInt();
+    };
+    EXPECT_GT(height("a"), height("b")) << "two lines";
+    const auto width = [&](const char* id) {
+        return page()
+            .evaluate(
+                QStringLiteral("document.getElementById('%1').getBoundingClientRect().width").arg(QLatin1String(id)))
+            .toDouble();
+    };
+    EXPECT_GT(width("mage"), 0);
+    EXPECT_EQ(width("man-mage"), width("mage"));
 }
 
 TEST_F(HTMLStringViewDesktopTest, OnlyTheNewestContentWaitsForThePage)

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -204,6 +205,32 @@ TEST_F(HintPopupWindowDesktopTest, AStreamingAnswerShowsInTheTranscriptWithTheSt
     EXPECT_FALSE(window.sendButton()->isVisible());
     EXPECT_EQ(window.stopButton()->toolTip(), QStringLiteral("Stop Generation"));
     screenshot("streaming");
+}
+
+// A plain answer reads as prose in the page's font with its line breaks; an emoji sequence is one
+// picture; the model picker marks the model in use.
+TEST_F(HintPopupWindowDesktopTest, APlainAnswerReadsAsProseAndTheModelPickerMarksTheModelInUse)
+{
+    model.switchToMode(HintPopupViewModel::askMode);
+    showWindow();
+    model.setSelectedMagicPasteModel(model.availableMagicPasteModels().at(1));
+    answerTurn(QStringLiteral("Who writes the spells?"),
+               QString::fromUtf8("The mage \U0001F9D9\u200D\u2642\uFE0F writes them.\nThe team "
+                                 "\U0001F468\u200D\U0001F4BB\U0001F469\u200D\U0001F52C checks them.\n\nDone."));
+    ASSERT_TRUE(waitUntil([&] { return window.historySection()->htmlView() != nullptr; }));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('Done.') >= 0")));
+    screenshot("plain-answer");
+
+    QMenu* models = window.footer()->modelPicker()->menu();
+    models->popup(window.footer()->modelPicker()->mapToGlobal(QPoint(0, -models->sizeHint().height())));
+    ASSERT_TRUE(waitUntil([&] { return models->isVisible(); }));
+    EXPECT_TRUE(models->actions().at(1)->isChecked());
+    QCoreApplication::processEvents();
+    QTest::qWait(200);
+    const QImage menu = grab(models->geometry().united(window.frameGeometry()));
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    EXPECT_TRUE(menu.save(folder + QStringLiteral("/popup-model-picker.png")));
+    models->hide();
 }
 
 TEST_F(HintPopupWindowDesktopTest, TheSendAndStopButtonsGrowUnderThePointer)
