@@ -2,6 +2,7 @@
 
 #include "AppTabState.h"
 #include "DemoOverlay.h"
+#include "EmojiText.h"
 #include "HoverableChecklistItem.h"
 #include "OnboardingButton.h"
 #include "VideoPlayerView.h"
@@ -24,10 +25,11 @@ constexpr QSize kVideoSize(427, 240);
 
 QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight = QFont::Normal, bool secondary = false)
 {
-    auto* label = new QLabel(text);
+    const bool rich = EmojiText::hasEmojiSequence(text);
+    auto* label = new QLabel(rich ? EmojiText::richText(text) : text);
     label->setWordWrap(true);
     label->setFont(AppStyle::systemFont(points, weight));
-    label->setTextFormat(Qt::PlainText);
+    label->setTextFormat(rich ? Qt::RichText : Qt::PlainText);
     if (secondary) {
         QPalette colors = label->palette();
         colors.setColor(QPalette::WindowText, AppStyle::secondaryText(colors));

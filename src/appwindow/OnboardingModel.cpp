@@ -27,8 +27,9 @@ OnboardingStepContent OnboardingModel::stepContent(OnboardingAction step)
                                "intelligently anywhere."),
                 QStringLiteral("onboarding-maps-to-spreadsheet"), OnboardingSection::none};
     case OnboardingAction::spell_intro:
-        // The wizard and the sign are two characters, without a joiner between them.
-        return {QStringLiteral("Spells: Teach Quorbelle Your Style ") + QString::fromUtf8("\U0001F9D9\u2642\uFE0F"),
+        // The man mage: mage, joiner, male sign, emoji selector.
+        return {QStringLiteral("Spells: Teach Quorbelle Your Style ") +
+                    QString::fromUtf8("\U0001F9D9\u200D\u2642\uFE0F"),
                 QStringLiteral("Spells allow you to teach Quorbelle how to respond in different applications.\n\n"
                                "Create personalized responses for LinkedIn, Gmail, Slack, and more!"),
                 std::nullopt, OnboardingSection::spellExamples};
