@@ -34,6 +34,12 @@ VideoPlayerView::VideoPlayerView(ResourceManager& resources, Logger& logger, QWi
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
 
+    // The still covers the video window until the clip's first picture is in it, and only a
+    // window of its own stays above that native one; the message lies above the still.
+    for (QWidget* layer : {static_cast<QWidget*>(m_still), static_cast<QWidget*>(m_fallbackLabel)}) {
+        layer->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        layer->setAttribute(Qt::WA_NativeWindow);
+    }
     m_still->setAlignment(Qt::AlignCenter);
     m_still->hide();
 
@@ -85,8 +91,6 @@ void VideoPlayerView::loadVideo(const QString& name, const QString& extension)
     }
 
     m_fallbackLabel->hide();
-    m_still->hide();
-    m_stillPicture = QPixmap();
     m_logger.log(QStringLiteral("Loading video from path: ") + *path, LogLevel::debug, __FILE__,
                  QString::fromLatin1(kLoad), __LINE__);
 
@@ -96,6 +100,8 @@ void VideoPlayerView::loadVideo(const QString& name, const QString& extension)
         return;
     }
     video->widget()->show();
+    // Until the player has its first picture, the clip's still stands in for it: no black box.
+    showStill(name);
     m_logger.log(QStringLiteral("Added player layer to view"), LogLevel::debug, __FILE__, QString::fromLatin1(kLoad),
                  __LINE__);
     m_startedPlaying = false;
@@ -108,6 +114,7 @@ void VideoPlayerView::loadVideo(const QString& name, const QString& extension)
                                                     __FILE__, QString::fromLatin1(kLoad), __LINE__);
                                    }
                                },
+                           .firstFrame = [this] { m_still->hide(); },
                            .looped = [this] { Q_EMIT looped(); },
                            .failed = [this](const QString& why) { failToPlay(why); },
                        });
@@ -135,11 +142,18 @@ void VideoPlayerView::showUnavailable(const QString& name)
     if (m_surface) {
         m_surface->widget()->hide();
     }
+    showStill(name);
+    m_fallbackLabel->show();
+    m_fallbackLabel->raise();
+    placeFallback();
+}
+
+void VideoPlayerView::showStill(const QString& name)
+{
     const std::optional<QString> stillPath = m_resources.path(name, QStringLiteral("jpg"));
     m_stillPicture = stillPath ? QPixmap(*stillPath) : QPixmap();
     m_still->setVisible(!m_stillPicture.isNull());
-    m_fallbackLabel->show();
-    m_fallbackLabel->raise();
+    m_still->raise();
     placeFallback();
 }
 
@@ -173,12 +187,14 @@ void VideoPlayerView::applyMask()
 {
     if (m_cornerRadius <= 0 || size().isEmpty()) {
         clearMask();
+        m_still->clearMask();
         return;
     }
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
     const QRegion region(rounded.toFillPolygon().toPolygon());
     setMask(region);
+    m_still->setMask(region);
     if (m_surface) {
         m_surface->widget()->setMask(region);
     }

@@ -11,8 +11,9 @@ class ResourceManager;
 class VideoSurface;
 
 // Plays one clip of the application's resources in an endless loop, silent, filling its bounds
-// (cropping what overflows), without controls. A clip that is missing or cannot play shows its
-// still, when there is one, under "Video preview unavailable" instead: never an empty black box.
+// (cropping what overflows), without controls. Its still, when there is one, shows from the load
+// until the player has the first picture; a clip that is missing or cannot play keeps showing it
+// under "Video preview unavailable": never an empty black box.
 //
 // The player is made anew for every load, so the loop handler dies with the player it belongs to.
 // Qt Multimedia is only loaded, from the video module, by the first load.
@@ -46,6 +47,7 @@ private:
     VideoSurface* surface();
     void discardPlayer();
     void showUnavailable(const QString& name);
+    void showStill(const QString& name);
     void placeFallback();
     void failToPlay(const QString& why);
     void applyMask();

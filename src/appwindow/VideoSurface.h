@@ -15,6 +15,8 @@ public:
     struct Handlers {
         // The clip has loaded and plays.
         std::function<void()> started;
+        // The clip's first picture has reached the video window (once per clip).
+        std::function<void()> firstFrame;
         // The clip reached its end and started again.
         std::function<void()> looped;
         // The clip cannot play; the player is gone already.

@@ -2,6 +2,7 @@
 
 #include <QMediaPlayer>
 #include <QUrl>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 extern "C" Q_DECL_EXPORT VideoSurface* quorbelle_make_video_surface(QWidget* parent)
@@ -32,6 +33,13 @@ void MediaVideoSurface::play(const QString& path, Handlers handlers)
             [this, handlers](QMediaPlayer::MediaStatus status) { onMediaStatus(status, handlers); });
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this, handlers](QMediaPlayer::Error, const QString& message) { fail(message, handlers); });
+    m_firstFrame =
+        connect(videoSink(), &QVideoSink::videoFrameChanged, this, [this, handlers](const QVideoFrame& frame) {
+            if (frame.isValid()) {
+                disconnect(m_firstFrame);
+                handlers.firstFrame();
+            }
+        });
     m_player->setSource(QUrl::fromLocalFile(path));
 }
 
@@ -76,6 +84,7 @@ void MediaVideoSurface::fail(const QString& why, const Handlers& handlers)
 
 void MediaVideoSurface::discard()
 {
+    disconnect(m_firstFrame);
     if (m_player) {
         m_player->disconnect(this);
         m_player->stop();

@@ -26,6 +26,7 @@ private:
     void fail(const QString& why, const Handlers& handlers);
 
     QPointer<QMediaPlayer> m_player;
+    QMetaObject::Connection m_firstFrame;
     QString m_path;
     // The video window's drawing context when the clip was handed to the player.
     QRhi* m_contextAtStart = nullptr;

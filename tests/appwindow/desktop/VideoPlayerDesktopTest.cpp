@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,11 +113,49 @@ TEST_F(VideoPlayerDesktopTest, AClipThatCannotPlayShowsItsStillUnderTheMessage)
         ASSERT_EQ(errors.size(), 1) << c.name.toStdString();
         EXPECT_TRUE(errors.first().contains(QStringLiteral("ERROR")));
 
-        // A clip that plays afterwards takes the message away.
+        // A clip that plays afterwards takes the message away, and the still with its first picture.
         view->loadVideo(QStringLiteral("good"), QStringLiteral("mp4"));
         EXPECT_TRUE(view->fallbackLabel()->isHidden());
-        EXPECT_TRUE(view->still()->isHidden());
         QSignalSpy frames(view->playerLayer()->videoSink(), &QVideoSink::videoFrameChanged);
-        EXPECT_TRUE(BackendTestBed::waitUntil([&] { return !frames.isEmpty(); }, std::chrono::milliseconds(2000)));
+        EXPECT_TRUE(BackendTestBed::waitUntil([&] { return !frames.isEmpty() && view->still()->isHidden(); },
+                                              std::chrono::milliseconds(2000)));
     }
+}
+
+// The player needs a while for its first picture; meanwhile the clip's still is on the screen, not
+// a black box.
+TEST_F(VideoPlayerDesktopTest, TheStillShowsFromTheLoadUntilTheFirstPicture)
+{
+    auto view = makeView(resources);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->loadVideo(QStringLiteral("onboarding-menu-bar"), QStringLiteral("mp4"));
+    QSignalSpy frames(view->playerLayer()->videoSink(), &QVideoSink::videoFrameChanged);
+    EXPECT_TRUE(view->still()->isVisible());
+    EXPECT_FALSE(view->still()->pixmap().isNull());
+    EXPECT_TRUE(view->fallbackLabel()->isHidden());
+
+    // What the screen shows there before the first picture: the still once it is drawn.
+    const auto mostlyBlack = [&] {
+        const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+        const QImage shown =
+            view->screen()->grabWindow(0, origin.x(), origin.y(), view->width(), view->height()).toImage();
+        int dark = 0;
+        for (int y = 0; y < shown.height(); y += 4) {
+            for (int x = 0; x < shown.width(); x += 4) {
+                dark += qGray(shown.pixel(x, y)) < 24 ? 1 : 0;
+            }
+        }
+        return dark > (shown.width() / 4) * (shown.height() / 4) / 2;
+    };
+    bool stillOnScreen = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!stillOnScreen && frames.isEmpty() && clock.elapsed() < 3000) {
+        QTest::qWait(20);
+        stillOnScreen = frames.isEmpty() && !mostlyBlack();
+    }
+    EXPECT_TRUE(stillOnScreen) << "black until the first picture";
+
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return !frames.isEmpty() && view->still()->isHidden(); },
+                                          std::chrono::milliseconds(3000)));
 }
