@@ -24,16 +24,31 @@ QRect toServerCoordinates(const QRect& windowRect, qreal devicePixelRatio)
         .toRect();
 }
 
-QRect resizeHandleFrame(const QSize& regionSize)
+QRect ringFrame(const QRect& region)
 {
-    return QRect(regionSize.width() - handleSize, regionSize.height() - handleSize, handleSize, handleSize);
+    return region.adjusted(-borderWidth, -borderWidth, borderWidth, borderWidth);
 }
 
-QRegion overlayShape(const QSize& regionSize)
+QRect resizeHandleFrame(const QRect& region, const QRect& screen)
 {
-    const QRect whole(QPoint(0, 0), regionSize);
-    const QRect interior = whole.adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth);
-    return QRegion(whole).subtracted(QRegion(interior)).united(resizeHandleFrame(regionSize));
+    const QRect ring = ringFrame(region);
+    const QRect right(ring.right() + 1, ring.bottom() + 1 - handleSize, handleSize, handleSize);
+    if (screen.isEmpty() || screen.contains(right)) {
+        return right;
+    }
+    return QRect(ring.right() + 1 - handleSize, ring.bottom() + 1, handleSize, handleSize);
+}
+
+QRect overlayFrame(const QRect& region, const QRect& screen)
+{
+    return ringFrame(region).united(resizeHandleFrame(region, screen));
+}
+
+QRegion overlayShape(const QRect& region, const QRect& screen)
+{
+    const QRegion shape =
+        QRegion(ringFrame(region)).subtracted(QRegion(region)).united(resizeHandleFrame(region, screen));
+    return shape.translated(-overlayFrame(region, screen).topLeft());
 }
 
 QRect buttonWindowFrame(const QRect& region, const QRect& screen)

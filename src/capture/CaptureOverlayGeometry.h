@@ -18,12 +18,21 @@ inline constexpr int buttonWindowGap = 10;
 QRect toWindowCoordinates(const QRect& serverRect, qreal devicePixelRatio);
 QRect toServerCoordinates(const QRect& windowRect, qreal devicePixelRatio);
 
-// The handle in the region's bottom-right corner, in region coordinates.
-QRect resizeHandleFrame(const QSize& regionSize);
+// The red ring lies just outside the region and the handle outside the ring, so that a frame
+// holds the captured window's content and nothing of ours.
+QRect ringFrame(const QRect& region);
 
-// What of the region is drawn and takes the mouse: the red ring and the handle. The interior is
-// neither, so the wheel, clicks and keys reach the window being captured.
-QRegion overlayShape(const QSize& regionSize);
+// The handle at the ring's bottom-right corner: on the ring's right, bottom edges aligned; under
+// the ring, right edges aligned, where `screen` ends on the right.
+QRect resizeHandleFrame(const QRect& region, const QRect& screen);
+
+// The overlay window: the ring and the handle.
+QRect overlayFrame(const QRect& region, const QRect& screen);
+
+// What of the overlay window is drawn and takes the mouse, in its own coordinates: the red ring
+// and the handle. The region is neither, so the wheel, clicks and keys reach the window being
+// captured.
+QRegion overlayShape(const QRect& region, const QRect& screen);
 
 // 10 below the region, left edges aligned; moved (up, or sideways) just enough to lie inside
 // `screen`, so Finish and Close stay reachable over a maximised window.

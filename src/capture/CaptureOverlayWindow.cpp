@@ -109,11 +109,11 @@ void CaptureOverlayWindow::setupBorderView()
     m_borderView = new BorderView(this);
     // Presses on the ring are the overlay's: they drag the region.
     m_borderView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_borderView->setGeometry(QRect(QPoint(0, 0), m_targetFrame.size()));
+    m_borderView->setGeometry(QRect(QPoint(0, 0), CaptureOverlayGeometry::ringFrame(m_targetFrame).size()));
     QLOG(m_logger, LogLevel::info, "setupBorderView()",
          QStringLiteral("setupBorderView - borderView frame: ") + rectText(m_borderView->geometry()));
-    setGeometry(m_targetFrame);
-    setMask(CaptureOverlayGeometry::overlayShape(m_targetFrame.size()));
+    setGeometry(CaptureOverlayGeometry::overlayFrame(m_targetFrame, screenFrame()));
+    setMask(CaptureOverlayGeometry::overlayShape(m_targetFrame, screenFrame()));
     QLOG(m_logger, LogLevel::info, "setupBorderView()",
          QStringLiteral("setupBorderView - after setting contentView - contentView frame: ") +
              rectText(m_borderView->geometry()));
@@ -123,7 +123,7 @@ void CaptureOverlayWindow::setupResizeHandle()
 {
     QLOG(m_logger, LogLevel::info, "setupResizeHandle()", QStringLiteral("Setting up resize handle"));
     m_resizeHandle = new ResizeHandleView(this, this);
-    m_resizeHandle->setGeometry(CaptureOverlayGeometry::resizeHandleFrame(m_targetFrame.size()));
+    m_resizeHandle->setGeometry(handleFrameInWindow());
 }
 
 void CaptureOverlayWindow::setupButtonWindow()
@@ -239,12 +239,19 @@ void CaptureOverlayWindow::setButtonsEnabled(bool enabled)
 
 void CaptureOverlayWindow::setRegion(const QRect& frame)
 {
-    setGeometry(frame);
     m_targetFrame = frame;
-    m_borderView->setGeometry(QRect(QPoint(0, 0), frame.size()));
-    m_resizeHandle->setGeometry(CaptureOverlayGeometry::resizeHandleFrame(frame.size()));
-    setMask(CaptureOverlayGeometry::overlayShape(frame.size()));
+    setGeometry(CaptureOverlayGeometry::overlayFrame(frame, screenFrame()));
+    m_borderView->setGeometry(QRect(QPoint(0, 0), CaptureOverlayGeometry::ringFrame(frame).size()));
+    m_resizeHandle->setGeometry(handleFrameInWindow());
+    setMask(CaptureOverlayGeometry::overlayShape(frame, screenFrame()));
     m_buttonWindow->setGeometry(CaptureOverlayGeometry::buttonWindowFrame(frame, screenFrame()));
+}
+
+QRect CaptureOverlayWindow::handleFrameInWindow() const
+{
+    const QRect screen = screenFrame();
+    return CaptureOverlayGeometry::resizeHandleFrame(m_targetFrame, screen)
+        .translated(-CaptureOverlayGeometry::overlayFrame(m_targetFrame, screen).topLeft());
 }
 
 QRect CaptureOverlayWindow::screenFrame() const

@@ -51,18 +51,28 @@ TEST(CaptureOverlayGeometry, TheButtonWindowLies10BelowTheRegionAndStaysOnScreen
     EXPECT_EQ(buttonWindowFrame(QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)), QRect(1920, 974, 340, 50));
 }
 
-TEST(CaptureOverlayGeometry, OnlyTheRingAndTheHandleTakeTheMouse)
+// The ring and the handle lie outside the region, so nothing of ours is in a frame; only they take
+// the mouse, the region's window gets the rest.
+TEST(CaptureOverlayGeometry, TheRingAndTheHandleLieOutsideTheRegionAndOnlyTheyTakeTheMouse)
 {
-    const QRegion shape = overlayShape(QSize(400, 300));
-    for (const QPoint inside :
-         {QPoint(0, 0), QPoint(3, 150), QPoint(396, 10), QPoint(200, 299), QPoint(360, 260), QPoint(399, 299)}) {
-        EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect region(100, 200, 400, 300);
+    EXPECT_EQ(ringFrame(region), QRect(96, 196, 408, 308));
+    EXPECT_EQ(resizeHandleFrame(region, screen), QRect(504, 464, 40, 40)) << "right of the ring, at its bottom";
+    EXPECT_EQ(overlayFrame(region, screen), QRect(96, 196, 448, 308));
+    const QRegion shape = overlayShape(region, screen).translated(overlayFrame(region, screen).topLeft());
+    for (const QPoint ours :
+         {QPoint(96, 196), QPoint(99, 350), QPoint(503, 210), QPoint(300, 503), QPoint(520, 480), QPoint(543, 503)}) {
+        EXPECT_TRUE(shape.contains(ours)) << ours.x() << "," << ours.y();
     }
-    for (const QPoint outside :
-         {QPoint(4, 150), QPoint(200, 150), QPoint(395, 10), QPoint(359, 259), QPoint(200, 295)}) {
-        EXPECT_FALSE(shape.contains(outside)) << outside.x() << "," << outside.y();
+    for (const QPoint theirs : {QPoint(100, 200), QPoint(300, 350), QPoint(499, 499), QPoint(520, 460)}) {
+        EXPECT_FALSE(shape.contains(theirs)) << theirs.x() << "," << theirs.y();
     }
-    EXPECT_EQ(resizeHandleFrame(QSize(400, 300)), QRect(360, 260, 40, 40));
+
+    // Where the screen ends right of the ring, the handle hangs under it.
+    const QRect atTheRightEdge(1500, 200, 416, 300);
+    EXPECT_EQ(resizeHandleFrame(atTheRightEdge, screen), QRect(1880, 504, 40, 40));
+    EXPECT_EQ(overlayFrame(atTheRightEdge, screen), QRect(1496, 196, 424, 348));
 }
 
 TEST(CaptureOverlayGeometry, DevicePixelsMapToWindowCoordinatesAndBack)

@@ -271,26 +271,30 @@ TEST_F(ScrollingCaptureTest, TheRingDragsTheRegionAndTheHandleResizesItFromTheTo
     ASSERT_TRUE(manager.activeOverlayWindow);
     CaptureOverlayWindow& region = overlay();
 
-    // Pressed on the left edge of the ring, dragged 30 right and 20 up.
-    sendMouse(&region, QEvent::MouseButtonPress, QPoint(102, 150));
+    // Pressed on the ring, just left of the region, dragged 30 right and 20 up.
+    sendMouse(&region, QEvent::MouseButtonPress, QPoint(98, 150));
     EXPECT_TRUE(region.isDragging());
-    sendMouse(&region, QEvent::MouseMove, QPoint(132, 130));
-    sendMouse(&region, QEvent::MouseButtonRelease, QPoint(132, 130));
+    sendMouse(&region, QEvent::MouseMove, QPoint(128, 130));
+    sendMouse(&region, QEvent::MouseButtonRelease, QPoint(128, 130));
     EXPECT_FALSE(region.isDragging());
     EXPECT_EQ(region.targetFrame(), QRect(130, 30, 400, 300));
-    EXPECT_EQ(region.geometry(), region.targetFrame());
+    EXPECT_EQ(region.geometry(), QRect(126, 26, 448, 308)) << "the ring around the region, the handle on its right";
     EXPECT_EQ(region.buttonWindow()->geometry(), QRect(130, 340, 340, 50));
 
     // The handle pulled far up and left: 100 × 100, the top-left corner where it was.
     ResizeHandleView* handle = region.resizeHandle();
-    sendMouse(handle, QEvent::MouseButtonPress, QPoint(510, 310));
+    sendMouse(handle, QEvent::MouseButtonPress, QPoint(550, 310));
     EXPECT_TRUE(handle->isResizing());
-    sendMouse(handle, QEvent::MouseMove, QPoint(160, 60));
-    sendMouse(handle, QEvent::MouseButtonRelease, QPoint(160, 60));
+    sendMouse(handle, QEvent::MouseMove, QPoint(200, 60));
+    sendMouse(handle, QEvent::MouseButtonRelease, QPoint(200, 60));
     EXPECT_FALSE(handle->isResizing());
     EXPECT_EQ(region.targetFrame(), QRect(130, 30, 100, 100));
-    EXPECT_EQ(handle->geometry(), QRect(60, 60, 40, 40));
-    EXPECT_EQ(region.mask(), CaptureOverlayGeometry::overlayShape(QSize(100, 100)));
+    EXPECT_EQ(region.geometry(), QRect(126, 26, 148, 108));
+    EXPECT_EQ(handle->geometry(), QRect(108, 68, 40, 40));
+    EXPECT_TRUE(region.mask().contains(QPoint(2, 2))) << "the ring";
+    EXPECT_TRUE(region.mask().contains(QPoint(120, 100))) << "the handle";
+    EXPECT_FALSE(region.mask().contains(QPoint(4, 4))) << "the region";
+    EXPECT_FALSE(region.mask().contains(QPoint(103, 103))) << "the region";
     EXPECT_EQ(region.buttonWindow()->geometry(), QRect(130, 140, 340, 50));
 
     takeFrames(1);

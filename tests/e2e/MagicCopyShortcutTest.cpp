@@ -158,11 +158,12 @@ TEST_F(MagicCopyShortcutTest, AltShiftCStitchesWhatTheUserScrollsThroughIntoOneI
 
     press({QStringLiteral("Alt_L"), QStringLiteral("Shift_L"), QStringLiteral("c")});
 
-    // The frame lies on the target's content area, its buttons 10 px below.
+    // The frame lies around the target's content area, its buttons 10 px below.
     const std::optional<QRect> screen = WindowSystem::shared().mainScreenFrame();
     ASSERT_TRUE(screen);
+    const QRect frame = CaptureOverlayGeometry::overlayFrame(area, *screen);
     const QRect buttons = CaptureOverlayGeometry::buttonWindowFrame(area, *screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return appWindowIsAt(area) && appWindowIsAt(buttons); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appWindowIsAt(frame) && appWindowIsAt(buttons); }, 10000));
     // The target repaints what the frame's first drawing covered before the cut-out took effect.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return ScrollPattern::firstMismatch(onScreen(area), area.size(), {0}).isEmpty(); }, 5000))
@@ -191,7 +192,7 @@ TEST_F(MagicCopyShortcutTest, AltShiftCStitchesWhatTheUserScrollsThroughIntoOneI
     EXPECT_EQ(upload->metadata().value(QStringLiteral("window_info")).toString(), QStringLiteral("{}"));
     EXPECT_TRUE(upload->text("path").endsWith(QStringLiteral(".png"))) << upload->text("path").toStdString();
     EXPECT_EQ(ScrollPattern::firstMismatch(pngOf(*upload), area.size(), offsets), QString());
-    EXPECT_FALSE(appWindowIsAt(area)) << "the frame is gone";
+    EXPECT_FALSE(appWindowIsAt(frame)) << "the frame is gone";
 }
 
 // xterm hands Control+Shift+C to the program running in it as Control+C: a copy chord would end

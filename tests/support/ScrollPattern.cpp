@@ -12,14 +12,9 @@ QString firstMismatch(const QImage& stitched, const QSize& frame, const QList<in
             .arg(expected.width())
             .arg(expected.height());
     }
-    const int ring = 4;
-    const int handle = 40;
     for (int index = 0; index < offsets.size(); ++index) {
-        for (int y = ring; y < frame.height() - ring; ++y) {
-            for (int x = ring; x < frame.width() - ring; ++x) {
-                if (x >= frame.width() - handle && y >= frame.height() - handle) {
-                    continue;
-                }
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
                 const QRgb pixel = stitched.pixel(x, index * frame.height() + y) | 0xFF000000;
                 if (pixel != at(x, offsets[index] + y)) {
                     return QStringLiteral("frame %1 at (%2, %3): #%4 instead of #%5")

@@ -14,8 +14,7 @@ inline QRgb at(int x, int documentY)
 }
 
 // Where a stitched capture of the target's content area (`frame` big, one frame per offset,
-// top to bottom) first differs from the pattern, leaving out the capture frame's 4 px ring and
-// 40 px resize handle, which lie over every frame; empty when it matches everywhere else.
+// top to bottom) first differs from the pattern, pixel by pixel; empty when it matches everywhere.
 QString firstMismatch(const QImage& stitched, const QSize& frame, const QList<int>& offsets);
 
 } // namespace ScrollPattern
