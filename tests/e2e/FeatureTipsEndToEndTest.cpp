@@ -32,8 +32,17 @@ TEST(FeatureTipsEndToEnd, TheFirstCheckSendsTheMagicCopyTipAndLearnMoreOpensTheU
     app.start({{QStringLiteral("QUORBELLE_USER_NOTES_URL"), userNotes}});
 
     // The first check comes 30 s after start.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.notifications().isEmpty(); }, 45000));
-    const FakeNotificationServer::Notification tip = server.notifications().first();
+    // The test display has no tray host, and the app says so once: the tip is the other notice.
+    const auto firstTip = [&]() -> std::optional<FakeNotificationServer::Notification> {
+        for (const FakeNotificationServer::Notification& sent : server.notifications()) {
+            if (sent.summary != QStringLiteral("Quorbelle has no tray icon")) {
+                return sent;
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstTip().has_value(); }, 45000));
+    const FakeNotificationServer::Notification tip = *firstTip();
     EXPECT_EQ(tip.appName, QStringLiteral("Quorbelle"));
     EXPECT_EQ(tip.summary, QStringLiteral("💡 Quorbelle Tip"));
     EXPECT_EQ(tip.body, QStringLiteral("Did you know you can use Alt+C and Alt+V magically transform data across apps?"));

@@ -231,14 +231,15 @@ TEST_F(MagicCopyShortcutTest, AltShiftCOverAnXtermOpensTheFrameAndLeavesItsProgr
 
     const std::optional<QRect> screen = WindowSystem::shared().mainScreenFrame();
     ASSERT_TRUE(screen);
+    const QRect frame = CaptureOverlayGeometry::overlayFrame(*area, *screen);
     const QRect buttons = CaptureOverlayGeometry::buttonWindowFrame(*area, *screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return appWindowIsAt(*area) && appWindowIsAt(buttons); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appWindowIsAt(frame) && appWindowIsAt(buttons); }, 10000));
     EXPECT_TRUE(terminal.isRunning());
     EXPECT_TRUE(frontApplicationIs(terminal.xterm().processIdentifier())) << "the xterm keeps the focus";
     // "Close", the third button.
     X11TestPointer pointer;
     pointer.click(buttons.topLeft() + QPoint(280, 25));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !appWindowIsAt(*area); }, 5000)) << "the frame is gone";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !appWindowIsAt(frame); }, 5000)) << "the frame is gone";
 
     ASSERT_TRUE(terminal.isRunning());
     EXPECT_EQ(terminal.written(), QByteArray()) << "nothing reached the program";
