@@ -377,21 +377,6 @@ ShortcutFeatures inertProductionFeatures()
     return features;
 }
 
-// A spell cast's paste features, each paste recorded with its mode and hint JSON.
-ShortcutFeatures spellCastFeatures(QStringList& pastes)
-{
-    ShortcutFeatures features;
-    features.performEnrichedPaste = [&pastes](std::optional<QString> hintJson, QString mode, std::optional<QString>,
-                                              std::optional<QStringList>) -> QCoro::Task<> {
-        pastes << mode + QLatin1Char(' ') + hintJson.value_or(QStringLiteral("nil"));
-        co_return;
-    };
-    features.createHintJson = [](std::optional<QString>, std::optional<QString> stickyHint) {
-        return std::optional<QString>(QStringLiteral("sticky=") + stickyHint.value_or(QString()));
-    };
-    return features;
-}
-
 // The Cheat Sheet's rows as "title key", in order.
 QStringList cheatSheet(const QMenu* menu)
 {
@@ -420,7 +405,7 @@ TEST(AppDelegateMenuTest, TheCheatSheetShowsEveryShortcutOfTheFeaturesBuiltIn)
     } cases[] = {
         {"none built in", [] { return ShortcutFeatures(); }, {"Cheat Sheet", "Clear Clipboard Alt+N"}},
         {"the paste engine",
-         [&] { return spellCastFeatures(pastes); },
+         [&] { return ShellTestBed::spellCastFeatures(pastes); },
          {"Cheat Sheet", "Magic Paste Alt+V", "Cast Spell Alt+S", "Clear Clipboard Alt+N"}},
         {"as the application wires them",
          inertProductionFeatures,
@@ -436,7 +421,7 @@ TEST(AppDelegateMenuTest, TheCheatSheetShowsEveryShortcutOfTheFeaturesBuiltIn)
 
     // The row casts the automatic spell, as Alt+S does.
     ShellTestBed shell(/*signedUp=*/true);
-    shell.shortcutFeatures = spellCastFeatures(pastes);
+    shell.shortcutFeatures = ShellTestBed::spellCastFeatures(pastes);
     auto delegate = shell.launchedDelegate();
     ASSERT_TRUE(BackendTestBed::waitUntil([&] { return shell.health.status() == APIConnectionStatus::healthy; }));
     ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Cast Spell"))->trigger();

@@ -2,25 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// The paste features a spell cast needs, each paste recorded with its hint JSON.
-ShortcutFeatures pasteFeatures(QStringList& pastes)
-{
-    ShortcutFeatures features;
-    features.performEnrichedPaste = [&pastes](std::optional<QString> hintJson, QString mode, std::optional<QString>,
-                                              std::optional<QStringList>) -> QCoro::Task<> {
-        pastes << mode + QLatin1Char(' ') + hintJson.value_or(QStringLiteral("nil"));
-        co_return;
-    };
-    features.createHintJson = [](std::optional<QString>, std::optional<QString> stickyHint) {
-        return std::optional<QString>(QStringLiteral("sticky=") + stickyHint.value_or(QString()));
-    };
-    return features;
-}
-
-} // namespace
-
 // The spell list casts through the shell's gated cast, and only once the shell can cast at all.
 TEST(AppDelegateSpellCastTest, TheSpellListCastsThroughTheShellsCastOnceItExists)
 {
@@ -28,7 +9,7 @@ TEST(AppDelegateSpellCastTest, TheSpellListCastsThroughTheShellsCastOnceItExists
     {
         ShellTestBed shell(/*signedUp=*/true);
         ShellServices services = shell.services();
-        services.shortcutFeatures = pasteFeatures(pastes);
+        services.shortcutFeatures = ShellTestBed::spellCastFeatures(pastes);
         AppDelegate delegate(services, false, shell.timing);
         delegate.applicationDidFinishLaunching();
         ASSERT_TRUE(BackendTestBed::waitUntil([&] { return !delegate.isLaunchTaskPending(); }));
@@ -49,7 +30,7 @@ TEST(AppDelegateSpellCastTest, TheSpellListCastsThroughTheShellsCastOnceItExists
     {
         ShellTestBed shell(/*signedUp=*/true);
         ShellServices services = shell.services();
-        services.shortcutFeatures = pasteFeatures(pastes);
+        services.shortcutFeatures = ShellTestBed::spellCastFeatures(pastes);
         auto delegate = std::make_unique<AppDelegate>(services, false, shell.timing);
         delegate->applicationDidFinishLaunching();
         ASSERT_TRUE(BackendTestBed::waitUntil([&] { return !delegate->isLaunchTaskPending(); }));

@@ -110,6 +110,21 @@ public:
     }
 
     // Runs what the shell queued for the event loop (rebuilds, icon refreshes).
+    // The paste features a spell cast needs, each paste recorded with its mode and hint JSON.
+    static ShortcutFeatures spellCastFeatures(QStringList& pastes)
+    {
+        ShortcutFeatures features;
+        features.performEnrichedPaste = [&pastes](std::optional<QString> hintJson, QString mode,
+                                                  std::optional<QString>, std::optional<QStringList>) -> QCoro::Task<> {
+            pastes << mode + QLatin1Char(' ') + hintJson.value_or(QStringLiteral("nil"));
+            co_return;
+        };
+        features.createHintJson = [](std::optional<QString>, std::optional<QString> stickyHint) {
+            return std::optional<QString>(QStringLiteral("sticky=") + stickyHint.value_or(QString()));
+        };
+        return features;
+    }
+
     static void settle()
     {
         for (int round = 0; round < 3; ++round) {
