@@ -1,10 +1,12 @@
 // Text to key presses over any text: replaying the presses gives the text back, each typing token
-// and each line break or tab as its key, and no typed character is empty. Whether a typed
+// and each line break or tab as its key, every other control character dropped and reported, and
+// no typed character is empty. Whether a typed
 // character is one whole grapheme cluster cannot be checked on its own: Qt's cluster finder draws
 // some boundaries differently depending on the text around them.
 #include "paste/TypingActions.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -16,10 +18,10 @@ QString marker(const char* key)
     return QLatin1Char('\0') + QLatin1String(key) + QLatin1Char('\0');
 }
 
-QString replayed(const QList<KeyAction>& actions)
+QString replayed(const TypingActions& actions)
 {
     QString text;
-    for (const KeyAction& action : actions) {
+    for (const KeyAction& action : actions.keys) {
         if (action.isCharacter()) {
             if (action.text.isEmpty()) {
                 std::abort();
@@ -36,8 +38,24 @@ QString replayed(const QList<KeyAction>& actions)
     return text;
 }
 
+bool isDropped(QChar c)
+{
+    return c.category() == QChar::Other_Control && c != u'\r' && c != u'\n' && c != u'\t';
+}
+
+QString withoutDropped(QStringView text)
+{
+    QString kept;
+    for (const QChar c : text) {
+        if (!isDropped(c)) {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
 // What the text stands for, in the same markers: tokens are found first, then line breaks and
-// tabs in what is left.
+// tabs in what is left, and the other control characters are gone.
 QString expected(const QString& text)
 {
     static const QRegularExpression parts(
@@ -46,7 +64,7 @@ QString expected(const QString& text)
     qsizetype at = 0;
     for (auto match = parts.globalMatch(text); match.hasNext();) {
         const QRegularExpressionMatch part = match.next();
-        result += QStringView(text).sliced(at, part.capturedStart() - at);
+        result += withoutDropped(QStringView(text).sliced(at, part.capturedStart() - at));
         const QString found = part.captured();
         if (found == QLatin1String("<qrb_return>")) {
             result += marker("Return");
@@ -59,7 +77,7 @@ QString expected(const QString& text)
         }
         at = part.capturedEnd();
     }
-    return result + QStringView(text).sliced(at);
+    return result + withoutDropped(QStringView(text).sliced(at));
 }
 
 } // namespace
@@ -70,7 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (text.contains(QLatin1Char('\0'))) {
         return 0;
     }
-    if (replayed(typingActions(text, false)) != expected(text)) {
+    const TypingActions actions = typingActions(text, false);
+    if (replayed(actions) != expected(text)) {
+        std::abort();
+    }
+    if (actions.droppedControls.size() != std::count_if(text.cbegin(), text.cend(), isDropped)) {
         std::abort();
     }
     return 0;
