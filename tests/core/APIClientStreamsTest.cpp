@@ -154,6 +154,17 @@ TEST_F(APIClientStreamsTest, ABrokenTransferFailsAfterTheChunksBeforeIt)
     EXPECT_TRUE(reachability.marks.isEmpty());
 }
 
+// The close comes right behind the last chunk, so the client often reads both at once: the repeats
+// make a transport that takes that close for the answer's end fail with near certainty.
+TEST_F(APIClientStreamsTest, AChunkedAnswerClosedBeforeItsLastChunkFailsAsAClosedConnection)
+{
+    for (int round = 0; round < 20; ++round) {
+        Response cut{200, {}, {}, chunks({"data: {\"a\":1}\n", "data: {\"b\":2}\n", "data: {\"c\":3}\n"}, 0ms)};
+        cut.closeAfter = 2;
+        ASSERT_EQ(stream(cut), "{\"a\":1} {\"b\":2} RemoteHostClosedError") << "round " << round;
+    }
+}
+
 TEST_F(APIClientStreamsTest, ABodyShorterThanItsContentLengthFailsAsAClosedConnection)
 {
     const QByteArray body = "data: {\"a\":1}\ndata: {\"b\":2}\n";
