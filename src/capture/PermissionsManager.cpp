@@ -1,5 +1,6 @@
 #include "PermissionsManager.h"
 
+#include "core/BoolText.h"
 #include "core/NotificationNames.h"
 
 PermissionsManager& PermissionsManager::shared()
@@ -58,8 +59,7 @@ void PermissionsManager::checkPermissions()
         return;
     }
     QLOG(m_logger, LogLevel::debug, "checkPermissions()",
-         QStringLiteral("Permissions status changed: all granted = ") +
-             (allGranted ? QStringLiteral("true") : QStringLiteral("false")));
+         QStringLiteral("Permissions status changed: all granted = ") + boolText(allGranted));
     // On this desktop a permission is missing for a reason the user can act on: say which.
     for (Permission permission : missing) {
         QLOG(m_logger, LogLevel::warning, "checkPermissions()",

@@ -8,6 +8,7 @@
 
 #include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
+#include "core/BoolText.h"
 #include "core/ConfigManager.h"
 #include "core/NotificationCenter.h"
 #include "core/PrivateFile.h"
@@ -28,11 +29,6 @@ constexpr int kMinimumWidth = 100;
 constexpr int kMinimumHeight = 200;
 constexpr auto kRecordingSymbolDelay = 150ms;
 constexpr auto kAfterCaptureDelay = 100ms;
-
-QString trueOrFalse(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 QVariantMap boundsRecord(const QRect& bounds)
 {
@@ -207,9 +203,9 @@ void ScreenshotManager::logApplicationState(const RunningApplication& applicatio
     const QStringList lines = {
         QStringLiteral("Active app details:"),
         QStringLiteral("  Bundle ID: ") + application.bundleIdentifier.value_or(QStringLiteral("unknown")),
-        QStringLiteral("  Activated: ") + trueOrFalse(application.isActive),
-        QStringLiteral("  Hidden: ") + trueOrFalse(application.isHidden),
-        QStringLiteral("  Terminated: ") + trueOrFalse(application.isTerminated),
+        QStringLiteral("  Activated: ") + boolText(application.isActive),
+        QStringLiteral("  Hidden: ") + boolText(application.isHidden),
+        QStringLiteral("  Terminated: ") + boolText(application.isTerminated),
     };
     for (const QString& line : lines) {
         QLOG(m_logger, LogLevel::debug, "captureActiveWindow(app:)", line);

@@ -1,6 +1,7 @@
 #include "ConfigManager.h"
 
 #include "AnalyticsManager.h"
+#include "BoolText.h"
 #include "ConfigFile.h"
 #include "ConfigSync.h"
 #include "Logger.h"
@@ -35,11 +36,6 @@ LLMModel defaultScreenshotModel()
 LLMModel defaultPredictionModel()
 {
     return LLMModel::anthropic(QStringLiteral("claude-sonnet-4-20250514"));
-}
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 // Every sync of the process goes through one ConfigSync, so syncs never overlap.

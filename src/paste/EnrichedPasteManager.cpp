@@ -10,6 +10,7 @@
 #include "capture/SessionManager.h"
 #include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
+#include "core/BoolText.h"
 #include "core/DomainError.h"
 #include "core/Logger.h"
 #include "core/NotificationCenter.h"
@@ -26,6 +27,7 @@
 #include <QCoro/QCoroFuture>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -38,21 +40,6 @@ QString seconds(const QElapsedTimer& startTime)
 {
     return QString::number(double(startTime.elapsed()) / 1000.0, 'f', 2);
 }
-
-// Runs the paste's clean-up however the paste coroutine ends.
-class ScopeExit {
-public:
-    explicit ScopeExit(std::function<void()> action)
-        : m_action(std::move(action))
-    {
-    }
-    ~ScopeExit() { m_action(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    std::function<void()> m_action;
-};
 
 } // namespace
 
@@ -131,7 +118,8 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
     m_runs.append(run);
 
     const QPointer<EnrichedPasteManager> self(this);
-    const ScopeExit deferredCleanUp([self, run] {
+    // However the paste coroutine ends, its run is let go and its windows are tidied away.
+    const auto deferredCleanUp = qScopeGuard([self, run] {
         if (self) {
             self->m_runs.removeOne(run);
             QTimer::singleShot(0, self, [self, generation = run->generation] { self->cleanUpPasteUI(generation); });
@@ -159,7 +147,7 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
     setUpPasteUI(mode, *context, startTime, hintJson, *run);
     // However the paste ends (failed, cancelled, or with no result for the queue), it leaves no
     // "Processing..." row of its own behind.
-    const ScopeExit releaseRow([self, context, run] {
+    const auto releaseRow = qScopeGuard([self, context, run] {
         if (self) {
             self->releasePendingResult(*context, *run);
         }
@@ -250,8 +238,7 @@ QCoro::Task<PasteContext> EnrichedPasteManager::preparePasteContext(QString mode
         co_await m_screenshots.isTableAppWithMultipleSelection(*app, context.activeWindowInfo);
     if (self) {
         QLOG(m_logger, LogLevel::debug, "preparePasteContext(mode:)",
-             QStringLiteral("🤖 Is Table App: ") +
-                 (context.isTableAppWithMultipleSelection ? QStringLiteral("true") : QStringLiteral("false")));
+             QStringLiteral("🤖 Is Table App: ") + boolText(context.isTableAppWithMultipleSelection));
     }
     co_return context;
 }

@@ -3,6 +3,7 @@
 #include "popup/HintPopupViewModel.h"
 #include "popup/PopupPlacement.h"
 
+#include "core/BoolText.h"
 #include "core/Logger.h"
 #include "core/UserDefaults.h"
 #include "paste/SpellbookViewModel.h"
@@ -170,8 +171,7 @@ void HintPopupController::openPanel(std::optional<QPoint> point)
     }
     QLOG(m_logger, LogLevel::debug, "showWindowAsync(resetViewModel:at:)",
          QStringLiteral("HintPopupController: Determined initial window size: ") + sizeText(opening.size) +
-             QStringLiteral(", willShowPreviewInitially: ") +
-             (withSelection ? QStringLiteral("true") : QStringLiteral("false")));
+             QStringLiteral(", willShowPreviewInitially: ") + boolText(withSelection));
     m_panel->setSizeLimits(opening.minimum, opening.maximum);
     if (withSelection) {
         QLOG(m_logger, LogLevel::debug, "showWindowAsync(resetViewModel:at:)",
@@ -191,8 +191,7 @@ void HintPopupController::openPanel(std::optional<QPoint> point)
     m_viewModel->spellbookViewModel()->loadSpells(false);
     m_panel->showAndActivate();
     QLOG(m_logger, LogLevel::debug, "showWindowAsync(resetViewModel:at:)",
-         QStringLiteral("Panel ordered front. Is key: ") +
-             (m_panel->isActive() ? QStringLiteral("true") : QStringLiteral("false")));
+         QStringLiteral("Panel ordered front. Is key: ") + boolText(m_panel->isActive()));
     startObservingFrontmostApp();
     registerKeyMonitor();
     if (m_services.userDefaults.boolValue(snappedRightKey, false)) {

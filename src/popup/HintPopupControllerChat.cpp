@@ -6,6 +6,7 @@
 #include "core/Logger.h"
 #include "core/ToastKind.h"
 #include "core/ToastPresenter.h"
+#include "core/services/APIError.h"
 #include "core/services/TransportError.h"
 
 #include <QBuffer>
@@ -15,19 +16,6 @@
 #include <QPointer>
 
 namespace {
-
-QString caseName(AgentAPIMode mode)
-{
-    switch (mode) {
-    case AgentAPIMode::chat:
-        return QStringLiteral("chat");
-    case AgentAPIMode::write:
-        return QStringLiteral("write");
-    case AgentAPIMode::agentic:
-        return QStringLiteral("agentic");
-    }
-    return QString();
-}
 
 std::optional<QString> textEntry(const WindowInfo& info, const QString& key)
 {
@@ -59,17 +47,6 @@ struct Cancelled : std::runtime_error {
     {
     }
 };
-
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 bool isCancellation(const std::exception_ptr& error)
 {
@@ -210,12 +187,12 @@ QCoro::Task<> HintPopupController::handleAgenticChatSubmit(AgentAPIMode mode)
     const QString message = model.hintInput().trimmed();
     if (message.isEmpty()) {
         QLOG(m_logger, LogLevel::debug, "handleAgenticChatSubmit(mode:)",
-             QStringLiteral("AgenticChat (%1 mode): empty message, ignoring submit.").arg(caseName(mode)));
+             QStringLiteral("AgenticChat (%1 mode): empty message, ignoring submit.").arg(rawValue(mode)));
         co_return;
     }
     if (m_isChatStreaming) {
         QLOG(m_logger, LogLevel::debug, "handleAgenticChatSubmit(mode:)",
-             QStringLiteral("AgenticChat (%1 mode): already streaming, ignoring new submit.").arg(caseName(mode)));
+             QStringLiteral("AgenticChat (%1 mode): already streaming, ignoring new submit.").arg(rawValue(mode)));
         co_return;
     }
     model.beginTurn();
@@ -282,7 +259,7 @@ QCoro::Task<> HintPopupController::runAgentStream(AgentChatRequest request, Agen
 {
     QLOG(m_logger, LogLevel::debug, "handleAgenticChatSubmit(mode:)",
          QStringLiteral("🚀 Kicking off agentChatStream for mode: %1. Current requestId: %2")
-             .arg(caseName(mode), request.requestId.value_or(QStringLiteral("nil"))));
+             .arg(rawValue(mode), request.requestId.value_or(QStringLiteral("nil"))));
     const QPointer<HintPopupController> self(this);
     const std::stop_token token = m_agentStop.get_token();
     try {
@@ -316,7 +293,7 @@ QCoro::Task<> HintPopupController::runAgentStream(AgentChatRequest request, Agen
         } else {
             const std::exception_ptr error = std::current_exception();
             QLOG(m_logger, LogLevel::error, "handleAgenticChatSubmit(mode:)",
-                 QStringLiteral("❌ Error in agentic chat stream task: ") + describe(error));
+                 QStringLiteral("❌ Error in agentic chat stream task: ") + printedForm(error));
             handleAgenticChatError(error, mode);
         }
     }
@@ -326,13 +303,13 @@ void HintPopupController::handleAgenticChatStreamChunk(const QString& chunk, Age
 {
     HintPopupViewModel& model = *m_viewModel;
     QLOG(m_logger, LogLevel::debug, "handleAgenticChatStreamChunk(_:mode:)",
-         QStringLiteral("📝 [AGENTIC CHUNK] (mode: %1) Raw chunk: '%2'").arg(caseName(mode), chunk));
+         QStringLiteral("📝 [AGENTIC CHUNK] (mode: %1) Raw chunk: '%2'").arg(rawValue(mode), chunk));
     const AgentStreamLine line = AgentStreamLine::parse(chunk);
     switch (line.kind) {
     case AgentStreamLine::Kind::unreadable:
         QLOG(m_logger, LogLevel::error, "handleAgenticChatStreamChunk(_:mode:)",
              QStringLiteral("❌ [AGENTIC CHUNK] Failed to parse JSON chunk: '%1' (mode: %2)")
-                 .arg(line.trimmedLine, caseName(mode)));
+                 .arg(line.trimmedLine, rawValue(mode)));
         model.setErrorMessage(QStringLiteral("Internal error, please retry!"));
         return;
     case AgentStreamLine::Kind::error:
@@ -377,7 +354,7 @@ void HintPopupController::handleAgenticChatStreamChunk(const QString& chunk, Age
 void HintPopupController::handleAgenticChatStreamComplete(AgentAPIMode mode)
 {
     QLOG(m_logger, LogLevel::info, "handleAgenticChatStreamComplete(mode:)",
-         QStringLiteral("✅ [AGENTIC COMPLETE] Stream finished (mode: %1)").arg(caseName(mode)));
+         QStringLiteral("✅ [AGENTIC COMPLETE] Stream finished (mode: %1)").arg(rawValue(mode)));
     m_isChatStreaming = false;
     m_viewModel->finishPreviewUpdate();
     m_viewModel->setAgentThinkingStart(std::nullopt);
@@ -386,8 +363,7 @@ void HintPopupController::handleAgenticChatStreamComplete(AgentAPIMode mode)
 
 void HintPopupController::handleAgenticChatError(std::exception_ptr error, AgentAPIMode mode)
 {
-    const QString line =
-        QStringLiteral("❌ [AGENTIC ERROR] (mode: %1) ").arg(caseName(mode)) + describe(error);
+    const QString line = QStringLiteral("❌ [AGENTIC ERROR] (mode: %1) ").arg(rawValue(mode)) + printedForm(error);
     QLOG(m_logger, LogLevel::error, "handleAgenticChatError(_:mode:)", line);
     m_isChatStreaming = false;
     m_viewModel->finishPreviewUpdate();

@@ -6,6 +6,7 @@
 #include "popup/HintJson.h"
 #include "popup/PopupLayoutFlags.h"
 
+#include "core/BoolText.h"
 #include "core/ConfigManager.h"
 #include "core/HtmlTagPattern.h"
 #include "core/Logger.h"
@@ -23,11 +24,6 @@
 #include <QMetaObject>
 
 namespace {
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 // How long the paste chord's key is held.
 constexpr std::chrono::milliseconds kPasteChordHold{1};

@@ -4,6 +4,7 @@
 #include "capture/SessionManager.h"
 #include "core/AnalyticsManager.h"
 #include "core/AuthManager.h"
+#include "core/BoolText.h"
 #include "core/ConfigManager.h"
 #include "core/Logger.h"
 #include "core/services/APIHealthManager.h"
@@ -59,9 +60,8 @@ void AppDelegate::handleAuthStatusChange(const QVariantMap& userInfo)
     const bool isAuthenticated = authenticated.toBool();
     const bool isCompleted = completed.toBool();
     QLOG(m_services.logger, LogLevel::info, "handleAuthStatusChange(_:)",
-         QStringLiteral("🔐 Auth status changed: authenticated=") +
-             (isAuthenticated ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(", completed=") +
-             (isCompleted ? QStringLiteral("true") : QStringLiteral("false")));
+         QStringLiteral("🔐 Auth status changed: authenticated=") + boolText(isAuthenticated) +
+             QStringLiteral(", completed=") + boolText(isCompleted));
     if (isAuthenticated && !m_hasRegisteredShortcuts) {
         QLOG(m_services.logger, LogLevel::info, "handleAuthStatusChange(_:)",
              QStringLiteral("🔐 Registering keyboard shortcuts"));

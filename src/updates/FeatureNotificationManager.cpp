@@ -3,6 +3,7 @@
 #include "ElapsedTime.h"
 #include "TextForms.h"
 #include "core/AppSettings.h"
+#include "core/BoolText.h"
 #include "core/DomainError.h"
 #include "core/Logger.h"
 #include "core/UserDefaults.h"
@@ -22,11 +23,6 @@ constexpr int authorizationOptions = 7;
 constexpr int categoryOptions = 5;
 // Choosing the action brings the application to the front.
 constexpr int foregroundAction = 4;
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 QString settingText(UserNotifications::Setting setting)
 {
