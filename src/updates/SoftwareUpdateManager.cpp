@@ -3,6 +3,7 @@
 #include "TextForms.h"
 #include "WindowUpdateUserDriver.h"
 #include "core/AnalyticsManager.h"
+#include "core/BoolText.h"
 #include "core/Logger.h"
 #include "core/VersionManager.h"
 
@@ -10,11 +11,6 @@
 #include <QJsonObject>
 
 namespace {
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 struct ChoiceNames {
     QString logName;
@@ -66,7 +62,7 @@ SoftwareUpdateManager& SoftwareUpdateManager::shared()
 
 SoftwareUpdateManager::SoftwareUpdateManager(Logger& logger, std::function<AnalyticsManager&()> analytics,
                                              QString currentVersion, UpdaterFactory makeUpdater)
-    : logger(logger)
+    : m_logger(logger)
     , m_analytics(std::move(analytics))
     , m_currentVersion(std::move(currentVersion))
     , m_makeUpdater(std::move(makeUpdater))
@@ -78,37 +74,37 @@ SoftwareUpdateManager::~SoftwareUpdateManager() = default;
 
 void SoftwareUpdateManager::setupUpdater()
 {
-    QLOG(logger, LogLevel::info, "setupUpdater()", QStringLiteral("🚀 Initializing software updater..."));
-    _updaterController = m_makeUpdater(*this, *this);
-    if (!_updaterController) {
-        QLOG(logger, LogLevel::error, "setupUpdater()", QStringLiteral("❌ Failed to create the updater controller"));
+    QLOG(m_logger, LogLevel::info, "setupUpdater()", QStringLiteral("🚀 Initializing software updater..."));
+    m_updaterController = m_makeUpdater(*this, *this);
+    if (!m_updaterController) {
+        QLOG(m_logger, LogLevel::error, "setupUpdater()", QStringLiteral("❌ Failed to create the updater controller"));
         return;
     }
-    _updaterController->setAutomaticallyChecksForUpdates(true);
-    _updaterController->setUpdateCheckInterval(86400);
-    QLOG(logger, LogLevel::info, "setupUpdater()", QStringLiteral("✅ Software updater initialized successfully"));
-    QLOG(logger, LogLevel::debug, "setupUpdater()", QStringLiteral("⚙️ Updater configuration:"));
-    QLOG(logger, LogLevel::debug, "setupUpdater()",
-         QStringLiteral("   Automatic checks: ") + boolText(_updaterController->automaticallyChecksForUpdates()));
-    QLOG(logger, LogLevel::debug, "setupUpdater()",
-         QStringLiteral("   Check interval: ") + TextForms::decimalText(_updaterController->updateCheckInterval()) +
+    m_updaterController->setAutomaticallyChecksForUpdates(true);
+    m_updaterController->setUpdateCheckInterval(86400);
+    QLOG(m_logger, LogLevel::info, "setupUpdater()", QStringLiteral("✅ Software updater initialized successfully"));
+    QLOG(m_logger, LogLevel::debug, "setupUpdater()", QStringLiteral("⚙️ Updater configuration:"));
+    QLOG(m_logger, LogLevel::debug, "setupUpdater()",
+         QStringLiteral("   Automatic checks: ") + boolText(m_updaterController->automaticallyChecksForUpdates()));
+    QLOG(m_logger, LogLevel::debug, "setupUpdater()",
+         QStringLiteral("   Check interval: ") + TextForms::decimalText(m_updaterController->updateCheckInterval()) +
              QStringLiteral(" seconds"));
-    const std::optional<QUrl> feed = _updaterController->feedURL();
-    QLOG(logger, LogLevel::debug, "setupUpdater()",
+    const std::optional<QUrl> feed = m_updaterController->feedURL();
+    QLOG(m_logger, LogLevel::debug, "setupUpdater()",
          QStringLiteral("   Feed URL: ") + (feed ? feed->toString() : QStringLiteral("Not set")));
 }
 
 void SoftwareUpdateManager::checkForUpdates()
 {
-    QLOG(logger, LogLevel::info, "checkForUpdates()", QStringLiteral("🔍 Starting manual update check..."));
+    QLOG(m_logger, LogLevel::info, "checkForUpdates()", QStringLiteral("🔍 Starting manual update check..."));
     sendTwoPropertyEvent(QStringLiteral("check_started"));
-    if (_updaterController) {
-        QLOG(logger, LogLevel::debug, "checkForUpdates()",
+    if (m_updaterController) {
+        QLOG(m_logger, LogLevel::debug, "checkForUpdates()",
              QStringLiteral("📡 Triggering update check through the updater controller"));
-        _updaterController->checkForUpdates();
+        m_updaterController->checkForUpdates();
         return;
     }
-    QLOG(logger, LogLevel::error, "checkForUpdates()",
+    QLOG(m_logger, LogLevel::error, "checkForUpdates()",
          QStringLiteral("❌ Update check failed: the updater controller is not initialized"));
     m_analytics().trackUpdateTechnicalEvent(
         QStringLiteral("error"), std::nullopt, std::nullopt,
@@ -126,14 +122,14 @@ void SoftwareUpdateManager::logErrorDetails(const char* function, const QString&
                                             bool withUserInfo)
 {
     const QString where = QLatin1String(function);
-    logger.log(heading, LogLevel::error, __FILE__, where, __LINE__);
-    logger.log(QStringLiteral("   Domain: ") + error.domain, LogLevel::error, __FILE__, where, __LINE__);
-    logger.log(QStringLiteral("   Code: ") + QString::number(error.code), LogLevel::error, __FILE__, where, __LINE__);
-    logger.log(QStringLiteral("   Description: ") + error.localizedDescription, LogLevel::error, __FILE__, where,
-               __LINE__);
+    m_logger.log(heading, LogLevel::error, __FILE__, where, __LINE__);
+    m_logger.log(QStringLiteral("   Domain: ") + error.domain, LogLevel::error, __FILE__, where, __LINE__);
+    m_logger.log(QStringLiteral("   Code: ") + QString::number(error.code), LogLevel::error, __FILE__, where, __LINE__);
+    m_logger.log(QStringLiteral("   Description: ") + error.localizedDescription, LogLevel::error, __FILE__, where,
+                 __LINE__);
     if (withUserInfo && !error.userInfo.isEmpty()) {
-        logger.log(QStringLiteral("   User Info: ") + userInfoText(error.userInfo), LogLevel::error, __FILE__, where,
-                   __LINE__);
+        m_logger.log(QStringLiteral("   User Info: ") + userInfoText(error.userInfo), LogLevel::error, __FILE__, where,
+                     __LINE__);
     }
 }
 
@@ -141,15 +137,15 @@ void SoftwareUpdateManager::logErrorDetails(const char* function, const QString&
 
 void SoftwareUpdateManager::didFinishLoadingFeed(const UpdateFeed& feed)
 {
-    QLOG(logger, LogLevel::info, "updater(_:didFinishLoading:)", QStringLiteral("📡 Update feed loaded successfully"));
-    QLOG(logger, LogLevel::debug, "updater(_:didFinishLoading:)",
+    QLOG(m_logger, LogLevel::info, "updater(_:didFinishLoading:)", QStringLiteral("📡 Update feed loaded successfully"));
+    QLOG(m_logger, LogLevel::debug, "updater(_:didFinishLoading:)",
          QStringLiteral("📊 Feed contains ") + QString::number(feed.items.size()) + QStringLiteral(" item(s)"));
-    if (!logger.isVerbose()) {
+    if (!m_logger.isVerbose()) {
         return;
     }
     for (qsizetype i = 0; i < feed.items.size(); ++i) {
         const UpdateItem& item = feed.items.at(i);
-        QLOG(logger, LogLevel::debug, "updater(_:didFinishLoading:)",
+        QLOG(m_logger, LogLevel::debug, "updater(_:didFinishLoading:)",
              QStringLiteral("   Item ") + QString::number(i + 1) + QStringLiteral(": Version ") + item.displayVersion +
                  QStringLiteral(" (") + item.version + QStringLiteral(")"));
     }
@@ -159,9 +155,9 @@ void SoftwareUpdateManager::didFindValidUpdate(const UpdateItem& item)
 {
     const char* function = "updater(_:didFindValidUpdate:)";
     const QString where = QLatin1String(function);
-    QLOG(logger, LogLevel::info, "updater(_:didFindValidUpdate:)",
+    QLOG(m_logger, LogLevel::info, "updater(_:didFindValidUpdate:)",
          QStringLiteral("🆕 Found a valid update: ") + item.displayVersion);
-    const auto debug = [&](const QString& line) { logger.log(line, LogLevel::debug, __FILE__, where, __LINE__); };
+    const auto debug = [&](const QString& line) { m_logger.log(line, LogLevel::debug, __FILE__, where, __LINE__); };
     debug(QStringLiteral("📦 Update details:"));
     debug(QStringLiteral("   Version: ") + item.version);
     debug(QStringLiteral("   Display Version: ") + item.displayVersion);
@@ -184,16 +180,16 @@ void SoftwareUpdateManager::didFindValidUpdate(const UpdateItem& item)
 
 void SoftwareUpdateManager::didNotFindUpdate()
 {
-    QLOG(logger, LogLevel::info, "updaterDidNotFindUpdate(_:)",
+    QLOG(m_logger, LogLevel::info, "updaterDidNotFindUpdate(_:)",
          QStringLiteral("✅ No updates found - the app is up to date"));
-    QLOG(logger, LogLevel::debug, "updaterDidNotFindUpdate(_:)",
+    QLOG(m_logger, LogLevel::debug, "updaterDidNotFindUpdate(_:)",
          QStringLiteral("📊 Current app version appears to be the latest"));
     sendTwoPropertyEvent(QStringLiteral("no_update_found"));
 }
 
 void SoftwareUpdateManager::didAbortWithError(const UpdateError& error)
 {
-    QLOG(logger, LogLevel::error, "updater(_:didAbortWithError:)",
+    QLOG(m_logger, LogLevel::error, "updater(_:didAbortWithError:)",
          QStringLiteral("❌ Update check aborted with error: ") + error.text());
     logErrorDetails("updater(_:didAbortWithError:)", QStringLiteral("🔍 Error details:"), error, true);
     m_analytics().trackUpdateTechnicalEvent(
@@ -203,22 +199,22 @@ void SoftwareUpdateManager::didAbortWithError(const UpdateError& error)
 
 void SoftwareUpdateManager::willInstallUpdate(const UpdateItem& item)
 {
-    QLOG(logger, LogLevel::info, "updater(_:willInstallUpdate:)",
+    QLOG(m_logger, LogLevel::info, "updater(_:willInstallUpdate:)",
          QStringLiteral("📦 Installing update: ") + item.displayVersion);
     m_analytics().trackUpdateTechnicalEvent(QStringLiteral("installation_started"), item.displayVersion);
 }
 
 void SoftwareUpdateManager::willRelaunchApplication()
 {
-    QLOG(logger, LogLevel::info, "updaterWillRelaunchApplication(_:)",
+    QLOG(m_logger, LogLevel::info, "updaterWillRelaunchApplication(_:)",
          QStringLiteral("🔄 Relaunching the application after the update"));
 }
 
 void SoftwareUpdateManager::willDownloadUpdate(const UpdateItem& item, const std::optional<QUrl>& requestURL)
 {
-    QLOG(logger, LogLevel::info, "updater(_:willDownloadUpdate:with:)",
+    QLOG(m_logger, LogLevel::info, "updater(_:willDownloadUpdate:with:)",
          QStringLiteral("⬇️ Starting download for update: ") + item.displayVersion);
-    QLOG(logger, LogLevel::debug, "updater(_:willDownloadUpdate:with:)",
+    QLOG(m_logger, LogLevel::debug, "updater(_:willDownloadUpdate:with:)",
          QStringLiteral("🌐 Download URL: ") + (requestURL ? requestURL->toString() : QStringLiteral("Unknown")));
     m_analytics().trackUpdateTechnicalEvent(
         QStringLiteral("download_started"), item.displayVersion, std::nullopt,
@@ -228,14 +224,14 @@ void SoftwareUpdateManager::willDownloadUpdate(const UpdateItem& item, const std
 
 void SoftwareUpdateManager::didDownloadUpdate(const UpdateItem& item)
 {
-    QLOG(logger, LogLevel::info, "updater(_:didDownloadUpdate:)",
+    QLOG(m_logger, LogLevel::info, "updater(_:didDownloadUpdate:)",
          QStringLiteral("✅ Successfully downloaded update: ") + item.displayVersion);
     m_analytics().trackUpdateTechnicalEvent(QStringLiteral("download_completed"), item.displayVersion);
 }
 
 void SoftwareUpdateManager::failedToDownloadUpdate(const UpdateItem& item, const UpdateError& error)
 {
-    QLOG(logger, LogLevel::error, "updater(_:failedToDownloadUpdate:error:)",
+    QLOG(m_logger, LogLevel::error, "updater(_:failedToDownloadUpdate:error:)",
          QStringLiteral("❌ Failed to download update ") + item.displayVersion + QStringLiteral(": ") + error.text());
     logErrorDetails("updater(_:failedToDownloadUpdate:error:)", QStringLiteral("🔍 Download error details:"), error,
                     false);
@@ -244,9 +240,9 @@ void SoftwareUpdateManager::failedToDownloadUpdate(const UpdateItem& item, const
 
 void SoftwareUpdateManager::userDidSkipThisVersion(const UpdateItem& item)
 {
-    QLOG(logger, LogLevel::info, "updater(_:userDidSkipThisVersion:)",
+    QLOG(m_logger, LogLevel::info, "updater(_:userDidSkipThisVersion:)",
          QStringLiteral("⏭️ User chose to skip version: ") + item.displayVersion);
-    QLOG(logger, LogLevel::debug, "updater(_:userDidSkipThisVersion:)",
+    QLOG(m_logger, LogLevel::debug, "updater(_:userDidSkipThisVersion:)",
          QStringLiteral("🚫 This version will not be offered again until a newer version is available"));
     m_analytics().trackUpdateUserAction(QStringLiteral("skip_version"), item.displayVersion, m_currentVersion);
 }
@@ -254,10 +250,10 @@ void SoftwareUpdateManager::userDidSkipThisVersion(const UpdateItem& item)
 void SoftwareUpdateManager::userDidMakeChoice(int choice, const UpdateItem& item, const QString& stateDescription)
 {
     const ChoiceNames names = choiceNames(choice);
-    QLOG(logger, LogLevel::info, "updater(_:userDidMake:forUpdate:state:)",
+    QLOG(m_logger, LogLevel::info, "updater(_:userDidMake:forUpdate:state:)",
          QStringLiteral("🎯 User made choice '") + names.logName + QStringLiteral("' for update: ") +
              item.displayVersion);
-    QLOG(logger, LogLevel::debug, "updater(_:userDidMake:forUpdate:state:)",
+    QLOG(m_logger, LogLevel::debug, "updater(_:userDidMake:forUpdate:state:)",
          QStringLiteral("📊 Update state: ") + stateDescription);
     m_analytics().trackUpdateUserAction(names.action, item.displayVersion, m_currentVersion);
 }
@@ -268,9 +264,9 @@ void SoftwareUpdateManager::willHandleShowingUpdate(bool handleShowingUpdate, co
                                                     const QString& stateDescription)
 {
     const QString where = QStringLiteral("standardUserDriverWillHandleShowingUpdate(_:forUpdate:state:)");
-    logger.log(QStringLiteral("🔔 Showing the update window for version: ") + item.displayVersion, LogLevel::info,
-               __FILE__, where, __LINE__);
-    const auto debug = [&](const QString& line) { logger.log(line, LogLevel::debug, __FILE__, where, __LINE__); };
+    m_logger.log(QStringLiteral("🔔 Showing the update window for version: ") + item.displayVersion, LogLevel::info,
+                 __FILE__, where, __LINE__);
+    const auto debug = [&](const QString& line) { m_logger.log(line, LogLevel::debug, __FILE__, where, __LINE__); };
     debug(QStringLiteral("📱 UI State Details:"));
     debug(QStringLiteral("   Will handle showing update: ") + boolText(handleShowingUpdate));
     debug(QStringLiteral("   Update state: ") + stateDescription);
@@ -279,35 +275,35 @@ void SoftwareUpdateManager::willHandleShowingUpdate(bool handleShowingUpdate, co
 
 void SoftwareUpdateManager::didReceiveUserAttention(const UpdateItem& item)
 {
-    QLOG(logger, LogLevel::info, "standardUserDriverDidReceiveUserAttention(forUpdate:)",
+    QLOG(m_logger, LogLevel::info, "standardUserDriverDidReceiveUserAttention(forUpdate:)",
          QStringLiteral("👀 User attention received for update: ") + item.displayVersion);
-    QLOG(logger, LogLevel::debug, "standardUserDriverDidReceiveUserAttention(forUpdate:)",
+    QLOG(m_logger, LogLevel::debug, "standardUserDriverDidReceiveUserAttention(forUpdate:)",
          QStringLiteral("🎯 User is now focused on the update dialog"));
 }
 
 void SoftwareUpdateManager::willFinishUpdateSession()
 {
-    QLOG(logger, LogLevel::info, "standardUserDriverWillFinishUpdateSession()",
+    QLOG(m_logger, LogLevel::info, "standardUserDriverWillFinishUpdateSession()",
          QStringLiteral("🏁 The update session is finishing"));
 }
 
 bool SoftwareUpdateManager::shouldHandleShowingScheduledUpdate(const UpdateItem& item, bool immediateFocus)
 {
-    QLOG(logger, LogLevel::info, "standardUserDriverShouldHandleShowingScheduledUpdate(_:andInImmediateFocus:)",
+    QLOG(m_logger, LogLevel::info, "standardUserDriverShouldHandleShowingScheduledUpdate(_:andInImmediateFocus:)",
          QStringLiteral("⏰ Asked whether to show a scheduled update: ") + item.displayVersion);
-    QLOG(logger, LogLevel::debug, "standardUserDriverShouldHandleShowingScheduledUpdate(_:andInImmediateFocus:)",
+    QLOG(m_logger, LogLevel::debug, "standardUserDriverShouldHandleShowingScheduledUpdate(_:andInImmediateFocus:)",
          QStringLiteral("   Immediate focus requested: ") + boolText(immediateFocus));
     return true;
 }
 
 void SoftwareUpdateManager::willShowModalAlert()
 {
-    QLOG(logger, LogLevel::info, "standardUserDriverWillShowModalAlert()",
+    QLOG(m_logger, LogLevel::info, "standardUserDriverWillShowModalAlert()",
          QStringLiteral("🚨 Showing a modal alert to the user"));
 }
 
 void SoftwareUpdateManager::didShowModalAlert()
 {
-    QLOG(logger, LogLevel::info, "standardUserDriverDidShowModalAlert()",
+    QLOG(m_logger, LogLevel::info, "standardUserDriverDidShowModalAlert()",
          QStringLiteral("👁️ Modal alert is now visible to user"));
 }

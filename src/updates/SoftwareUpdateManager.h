@@ -28,7 +28,7 @@ public:
     // A check the user asked for.
     void checkForUpdates();
 
-    SoftwareUpdater* updaterController() const { return _updaterController.get(); }
+    SoftwareUpdater* updaterController() const { return m_updaterController.get(); }
 
     // SoftwareUpdaterDelegate
     void didFinishLoadingFeed(const UpdateFeed& feed) override;
@@ -57,9 +57,9 @@ private:
     void sendTwoPropertyEvent(const QString& eventType);
     void logErrorDetails(const char* function, const QString& heading, const UpdateError& error, bool withUserInfo);
 
-    Logger& logger;
+    Logger& m_logger;
     std::function<AnalyticsManager&()> m_analytics;
     const QString m_currentVersion;
     UpdaterFactory m_makeUpdater;
-    std::unique_ptr<SoftwareUpdater> _updaterController;
+    std::unique_ptr<SoftwareUpdater> m_updaterController;
 };
