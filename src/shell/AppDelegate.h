@@ -96,11 +96,11 @@ public:
     ShortcutActions* shortcutActions() const { return m_shortcutActions.get(); }
     const GlobalShortcuts* globalShortcuts() const { return m_globalShortcuts.get(); }
     void showShortcuts();
-    // The scrolling magic copy, as its shortcut starts it; nothing while the scrolling capture is
-    // not built in.
+    // The scrolling magic copy, as its shortcut starts it; nothing when the shell was given no
+    // scrolling capture.
     void magicCopyScrolling();
-    // The chat popup in a mode (none: the mode it had), as its shortcuts open it; nothing while
-    // the popup is not built in.
+    // The chat popup in a mode (none: the mode it had), as its shortcuts open it; nothing when the
+    // shell was given no popup.
     void showHintPopupWithMode(const std::optional<QString>& mode);
     void showAskModeFromMenu();
     void showWriteModeFromMenu();

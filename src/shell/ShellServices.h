@@ -61,8 +61,8 @@ struct ShellServices {
     std::function<FeatureNotificationManager&()> featureNotifications;
     std::function<AlertPresenter&()> alerts;
 
-    // What the global shortcuts reach in the features; a feature not built in leaves its member
-    // empty and the shell then leaves its steps out. The spell editor is the shell's own page.
+    // What the global shortcuts reach in the features; the shell leaves out the steps of a member
+    // that is empty. The spell editor is the shell's own page.
     ShortcutFeatures shortcutFeatures;
     // Shows the main window's sign-in flow (which clears the stored sign-up first).
     std::function<void()> showSignInFlow;
@@ -70,8 +70,8 @@ struct ShellServices {
     std::function<void(AppTab tab)> showAppWindow;
     // Whether the main window has a taskbar entry, the counterpart of the application's dock icon.
     std::function<void(bool shown)> setShownInTaskbar;
-    // Makes the chat popup's controller (its window waits for the first opening); empty while the
-    // popup is not built in.
+    // Makes the chat popup's controller (its window waits for the first opening); may be empty
+    // when the shell runs without the popup.
     std::function<void()> makeHintPopupController;
     // Starts the software updater with its daily checks (the launch does it once).
     std::function<void()> startUpdater;
@@ -81,7 +81,7 @@ struct ShellServices {
     std::function<void()> showUpdateNotice;
 
     static ShellServices shared();
-    // The features built so far, as `shared()` wires them; the others stay empty, and their
-    // shortcuts with them.
+    // The features as `shared()` wires them; the usage count and the spell editor are the
+    // delegate's own and are added by it.
     static ShortcutFeatures productionShortcutFeatures();
 };

@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-// What the shortcut bodies ask of other features. Each stays empty until its feature is wired
-// into the shell; a shortcut whose body needs an empty one is not offered (no handler, no menu row).
+// What the shortcut bodies ask of other features. A shell given an empty member (tests build one
+// without a feature) does not offer the shortcuts that need it: no handler, no menu row.
 struct ShortcutFeatures {
     // The usage tracker's count of an action ("magic_copy", "magic_paste", ...). While it is
     // empty, usage is not recorded.

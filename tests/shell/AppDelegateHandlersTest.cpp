@@ -192,7 +192,7 @@ TEST(AppDelegateHandlersTest, ActionsNoMenuRowReaches)
 }
 
 // The popup's four delegate actions open it as its shortcuts do, behind the same gates; session
-// changes hand the session's files to it. Without the popup built in, none of them does anything.
+// changes hand the session's files to it. A shell given no popup does nothing for any of them.
 TEST(AppDelegateHandlersTest, PopupActionsOpenItInTheirModeAndSessionsHandItTheirFiles)
 {
     for (const bool builtIn : {true, false}) {

@@ -203,7 +203,7 @@ public:
     // Each choice of the main window's taskbar entry.
     QList<bool> taskbarEntries;
     AppDelegate::Timing timing;
-    // No feature is built in unless a test puts it here before making the delegate.
+    // The shell is given no feature unless a test puts it here before making the delegate.
     ShortcutFeatures shortcutFeatures;
     // Made at launch when a test puts something here.
     std::function<void()> makeHintPopupController;
