@@ -12,12 +12,7 @@ namespace {
 
 class CaptureTest : public CaptureFixture {
 protected:
-    CaptureTest()
-    {
-        windowSystem.frontmost = editor;
-        windowSystem.windows = QList<WindowDescription>{
-            FakeWindowSystem::normalWindow(editor, 5, QRect(10, 20, 300, 250), QStringLiteral("Document"))};
-    }
+    CaptureTest() { putEditorInFront(); }
 
     ~CaptureTest() override { setCurrentScreenshotQuality(ScreenshotQuality::small); }
 
@@ -31,7 +26,6 @@ protected:
             [this] { events.append(QStringLiteral("restore after %1 captures").arg(screenCapture.requests.size())); });
     }
 
-    RunningApplication editor = application(42, QStringLiteral("Editor"), QStringLiteral("org.example.Editor"));
     QStringList events;
 };
 

@@ -41,9 +41,7 @@ class MagicCopyTest : public CaptureFixture {
 protected:
     MagicCopyTest()
     {
-        windowSystem.frontmost = editor;
-        windowSystem.windows = QList<WindowDescription>{
-            FakeWindowSystem::normalWindow(editor, 5, QRect(10, 20, 300, 250), QStringLiteral("Document"))};
+        putEditorInFront();
         services.bed.backend.on("POST", kAnalysisRoute, Response::json(200, analysisAnswer(QStringLiteral("s-1"))));
         services.notifications.observe(NotificationNames::screenshotTaken, &context,
                                        [this](const QVariantMap&) { ++screenshotsTaken; });
@@ -92,7 +90,6 @@ protected:
         return QDir(QuorbellePaths::screenshots()).entryList(QDir::Files, QDir::Name);
     }
 
-    RunningApplication editor = application(42, QStringLiteral("Editor"), QStringLiteral("org.example.Editor"));
     QObject context;
     int screenshotsTaken = 0;
 };

@@ -40,7 +40,6 @@ protected:
         return QCoro::waitFor(manager.getSelectedText(application));
     }
 
-    RunningApplication editor = application(42, QStringLiteral("Editor"), QStringLiteral("org.example.Editor"));
     std::shared_ptr<FakeAccessibleElement> app;
 };
 

@@ -55,7 +55,6 @@ TEST(WindowFilter, PassesOnlyTheApplicationsOrdinaryVisibleLargeEnoughWindows)
 
 TEST_F(WindowInfoTest, RecordsTheFrontMostPassingWindowOfTheApplication)
 {
-    const RunningApplication editor = application(42, QStringLiteral("Editor"), QStringLiteral("org.example.Editor"));
     const RunningApplication other = application(7, QStringLiteral("Other"), QStringLiteral("org.example.Other"));
     windowSystem.frontmost = editor;
     windowSystem.windows = QList<WindowDescription>{

@@ -14,13 +14,13 @@
 // The built application against a FakeBackend that knows the device and makes sessions ("s-1",
 // no captures yet), with a tray to dock in.
 class AppTestBed : public ::testing::Test {
-protected:
+public:
     using Response = FakeBackend::Response;
 
-    void SetUp() override
+    // What a launch asks of the backend: the device is known, sessions are made ("s-1", no
+    // captures yet), the configuration is taken and the spell list is empty.
+    static void answerLaunch(FakeBackend& backend)
     {
-        ASSERT_TRUE(tray.isRunning());
-        ASSERT_TRUE(backend.listen());
         backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
         backend.on("POST", "/api/v1/sessions",
                    Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
@@ -28,6 +28,14 @@ protected:
         backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
         // The popup's spell list loads when the application starts.
         backend.on("GET", "/api/v1/spells/", Response::json(200, "[]"));
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tray.isRunning());
+        ASSERT_TRUE(backend.listen());
+        answerLaunch(backend);
     }
 
     // The requests so far whose path starts with `prefix`.

@@ -1,5 +1,4 @@
-#include "AppLauncher.h"
-#include "FakeBackend.h"
+#include "AppTestBed.h"
 #include "FakeNotificationServer.h"
 #include "QtPrinters.h"
 #include "core/UserDefaults.h"
@@ -9,17 +8,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using Response = FakeBackend::Response;
-
 TEST(FeatureTipsEndToEnd, TheFirstCheckSendsTheMagicCopyTipAndLearnMoreOpensTheUserNotes)
 {
     FakeBackend backend;
     ASSERT_TRUE(backend.listen());
-    backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
-    backend.on("POST", "/api/v1/sessions",
-               Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
-                                   R"("screenshot_count":0,"content_paths":[]})"));
-    backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
+    AppTestBed::answerLaunch(backend);
     FakeNotificationServer server;
     AppLauncher app(backend);
     app.seedSignedUpDevice();

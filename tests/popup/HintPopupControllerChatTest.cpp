@@ -1,8 +1,7 @@
 #include "popup/HintPopupController.h"
 
-#include "HintPopupControllerTestBed.h"
+#include "HintPopupControllerFixture.h"
 #include "QtPrinters.h"
-#include "TaskOutcome.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,14 +10,13 @@
 
 namespace {
 
-class HintPopupChatTest : public ::testing::Test {
+class HintPopupChatTest : public HintPopupControllerFixture {
 protected:
     void SetUp() override
     {
-        bed.focus(mail, 77);
-        runTask(controller.showWindowAsync(true, std::nullopt));
+        HintPopupControllerFixture::SetUp();
+        open();
     }
-    HintPopupViewModel& model() { return controller.viewModel(); }
     // Types `text` and presses Return; waits until the request has ended.
     void submit(const QString& text)
     {
@@ -27,10 +25,6 @@ protected:
         HintPopupControllerTestBed::waitUntil([&] { return !controller.isChatStreaming(); });
     }
     QString lastResponse() { return model().turns().last().response.value_or(QStringLiteral("<none>")); }
-
-    HintPopupControllerTestBed bed;
-    HintPopupController controller{bed.services(), bed.popup.services()};
-    const RunningApplication mail = HintPopupTestBed::application(QStringLiteral("Mail"), QStringLiteral("org.mail"), 501);
 };
 
 } // namespace

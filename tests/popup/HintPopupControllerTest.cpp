@@ -1,8 +1,7 @@
 #include "popup/HintPopupController.h"
 
-#include "HintPopupControllerTestBed.h"
+#include "HintPopupControllerFixture.h"
 #include "QtPrinters.h"
-#include "TaskOutcome.h"
 
 #include "core/UserDefaults.h"
 #include "paste/SpellbookViewModel.h"
@@ -14,19 +13,7 @@
 
 namespace {
 
-class HintPopupControllerTest : public ::testing::Test {
-protected:
-    void SetUp() override { bed.focus(mail, 77); }
-    HintPopupViewModel& model() { return controller.viewModel(); }
-    void open(bool reset = true) { runTask(controller.showWindowAsync(reset, std::nullopt)); }
-    void close() { runTask(controller.closeWindowAsync()); }
-
-    HintPopupControllerTestBed bed;
-    HintPopupController controller{bed.services(), bed.popup.services()};
-    const RunningApplication mail = HintPopupTestBed::application(QStringLiteral("Mail"), QStringLiteral("org.mail"), 501);
-    const RunningApplication notes =
-        HintPopupTestBed::application(QStringLiteral("Notes"), QStringLiteral("org.notes"), 502);
-};
+using HintPopupControllerTest = HintPopupControllerFixture;
 
 } // namespace
 

@@ -1,8 +1,7 @@
 #include "popup/HintPopupController.h"
 
-#include "HintPopupControllerTestBed.h"
+#include "HintPopupControllerFixture.h"
 #include "QtPrinters.h"
-#include "TaskOutcome.h"
 
 #include "core/UserDefaults.h"
 
@@ -10,25 +9,16 @@
 
 namespace {
 
-class HintPopupControllerToolsTest : public ::testing::Test {
+// Two windows on screen: Mail's (77) and a maximised one of Notes (88).
+class HintPopupControllerToolsTest : public HintPopupControllerFixture {
 protected:
     void SetUp() override
     {
-        bed.focus(mail, 77);
+        HintPopupControllerFixture::SetUp();
         bed.windows.focusedWindows = {{501, 77}, {502, 88}};
         bed.windows.windowFrames = {{77, WindowFrame{QRect(100, 50, 1800, 700), false}},
                                     {88, WindowFrame{QRect(0, 0, 1920, 1050), true}}};
     }
-    HintPopupViewModel& model() { return controller.viewModel(); }
-    void open(bool reset = true) { runTask(controller.showWindowAsync(reset, std::nullopt)); }
-    void close() { runTask(controller.closeWindowAsync()); }
-    void answerWithPreview(const QString& preview) { HintPopupControllerTestBed::answerWithPreview(model(), preview); }
-
-    HintPopupControllerTestBed bed;
-    HintPopupController controller{bed.services(), bed.popup.services()};
-    const RunningApplication mail = HintPopupTestBed::application(QStringLiteral("Mail"), QStringLiteral("org.mail"), 501);
-    const RunningApplication notes =
-        HintPopupTestBed::application(QStringLiteral("Notes"), QStringLiteral("org.notes"), 502);
 };
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "popup/HintPopupWindow.h"
 
-#include "HintPopupTestBed.h"
-#include "fakes/FakeWorkspace.h"
+#include "HintPopupWindowTestBed.h"
 
-#include "core/ResourceManager.h"
 #include "paste/SpellbookView.h"
 #include "popup/ClipboardContextSectionView.h"
 #include "popup/ContextThumbnailView.h"
@@ -36,21 +34,7 @@ protected:
     {
         if (!m_window) {
             m_window = std::make_unique<HintPopupWindow>(
-                model, [this] { ++closes; }, [this] { ++enterActions; },
-                HintPopupWindowServices{
-                    .workspace = workspace,
-                    .pasteboard = bed.pasteboard,
-                    .resources = resources,
-                    .config = bed.config,
-                    .logger = bed.spells.bed.log.logger(),
-                    .createNewDefaultSession = [this]() -> QCoro::Task<> {
-                        ++newSessions;
-                        co_return;
-                    },
-                    .showLargePreview = [this](const QString& path) { previews.append(path); },
-                    .deviceId = [] { return QStringLiteral("device-7"); },
-                    .webappURL = QUrl(QStringLiteral("https://app.example.com")),
-                });
+                model, [this] { ++closes; }, [this] { ++enterActions; }, windowBed.services());
         }
         return *m_window;
     }
@@ -63,12 +47,9 @@ protected:
 
     HintPopupTestBed bed;
     HintPopupViewModel model;
-    FakeWorkspace workspace;
-    ResourceManager resources{QStringLiteral(QUORBELLE_TEST_RESOURCE_DIR), bed.spells.bed.log.logger()};
+    HintPopupWindowTestBed windowBed{bed};
     int closes = 0;
     int enterActions = 0;
-    int newSessions = 0;
-    QStringList previews;
 
 private:
     std::unique_ptr<HintPopupWindow> m_window;
@@ -244,9 +225,9 @@ TEST_F(HintPopupWindowTest, ThePlacedSectionsReachTheSessionThePreviewTheModesAn
     EXPECT_FALSE(model.selectedContextPaths().contains(QStringLiteral("/captures/b.txt")));
     EXPECT_FALSE(strip->tiles().first()->isSelected());
     tiles.last()->previewButton()->click();
-    EXPECT_EQ(previews, QStringList{QStringLiteral("/captures/a.png")});
+    EXPECT_EQ(windowBed.previews, QStringList{QStringLiteral("/captures/a.png")});
     strip->clearClipboardButton()->click();
-    EXPECT_EQ(newSessions, 1);
+    EXPECT_EQ(windowBed.newSessions, 1);
     EXPECT_EQ(model.contextPaths().size(), 2) << "the new session's files come through the shell";
 
     const QList<QAction*> modes = window().footer()->modePicker()->menu()->actions();
@@ -261,7 +242,7 @@ TEST_F(HintPopupWindowTest, ThePlacedSectionsReachTheSessionThePreviewTheModesAn
             action->trigger();
         }
     }
-    EXPECT_EQ(workspace.openedUrls,
+    EXPECT_EQ(windowBed.workspace.openedUrls,
               QList<QUrl>{QUrl(QStringLiteral("https://app.example.com/extensions?device_id=device-7"))});
 }
 

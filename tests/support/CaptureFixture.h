@@ -62,6 +62,14 @@ protected:
 
     bool logged(const QString& message) { return logMessages().contains(message); }
 
+    // The editor in front with its one window, "Document" (5).
+    void putEditorInFront()
+    {
+        windowSystem.frontmost = editor;
+        windowSystem.windows = QList<WindowDescription>{
+            FakeWindowSystem::normalWindow(editor, 5, QRect(10, 20, 300, 250), QStringLiteral("Document"))};
+    }
+
     static RunningApplication application(qint64 pid, const QString& name, const QString& identifier)
     {
         RunningApplication app;
@@ -74,6 +82,7 @@ protected:
 
     CapturedLog log;
     Logger& logger = log.logger();
+    RunningApplication editor = application(42, QStringLiteral("Editor"), QStringLiteral("org.example.Editor"));
     FakeWindowSystem windowSystem;
     FakeScreenCapture screenCapture;
     FakeAccessibility accessibility;

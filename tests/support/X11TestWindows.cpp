@@ -44,4 +44,25 @@ bool focusIsOn(quint64 window)
     });
 }
 
+QList<WindowDescription> windowsOf(qint64 processIdentifier)
+{
+    X11WindowSystem windows(X11Connection::shared());
+    QList<WindowDescription> own;
+    for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
+        if (window.ownerProcessIdentifier == processIdentifier) {
+            own.append(window);
+        }
+    }
+    return own;
+}
+
+std::optional<WindowDescription> frontWindowOf(qint64 processIdentifier)
+{
+    const QList<WindowDescription> own = windowsOf(processIdentifier);
+    if (own.isEmpty()) {
+        return std::nullopt;
+    }
+    return own.first();
+}
+
 } // namespace X11TestWindows

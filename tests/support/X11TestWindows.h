@@ -2,7 +2,9 @@
 
 #include "platform/WindowSystem.h"
 
+#include <QList>
 #include <QtGlobal>
+#include <optional>
 
 // Other applications' windows on the test display, as the user would handle them.
 namespace X11TestWindows {
@@ -13,5 +15,9 @@ void maximize(quint64 window);
 RunningApplication application(qint64 processIdentifier);
 // Whether the keyboard focus is in `window`, waiting a while for it to come there.
 bool focusIsOn(quint64 window);
+// The windows of a process on screen, front to back, as the window list describes them.
+QList<WindowDescription> windowsOf(qint64 processIdentifier);
+// The front one of them.
+std::optional<WindowDescription> frontWindowOf(qint64 processIdentifier);
 
 } // namespace X11TestWindows

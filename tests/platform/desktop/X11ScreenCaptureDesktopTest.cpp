@@ -1,4 +1,5 @@
 #include "ContextTarget.h"
+#include "X11TestWindows.h"
 
 #include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11WindowSystem.h"
@@ -10,17 +11,6 @@
 #include <xcb/composite.h>
 
 namespace {
-
-std::optional<WindowDescription> windowOf(const ContextTarget& target)
-{
-    X11WindowSystem windows(X11Connection::shared());
-    for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
-        if (window.ownerProcessIdentifier == target.processIdentifier()) {
-            return window;
-        }
-    }
-    return std::nullopt;
-}
 
 // How many pixels differ from `colour`.
 int pixelsOtherThan(const QImage& image, QColor colour)
@@ -43,7 +33,7 @@ TEST(X11ScreenCapture, CapturesAPartlyCoveredWindowAsItsOwnPixels)
     ContextTarget red({QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("--rect"),
                        QStringLiteral("100,100,300,250")});
     ASSERT_TRUE(red.start());
-    const std::optional<WindowDescription> window = windowOf(red);
+    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(red.processIdentifier());
     ASSERT_TRUE(window && window->number && window->bounds);
     X11ScreenCapture capture(X11Connection::sessionDisplayName());
 
@@ -73,7 +63,7 @@ TEST(X11ScreenCapture, ACoveredWindowStaysOffScreenForTheNextCaptureOnlyForAMome
     ContextTarget blue({QStringLiteral("--colour"), QStringLiteral("blue"), QStringLiteral("--rect"),
                         QStringLiteral("250,150,300,300")});
     ASSERT_TRUE(blue.start());
-    const std::optional<WindowDescription> window = windowOf(red);
+    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(red.processIdentifier());
     ASSERT_TRUE(window && window->number && window->bounds);
     X11ScreenCapture capture(X11Connection::sessionDisplayName());
 

@@ -17,14 +17,23 @@
 
 namespace {
 
-std::optional<WindowDescription> firstWindowOf(X11WindowSystem& windows, qint64 pid)
+// The numbers of a process's windows on screen, front to back.
+QList<quint64> windowNumbersOf(qint64 pid)
 {
-    for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
-        if (window.ownerProcessIdentifier == pid) {
-            return window;
-        }
+    QList<quint64> numbers;
+    for (const WindowDescription& window : X11TestWindows::windowsOf(pid)) {
+        numbers.append(quint64(window.number.value_or(0)));
     }
-    return std::nullopt;
+    return numbers;
+}
+
+// Starts two rich-text targets, "First window" and "Second window"; true once the second is the
+// focused window.
+bool startTwoTargets(TypingTarget& first, TypingTarget& second, X11WindowSystem& windows)
+{
+    return first.start(TypingTarget::Field::richText, QStringLiteral("First window")) &&
+           second.start(TypingTarget::Field::richText, QStringLiteral("Second window")) &&
+           waitUntil([&] { return windows.focusedWindow() && windows.focusedWindow()->id == second.windowId(); });
 }
 
 } // namespace
@@ -46,7 +55,7 @@ TEST(X11WindowSystem, DescribesTheFrontApplicationAndItsWindow)
     EXPECT_TRUE(front->isActive);
     EXPECT_FALSE(front->isTerminated);
 
-    const std::optional<WindowDescription> window = firstWindowOf(windows, target.processIdentifier());
+    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(target.processIdentifier());
     ASSERT_TRUE(window);
     EXPECT_EQ(window->name, QStringLiteral("Front target ✓"));
     EXPECT_EQ(window->bounds, target.contentArea());
@@ -107,7 +116,7 @@ TEST(X11WindowSystem, AFramelessWindowIsAnOrdinaryWindow)
     ASSERT_TRUE(target.start());
     X11WindowSystem windows(X11Connection::shared());
 
-    const std::optional<WindowDescription> window = firstWindowOf(windows, target.processIdentifier());
+    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(target.processIdentifier());
     ASSERT_TRUE(window);
     EXPECT_EQ(window->layer, 0);
     EXPECT_EQ(window->bounds, target.contentArea());
@@ -117,10 +126,8 @@ TEST(X11WindowSystem, ActivatesAWindowAndTellsWhetherItsProcessStillRuns)
 {
     TypingTarget first;
     TypingTarget second;
-    ASSERT_TRUE(first.start(TypingTarget::Field::richText, QStringLiteral("First window")));
-    ASSERT_TRUE(second.start(TypingTarget::Field::richText, QStringLiteral("Second window")));
     X11WindowSystem windows(X11Connection::shared());
-    ASSERT_TRUE(waitUntil([&] { return windows.focusedWindow() && windows.focusedWindow()->id == second.windowId(); }));
+    ASSERT_TRUE(startTwoTargets(first, second, windows));
     EXPECT_EQ(windows.focusedWindow()->title, QStringLiteral("Second window"));
 
     const QList<RunningApplication> running = windows.runningApplications();
@@ -150,29 +157,13 @@ TEST(X11WindowSystem, ActivatesAWindowAndTellsWhetherItsProcessStillRuns)
     EXPECT_FALSE(windows.activate(application, first.windowId()));
 }
 
-namespace {
-
-// The windows of a process on screen, front to back.
-QList<quint64> windowsOf(X11WindowSystem& windows, qint64 pid)
-{
-    QList<quint64> ids;
-    for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
-        if (window.ownerProcessIdentifier == pid) {
-            ids.append(quint64(window.number.value_or(0)));
-        }
-    }
-    return ids;
-}
-
-} // namespace
-
 TEST(X11WindowSystem, AnApplicationsFocusedWindowIsItsActiveOneElseItsFrontMost)
 {
     ContextTarget target({QStringLiteral("--colour"), QStringLiteral("green"), QStringLiteral("--windows"),
                           QStringLiteral("2"), QStringLiteral("--caption"), QStringLiteral("Docking")});
     ASSERT_TRUE(target.start());
     X11WindowSystem windows(X11Connection::shared());
-    const QList<quint64> own = windowsOf(windows, target.processIdentifier());
+    const QList<quint64> own = windowNumbersOf(target.processIdentifier());
     ASSERT_EQ(own.size(), 2);
     const RunningApplication application = X11TestWindows::application(target.processIdentifier());
 
@@ -198,10 +189,8 @@ TEST(X11WindowSystem, TheKeyboardFocusDecidesBeforeTheWindowManagerAnnouncesIt)
 {
     TypingTarget first;
     TypingTarget second;
-    ASSERT_TRUE(first.start(TypingTarget::Field::richText, QStringLiteral("First window")));
-    ASSERT_TRUE(second.start(TypingTarget::Field::richText, QStringLiteral("Second window")));
     X11WindowSystem windows(X11Connection::shared());
-    ASSERT_TRUE(waitUntil([&] { return windows.focusedWindow() && windows.focusedWindow()->id == second.windowId(); }));
+    ASSERT_TRUE(startTwoTargets(first, second, windows));
     X11Connection& x11 = X11Connection::shared();
     xcb_connection_t* c = x11.connection();
     // A window inside the active client, as toolkits that focus a child window of their own have.
@@ -251,7 +240,7 @@ TEST(X11WindowSystem, AWindowsFrameHoldsItsDecorationsAndLeavesOutItsShadowMargi
                           QStringLiteral("200,150,500,300")});
     ASSERT_TRUE(target.start());
     X11WindowSystem windows(X11Connection::shared());
-    const quint64 window = windowsOf(windows, target.processIdentifier()).value(0);
+    const quint64 window = windowNumbersOf(target.processIdentifier()).value(0);
     ASSERT_NE(window, 0u);
 
     const std::optional<WindowFrame> frame = windows.windowFrame(window);
@@ -288,7 +277,7 @@ TEST(X11WindowSystem, MovesAndResizesAWindowAlsoOutOfAndBackIntoMaximisation)
                           QStringLiteral("120,140,900,500")});
     ASSERT_TRUE(target.start());
     X11WindowSystem windows(X11Connection::shared());
-    const quint64 window = windowsOf(windows, target.processIdentifier()).value(0);
+    const quint64 window = windowNumbersOf(target.processIdentifier()).value(0);
     ASSERT_NE(window, 0u);
     // The window manager carries out a request in steps, and a frame read between two of them can
     // already look right (our own move before a maximisation) or mix two steps (the new place with

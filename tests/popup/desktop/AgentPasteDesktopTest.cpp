@@ -1,11 +1,10 @@
 #include "HintPopupControllerTestBed.h"
+#include "HintPopupWindowTestBed.h"
 #include "PageProbe.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
 #include "X11TestWindows.h"
-#include "fakes/FakeWorkspace.h"
 
-#include "core/ResourceManager.h"
 #include "platform/WindowSystem.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Pasteboard.h"
@@ -36,18 +35,7 @@ protected:
         HintPopupControllerServices made = bed.services();
         made.makePanel = [this](HintPopupViewModel& viewModel, std::function<void()> close,
                                 std::function<void()> enter) -> std::unique_ptr<HintPopupPanel> {
-            window = new HintPopupWindow(viewModel, std::move(close), std::move(enter),
-                                         HintPopupWindowServices{
-                                             .workspace = workspace,
-                                             .pasteboard = pasteboard,
-                                             .resources = resources,
-                                             .config = bed.popup.config,
-                                             .logger = bed.popup.spells.bed.log.logger(),
-                                             .createNewDefaultSession = []() -> QCoro::Task<> { co_return; },
-                                             .showLargePreview = [](const QString&) {},
-                                             .deviceId = [] { return QStringLiteral("device-7"); },
-                                             .webappURL = QUrl(QStringLiteral("https://app.example.com")),
-                                         });
+            window = new HintPopupWindow(viewModel, std::move(close), std::move(enter), windowBed.services());
             return std::make_unique<HintPopupWidgetPanel>(window, WindowSystem::shared());
         };
         made.pointerPosition = [] { return QPoint(900, 500); };
@@ -93,8 +81,7 @@ protected:
     HintPopupControllerTestBed bed;
     X11Pasteboard pasteboard;
     X11Keyboard keyboard;
-    FakeWorkspace workspace;
-    ResourceManager resources{QStringLiteral(QUORBELLE_TEST_RESOURCE_DIR), bed.popup.spells.bed.log.logger()};
+    HintPopupWindowTestBed windowBed{bed.popup, pasteboard};
     HintPopupWindow* window = nullptr;
     std::unique_ptr<HintPopupController> controller =
         std::make_unique<HintPopupController>(controllerServices(), viewModelServices());

@@ -1,4 +1,5 @@
 #include "CapturedLog.h"
+#include "SessionCaptures.h"
 #include "TypingTarget.h"
 
 #include "core/QuorbellePaths.h"
@@ -7,35 +8,24 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <gtest/gtest.h>
 
 TEST(ContextThumbnailDesktop, TilesShowTheirCapturesOnTheScreen)
 {
     CapturedLog log;
-    const QString captures = QuorbellePaths::screenshots();
-    QDir().mkpath(captures);
-    QImage picture(320, 200, QImage::Format_RGB32);
-    picture.fill(QColor(0x2e, 0x7d, 0x32));
-    QPainter(&picture).fillRect(QRect(40, 40, 120, 80), QColor(0xff, 0xc1, 0x07));
-    picture.save(captures + QStringLiteral("/shot.png"), "PNG");
-    QFile text(captures + QStringLiteral("/note.txt"));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("Meeting notes: ship the strip on Friday, then review the thumbnails with the team.");
-    text.close();
+    const QStringList captures = writeSessionCaptures(QuorbellePaths::screenshots());
 
     QWidget row;
     auto* layout = new QHBoxLayout(&row);
     layout->setSpacing(8);
     QList<ContextThumbnailView*> tiles;
     const auto creator = [&](const QString& words) { return ContextStrip::createTextThumbnail(words, log.logger()); };
-    for (const auto& [name, selected] : QList<std::pair<QString, bool>>{{QStringLiteral("note.txt"), true},
-                                                                        {QStringLiteral("shot.png"), false},
-                                                                        {QStringLiteral("x.jpg"), true}}) {
+    const QString missing = QuorbellePaths::screenshots() + QStringLiteral("/x.jpg");
+    for (const auto& [path, selected] :
+         QList<std::pair<QString, bool>>{{captures.last(), true}, {captures.first(), false}, {missing, true}}) {
         auto* tile = new ContextThumbnailView(
-            captures + QLatin1Char('/') + name, log.logger(), creator, selected, [] {}, [](const QString&) {}, &row);
+            path, log.logger(), creator, selected, [] {}, [](const QString&) {}, &row);
         layout->addWidget(tile);
         tiles << tile;
     }

@@ -2,14 +2,13 @@
 
 #include "CaptureServiceBed.h"
 #include "HintPopupControllerTestBed.h"
+#include "HintPopupWindowTestBed.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "X11TestPointer.h"
 #include "X11TestWindows.h"
-#include "fakes/FakeWorkspace.h"
 
 #include "capture/RecordingIndicator.h"
-#include "core/ResourceManager.h"
 #include "paste/PasteboardOutput.h"
 #include "platform/WindowSystem.h"
 #include "platform/x11/X11Keyboard.h"
@@ -60,20 +59,9 @@ protected:
     }
     HintPopupWindowServices popupWindowServices()
     {
-        return HintPopupWindowServices{
-            .workspace = workspace,
-            .pasteboard = bed.popup.pasteboard,
-            .resources = resources,
-            .config = bed.popup.config,
-            .logger = bed.popup.spells.bed.log.logger(),
-            .createNewDefaultSession = [this]() -> QCoro::Task<> {
-                ++newSessions;
-                co_return;
-            },
-            .showLargePreview = [this](const QString& path) { largePreview.showPreview(path); },
-            .deviceId = [] { return QStringLiteral("device-7"); },
-            .webappURL = QUrl(QStringLiteral("https://app.example.com")),
-        };
+        HintPopupWindowServices made = windowBed.services();
+        made.showLargePreview = [this](const QString& path) { largePreview.showPreview(path); };
+        return made;
     }
     QWidget* popupWindow() const
     {
@@ -103,9 +91,7 @@ protected:
     int panelsMade = 0;
     // Set before the first opening: the panel holds the popup's own window.
     bool withPopupWindow = false;
-    FakeWorkspace workspace;
-    ResourceManager resources{QStringLiteral(QUORBELLE_TEST_RESOURCE_DIR), bed.popup.spells.bed.log.logger()};
-    int newSessions = 0;
+    HintPopupWindowTestBed windowBed{bed.popup};
     QLineEdit* input = nullptr;
     std::unique_ptr<HintPopupController> controller =
         std::make_unique<HintPopupController>(services(), bed.popup.services());

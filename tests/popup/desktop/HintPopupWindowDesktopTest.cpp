@@ -1,14 +1,12 @@
-#include "HintPopupTestBed.h"
+#include "HintPopupWindowTestBed.h"
 #include "PageProbe.h"
 #include "SessionCaptures.h"
 #include "TestImages.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
-#include "fakes/FakeWorkspace.h"
 
 #include "core/FocusRing.h"
 #include "core/QuorbellePaths.h"
-#include "core/ResourceManager.h"
 #include "paste/SpellbookView.h"
 #include "paste/SpellbookViewModel.h"
 #include "popup/ClipboardContextSectionView.h"
@@ -121,26 +119,9 @@ protected:
 
     HintPopupTestBed bed;
     HintPopupViewModel model{&bed.host, bed.services()};
-    FakeWorkspace workspace;
+    HintPopupWindowTestBed windowBed{bed};
     QStringList capturePaths;
-    int newSessions = 0;
-    QStringList previews;
-    ResourceManager resources{QStringLiteral(QUORBELLE_TEST_RESOURCE_DIR), bed.spells.bed.log.logger()};
-    HintPopupWindow window{model, [] {}, [] {},
-                           HintPopupWindowServices{
-                               .workspace = workspace,
-                               .pasteboard = bed.pasteboard,
-                               .resources = resources,
-                               .config = bed.config,
-                               .logger = bed.spells.bed.log.logger(),
-                               .createNewDefaultSession = [this]() -> QCoro::Task<> {
-                                   ++newSessions;
-                                   co_return;
-                               },
-                               .showLargePreview = [this](const QString& path) { previews.append(path); },
-                               .deviceId = [] { return QStringLiteral("device-7"); },
-                               .webappURL = QUrl(QStringLiteral("https://app.example.com")),
-                           }};
+    HintPopupWindow window{model, [] {}, [] {}, windowBed.services()};
 };
 
 TEST_F(HintPopupWindowDesktopTest, AnEmptyWriteWindowTakesTheKeyboardInItsInput)
@@ -367,9 +348,9 @@ TEST_F(HintPopupWindowDesktopTest, TheStripsTilesArePickedAndPreviewedWithThePoi
     EXPECT_TRUE(waitUntil([&] { return model.selectedContextPaths().contains(capturePaths.last()); }));
 
     ASSERT_TRUE(click(text->previewButton()));
-    EXPECT_TRUE(waitUntil([&] { return previews == QStringList{capturePaths.last()}; }));
+    EXPECT_TRUE(waitUntil([&] { return windowBed.previews == QStringList{capturePaths.last()}; }));
     ASSERT_TRUE(click(window.clipboardSection()->clearClipboardButton()));
-    EXPECT_TRUE(waitUntil([&] { return newSessions == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return windowBed.newSessions == 1; }));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "HintPopupTestBed.h"
+#include "SessionCaptures.h"
 #include "TypingTarget.h"
 #include "fakes/FakeWorkspace.h"
 
@@ -11,9 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
-#include <QPainter>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -80,19 +79,9 @@ TEST(PopupSectionsDesktop, TheClipboardStripShowsTheSessionsCaptures)
                    .textThumbnailCreator =
                        [&](const QString& text) { return ContextStrip::createTextThumbnail(text, logger); },
                });
-    const QString captures = QuorbellePaths::screenshots();
-    QDir().mkpath(captures);
-    QImage picture(320, 200, QImage::Format_RGB32);
-    picture.fill(QColor(0x15, 0x65, 0xc0));
-    QPainter(&picture).fillRect(QRect(30, 30, 140, 90), QColor(0xff, 0xff, 0xff));
-    picture.save(captures + QStringLiteral("/first.png"), "PNG");
-    QFile text(captures + QStringLiteral("/second.txt"));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("Quarterly numbers: revenue up 12%, churn down to 3%.");
-    text.close();
-    model.updateCurrentSessionContextPaths(
-        {captures + QStringLiteral("/first.png"), captures + QStringLiteral("/second.txt")});
-    model.toggleContextSelection(captures + QStringLiteral("/second.txt"));
+    const QStringList captures = writeSessionCaptures(QuorbellePaths::screenshots());
+    model.updateCurrentSessionContextPaths(captures);
+    model.toggleContextSelection(captures.last());
 
     section.resize(460, section.sizeHint().height());
     section.show();
