@@ -38,10 +38,11 @@ TEST(AppcastParserTest, ReadsItemsAndLeavesOutThoseThatCannotBeInstalled)
         {QString(), QStringLiteral("1.21"), url, 99, signature, QString()},
     });
 
-    const auto parsed = AppcastParser::parse(body);
+    QString error;
+    const std::optional<UpdateFeed> parsed = AppcastParser::parse(body, &error);
 
-    ASSERT_TRUE(std::holds_alternative<UpdateFeed>(parsed)) << std::get<QString>(parsed).toStdString();
-    const QList<UpdateItem> items = std::get<UpdateFeed>(parsed).items;
+    ASSERT_TRUE(parsed) << error.toStdString();
+    const QList<UpdateItem> items = parsed->items;
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].version, QStringLiteral("1.17.0"));
     EXPECT_EQ(items[0].displayVersion, QStringLiteral("1.17"));
@@ -59,6 +60,8 @@ TEST(AppcastParserTest, RefusesWhatIsNotAFeed)
 {
     for (const char* body : {"", "{\"items\": []}", "<html><body>Not found</body></html>",
                              "<rss version=\"2.0\"><channel><item>", "<rss version=\"2.0\"></rss>"}) {
-        EXPECT_TRUE(std::holds_alternative<QString>(AppcastParser::parse(body))) << body;
+        QString error;
+        EXPECT_FALSE(AppcastParser::parse(body, &error)) << body;
+        EXPECT_FALSE(error.isEmpty()) << body;
     }
 }

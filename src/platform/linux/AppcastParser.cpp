@@ -69,11 +69,17 @@ std::optional<UpdateItem> checked(const RawItem& raw)
 
 } // namespace
 
-std::variant<UpdateFeed, QString> AppcastParser::parse(const QByteArray& body)
+std::optional<UpdateFeed> AppcastParser::parse(const QByteArray& body, QString* error)
 {
+    const auto refused = [error](const QString& why) -> std::optional<UpdateFeed> {
+        if (error) {
+            *error = why;
+        }
+        return std::nullopt;
+    };
     QXmlStreamReader reader(body);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("rss")) {
-        return reader.hasError() ? reader.errorString() : QStringLiteral("The feed is not an RSS document");
+        return refused(reader.hasError() ? reader.errorString() : QStringLiteral("The feed is not an RSS document"));
     }
     UpdateFeed feed;
     bool sawChannel = false;
@@ -100,10 +106,10 @@ std::variant<UpdateFeed, QString> AppcastParser::parse(const QByteArray& body)
         reader.readNext();
     }
     if (reader.hasError()) {
-        return reader.errorString();
+        return refused(reader.errorString());
     }
     if (!sawChannel) {
-        return QStringLiteral("The feed has no channel");
+        return refused(QStringLiteral("The feed has no channel"));
     }
     return feed;
 }

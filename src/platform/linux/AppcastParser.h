@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <variant>
+#include <optional>
 
 // Reads the update feed: an RSS 2.0 channel whose items each carry a release's versions, notes,
 // archive address and length and the archive's signature (the format is in the README). Items
@@ -14,6 +14,6 @@ public:
     // The namespace of the feed's own elements.
     static inline const QString updateNamespace = QStringLiteral("https://quorbelle.app/xml-namespaces/update");
 
-    // The feed, or why the body is not one.
-    static std::variant<UpdateFeed, QString> parse(const QByteArray& body);
+    // The feed; none when the body is not one, and then `error` says why.
+    static std::optional<UpdateFeed> parse(const QByteArray& body, QString* error = nullptr);
 };

@@ -6,6 +6,7 @@
 #include "UpdateSignature.h"
 #include "UpdateTransfer.h"
 #include "core/AppSettings.h"
+#include "core/BoolText.h"
 #include "core/Logger.h"
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
@@ -126,13 +127,15 @@ QCoro::Task<> FeedSoftwareUpdater::runCheck(bool userInitiated)
         abortCheck(*transferError, userInitiated);
         co_return;
     }
-    const std::variant<UpdateFeed, QString> parsed = AppcastParser::parse(body.data());
-    if (const QString* why = std::get_if<QString>(&parsed)) {
-        abortCheck(UpdateTransfer::error(UpdateTransfer::feedUnreadable, QStringLiteral("The update feed cannot be read: ") + *why),
+    QString why;
+    const std::optional<UpdateFeed> parsed = AppcastParser::parse(body.data(), &why);
+    if (!parsed) {
+        abortCheck(UpdateTransfer::error(UpdateTransfer::feedUnreadable,
+                                         QStringLiteral("The update feed cannot be read: ") + why),
                    userInitiated);
         co_return;
     }
-    const UpdateFeed& feed = std::get<UpdateFeed>(parsed);
+    const UpdateFeed& feed = *parsed;
     m_updaterDelegate.didFinishLoadingFeed(feed);
 
     const std::optional<UpdateItem> item = newestOffer(feed, userInitiated);
@@ -352,7 +355,7 @@ void FeedSoftwareUpdater::finishSession()
 QString FeedSoftwareUpdater::stateDescription(const char* stage, bool userInitiated)
 {
     return QStringLiteral("UpdateState(stage: %1, userInitiated: %2)")
-        .arg(QLatin1String(stage), userInitiated ? QStringLiteral("true") : QStringLiteral("false"));
+        .arg(QLatin1String(stage), boolText(userInitiated));
 }
 
 std::unique_ptr<SoftwareUpdater> SoftwareUpdater::make(SoftwareUpdaterDelegate& updaterDelegate,
