@@ -19,7 +19,7 @@ struct State {
     bool permissionsGranted = false;
     QString selectedModelIdentifier;
     ActivationPolicy activationPolicy = ActivationPolicy::regular;
-    // The actions whose feature exists; the rows of the others are left out, except the two
+    // The actions the shell can perform; the rows of the others are left out, except the two
     // status lines, which show disabled.
     QSet<MenuAction> availableActions;
     // The key equivalent of a global shortcut by its name ("magicCopy"); empty: none.

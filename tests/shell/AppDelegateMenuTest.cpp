@@ -206,7 +206,7 @@ TEST(AppDelegateMenuTest, CopyShortcutsAndTheCopyRowComeWithTheCopyFeature)
         bool canScroll;
         QStringList grabbed; // sorted
     } cases[] = {
-        {"none built in", false, false, {"createSession"}},
+        {"none", false, false, {"createSession"}},
         {"magic copy", true, false, {"createSession", "magicCopy"}},
         {"magic copy and scrolling capture", true, true, {"createSession", "magicCopy", "magicCopyScrolling"}},
     };
@@ -403,7 +403,7 @@ TEST(AppDelegateMenuTest, TheCheatSheetShowsEveryShortcutOfTheFeaturesBuiltIn)
         std::function<ShortcutFeatures()> make;
         QStringList cheatSheet;
     } cases[] = {
-        {"none built in", [] { return ShortcutFeatures(); }, {"Cheat Sheet", "Clear Clipboard Alt+N"}},
+        {"none", [] { return ShortcutFeatures(); }, {"Cheat Sheet", "Clear Clipboard Alt+N"}},
         {"the paste engine",
          [&] { return ShellTestBed::spellCastFeatures(pastes); },
          {"Cheat Sheet", "Magic Paste Alt+V", "Cast Spell Alt+S", "Clear Clipboard Alt+N"}},

@@ -83,11 +83,15 @@ TEST(StatusMenuTest, TheWholeMenuWhenEveryFeatureExists)
 
 TEST(StatusMenuTest, StatusLineAndRestrictionFollowTheFirstProblem)
 {
-    const QSet<MenuAction> builtNow{MenuAction::showTutorial,        MenuAction::openManual,
-                                    MenuAction::openUsecases,        MenuAction::openSpellbookEditor,
-                                    MenuAction::openPersonalization, MenuAction::showManageExtensionsWindow,
-                                    MenuAction::selectEnrichedPasteModel, MenuAction::sendFeedback,
-                                    MenuAction::terminate};
+    const QSet<MenuAction> someActions{MenuAction::showTutorial,
+                                       MenuAction::openManual,
+                                       MenuAction::openUsecases,
+                                       MenuAction::openSpellbookEditor,
+                                       MenuAction::openPersonalization,
+                                       MenuAction::showManageExtensionsWindow,
+                                       MenuAction::selectEnrichedPasteModel,
+                                       MenuAction::sendFeedback,
+                                       MenuAction::terminate};
     const struct {
         const char* name;
         APIConnectionStatus status;
@@ -112,16 +116,16 @@ TEST(StatusMenuTest, StatusLineAndRestrictionFollowTheFirstProblem)
         {"all fine", APIConnectionStatus::healthy, true, true, everyAction,
          "Manual & Tutorials | - | - | Spellbook | Personalize | Manage Extensions | - | Settings | - | "
          "About Quorbelle | Check for Updates... | Join our Slack | - | Quit Quorbelle"},
-        // Built now: the status lines show before the window that answers them exists, disabled.
-        {"not signed up, built now", APIConnectionStatus::healthy, false, true, builtNow,
+        // Without the actions that answer them, the status lines still show, disabled.
+        {"not signed up, some actions", APIConnectionStatus::healthy, false, true, someActions,
          "Authentication Required (off) | - | Manual & Tutorials (off) | - | - | Spellbook (off) | "
          "Personalize (off) | Manage Extensions (off) | - | Settings (off) | - | Join our Slack (off) | - | "
          "Quit Quorbelle"},
-        {"permission missing, built now", APIConnectionStatus::healthy, true, false, builtNow,
+        {"permission missing, some actions", APIConnectionStatus::healthy, true, false, someActions,
          "Missing Required Permissions (off) | - | Manual & Tutorials (off) | - | - | Spellbook (off) | "
          "Personalize (off) | Manage Extensions (off) | - | Settings (off) | - | Join our Slack (off) | - | "
          "Quit Quorbelle"},
-        {"all fine, built now", APIConnectionStatus::healthy, true, true, builtNow,
+        {"all fine, some actions", APIConnectionStatus::healthy, true, true, someActions,
          "Manual & Tutorials | - | - | Spellbook | Personalize | Manage Extensions | - | Settings | - | "
          "Join our Slack | - | Quit Quorbelle"},
     };
