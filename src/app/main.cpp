@@ -3,7 +3,7 @@
 #include "core/QuorbellePaths.h"
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
-#include "platform/SoftwareUpdater.h"
+#include "updates/SoftwareUpdater.h"
 #include "platform/WindowSystem.h"
 #include "platform/linux/BrokenPipes.h"
 #include "shell/AppDelegate.h"

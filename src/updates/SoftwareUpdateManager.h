@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SoftwareUpdater.h"
+#include "updates/SoftwareUpdater.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SoftwareUpdater.h"
+#include "updates/SoftwareUpdater.h"
 
 // An updater that does nothing by itself: it records what it is asked and keeps its delegates, so
 // a test can play the updater's reports through them.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UpdateUserDriver.h"
+#include "updates/UpdateUserDriver.h"
 
 #include <QList>
 #include <QStringList>

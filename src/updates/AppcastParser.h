@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UpdateItem.h"
+#include "updates/UpdateItem.h"
 
 #include <QByteArray>
 #include <QString>

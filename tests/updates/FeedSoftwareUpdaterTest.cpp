@@ -5,9 +5,9 @@
 #include "UpdateEvents.h"
 #include "UpdateRelease.h"
 #include "fakes/ScriptedUpdateUserDriver.h"
-#include "platform/linux/FeedSoftwareUpdater.h"
-#include "platform/linux/UpdateSchedule.h"
-#include "platform/linux/UpdateTransfer.h"
+#include "updates/FeedSoftwareUpdater.h"
+#include "updates/UpdateSchedule.h"
+#include "updates/UpdateTransfer.h"
 #include "updates/SoftwareUpdateManager.h"
 
 #include <QCoreApplication>

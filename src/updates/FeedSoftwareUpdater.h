@@ -1,7 +1,7 @@
 #pragma once
 
 #include "UpdateSchedule.h"
-#include "platform/SoftwareUpdater.h"
+#include "updates/SoftwareUpdater.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

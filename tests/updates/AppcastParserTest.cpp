@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 #include "UpdateRelease.h"
-#include "platform/linux/AppcastParser.h"
-#include "platform/linux/DottedVersion.h"
+#include "updates/AppcastParser.h"
+#include "updates/DottedVersion.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
