@@ -22,6 +22,12 @@ public:
         return reinterpret_cast<Function>(load());
     }
 
+    // Another function of the module once it is loaded; null before, or when the module lacks it.
+    template <typename Function> Function function(const char* symbol)
+    {
+        return reinterpret_cast<Function>(isLoaded() ? m_library.resolve(symbol) : nullptr);
+    }
+
     bool isLoaded() const { return m_entry != nullptr; }
 
     // Beside the application, then the build folder (where the test programs find them too).

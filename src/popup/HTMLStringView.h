@@ -16,7 +16,8 @@ class Workspace;
 // browser through the workspace, anything else is dropped. The page reports the reader's
 // selection and, where an agent paste handler is given, the transcript's "Paste to App" buttons.
 // The web engine is loaded with the first view that is made; where it cannot be loaded, the
-// fragment shows as text.
+// fragment shows as text. A view gives its page up when no HTML view has been shown for a while
+// and makes a new one, with its content, when it is shown again.
 class HTMLStringView : public QWidget {
     Q_OBJECT
 public:
@@ -42,16 +43,25 @@ public:
     // The widget that takes the keyboard: the page's, or the text shown in its place.
     QWidget* contentWidget() const;
 
-    // Whether the fragment is rendered by the web engine (rather than shown as text).
+    // Whether the fragment is rendered by the web engine (rather than shown as text, or not at all
+    // while the page is given up).
     bool isRendered() const { return m_view != nullptr; }
     // Whether any view has loaded the web engine in this process.
     static bool isEngineLoaded();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void makePage();
+    void releasePage();
+
     QString m_htmlContent;
+    Workspace& m_workspace;
     Logger& m_logger;
     HTMLStringViewCoordinator* m_coordinator;
-    // Owned as a child widget.
+    // Owned as a child widget; none while the page is given up.
     HtmlContentView* m_view = nullptr;
     class QPlainTextEdit* m_fallback = nullptr;
 };

@@ -38,3 +38,7 @@ public:
 #define HTML_VIEW_MODULE_FILE "quorbelle-webengine-html.so"
 #define MAKE_HTML_VIEW_SYMBOL "quorbelle_make_html_view"
 using MakeHtmlViewFunction = HtmlContentView* (*)(Workspace& workspace, const HtmlContentHooks& hooks);
+// Lets the engine's profile go once no view is left, which ends its page processes; the next view
+// makes a new one. Whether it went (it stays while a view is left).
+#define RELEASE_HTML_ENGINE_SYMBOL "quorbelle_release_html_engine"
+using ReleaseHtmlEngineFunction = bool (*)();

@@ -2,6 +2,7 @@
 #include "AppTestBed.h"
 #include "ContextTarget.h"
 #include "MousepadTarget.h"
+#include "ProcessTree.h"
 #include "StandinBackend.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
@@ -10,8 +11,6 @@
 #include "core/UserDefaults.h"
 #include "platform/x11/X11WindowSystem.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,22 +86,7 @@ protected:
     }
 
     // Whether a web engine process runs under the application.
-    bool webEngineRuns()
-    {
-        const QString parent = QString::number(app.process().processId());
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly) || !comm.open(QIODevice::ReadOnly)) {
-                continue;
-            }
-            const QList<QByteArray> fields = stat.readAll().split(' ');
-            if (fields.size() > 3 && fields.at(3) == parent.toLatin1() && comm.readAll().startsWith("QtWebEngine")) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool webEngineRuns() { return !ProcessTree::webEngineProcessesOf(app.process().processId()).isEmpty(); }
 
     const FakeBackend::FormPart* part(const FakeBackend::Request& request, const QByteArray& name)
     {

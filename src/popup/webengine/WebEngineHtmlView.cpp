@@ -1,7 +1,7 @@
 #include "WebEngineHtmlView.h"
 
-#include "LocalContentInterceptor.h"
 #include "PageBridge.h"
+#include "SharedProfile.h"
 #include "platform/Workspace.h"
 #include "popup/TranscriptEscaping.h"
 
@@ -11,34 +11,15 @@
 #include <QFontInfo>
 #include <QPointer>
 #include <QWebChannel>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineProfile>
-#include <algorithm>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <algorithm>
 
 namespace {
 
 // The fragment's own world gets nothing: the page's functions and its bridge live here.
 constexpr quint32 kScriptWorld = QWebEngineScript::ApplicationWorld;
-
-// One profile for every view, kept in memory only, with no cache, no downloads and no loads from
-// outside the application.
-QWebEngineProfile* sharedProfile()
-{
-    static QWebEngineProfile* profile = [] {
-        auto* made = new QWebEngineProfile(QCoreApplication::instance());
-        made->setHttpCacheType(QWebEngineProfile::NoCache);
-        made->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        made->setSpellCheckEnabled(false);
-        made->setUrlRequestInterceptor(new LocalContentInterceptor(made));
-        QObject::connect(made, &QWebEngineProfile::downloadRequested, made,
-                         [](QWebEngineDownloadRequest* download) { download->cancel(); });
-        return made;
-    }();
-    return profile;
-}
 
 QString resourceText(const QString& path)
 {
@@ -104,7 +85,7 @@ QWebEnginePage* GuardedPage::createWindow(WebWindowType)
 }
 
 WebEngineHtmlView::WebEngineHtmlView(Workspace& workspace, const HtmlContentHooks& hooks)
-    : m_page(new GuardedPage(sharedProfile(), workspace, this))
+    : m_page(new GuardedPage(SharedProfile::forNewPage(), workspace, this))
     , m_bridge(new PageBridge(hooks, this))
 {
     QWebEngineSettings* settings = m_page->settings();
@@ -137,6 +118,12 @@ WebEngineHtmlView::WebEngineHtmlView(Workspace& workspace, const HtmlContentHook
         deliver();
     });
     m_page->setHtml(htmlTemplate(), kTemplateUrl);
+}
+
+WebEngineHtmlView::~WebEngineHtmlView()
+{
+    // The page goes with its parent view, before any later release of the profile.
+    SharedProfile::pageGone();
 }
 
 void WebEngineHtmlView::setContent(const QString& payload)
@@ -182,4 +169,9 @@ extern "C" Q_DECL_EXPORT HtmlContentView* quorbelle_make_html_view(Workspace& wo
     static const bool initialized = (QtWebEngineCore::initialize(), true);
     Q_UNUSED(initialized);
     return new WebEngineHtmlView(workspace, hooks);
+}
+
+extern "C" Q_DECL_EXPORT bool quorbelle_release_html_engine()
+{
+    return SharedProfile::release();
 }

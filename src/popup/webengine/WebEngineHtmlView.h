@@ -32,6 +32,7 @@ private:
 class WebEngineHtmlView : public QWebEngineView, public HtmlContentView {
 public:
     WebEngineHtmlView(Workspace& workspace, const HtmlContentHooks& hooks);
+    ~WebEngineHtmlView() override;
 
     QWidget* widget() override { return this; }
     void setContent(const QString& payload) override;

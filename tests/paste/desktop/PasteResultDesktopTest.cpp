@@ -1,5 +1,6 @@
 #include "CapturedLog.h"
 #include "ClipboardOwner.h"
+#include "ProcessTree.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "X11TestPointer.h"
@@ -15,14 +16,13 @@
 #include "platform/WindowSystem.h"
 #include "popup/HTMLStringView.h"
 
-#include <QCoro/QCoroTimer>
 #include <QCoreApplication>
-#include <QDir>
+#include <QCoro/QCoroTimer>
 #include <QPushButton>
-#include <QWindow>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -31,27 +31,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kTargetId = QStringLiteral("typing-target");
-
-// The processes whose parent is this one and whose command is `name`.
-int childProcessesNamed(const QString& name)
-{
-    int count = 0;
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const QString line = QString::fromUtf8(stat.readAll());
-        const qsizetype nameEnd = line.lastIndexOf(QLatin1Char(')'));
-        const QString command = line.mid(line.indexOf(QLatin1Char('(')) + 1, nameEnd - line.indexOf('(') - 1);
-        const QStringList fields = line.mid(nameEnd + 2).split(QLatin1Char(' '));
-        if (fields.size() > 1 && fields.at(1) == self && command.startsWith(name)) {
-            ++count;
-        }
-    }
-    return count;
-}
 
 class PasteResultDesktopTest : public ::testing::Test {
 protected:
@@ -239,13 +218,13 @@ TEST_F(PasteResultDesktopTest, TheDetailFollowsThePointerAndAClickPinsIt)
 TEST_F(PasteResultDesktopTest, HtmlInTheDetailRunsNothingAndNeverNavigates)
 {
     ASSERT_FALSE(HTMLStringView::isEngineLoaded());
-    EXPECT_EQ(childProcessesNamed(QStringLiteral("QtWebEngineProc")), 0);
+    EXPECT_TRUE(ProcessTree::webEngineProcessesOf(QCoreApplication::applicationPid()).isEmpty());
     trackA(QStringLiteral("<p id=\"p\">before</p><img src=x onerror=\"document.title='pwned'\">"
                           "<a id=\"https\" href=\"https://example.com/x\">web</a>"
                           "<a id=\"blank\" target=\"_blank\" href=\"https://example.com/blank\">new</a>"
                           "<a id=\"file\" href=\"file:///etc/passwd\">file</a>"
                           "<a id=\"js\" href=\"javascript:document.title='js'\">js</a>"));
-    EXPECT_EQ(childProcessesNamed(QStringLiteral("QtWebEngineProc")), 0);
+    EXPECT_TRUE(ProcessTree::webEngineProcessesOf(QCoreApplication::applicationPid()).isEmpty());
 
     pointer.moveTo(rows().at(0)->mapToGlobal(QPoint(20, 16)));
     ASSERT_TRUE(waitUntil([&] { return manager().detailPopup() != nullptr; }));

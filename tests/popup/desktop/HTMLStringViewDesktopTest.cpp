@@ -1,15 +1,22 @@
 #include "CapturedLog.h"
 #include "FakeBackend.h"
 #include "PageProbe.h"
+#include "ProcessTree.h"
 #include "QtPrinters.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
 #include "fakes/FakeWorkspace.h"
 #include "popup/HTMLStringView.h"
+#include "popup/HtmlEngineLifetime.h"
 #include "popup/TranscriptHtml.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -39,6 +46,13 @@ protected:
         return *m_view;
     }
     PageProbe& page() { return *m_probe; }
+    QWidget& window() { return *m_window; }
+    // The page as it is now, after the view made a new one.
+    PageProbe& newPage()
+    {
+        m_probe = std::make_unique<PageProbe>(m_view->findChild<QWebEngineView*>());
+        return *m_probe;
+    }
     void settle() { QCoro::waitFor(QCoro::sleepFor(400ms)); }
 
     CapturedLog log;
@@ -275,6 +289,33 @@ TEST_F(HTMLStringViewDesktopTest, TheReaderNearTheEndFollowsNewContentOneScrolle
             EXPECT_EQ(page().evaluate(QStringLiteral("window.scrollY")).toDouble(), before);
         }
     }
+}
+
+TEST_F(HTMLStringViewDesktopTest, AQuietWhileAfterItWasHiddenThePageProcessEndsAndShowingAgainMakesANewOne)
+{
+    HtmlEngineLifetime& lifetime = HtmlEngineLifetime::shared();
+    lifetime.setQuietWhile(200ms);
+    const auto restore = qScopeGuard([&] { lifetime.setQuietWhile(HtmlEngineLifetime::kQuietWhile); });
+    const qint64 self = QCoreApplication::applicationPid();
+
+    HTMLStringView& view = show(QStringLiteral("<p id=\"p\">before</p>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    EXPECT_FALSE(ProcessTree::rendererProcessesOf(self).isEmpty());
+
+    QSignalSpy released(&lifetime, &HtmlEngineLifetime::releaseEngine);
+    window().hide();
+    view.setContent(QStringLiteral("<p id=\"p\">while hidden</p>"));
+    ASSERT_TRUE(released.wait(5000));
+    EXPECT_FALSE(view.isRendered());
+    EXPECT_TRUE(qApp->findChildren<QWebEngineProfile*>().isEmpty()) << "the profile is kept";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessTree::rendererProcessesOf(self).isEmpty(); }, 10000))
+        << "the page process is still running";
+
+    window().show();
+    ASSERT_TRUE(view.isRendered());
+    EXPECT_TRUE(newPage().waitFor(QStringLiteral("document.getElementById('content').textContent === 'while hidden'")));
+    view.setContent(QStringLiteral("<p>after</p>"));
+    EXPECT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').textContent === 'after'")));
 }
 
 } // namespace

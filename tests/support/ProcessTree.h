@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The processes a process started, their own children included, as /proc shows them now: the
+// web engine's helpers hang below a zygote that hangs below the application.
+class ProcessTree {
+public:
+    struct Process {
+        qint64 pid = 0;
+        // The kernel's short name ("QtWebEngineProc").
+        QString name;
+        // The arguments joined by spaces.
+        QString commandLine;
+    };
+
+    static QList<Process> descendantsOf(qint64 pid);
+    // The web engine's helpers among them (zygotes and pages), and only its page processes.
+    static QList<Process> webEngineProcessesOf(qint64 pid);
+    static QList<Process> rendererProcessesOf(qint64 pid);
+
+    // Resident and proportional set size in KiB; 0 when the process is gone.
+    static qint64 residentKiB(qint64 pid);
+    static qint64 proportionalKiB(qint64 pid);
+};
