@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 
 namespace {
 
@@ -78,4 +77,20 @@ qint64 ProcessTree::residentKiB(qint64 pid)
 qint64 ProcessTree::proportionalKiB(qint64 pid)
 {
     return kibField(fileText(pid, "smaps_rollup"), "Pss");
+}
+
+QHash<QString, qint64> ProcessTree::residentKiBByMapping(qint64 pid)
+{
+    QHash<QString, qint64> resident;
+    QString mapping;
+    for (const QByteArray& line : fileText(pid, "smaps").split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // A mapping's header: "start-end perms offset device inode [path]".
+        if (fields.size() >= 5 && fields.at(0).contains('-')) {
+            mapping = fields.size() >= 6 ? QString::fromUtf8(fields.mid(5).join(' ')) : QStringLiteral("[anon]");
+        } else if (line.startsWith("Rss:")) {
+            resident[mapping] += fields.value(1).toLongLong();
+        }
+    }
+    return resident;
 }

@@ -3,8 +3,10 @@
 #include "LocalContentInterceptor.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <malloc.h>
 
 namespace {
 
@@ -47,5 +49,8 @@ bool SharedProfile::release()
     }
     delete s_profile;
     s_profile = nullptr;
+    // The engine frees what the profile held on its own threads a little later; the allocator
+    // hands the emptied heap back only when asked.
+    QTimer::singleShot(3000, [] { malloc_trim(0); });
     return true;
 }

@@ -1,0 +1,201 @@
+#include "AppLauncher.h"
+#include "ProcessTree.h"
+#include "TestTray.h"
+#include "TypingTarget.h"
+#include "X11TestKeys.h"
+
+#include "platform/WindowSystem.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <unistd.h>
+
+// The memory of the built application and every process under it (the web engine's helpers),
+// signed up and idle, then with the chat popup showing one answered question, then 5 s and 90 s
+// after the popup closed. Budget: 90 s after, the tree is back within 10 MB of idle, the web
+// engine's pages having been let go a minute after the last HTML view was hidden. Resident (RSS)
+// sums count pages the processes share once per process; proportional (PSS) sums share them out.
+namespace {
+
+using Response = FakeBackend::Response;
+
+constexpr double kGoalAboveIdleMB = 10;
+
+struct TreeMemory {
+    double residentMB = 0;
+    double proportionalMB = 0;
+};
+
+// Prints every process of the tree with its figures, under `phase`.
+TreeMemory measureTree(qint64 app, const char* phase)
+{
+    QList<ProcessTree::Process> tree = ProcessTree::descendantsOf(app);
+    tree.prepend(ProcessTree::Process{app, QStringLiteral("quorbelle"), {}});
+    TreeMemory sum;
+    std::printf("%s:\n", phase);
+    for (const ProcessTree::Process& process : tree) {
+        const double rss = double(ProcessTree::residentKiB(process.pid)) / 1024;
+        const double pss = double(ProcessTree::proportionalKiB(process.pid)) / 1024;
+        const qsizetype type = process.commandLine.indexOf(QLatin1String("--type="));
+        const QString role =
+            type < 0 ? process.name : process.commandLine.mid(type + 7).section(QLatin1Char(' '), 0, 0);
+        std::printf("  %-10s pid %-7lld RSS %7.1f MB  PSS %7.1f MB\n", qPrintable(role), process.pid, rss, pss);
+        sum.residentMB += rss;
+        sum.proportionalMB += pss;
+    }
+    std::printf("  %-22s RSS %7.1f MB  PSS %7.1f MB\n", "tree", sum.residentMB, sum.proportionalMB);
+    std::fflush(stdout);
+    return sum;
+}
+
+// What the application itself holds more than at idle, per mapped file, largest first: what the
+// engine keeps in our own process once its pages are gone.
+void printGrowth(const QHash<QString, qint64>& idle, const QHash<QString, qint64>& now)
+{
+    QList<QPair<qint64, QString>> growth;
+    for (auto mapping = now.cbegin(); mapping != now.cend(); ++mapping) {
+        growth.append({mapping.value() - idle.value(mapping.key()), mapping.key()});
+    }
+    std::sort(growth.begin(), growth.end(), std::greater<>());
+    std::printf("  the application's own growth over idle, by mapping:\n");
+    for (const auto& [kib, mapping] : growth.mid(0, 8)) {
+        std::printf("    %+8.1f MB  %s\n", double(kib) / 1024, qPrintable(mapping));
+    }
+}
+
+// The popup: the application's window of the popup's first width.
+bool popupShown(qint64 app)
+{
+    const QList<WindowDescription> windows =
+        WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>());
+    return std::any_of(windows.cbegin(), windows.cend(), [&](const WindowDescription& window) {
+        return window.ownerProcessIdentifier == app && window.bounds && window.bounds->width() == 400;
+    });
+}
+
+void press(AppLauncher& app, const QStringList& keys)
+{
+    for (const QString& key : keys) {
+        app.keys().hold(key);
+    }
+    QTest::qWait(50);
+    for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
+        app.keys().letGo(*key);
+    }
+}
+
+void treeMemoryAroundAnAnsweredPopup(benchmark::State& state)
+{
+    TestTray::Host tray;
+    FakeBackend backend;
+    TypingTarget front;
+    if (!tray.isRunning() || !backend.listen() || !front.start()) {
+        state.SkipWithError("no tray, no loopback backend or no window in front");
+        return;
+    }
+    backend.setRecording(false);
+    backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
+    backend.on("POST", "/api/v1/sessions",
+               Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
+                                   R"("screenshot_count":0,"content_paths":[]})"));
+    backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
+    backend.on("GET", "/api/v1/spells/", Response::json(200, "[]"));
+    backend.on("GET", "/api/v1/config/user/" + AppLauncher::deviceId.toUtf8(), Response::json(200, "{}"));
+    Response answer;
+    answer.headers = {{"Content-Type", "text/event-stream"}};
+    answer.chunks << FakeBackend::Chunk{"data: {\"thinking\":\"hmm\"}\n", std::chrono::milliseconds(0)}
+                  << FakeBackend::Chunk{"data: {\"result\":\"It is a test.\"}\n", std::chrono::milliseconds(0)};
+    backend.on("POST", "/api/v1/agent/chat", answer);
+
+    AppLauncher launcher(backend);
+    launcher.seedSignedUpDevice();
+    launcher.start();
+    const qint64 app = launcher.process().processId();
+    if (launcher.waitForDockedIcons() != 1 || launcher.logOnceItHolds(QStringLiteral("Starting periodic auth check"))
+                                                  .filter(QStringLiteral("Starting periodic auth check"))
+                                                  .isEmpty()) {
+        state.SkipWithError("the application did not start");
+        return;
+    }
+    for (auto _ : state) {
+        QTest::qWait(10000);
+        const TreeMemory idle = measureTree(app, "idle, 10 s after the start");
+        const QHash<QString, qint64> idleMappings = ProcessTree::residentKiBByMapping(app);
+
+        press(launcher, {QStringLiteral("Alt_L"), QStringLiteral("l")});
+        if (!QTest::qWaitFor([&] { return popupShown(app); }, 10000)) {
+            state.SkipWithError("the popup did not open");
+            return;
+        }
+        for (const char* key : {"h", "i", "Return"}) {
+            press(launcher, {QString::fromLatin1(key)});
+        }
+        const QString answered = QStringLiteral("✅ [AGENTIC COMPLETE]");
+        if (launcher.logOnceItHolds(answered).filter(answered).isEmpty() ||
+            !QTest::qWaitFor([&] { return !ProcessTree::rendererProcessesOf(app).isEmpty(); }, 10000)) {
+            state.SkipWithError("the popup showed no answered transcript");
+            return;
+        }
+        QTest::qWait(2000);
+        const TreeMemory popup = measureTree(app, "the popup with one answered question");
+
+        press(launcher, {QStringLiteral("Escape")});
+        if (!QTest::qWaitFor([&] { return !popupShown(app); }, 5000)) {
+            state.SkipWithError("the popup did not close");
+            return;
+        }
+        QElapsedTimer closed;
+        closed.start();
+        QTest::qWait(5000);
+        const TreeMemory after5s = measureTree(app, "5 s after the popup closed");
+        QTest::qWait(int(90000 - closed.elapsed()));
+        const TreeMemory after90s = measureTree(app, "90 s after the popup closed");
+        printGrowth(idleMappings, ProcessTree::residentKiBByMapping(app));
+
+        state.counters["idle_rss_MB"] = idle.residentMB;
+        state.counters["popup_rss_MB"] = popup.residentMB;
+        state.counters["after5s_rss_MB"] = after5s.residentMB;
+        state.counters["after90s_rss_MB"] = after90s.residentMB;
+        state.counters["goal_rss_MB"] = idle.residentMB + kGoalAboveIdleMB;
+        state.counters["idle_pss_MB"] = idle.proportionalMB;
+        state.counters["after90s_pss_MB"] = after90s.proportionalMB;
+        std::printf("90 s after: tree RSS %.1f MB, goal at most %.1f MB (idle + %.0f MB): %s\n", after90s.residentMB,
+                    idle.residentMB + kGoalAboveIdleMB, kGoalAboveIdleMB,
+                    after90s.residentMB <= idle.residentMB + kGoalAboveIdleMB ? "met" : "NOT met");
+    }
+}
+
+BENCHMARK(treeMemoryAroundAnAnsweredPopup)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The application's settings, logs and single-instance socket go into a home of their own;
+    // the web engine, whose sandbox refuses root, runs as the test machines' root.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    for (const char* folder : {"config", "runtime"}) {
+        QDir(home.path()).mkpath(QString::fromLatin1(folder));
+    }
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/runtime")).toUtf8());
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
