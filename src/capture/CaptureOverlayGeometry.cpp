@@ -24,30 +24,60 @@ QRect toServerCoordinates(const QRect& windowRect, qreal devicePixelRatio)
         .toRect();
 }
 
-QRect ringFrame(const QRect& region)
+QRect ringFrame(const QRect& region, const QRect& screen)
 {
-    return region.adjusted(-borderWidth, -borderWidth, borderWidth, borderWidth);
+    const QRect outside = region.adjusted(-borderWidth, -borderWidth, borderWidth, borderWidth);
+    if (screen.isEmpty()) {
+        return outside;
+    }
+    return QRect(QPoint(std::max(outside.left(), std::min(region.left(), screen.left())),
+                        std::max(outside.top(), std::min(region.top(), screen.top()))),
+                 QPoint(std::min(outside.right(), std::max(region.right(), screen.right())),
+                        std::min(outside.bottom(), std::max(region.bottom(), screen.bottom()))));
 }
 
 QRect resizeHandleFrame(const QRect& region, const QRect& screen)
 {
-    const QRect ring = ringFrame(region);
-    const QRect right(ring.right() + 1, ring.bottom() + 1 - handleSize, handleSize, handleSize);
-    if (screen.isEmpty() || screen.contains(right)) {
-        return right;
+    const QRect ring = ringFrame(region, screen);
+    const QSize size(handleSize, handleSize);
+    const QRect candidates[] = {
+        QRect(QPoint(ring.right() + 1, ring.bottom() + 1 - handleSize), size),
+        QRect(QPoint(ring.right() + 1 - handleSize, ring.bottom() + 1), size),
+        QRect(QPoint(ring.right() + 1 - handleSize, ring.top() - handleSize), size),
+        QRect(QPoint(ring.left() - handleSize, ring.bottom() + 1 - handleSize), size),
+    };
+    if (screen.isEmpty()) {
+        return candidates[0];
     }
-    return QRect(ring.right() + 1 - handleSize, ring.bottom() + 1, handleSize, handleSize);
+    for (const QRect& candidate : candidates) {
+        if (screen.contains(candidate)) {
+            return candidate;
+        }
+    }
+    return QRect(QPoint(ring.right() + 1 - handleSize, ring.bottom() + 1 - handleSize), size);
+}
+
+QRect capturedFrame(const QRect& region, const QRect& screen)
+{
+    QRect inside = ringFrame(region, screen).adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth);
+    const QRect handle = resizeHandleFrame(region, screen);
+    if (inside.intersects(handle)) {
+        inside.setRight(handle.left() - 1);
+    }
+    return inside;
 }
 
 QRect overlayFrame(const QRect& region, const QRect& screen)
 {
-    return ringFrame(region).united(resizeHandleFrame(region, screen));
+    return ringFrame(region, screen).united(resizeHandleFrame(region, screen));
 }
 
 QRegion overlayShape(const QRect& region, const QRect& screen)
 {
-    const QRegion shape =
-        QRegion(ringFrame(region)).subtracted(QRegion(region)).united(resizeHandleFrame(region, screen));
+    const QRect ring = ringFrame(region, screen);
+    const QRegion shape = QRegion(ring)
+                              .subtracted(QRegion(ring.adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth)))
+                              .united(resizeHandleFrame(region, screen));
     return shape.translated(-overlayFrame(region, screen).topLeft());
 }
 

@@ -19,12 +19,19 @@ QRect toWindowCoordinates(const QRect& serverRect, qreal devicePixelRatio);
 QRect toServerCoordinates(const QRect& windowRect, qreal devicePixelRatio);
 
 // The red ring lies just outside the region and the handle outside the ring, so that a frame
-// holds the captured window's content and nothing of ours.
-QRect ringFrame(const QRect& region);
+// holds the captured window's content and nothing of ours. Where `screen` ends at a side of the
+// region, that side of the ring lies inside the region's edge instead, so it stays visible.
+QRect ringFrame(const QRect& region, const QRect& screen);
 
-// The handle at the ring's bottom-right corner: on the ring's right, bottom edges aligned; under
-// the ring, right edges aligned, where `screen` ends on the right.
+// The handle at the ring's bottom-right corner, on the ring's right with the bottom edges
+// aligned; where `screen` ends there, the nearest outside place on screen: under the ring, above
+// it (right edges aligned), left of it (bottom edges aligned). A region that leaves no room
+// around it on screen has the handle inside the ring's bottom-right corner.
 QRect resizeHandleFrame(const QRect& region, const QRect& screen);
+
+// What a frame of the capture holds: the region within the ring, less the column of a handle
+// that had to lie inside it.
+QRect capturedFrame(const QRect& region, const QRect& screen);
 
 // The overlay window: the ring and the handle.
 QRect overlayFrame(const QRect& region, const QRect& screen);

@@ -109,7 +109,7 @@ void CaptureOverlayWindow::setupBorderView()
     m_borderView = new BorderView(this);
     // Presses on the ring are the overlay's: they drag the region.
     m_borderView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_borderView->setGeometry(QRect(QPoint(0, 0), CaptureOverlayGeometry::ringFrame(m_targetFrame).size()));
+    m_borderView->setGeometry(ringFrameInWindow());
     QLOG(m_logger, LogLevel::info, "setupBorderView()",
          QStringLiteral("setupBorderView - borderView frame: ") + rectText(m_borderView->geometry()));
     setGeometry(CaptureOverlayGeometry::overlayFrame(m_targetFrame, screenFrame()));
@@ -175,9 +175,10 @@ void CaptureOverlayWindow::startCapture()
          QStringLiteral("startCapture - window frame: ") + rectText(geometry()) + QStringLiteral(", targetFrame: ") +
              rectText(m_targetFrame));
     const QScreen* onScreen = screen();
+    const QRect capturedFrame = CaptureOverlayGeometry::capturedFrame(m_targetFrame, screenFrame());
     const QRect serverFrame =
-        onScreen ? CaptureOverlayGeometry::toServerCoordinates(m_targetFrame, onScreen->devicePixelRatio())
-                 : m_targetFrame;
+        onScreen ? CaptureOverlayGeometry::toServerCoordinates(capturedFrame, onScreen->devicePixelRatio())
+                 : capturedFrame;
     QLOG(m_logger, LogLevel::info, "startCapture()",
          QStringLiteral("startCapture - converted screen coordinates: ") + rectText(serverFrame));
     m_startButton->setText(QStringLiteral("Capture Next"));
@@ -241,10 +242,17 @@ void CaptureOverlayWindow::setRegion(const QRect& frame)
 {
     m_targetFrame = frame;
     setGeometry(CaptureOverlayGeometry::overlayFrame(frame, screenFrame()));
-    m_borderView->setGeometry(QRect(QPoint(0, 0), CaptureOverlayGeometry::ringFrame(frame).size()));
+    m_borderView->setGeometry(ringFrameInWindow());
     m_resizeHandle->setGeometry(handleFrameInWindow());
     setMask(CaptureOverlayGeometry::overlayShape(frame, screenFrame()));
     m_buttonWindow->setGeometry(CaptureOverlayGeometry::buttonWindowFrame(frame, screenFrame()));
+}
+
+QRect CaptureOverlayWindow::ringFrameInWindow() const
+{
+    const QRect screen = screenFrame();
+    return CaptureOverlayGeometry::ringFrame(m_targetFrame, screen)
+        .translated(-CaptureOverlayGeometry::overlayFrame(m_targetFrame, screen).topLeft());
 }
 
 QRect CaptureOverlayWindow::handleFrameInWindow() const

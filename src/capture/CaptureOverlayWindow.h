@@ -73,6 +73,7 @@ private:
     void endCapture();
     void setButtonsEnabled(bool enabled);
     QRect screenFrame() const;
+    QRect ringFrameInWindow() const;
     QRect handleFrameInWindow() const;
 
     ScreenshotManager& m_manager;

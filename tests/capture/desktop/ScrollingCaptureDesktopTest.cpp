@@ -6,8 +6,11 @@
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
 
+#include "capture/CaptureOverlayGeometry.h"
+
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -97,4 +100,41 @@ TEST_F(ScrollingCaptureDesktopTest, CloseGivesNoImageAndLeavesNothing)
     EXPECT_FALSE(QCoro::waitFor(std::move(capture)));
     EXPECT_FALSE(manager.activeOverlayWindow);
     EXPECT_TRUE(waitUntil([] { return !ourWindowIsOnScreen(); }));
+}
+
+TEST_F(ScrollingCaptureDesktopTest, AtTheScreensCornerTheRingAndTheHandleStayOnScreenAndOutOfTheFrames)
+{
+    ASSERT_TRUE(target.start());
+    QCoro::Task<std::optional<QImage>> capture = openOverlay();
+    ASSERT_TRUE(manager.activeOverlayWindow);
+    CaptureOverlayWindow& overlay = *manager.activeOverlayWindow;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect corner(screen.right() + 1 - 500, screen.bottom() + 1 - 400, 500, 400);
+
+    overlay.setRegion(corner);
+    const QRect overlayFrame = CaptureOverlayGeometry::overlayFrame(corner, screen);
+    const QRect buttons = CaptureOverlayGeometry::buttonWindowFrame(corner, screen);
+    ASSERT_TRUE(waitUntil(
+        [&] { return overlay.frameGeometry() == overlayFrame && overlay.buttonWindow()->frameGeometry() == buttons; }));
+    // Until the server has moved and drawn them.
+    QTest::qWait(300);
+    EXPECT_TRUE(screen.contains(overlayFrame));
+    if (!qEnvironmentVariableIsEmpty("QUORBELLE_TEST_SCREENSHOT")) {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("QUORBELLE_TEST_SCREENSHOT"));
+    }
+
+    press(overlay.startButton());
+    ASSERT_TRUE(waitUntil([&] { return manager.screenshots.size() == 1; }));
+    const QImage frame = manager.screenshots.first();
+    EXPECT_EQ(frame.size(), CaptureOverlayGeometry::capturedFrame(corner, screen).size());
+    qsizetype ringPixels = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            ringPixels += frame.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(ringPixels, 0) << "the ring is not in the frame";
+
+    press(overlay.closeButton());
+    EXPECT_FALSE(QCoro::waitFor(std::move(capture)));
 }
