@@ -1,15 +1,12 @@
 #include "EmojiText.h"
 
-#include <QTextBoundaryFinder>
+#include "core/EmojiSequences.h"
 
 namespace {
 
-constexpr char16_t kJoiner = 0x200D;
-constexpr char16_t kEmojiSelector = 0xFE0F;
-
-bool isEmojiSequence(QStringView cluster)
+QString plainHtml(QStringView text)
 {
-    return cluster.contains(QChar(kJoiner)) || cluster.contains(QChar(kEmojiSelector));
+    return text.toString().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
 } // namespace
@@ -18,27 +15,20 @@ namespace EmojiText {
 
 bool hasEmojiSequence(const QString& text)
 {
-    return isEmojiSequence(text);
+    return !EmojiSequences::in(text).isEmpty();
 }
 
 QString richText(const QString& text)
 {
     QString html;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
-    for (qsizetype end = clusters.toNextBoundary(); end != -1; end = clusters.toNextBoundary()) {
-        const QStringView cluster = QStringView(text).mid(start, end - start);
-        if (cluster == u"\n") {
-            html += QStringLiteral("<br>");
-        } else if (isEmojiSequence(cluster)) {
-            html += QStringLiteral("<span style=\"font-family: 'Noto Color Emoji'\">") + cluster.toString() +
-                    QStringLiteral("</span>");
-        } else {
-            html += cluster.toString().toHtmlEscaped();
-        }
-        start = end;
+    for (const EmojiSequences::Range& sequence : EmojiSequences::in(text)) {
+        html += plainHtml(QStringView(text).mid(start, sequence.start - start));
+        html += QStringLiteral("<span style=\"font-family: '") + EmojiSequences::fontFamily + QStringLiteral("'\">") +
+                text.mid(sequence.start, sequence.length) + QStringLiteral("</span>");
+        start = sequence.start + sequence.length;
     }
-    return html;
+    return html + plainHtml(QStringView(text).mid(start));
 }
 
 } // namespace EmojiText

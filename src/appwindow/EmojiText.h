@@ -2,10 +2,7 @@
 
 #include <QString>
 
-// Qt picks a font per character, so in an emoji sequence such as the man mage (mage, joiner, male
-// sign, emoji selector) the sign comes from the text font, which has one, and the sequence falls
-// apart into a mage and a sign. Sequences with a joiner or an emoji selector are therefore set in
-// the colour emoji font as a whole, through a label's rich text.
+// A label's text with its emoji sequences kept whole (see EmojiSequences), through rich text.
 namespace EmojiText {
 
 // Whether `text` holds a sequence that needs the emoji font to stay whole.

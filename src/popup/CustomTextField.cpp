@@ -1,5 +1,7 @@
 #include "popup/CustomTextField.h"
 
+#include "EmojiSequenceHighlighter.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -24,6 +26,7 @@ CustomTextField::CustomTextField(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("CustomTextField { background: transparent; }"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    new EmojiSequenceHighlighter(document());
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         fitHeight();
         if (!m_settingText) {

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +129,42 @@ TEST_F(CustomTextFieldTest, OnlyTheUsersEditsAreReportedAndEqualTextIsNotRewritt
     field.setText(QStringLiteral("recalled"));
     EXPECT_EQ(field.textCursor().position(), 3);
     EXPECT_EQ(edits, (QStringList{"a", "ab"}));
+}
+
+TEST_F(CustomTextFieldTest, EmojiSequencesStayOnePictureWhileTheTextStaysAsTyped)
+{
+    const QString manMage = QString::fromUtf8("\U0001F9D9\u200D\u2642\uFE0F");
+    const QString writingHand = QString::fromUtf8("\u270D\uFE0F");
+    const QString germanFlag = QString::fromUtf8("\U0001F1E9\U0001F1EA");
+    const QString wavingHand = QString::fromUtf8("\U0001F44B\U0001F3FD");
+    const QString healthWorker = QString::fromUtf8("\U0001F9D1\U0001F3FD\u200D\u2695\uFE0F");
+    for (const QString& sequence : {manMage, writingHand, germanFlag, wavingHand, healthWorker}) {
+        SCOPED_TRACE(sequence.toStdString());
+        field.selectAll();
+        field.insertPlainText(sequence);
+
+        // Qt hands out the end of the line's blank with the sequence's glyphs.
+        qsizetype pictures = 0;
+        for (const QGlyphRun& run : field.document()->firstBlock().layout()->glyphRuns(0, int(sequence.size()))) {
+            if (run.rawFont().familyName() == QStringLiteral("Noto Color Emoji")) {
+                pictures += run.glyphIndexes().size();
+                continue;
+            }
+            const quint32 blank = run.rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0);
+            for (const quint32 glyph : run.glyphIndexes()) {
+                EXPECT_EQ(glyph, blank) << "a part of the sequence in " << run.rawFont().familyName().toStdString();
+            }
+        }
+        EXPECT_EQ(pictures, 1) << "shown as one picture";
+    }
+
+    const QString typed = QStringLiteral("Ask ") + manMage + QStringLiteral(" or ") + germanFlag;
+    field.selectAll();
+    field.insertPlainText(typed);
+    EXPECT_EQ(field.text(), typed);
+    const QList<QGlyphRun> words = field.document()->firstBlock().layout()->glyphRuns(0, 3);
+    ASSERT_FALSE(words.isEmpty());
+    EXPECT_NE(words.first().rawFont().familyName(), QStringLiteral("Noto Color Emoji")) << "words keep their font";
 }
 
 } // namespace
