@@ -1,5 +1,6 @@
 #include "PermissionsManager.h"
 
+#include "PermissionsStatusPayload.h"
 #include "core/BoolText.h"
 #include "core/NotificationNames.h"
 
@@ -66,7 +67,6 @@ void PermissionsManager::checkPermissions()
              Permissions::symbolDescription(permission) + QStringLiteral(" missing: ") +
                  Permissions::missingReason(permission, m_probe));
     }
-    m_notifications.post(NotificationNames::permissionsStatusDidChange,
-                         {{QStringLiteral("missingPermissions"), QVariant::fromValue(missing)}});
+    m_notifications.post(NotificationNames::permissionsStatusDidChange, PermissionsStatusPayload{missing}.toUserInfo());
     m_previousAllPermissionsGranted = allGranted;
 }

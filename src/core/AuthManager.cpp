@@ -2,6 +2,7 @@
 
 #include "AnalyticsManager.h"
 #include "AppSettings.h"
+#include "AuthStatusPayload.h"
 #include "DomainError.h"
 #include "Logger.h"
 #include "NotificationCenter.h"
@@ -115,7 +116,7 @@ QCoro::Task<bool> AuthManager::registerAndSurvey(QString email, PersonaType pers
     m_personaDescription = description;
     Q_EMIT stateChanged();
     m_notifications.post(NotificationNames::authStatusDidChange,
-                         {{QStringLiteral("isAuthenticated"), true}, {QStringLiteral("isCompleted"), true}});
+                         AuthStatusPayload{.isAuthenticated = true, .isCompleted = true}.toUserInfo());
     m_analytics.trackSurveyCompleted(survey);
     co_return true;
 }

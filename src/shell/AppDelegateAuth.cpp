@@ -1,9 +1,10 @@
 #include "AppDelegate.h"
 
-#include "capture/Permission.h"
+#include "capture/PermissionsStatusPayload.h"
 #include "capture/SessionManager.h"
 #include "core/AnalyticsManager.h"
 #include "core/AuthManager.h"
+#include "core/AuthStatusPayload.h"
 #include "core/BoolText.h"
 #include "core/ConfigManager.h"
 #include "core/Logger.h"
@@ -52,13 +53,12 @@ QCoro::Task<> AppDelegate::checkAuthorization()
 
 void AppDelegate::handleAuthStatusChange(const QVariantMap& userInfo)
 {
-    const QVariant authenticated = userInfo.value(QStringLiteral("isAuthenticated"));
-    const QVariant completed = userInfo.value(QStringLiteral("isCompleted"));
-    if (authenticated.typeId() != QMetaType::Bool || completed.typeId() != QMetaType::Bool) {
+    const std::optional<AuthStatusPayload> change = AuthStatusPayload::from(userInfo);
+    if (!change) {
         return;
     }
-    const bool isAuthenticated = authenticated.toBool();
-    const bool isCompleted = completed.toBool();
+    const bool isAuthenticated = change->isAuthenticated;
+    const bool isCompleted = change->isCompleted;
     QLOG(m_services.logger, LogLevel::info, "handleAuthStatusChange(_:)",
          QStringLiteral("🔐 Auth status changed: authenticated=") + boolText(isAuthenticated) +
              QStringLiteral(", completed=") + boolText(isCompleted));
@@ -82,8 +82,8 @@ void AppDelegate::handleAPIStatusChange(const QVariantMap&)
 
 void AppDelegate::handlePermissionsChange(const QVariantMap& userInfo)
 {
-    const QVariant missing = userInfo.value(QStringLiteral("missingPermissions"));
-    if (missing.metaType() == QMetaType::fromType<QList<Permission>>() && !missing.value<QList<Permission>>().isEmpty()) {
+    const std::optional<PermissionsStatusPayload> change = PermissionsStatusPayload::from(userInfo);
+    if (change && !change->missingPermissions.isEmpty()) {
         rebuildMenu();
         return;
     }

@@ -1,6 +1,7 @@
 #include "APIHealthManager.h"
 
 #include "APIClient.h"
+#include "APIConnectionStatusPayload.h"
 #include "APIError.h"
 #include "core/AnalyticsManager.h"
 #include "core/Logger.h"
@@ -8,7 +9,6 @@
 #include "core/NotificationNames.h"
 
 #include <QPointer>
-#include <QVariant>
 
 namespace {
 
@@ -53,7 +53,7 @@ void APIHealthManager::setStatus(APIConnectionStatus status)
     m_status = status;
     Q_EMIT statusChanged(status);
     m_notifications.post(NotificationNames::apiConnectionStatusDidChange,
-                         {{QStringLiteral("status"), QVariant::fromValue(status)}});
+                         APIConnectionStatusPayload{status}.toUserInfo());
     // Deferred, and reading the status afresh: a quick unreachable-then-reachable pair ends with no probe.
     QMetaObject::invokeMethod(this, &APIHealthManager::followStatus, Qt::QueuedConnection);
 }
