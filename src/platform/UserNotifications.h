@@ -52,6 +52,14 @@ public:
         double triggerInterval = 0;
     };
 
+    // The user's answer to one of our notifications, with the request it answers.
+    struct Response {
+        QString actionIdentifier;
+        QString requestIdentifier;
+        QString categoryIdentifier;
+        QVariantMap userInfo;
+    };
+
     // The answer's action identifier when the user clicked the notification itself.
     static inline const QString defaultActionIdentifier = QStringLiteral("default");
     // The answer's action identifier when the user closed the notification without choosing.
@@ -78,6 +86,8 @@ public:
 
 Q_SIGNALS:
     // The user acted on one of our notifications: an action of its category, the default action
-    // or the dismiss action; `userInfo` is the one the request carried.
-    void responseReceived(const QString& actionIdentifier, const QVariantMap& userInfo);
+    // or the dismiss action. Each notification's sender picks the answers to its own requests.
+    void responseReceived(const UserNotifications::Response& response);
 };
+
+Q_DECLARE_METATYPE(UserNotifications::Response)

@@ -111,6 +111,9 @@ public:
     // Whether a compositor runs, so that our windows can have translucent corners and shadows.
     virtual bool hasCompositor() = 0;
 
+    // Whether the desktop shows a system tray that our status icon can sit in, asked afresh.
+    virtual bool hasSystemTray() = 0;
+
     // Shows one of our own windows (by its native id) on every virtual desktop; false where the
     // desktop does not let a window ask for that.
     virtual bool setShownOnAllDesktops(quint64 windowId) = 0;

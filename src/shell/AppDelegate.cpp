@@ -83,8 +83,9 @@ void AppDelegate::applicationDidFinishLaunching()
     m_services.notifications.observe(NotificationNames::sessionDidChange, this,
                                      [this](const QVariantMap&) { handleSessionChange(); });
     // 13. The dimmed icon until the first rebuild; no menu yet.
-    m_statusItem = std::make_unique<StatusItem>(logger, m_services.userNotifications);
+    m_statusItem = std::make_unique<StatusItem>(logger, m_services.userNotifications, m_services.windowSystem);
     m_statusItem->setImage(statusBarIcon(APIConnectionStatus::unhealthy));
+    connect(m_statusItem.get(), &StatusItem::reopenRequested, this, [this] { applicationShouldHandleReopen(); });
     m_services.recordingIndicator.wire(
         [this] {
             m_statusItem->setImage(StatusIcon::recordingSymbol());

@@ -2,10 +2,10 @@
 
 #include "core/DomainError.h"
 #include "core/Logger.h"
-#include "platform/UserNotifications.h"
 
 #include <QPointer>
 
+const QString MissingTrayNotice::identifier = QStringLiteral("missing-tray");
 const QString MissingTrayNotice::title = QStringLiteral("Quorbelle has no tray icon");
 const QString MissingTrayNotice::body =
     QStringLiteral("This desktop shows no system tray. Quorbelle keeps running: to reach it, start Quorbelle again "
@@ -16,6 +16,7 @@ MissingTrayNotice::MissingTrayNotice(UserNotifications& notifications, Logger& l
     , m_notifications(notifications)
     , m_logger(logger)
 {
+    connect(&m_notifications, &UserNotifications::responseReceived, this, &MissingTrayNotice::onResponse);
 }
 
 void MissingTrayNotice::observe(bool trayAvailable)
@@ -36,7 +37,7 @@ QCoro::Task<> MissingTrayNotice::tell()
         co_return;
     }
     UserNotifications::Request request;
-    request.identifier = QStringLiteral("missing-tray");
+    request.identifier = identifier;
     request.title = title;
     request.body = body;
     const QPointer<MissingTrayNotice> self(this);
@@ -50,4 +51,11 @@ QCoro::Task<> MissingTrayNotice::tell()
         QLOG(m_logger, LogLevel::error, "applicationDidFinishLaunching(_:)",
              QStringLiteral("Could not tell that the tray is missing: ") + failure);
     }
+}
+
+void MissingTrayNotice::onResponse(const UserNotifications::Response& response)
+{
+    if (response.requestIdentifier == identifier &&
+        response.actionIdentifier == UserNotifications::defaultActionIdentifier)
+        Q_EMIT reopenRequested();
 }

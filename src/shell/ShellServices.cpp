@@ -1,6 +1,9 @@
 #include "ShellServices.h"
 
+#include "ShortcutsWindow.h"
+#include "appwindow/UnifiedAppWindow.h"
 #include "capture/RecordingIndicator.h"
+#include "capture/ScreenshotManager.h"
 #include "capture/SessionManager.h"
 #include "core/AlertPresenter.h"
 #include "core/AnalyticsManager.h"
@@ -10,20 +13,18 @@
 #include "core/Logger.h"
 #include "core/NotificationCenter.h"
 #include "core/ResourceManager.h"
-#include "core/UserDefaults.h"
-#include "paste/SpellCaster.h"
-#include "core/services/APIHealthManager.h"
-#include "ShortcutsWindow.h"
-#include "appwindow/UnifiedAppWindow.h"
-#include "capture/ScreenshotManager.h"
 #include "core/ToastPresenter.h"
+#include "core/UserDefaults.h"
+#include "core/services/APIHealthManager.h"
+#include "paste/EnrichedPasteManager.h"
+#include "paste/SpellCaster.h"
 #include "platform/GlobalHotkeys.h"
 #include "platform/LoginItems.h"
 #include "platform/PageHandOff.h"
 #include "platform/PermissionProbe.h"
 #include "platform/UserNotifications.h"
+#include "platform/WindowSystem.h"
 #include "platform/Workspace.h"
-#include "paste/EnrichedPasteManager.h"
 #include "popup/HintJson.h"
 #include "popup/HintPopupController.h"
 #include "popup/HintPopupViewModel.h"
@@ -78,6 +79,7 @@ ShellServices ShellServices::shared()
         .hotkeys = GlobalHotkeys::shared(),
         .toasts = ToastPresenter::shared(),
         .userNotifications = UserNotifications::shared(),
+        .windowSystem = WindowSystem::shared(),
         .resources = []() -> ResourceManager& { return ResourceManager::shared(); },
         .analytics = []() -> AnalyticsManager& { return AnalyticsManager::shared(); },
         .configuration = []() -> ConfigManager& { return ConfigManager::shared(); },

@@ -28,6 +28,7 @@ class ToastPresenter;
 class UsageTracker;
 class UserDefaults;
 class UserNotifications;
+class WindowSystem;
 class Workspace;
 
 // What the application shell works with. The services of other subsystems are reached through
@@ -49,6 +50,8 @@ struct ShellServices {
     ToastPresenter& toasts;
     // The desktop's notifications, for what the user must hear of outside the tray.
     UserNotifications& userNotifications;
+    // Tells whether the desktop shows a tray for the status icon.
+    WindowSystem& windowSystem;
 
     std::function<ResourceManager&()> resources;
     std::function<AnalyticsManager&()> analytics;

@@ -1,12 +1,16 @@
 #include "StatusItem.h"
 
+#include "platform/WindowSystem.h"
+
 #include <QCursor>
 
-StatusItem::StatusItem(Logger& logger, UserNotifications& notifications, QObject* parent)
+StatusItem::StatusItem(Logger& logger, UserNotifications& notifications, WindowSystem& windowSystem, QObject* parent)
     : QObject(parent)
+    , m_windowSystem(windowSystem)
     , m_missingTray(notifications, logger)
 {
     connect(&m_trayIcon, &QSystemTrayIcon::activated, this, &StatusItem::onActivated);
+    connect(&m_missingTray, &MissingTrayNotice::reopenRequested, this, &StatusItem::reopenRequested);
     redraw();
     m_trayIcon.show();
 }
@@ -47,7 +51,7 @@ void StatusItem::setMenu(std::unique_ptr<QMenu> menu)
 void StatusItem::redraw()
 {
     // A tray that went away is noticed here, at the latest by the icon's 30 s refresh.
-    m_missingTray.observe(QSystemTrayIcon::isSystemTrayAvailable());
+    m_missingTray.observe(m_windowSystem.hasSystemTray());
     m_trayIcon.setIcon(m_icon.trayIcon());
     m_trayIcon.setToolTip(m_icon.toolTip());
 }

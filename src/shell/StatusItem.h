@@ -10,6 +10,7 @@
 
 class Logger;
 class UserNotifications;
+class WindowSystem;
 
 // The application's tray icon: the status-bar button's image and title, and the menu that hangs
 // from it. Until a menu is set a click opens nothing.
@@ -18,7 +19,7 @@ class StatusItem : public QObject {
 public:
     // Shows the icon at once; without a tray host the user is told once (a WARNING and a desktop
     // notification), and the icon appears when one comes.
-    StatusItem(Logger& logger, UserNotifications& notifications, QObject* parent = nullptr);
+    StatusItem(Logger& logger, UserNotifications& notifications, WindowSystem& windowSystem, QObject* parent = nullptr);
     ~StatusItem() override;
 
     QImage image() const { return m_icon.image; }
@@ -35,10 +36,15 @@ public:
     // Whether a tray showed the icon when it was last drawn.
     bool isInTray() const { return !m_missingTray.isTrayMissing(); }
 
+Q_SIGNALS:
+    // The user asked for the window from outside the tray (the no-tray notification).
+    void reopenRequested();
+
 private:
     void redraw();
     void onActivated(QSystemTrayIcon::ActivationReason reason);
 
+    WindowSystem& m_windowSystem;
     QSystemTrayIcon m_trayIcon;
     StatusIcon m_icon;
     MissingTrayNotice m_missingTray;

@@ -160,7 +160,7 @@ QCoro::Task<bool> FeatureNotificationManager::passesPermissionGate()
 }
 
 UserNotifications::Request FeatureNotificationManager::tipRequest(const QString& identifier, const QString& title,
-                                                                  const QString& body, const QVariantMap& userInfo)
+                                                                  const QString& body, const FeatureTipPayload& tip)
 {
     UserNotifications::Request request;
     request.identifier = identifier;
@@ -168,7 +168,7 @@ UserNotifications::Request FeatureNotificationManager::tipRequest(const QString&
     request.body = body;
     request.playsDefaultSound = true;
     request.categoryIdentifier = categoryIdentifier;
-    request.userInfo = userInfo;
+    request.userInfo = tip.toUserInfo();
     request.badge = 1;
     request.threadIdentifier = threadIdentifier;
     request.triggerInterval = triggerInterval;
@@ -197,10 +197,8 @@ QCoro::Task<> FeatureNotificationManager::sendFeatureNotification(QString title,
     const QString identifier =
         feature + QStringLiteral("_reminder_") + TextForms::decimalText(ElapsedTime::secondsSince1970(m_now()));
     // GCC 12 mishandles temporaries inside a co_await expression: the request is a named local.
-    const UserNotifications::Request request = tipRequest(identifier, title, body,
-                                                          {{QStringLiteral("feature"), feature},
-                                                           {QStringLiteral("url"), url},
-                                                           {QStringLiteral("reminder_type"), reminderType}});
+    const UserNotifications::Request request =
+        tipRequest(identifier, title, body, FeatureTipPayload{feature, url, reminderType});
     const QString failure = co_await schedule(request);
     if (!self)
         co_return;
@@ -221,10 +219,9 @@ QCoro::Task<> FeatureNotificationManager::sendTestNotification()
 
     QUrl manual = m_pages.onlineManual;
     manual.setFragment(QStringLiteral("write-mode"));
-    const UserNotifications::Request request =
-        tipRequest(testNotificationIdentifier, QStringLiteral("💡 Quorbelle Tip"),
-                   QStringLiteral("This is a test notification!"),
-                   {{QStringLiteral("feature"), QStringLiteral("write_mode")}, {QStringLiteral("url"), manual.toString()}});
+    const UserNotifications::Request request = tipRequest(
+        testNotificationIdentifier, QStringLiteral("💡 Quorbelle Tip"), QStringLiteral("This is a test notification!"),
+        FeatureTipPayload{QStringLiteral("write_mode"), manual.toString(), std::nullopt});
     const QString failure = co_await schedule(request);
     if (!self)
         co_return;
@@ -256,33 +253,33 @@ QCoro::Task<> FeatureNotificationManager::sendTestNotification()
          QStringLiteral("Delivered notifications count: ") + QString::number(notificationCenter()->deliveredCount()));
 }
 
-void FeatureNotificationManager::didReceiveResponse(const QString& actionIdentifier, const QVariantMap& userInfo)
+void FeatureNotificationManager::didReceiveResponse(const UserNotifications::Response& response)
 {
-    const QVariant featureValue = userInfo.value(QStringLiteral("feature"));
-    const QString feature =
-        featureValue.typeId() == QMetaType::QString ? featureValue.toString() : QStringLiteral("unknown");
+    if (response.categoryIdentifier != categoryIdentifier)
+        return;
+    const FeatureTipPayload tip = FeatureTipPayload::from(response.userInfo);
+    const QString& actionIdentifier = response.actionIdentifier;
     QLOG(m_logger, LogLevel::info, "userNotificationCenter(_:didReceive:withCompletionHandler:)",
          QStringLiteral("Notification response received - Action: ") + actionIdentifier +
-             QStringLiteral(", Feature: ") + feature);
+             QStringLiteral(", Feature: ") + tip.feature);
     if (actionIdentifier == learnMoreActionIdentifier)
-        handleLearnMoreAction(userInfo, feature);
+        handleLearnMoreAction(tip);
     else if (actionIdentifier == dismissActionIdentifier)
-        handleDismissAction(feature);
+        handleDismissAction(tip.feature);
     else if (actionIdentifier == UserNotifications::defaultActionIdentifier)
-        handleDefaultAction(userInfo, feature);
+        handleDefaultAction(tip);
     else
         QLOG(m_logger, LogLevel::warning, "userNotificationCenter(_:didReceive:withCompletionHandler:)",
              QStringLiteral("Unknown notification action: ") + actionIdentifier);
 }
 
-void FeatureNotificationManager::handleLearnMoreAction(const QVariantMap& userInfo, const QString& feature)
+void FeatureNotificationManager::handleLearnMoreAction(const FeatureTipPayload& tip)
 {
     QLOG(m_logger, LogLevel::info, "handleLearnMoreAction(userInfo:feature:)",
-         QStringLiteral("User tapped 'Learn More' for feature: ") + feature);
+         QStringLiteral("User tapped 'Learn More' for feature: ") + tip.feature);
     QLOG(m_logger, LogLevel::debug, "handleLearnMoreAction(userInfo:feature:)",
-         QStringLiteral("Feature notification action: feature=") + feature + QStringLiteral(", action=learn_more"));
-    const QVariant urlValue = userInfo.value(QStringLiteral("url"));
-    const QUrl url = urlValue.typeId() == QMetaType::QString ? QUrl(urlValue.toString(), QUrl::StrictMode) : QUrl();
+         QStringLiteral("Feature notification action: feature=") + tip.feature + QStringLiteral(", action=learn_more"));
+    const QUrl url(tip.url, QUrl::StrictMode);
     m_workspace.openUrl(isWebAddress(url) ? url : m_pages.userNotes);
 }
 
@@ -295,11 +292,11 @@ void FeatureNotificationManager::handleDismissAction(const QString& feature)
     m_defaults.setBool(QStringLiteral("dismissed_feature_") + feature, true);
 }
 
-void FeatureNotificationManager::handleDefaultAction(const QVariantMap& userInfo, const QString& feature)
+void FeatureNotificationManager::handleDefaultAction(const FeatureTipPayload& tip)
 {
     QLOG(m_logger, LogLevel::info, "handleDefaultAction(userInfo:feature:)",
-         QStringLiteral("User tapped notification for feature: ") + feature);
+         QStringLiteral("User tapped notification for feature: ") + tip.feature);
     QLOG(m_logger, LogLevel::debug, "handleDefaultAction(userInfo:feature:)",
-         QStringLiteral("Feature notification action: feature=") + feature + QStringLiteral(", action=tap"));
-    handleLearnMoreAction(userInfo, feature);
+         QStringLiteral("Feature notification action: feature=") + tip.feature + QStringLiteral(", action=tap"));
+    handleLearnMoreAction(tip);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FeatureTipPayload.h"
 #include "platform/UserNotifications.h"
 
 #include <QCoro/QCoroTask>
@@ -7,7 +8,6 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QVariantMap>
 #include <functional>
 
 class Logger;
@@ -61,13 +61,14 @@ private:
     QCoro::Task<bool> passesPermissionGate();
     // A tip with the fields every tip shares.
     static UserNotifications::Request tipRequest(const QString& identifier, const QString& title, const QString& body,
-                                                 const QVariantMap& userInfo);
+                                                 const FeatureTipPayload& tip);
     // Hands the request to the notification center; the failure's description, null when scheduled.
     QCoro::Task<QString> schedule(UserNotifications::Request request);
-    void didReceiveResponse(const QString& actionIdentifier, const QVariantMap& userInfo);
-    void handleLearnMoreAction(const QVariantMap& userInfo, const QString& feature);
+    // Answers to the application's other notifications are left to their senders.
+    void didReceiveResponse(const UserNotifications::Response& response);
+    void handleLearnMoreAction(const FeatureTipPayload& tip);
     void handleDismissAction(const QString& feature);
-    void handleDefaultAction(const QVariantMap& userInfo, const QString& feature);
+    void handleDefaultAction(const FeatureTipPayload& tip);
 
     UserNotifications& m_center;
     UserDefaults& m_defaults;

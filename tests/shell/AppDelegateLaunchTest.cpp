@@ -4,6 +4,7 @@
 #include "capture/ScreenshotQuality.h"
 #include "core/NotificationNames.h"
 #include "core/SelectedMagicPasteModel.h"
+#include "shell/MissingTrayNotice.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,25 @@ TEST(AppDelegateLaunchTest, ReopenShowsTheAboutTabAndClosingWindowsNeverQuits)
     EXPECT_TRUE(delegate->applicationShouldHandleReopen());
     EXPECT_EQ(shell.appWindowShows, QList<AppTab>{AppTab::about});
     EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST(AppDelegateLaunchTest, ClickingTheNoTrayNoticeBringsTheWindowAndItsDismissalRecordsNothing)
+{
+    ShellTestBed shell(/*signedUp=*/true);
+    auto delegate = shell.launchedDelegate();
+    const QList<AppTab> shownAtLaunch = shell.appWindowShows;
+    UserNotifications::Request notice;
+    notice.identifier = MissingTrayNotice::identifier;
+    notice.title = MissingTrayNotice::title;
+
+    shell.userNotifications.respond(UserNotifications::dismissActionIdentifier, notice);
+    EXPECT_EQ(shell.appWindowShows, shownAtLaunch);
+
+    shell.userNotifications.respond(UserNotifications::defaultActionIdentifier, notice);
+    EXPECT_EQ(shell.appWindowShows, shownAtLaunch + QList<AppTab>{AppTab::about});
+    EXPECT_EQ(shell.workspace.openedUrls, QList<QUrl>());
+    EXPECT_TRUE(shell.bed.log.linesContaining(QStringLiteral("Notification response received")).isEmpty());
+    EXPECT_EQ(shell.bed.defaults.boolValue(QStringLiteral("dismissed_feature_unknown")), std::nullopt);
 }
 
 TEST(AppDelegateLaunchTest, DockIconChoiceLastsOnlyForTheRun)

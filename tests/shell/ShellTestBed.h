@@ -6,6 +6,7 @@
 #include "fakes/FakeLoginItems.h"
 #include "fakes/FakePermissionProbe.h"
 #include "fakes/FakeUserNotifications.h"
+#include "fakes/FakeWindowSystem.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/RecordingAlertPresenter.h"
 #include "fakes/RecordingToastPresenter.h"
@@ -66,6 +67,7 @@ public:
             .hotkeys = hotkeys,
             .toasts = toasts,
             .userNotifications = userNotifications,
+            .windowSystem = desktopWindows ? *desktopWindows : windows,
             .resources = [this]() -> ResourceManager& { return touched(QStringLiteral("resources"), resources); },
             .analytics = [this]() -> AnalyticsManager& { return touched(QStringLiteral("analytics"), *bed.analytics); },
             .configuration = [this]() -> ConfigManager& { return touched(QStringLiteral("configuration"), config); },
@@ -79,11 +81,13 @@ public:
             },
             .alerts = [this]() -> AlertPresenter& { return alerts; },
             .shortcutFeatures = shortcutFeatures,
-            .showSignInFlow = [this] {
-                ++signInFlowsShown;
-                // As the main window's sign-in flow does: the reset is queued.
-                QMetaObject::invokeMethod(&auth, [this] { auth.resetAuthentication(); }, Qt::QueuedConnection);
-            },
+            .showSignInFlow =
+                [this] {
+                    ++signInFlowsShown;
+                    // As the main window's sign-in flow does: the reset is queued.
+                    QMetaObject::invokeMethod(
+                        &auth, [this] { auth.resetAuthentication(); }, Qt::QueuedConnection);
+                },
             .showAppWindow = [this](AppTab tab) { appWindowShows << tab; },
             .setShownInTaskbar = [this](bool shown) { taskbarEntries << shown; },
             .makeHintPopupController = makeHintPopupController,
@@ -190,6 +194,9 @@ public:
     FakeGlobalHotkeys hotkeys{shortcutStore, bed.log.logger()};
     ShortcutsWindow shortcutsWindow{hotkeys, notifications};
     FakeUserNotifications userNotifications;
+    FakeWindowSystem windows;
+    // The display's own window system, for the tests that need the real desktop's answers.
+    WindowSystem* desktopWindows = nullptr;
     RecordingAlertPresenter alerts;
     FeatureNotificationManager featureNotifications{
         userNotifications, bed.defaults, workspace, bed.log.logger(),

@@ -22,6 +22,15 @@ protected:
         action();
         return logMessages(log.lines().mid(before));
     }
+    // A tip as the user sees it, carrying `userInfo`.
+    static UserNotifications::Request shownTip(const QVariantMap& userInfo)
+    {
+        UserNotifications::Request request;
+        request.identifier = QStringLiteral("magic_copy_reminder_1.0");
+        request.categoryIdentifier = FeatureNotificationManager::categoryIdentifier;
+        request.userInfo = userInfo;
+        return request;
+    }
 };
 
 TEST_F(FeatureNotificationManagerTest, ATipIsScheduledOnlyWhenPermitted)
@@ -271,7 +280,7 @@ TEST_F(FeatureNotificationManagerTest, ResponsesOpenOnlyWebPagesAndRememberDismi
         defaults.remove(QStringLiteral("dismissed_feature_magic_copy"));
         defaults.remove(QStringLiteral("dismissed_feature_unknown"));
 
-        const QStringList lines = linesOf([&] { center.respond(c.action, c.userInfo); });
+        const QStringList lines = linesOf([&] { center.respond(c.action, shownTip(c.userInfo)); });
 
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(workspace.openedUrls, c.opened);
@@ -280,5 +289,22 @@ TEST_F(FeatureNotificationManagerTest, ResponsesOpenOnlyWebPagesAndRememberDismi
                                                                                 : QStringLiteral("unknown");
         EXPECT_EQ(defaults.boolValue(QStringLiteral("dismissed_feature_") + feature), dismissed ? std::optional(true)
                                                                                                  : std::nullopt);
+    }
+}
+
+TEST_F(FeatureNotificationManagerTest, AnswersToTheApplicationsOtherNoticesAreNotTakenForTips)
+{
+    UserNotifications::Request notice;
+    notice.identifier = QStringLiteral("missing-tray");
+    notice.title = QStringLiteral("Quorbelle has no tray icon");
+    for (const QString& action :
+         {UserNotifications::defaultActionIdentifier, UserNotifications::dismissActionIdentifier,
+          FeatureNotificationManager::dismissActionIdentifier}) {
+        SCOPED_TRACE(action.toStdString());
+        const QStringList lines = linesOf([&] { center.respond(action, notice); });
+
+        EXPECT_EQ(lines, QStringList());
+        EXPECT_EQ(workspace.openedUrls, QList<QUrl>());
+        EXPECT_EQ(defaults.boolValue(QStringLiteral("dismissed_feature_unknown")), std::nullopt);
     }
 }

@@ -177,7 +177,7 @@ QCoro::Task<> FreedesktopNotifications::show(Request request)
     const uint id = answer.arguments().constFirst().toUInt();
     if (replacesId != 0)
         m_shown.remove(replacesId);
-    m_shown.insert(id, Shown{request.identifier, request.userInfo});
+    m_shown.insert(id, Shown{request.identifier, request.categoryIdentifier, request.userInfo});
 }
 
 QCoro::Task<QStringList> FreedesktopNotifications::serverCapabilities()
@@ -231,8 +231,8 @@ void FreedesktopNotifications::onActionInvoked(uint id, const QString& actionKey
     if (shown == m_shown.end())
         return; // another application's notification, or one of a server gone since
     shown->answered = true;
-    const QVariantMap userInfo = shown->userInfo;
-    Q_EMIT responseReceived(actionKey, userInfo);
+    const Response response{actionKey, shown->requestIdentifier, shown->categoryIdentifier, shown->userInfo};
+    Q_EMIT responseReceived(response);
 }
 
 void FreedesktopNotifications::onNotificationClosed(uint id, uint reason)
@@ -244,7 +244,8 @@ void FreedesktopNotifications::onNotificationClosed(uint id, uint reason)
     m_shown.erase(shown);
     // Closing after a button or a click is part of that answer; expiry and our own replacement say nothing.
     if (reason == closedByUser && !closed.answered)
-        Q_EMIT responseReceived(dismissActionIdentifier, closed.userInfo);
+        Q_EMIT responseReceived(
+            Response{dismissActionIdentifier, closed.requestIdentifier, closed.categoryIdentifier, closed.userInfo});
 }
 
 void FreedesktopNotifications::forgetServer()

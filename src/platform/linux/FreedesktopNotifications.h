@@ -49,6 +49,7 @@ private:
     };
     struct Shown {
         QString requestIdentifier;
+        QString categoryIdentifier;
         QVariantMap userInfo;
         bool answered = false;
     };

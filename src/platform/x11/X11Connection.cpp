@@ -33,6 +33,7 @@ X11Connection::X11Connection(const QByteArray& displayName)
     }
     m_connection = connection;
     m_screen = screens.data;
+    m_screenNumber = screenNumber;
 }
 
 X11Connection::~X11Connection()

@@ -28,6 +28,7 @@ public:
     xcb_connection_t* connection() const { return m_connection; }
     xcb_screen_t* screen() const { return m_screen; }
     xcb_window_t root() const { return m_screen ? m_screen->root : xcb_window_t(XCB_WINDOW_NONE); }
+    int screenNumber() const { return m_screenNumber; }
 
     bool hasExtension(const char* name);
     xcb_atom_t atom(const char* name);
@@ -48,6 +49,7 @@ public:
 private:
     xcb_connection_t* m_connection = nullptr;
     xcb_screen_t* m_screen = nullptr;
+    int m_screenNumber = 0;
     QHash<QByteArray, xcb_atom_t> m_atoms;
     QHash<QByteArray, bool> m_extensions;
 };

@@ -2,6 +2,9 @@
 
 #include "XcbReply.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QIcon>
@@ -82,6 +85,28 @@ QString processName(qint64 pid)
         return QString();
     }
     return QString::fromUtf8(comm.readAll()).trimmed();
+}
+
+bool selectionHasOwner(X11Connection& x11, const char* selection)
+{
+    if (!x11.isConnected()) {
+        return false;
+    }
+    xcb_connection_t* c = x11.connection();
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, x11.atom(selection)), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+bool hasStatusNotifierHost()
+{
+    const QString service = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(service)) {
+        return false;
+    }
+    QDBusInterface watcher(service, QStringLiteral("/StatusNotifierWatcher"), service, bus);
+    return watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
 
 } // namespace
@@ -631,13 +656,16 @@ std::optional<QRect> X11WindowSystem::mainScreenVisibleFrame()
 
 bool X11WindowSystem::hasCompositor()
 {
-    if (!m_x11.isConnected()) {
-        return false;
-    }
-    xcb_connection_t* c = m_x11.connection();
-    XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_x11.atom("_NET_WM_CM_S0")), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
+    return selectionHasOwner(m_x11, "_NET_WM_CM_S0");
+}
+
+bool X11WindowSystem::hasSystemTray()
+{
+    // Qt keeps the tray host it found until it sees that window destroyed, and a host that
+    // comes back after a loss can be missed that way: the selection's owner is the truth. Qt
+    // docks in a StatusNotifier host instead where one is registered.
+    const QByteArray traySelection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(m_x11.screenNumber());
+    return selectionHasOwner(m_x11, traySelection.constData()) || hasStatusNotifierHost();
 }
 
 std::optional<QRect> X11WindowSystem::mainScreenFrame()

@@ -30,6 +30,7 @@ public:
     std::optional<QRect> mainScreenFrame() override;
     std::optional<QRect> mainScreenVisibleFrame() override;
     bool hasCompositor() override;
+    bool hasSystemTray() override;
     bool setShownOnAllDesktops(quint64 windowId) override;
     bool setShownInTaskbar(quint64 windowId, bool shown) override;
     std::optional<QRect> frameOnScreen(quint64 windowId) override;

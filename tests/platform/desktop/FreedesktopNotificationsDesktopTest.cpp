@@ -68,6 +68,11 @@ protected:
     CapturedLog log;
     FreedesktopNotifications notifications{QDBusConnection::sessionBus(), log.logger(), QStringLiteral("Quorbelle")};
     QSignalSpy responses{&notifications, &UserNotifications::responseReceived};
+
+    UserNotifications::Response response(qsizetype index) const
+    {
+        return responses.at(index).at(0).value<UserNotifications::Response>();
+    }
 };
 
 TEST_F(FreedesktopNotificationsTest, AuthorizedWhileAServerOwnsTheName)
@@ -141,8 +146,10 @@ TEST_F(FreedesktopNotificationsTest, AnswersComeOnlyFromTheServerForOurNotificat
 
     server.invokeAction(id, QStringLiteral("LEARN_MORE_ACTION"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return responses.size() == 1; }));
-    EXPECT_EQ(responses.first().at(0).toString(), QStringLiteral("LEARN_MORE_ACTION"));
-    EXPECT_EQ(responses.first().at(1).toMap(), userInfo);
+    EXPECT_EQ(response(0).actionIdentifier, QStringLiteral("LEARN_MORE_ACTION"));
+    EXPECT_EQ(response(0).userInfo, userInfo);
+    EXPECT_EQ(response(0).requestIdentifier, QStringLiteral("magic_copy_reminder_1.0"));
+    EXPECT_EQ(response(0).categoryIdentifier, QStringLiteral("FEATURE_REMINDER"));
 
     // The close that follows the button is part of that answer.
     server.closeNotification(id, 2);
@@ -177,8 +184,9 @@ TEST_F(FreedesktopNotificationsTest, AClickAndACloseByTheUserAreAnswersOtherClos
     ASSERT_TRUE(QTest::qWaitFor([&] { return responses.size() == 2; }));
     settle();
     ASSERT_EQ(responses.size(), 2);
-    EXPECT_EQ(responses[0].at(0).toString(), UserNotifications::defaultActionIdentifier);
-    EXPECT_EQ(responses[1].at(0).toString(), UserNotifications::dismissActionIdentifier);
+    EXPECT_EQ(response(0).actionIdentifier, UserNotifications::defaultActionIdentifier);
+    EXPECT_EQ(response(1).actionIdentifier, UserNotifications::dismissActionIdentifier);
+    EXPECT_EQ(response(1).requestIdentifier, QStringLiteral("b"));
     EXPECT_EQ(notifications.deliveredCount(), 1);
 }
 

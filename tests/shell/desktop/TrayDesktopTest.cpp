@@ -3,6 +3,8 @@
 #include "TestTray.h"
 
 #include "core/services/APIConnectionStatus.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowSystem.h"
 #include "shell/MissingTrayNotice.h"
 
 #include <QApplication>
@@ -53,6 +55,13 @@ qreal standingOut(const QImage& shown, const QColor& panel)
     return qreal(distinct) / (shown.width() * shown.height());
 }
 
+// The display's window system: the shell asks the real desktop whether it shows a tray.
+WindowSystem& desktopWindows()
+{
+    static X11WindowSystem windows(X11Connection::shared());
+    return windows;
+}
+
 // Launches a signed-up shell whose device check never answers, so the launch task builds no menu
 // and nothing redraws the icon behind the test's back; nor does a time-out mark the backend
 // unreachable (which rebuilds it) while the slow tray docks the icon. `shell` needs a long
@@ -62,6 +71,7 @@ std::unique_ptr<AppDelegate> launchWithSilentBackend(ShellTestBed& shell)
     FakeBackend::Response silence;
     silence.noAnswer = true;
     shell.bed.backend.on("POST", "/api/v1/auth/check-device", silence);
+    shell.desktopWindows = &desktopWindows();
     auto delegate = shell.makeDelegate();
     delegate->applicationDidFinishLaunching();
     return delegate;
@@ -183,5 +193,17 @@ TEST(TrayDesktopTest, ATrayThatGoesAwayIsToldOfAndOneThatComesBackIsUsed)
     tray = std::make_unique<TestTray::Host>();
     EXPECT_TRUE(refreshedUntil([&] { return delegate->statusItem()->isInTray(); }));
     EXPECT_FALSE(dockedIcons().isEmpty());
+    EXPECT_EQ(missingTrayNotices(shell), 1);
+
+    // And goes away again, more than once: each time the icon is no longer taken for docked, and
+    // the user, told once per run, is not told again.
+    for (int loss = 2; loss <= 4; ++loss) {
+        SCOPED_TRACE(loss);
+        tray->stop();
+        EXPECT_TRUE(refreshedUntil([&] { return !delegate->statusItem()->isInTray(); }));
+        tray = std::make_unique<TestTray::Host>();
+        EXPECT_TRUE(refreshedUntil([&] { return delegate->statusItem()->isInTray(); }));
+        EXPECT_FALSE(dockedIcons().isEmpty());
+    }
     EXPECT_EQ(missingTrayNotices(shell), 1);
 }

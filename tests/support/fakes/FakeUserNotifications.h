@@ -39,10 +39,11 @@ public:
     int deliveredCount() const override { return delivered; }
 
     void releaseAdds();
-    // The user acts on a notification.
-    void respond(const QString& actionIdentifier, const QVariantMap& userInfo)
+    // The user acts on a notification made from `request`.
+    void respond(const QString& actionIdentifier, const Request& request)
     {
-        Q_EMIT responseReceived(actionIdentifier, userInfo);
+        Q_EMIT responseReceived(
+            Response{actionIdentifier, request.identifier, request.categoryIdentifier, request.userInfo});
     }
 
 Q_SIGNALS:

@@ -75,6 +75,8 @@ public:
     std::optional<QRect> mainScreenVisibleFrame() override { return visibleFrame; }
     bool compositor = false;
     bool hasCompositor() override { return compositor; }
+    bool systemTray = false;
+    bool hasSystemTray() override { return systemTray; }
     std::optional<QList<WindowDescription>> onScreenWindows() override { return windows; }
     std::optional<QRect> mainScreenFrame() override { return screen; }
 
