@@ -162,6 +162,9 @@ TEST_F(CustomTextFieldTest, EmojiSequencesStayOnePictureWhileTheTextStaysAsTyped
     field.selectAll();
     field.insertPlainText(typed);
     EXPECT_EQ(field.text(), typed);
+    if (!qEnvironmentVariableIsEmpty("QUORBELLE_TEST_SCREENSHOT")) {
+        field.grab().save(qEnvironmentVariable("QUORBELLE_TEST_SCREENSHOT"));
+    }
     const QList<QGlyphRun> words = field.document()->firstBlock().layout()->glyphRuns(0, 3);
     ASSERT_FALSE(words.isEmpty());
     EXPECT_NE(words.first().rawFont().familyName(), QStringLiteral("Noto Color Emoji")) << "words keep their font";
