@@ -18,9 +18,9 @@
 #include "core/services/APIHealthManager.h"
 #include "paste/SpellCaster.h"
 #include "platform/LoginItems.h"
-#include "updates/FeatureNotificationManager.h"
+#include "tips/FeatureNotificationManager.h"
+#include "tips/UsageTracker.h"
 #include "updates/UpdateNoticeWindow.h"
-#include "updates/UsageTracker.h"
 
 AppDelegate::AppDelegate(ShellServices services, bool isFirstLaunch, Timing timing)
     : m_services(std::move(services))

@@ -2,8 +2,8 @@
 
 #include "core/AlertPresenter.h"
 #include "core/Logger.h"
-#include "updates/FeatureNotificationManager.h"
-#include "updates/UsageTracker.h"
+#include "tips/FeatureNotificationManager.h"
+#include "tips/UsageTracker.h"
 
 void AppDelegate::sendTestFeatureNotification()
 {

@@ -4,8 +4,8 @@
 #include "core/AuthManager.h"
 #include "core/services/APIHealthManager.h"
 #include "paste/SpellCaster.h"
-#include "updates/UsageAction.h"
-#include "updates/UsageTracker.h"
+#include "tips/UsageAction.h"
+#include "tips/UsageTracker.h"
 
 void AppDelegate::makeShortcuts()
 {

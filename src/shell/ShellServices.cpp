@@ -28,10 +28,10 @@
 #include "popup/HintJson.h"
 #include "popup/HintPopupController.h"
 #include "popup/HintPopupViewModel.h"
-#include "updates/FeatureNotificationManager.h"
+#include "tips/FeatureNotificationManager.h"
+#include "tips/UsageTracker.h"
 #include "updates/SoftwareUpdateManager.h"
 #include "updates/UpdateNoticeWindow.h"
-#include "updates/UsageTracker.h"
 
 ShortcutFeatures ShellServices::productionShortcutFeatures()
 {

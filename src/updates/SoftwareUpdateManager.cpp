@@ -1,10 +1,10 @@
 #include "SoftwareUpdateManager.h"
 
-#include "TextForms.h"
 #include "WindowUpdateUserDriver.h"
 #include "core/AnalyticsManager.h"
 #include "core/BoolText.h"
 #include "core/Logger.h"
+#include "core/TextForms.h"
 #include "core/VersionManager.h"
 
 #include <QDebug>

@@ -22,10 +22,10 @@
 #include "paste/SpellCaster.h"
 #include "platform/PageHandOff.h"
 #include "platform/ShortcutStore.h"
-#include "shell/ShortcutsWindow.h"
 #include "shell/AppDelegate.h"
-#include "updates/FeatureNotificationManager.h"
-#include "updates/UsageTracker.h"
+#include "shell/ShortcutsWindow.h"
+#include "tips/FeatureNotificationManager.h"
+#include "tips/UsageTracker.h"
 
 #include <QAction>
 #include <QJsonDocument>

@@ -8,8 +8,8 @@
 #include "fakes/FakeUserNotifications.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/RecordingAlertPresenter.h"
-#include "updates/FeatureNotificationManager.h"
-#include "updates/UsageTracker.h"
+#include "tips/FeatureNotificationManager.h"
+#include "tips/UsageTracker.h"
 
 #include <gtest/gtest.h>
 #include <memory>

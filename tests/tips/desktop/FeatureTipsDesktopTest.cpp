@@ -7,8 +7,8 @@
 #include "fakes/FakeWorkspace.h"
 #include "fakes/RecordingAlertPresenter.h"
 #include "platform/linux/FreedesktopNotifications.h"
-#include "updates/FeatureNotificationManager.h"
-#include "updates/UsageTracker.h"
+#include "tips/FeatureNotificationManager.h"
+#include "tips/UsageTracker.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
-#include "updates/ElapsedTime.h"
-#include "updates/TextForms.h"
+#include "core/ElapsedTime.h"
+#include "core/TextForms.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,10 +1,10 @@
 #include "UsageTracker.h"
 
-#include "ElapsedTime.h"
 #include "FeatureNotificationManager.h"
-#include "TextForms.h"
 #include "core/AlertPresenter.h"
+#include "core/ElapsedTime.h"
 #include "core/Logger.h"
+#include "core/TextForms.h"
 #include "core/UserDefaults.h"
 
 #include <QGuiApplication>

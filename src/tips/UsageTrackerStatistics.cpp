@@ -1,9 +1,9 @@
 // UsageTracker's statistics and maintenance operations, reached only from hidden application actions.
 #include "UsageTracker.h"
 
-#include "TextForms.h"
 #include "core/AlertPresenter.h"
 #include "core/Logger.h"
+#include "core/TextForms.h"
 #include "core/UserDefaults.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "FeatureNotificationManager.h"
 
-#include "ElapsedTime.h"
-#include "TextForms.h"
 #include "core/AppSettings.h"
 #include "core/BoolText.h"
 #include "core/DomainError.h"
+#include "core/ElapsedTime.h"
 #include "core/Logger.h"
+#include "core/TextForms.h"
 #include "core/UserDefaults.h"
 #include "platform/Workspace.h"
 
