@@ -31,35 +31,68 @@ void appendChunk(QByteArray& out, const char (&type)[5], const char* data, qsize
                                          size_t(length + 4))));
 }
 
-struct Strip {
-    int firstRow = 0;
-    int endRow = 0;
-    bool last = false;
-    QByteArray deflated;
-    uLong adler = 0;
-    qsizetype filteredLength = 0;
-    bool failed = false;
-};
+using Strip = PngEncoder::Strip;
 
-// Filters the strip's rows and deflates them as a piece of the image's one zlib stream: a raw
-// stream that ends on a byte boundary (sync flush) unless it is the last piece.
-void deflateStrip(const QImage& image, int bytesPerPixel, Strip& strip)
+// Pixels as 32-bit values the rows are read from: colour without alpha, or colour with straight
+// alpha. Captures come as the first already.
+QImage normalised(const QImage& image)
 {
-    const qsizetype rowBytes = qsizetype(image.width()) * bytesPerPixel;
+    if (!image.hasAlphaChannel()) {
+        return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    }
+    return image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+}
+
+void toPngRow(const QImage& image, int y, bool alpha, uchar* out)
+{
+    const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = pixels[x];
+        *out++ = uchar(qRed(pixel));
+        *out++ = uchar(qGreen(pixel));
+        *out++ = uchar(qBlue(pixel));
+        if (alpha) {
+            *out++ = uchar(qAlpha(pixel));
+        }
+    }
+}
+
+// Whether the strip's rows, and the row above them that its first row is filtered against, are
+// the same in both images.
+bool sameRows(const QImage& image, const QImage& earlier, const Strip& strip)
+{
+    const auto rowBytes = std::size_t(image.width()) * 4;
+    for (int y = std::max(0, strip.firstRow - 1); y < strip.endRow; ++y) {
+        if (std::memcmp(image.constScanLine(y), earlier.constScanLine(y), rowBytes) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Converts and filters the strip's rows and deflates them as a piece of the image's one zlib
+// stream: a raw stream that ends on a byte boundary (sync flush) unless it is the last piece.
+void deflateStrip(const QImage& image, bool alpha, Strip& strip)
+{
+    const qsizetype rowBytes = qsizetype(image.width()) * (alpha ? 4 : 3);
     QByteArray filtered(qsizetype(strip.endRow - strip.firstRow) * (rowBytes + 1), Qt::Uninitialized);
+    QByteArray rows(2 * rowBytes, Qt::Uninitialized);
+    auto* above = reinterpret_cast<uchar*>(rows.data());
+    auto* current = above + rowBytes;
+    if (strip.firstRow > 0) {
+        toPngRow(image, strip.firstRow - 1, alpha, above);
+    } else {
+        std::memset(above, 0, size_t(rowBytes));
+    }
     auto* out = reinterpret_cast<uchar*>(filtered.data());
     for (int y = strip.firstRow; y < strip.endRow; ++y) {
-        const uchar* row = image.constScanLine(y);
+        toPngRow(image, y, alpha, current);
         *out++ = kUpFilter;
-        if (y == 0) {
-            std::memcpy(out, row, size_t(rowBytes));
-        } else {
-            const uchar* above = image.constScanLine(y - 1);
-            for (qsizetype i = 0; i < rowBytes; ++i) {
-                out[i] = uchar(row[i] - above[i]);
-            }
+        for (qsizetype i = 0; i < rowBytes; ++i) {
+            out[i] = uchar(current[i] - above[i]);
         }
         out += rowBytes;
+        std::swap(above, current);
     }
     strip.filteredLength = filtered.size();
     strip.adler = adler32_z(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(filtered.constData()),
@@ -105,42 +138,25 @@ void deflateStrip(const QImage& image, int bytesPerPixel, Strip& strip)
     strip.deflated.resize(produced);
 }
 
-} // namespace
-
-std::optional<QByteArray> PngEncoder::encode(const QImage& source)
+QList<Strip> stripsOf(int height)
 {
-    if (source.isNull()) {
-        return std::nullopt;
+    const int count = std::clamp(height / PngEncoder::kMinimumStripRows, 1, std::max(1, QThread::idealThreadCount()));
+    QList<Strip> strips(count);
+    for (int i = 0; i < count; ++i) {
+        strips[i].firstRow = int(qint64(height) * i / count);
+        strips[i].endRow = int(qint64(height) * (i + 1) / count);
+        strips[i].last = i == count - 1;
     }
-    const bool alpha = source.hasAlphaChannel();
-    const QImage image = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    const int bytesPerPixel = alpha ? 4 : 3;
-    const int height = image.height();
-    const int strips = std::clamp(height / kMinimumStripRows, 1, std::max(1, QThread::idealThreadCount()));
-    QList<Strip> pieces(strips);
-    for (int i = 0; i < strips; ++i) {
-        pieces[i].firstRow = int(qint64(height) * i / strips);
-        pieces[i].endRow = int(qint64(height) * (i + 1) / strips);
-        pieces[i].last = i == strips - 1;
-    }
-    const auto work = [&image, bytesPerPixel](Strip& strip) { deflateStrip(image, bytesPerPixel, strip); };
-    if (strips == 1) {
-        work(pieces.first());
-    } else {
-        QtConcurrent::blockingMap(pieces, work);
-    }
+    return strips;
+}
 
+QByteArray joined(const QImage& image, bool alpha, const QList<Strip>& strips)
+{
     // zlib's header for a 32 KiB window at the fastest level, the pieces, and the check value of
     // all the filtered rows.
     QByteArray zlibStream("\x78\x01", 2);
     uLong adler = adler32(0, nullptr, 0);
-    for (const Strip& strip : pieces) {
-        if (strip.failed) {
-            return std::nullopt;
-        }
+    for (const Strip& strip : strips) {
         zlibStream += strip.deflated;
         adler = adler32_combine(adler, strip.adler, z_off_t(strip.filteredLength));
     }
@@ -148,7 +164,7 @@ std::optional<QByteArray> PngEncoder::encode(const QImage& source)
 
     QByteArray header;
     appendBigEndian(header, quint32(image.width()));
-    appendBigEndian(header, quint32(height));
+    appendBigEndian(header, quint32(image.height()));
     // Bit depth 8; colour type 6 (RGBA) or 2 (RGB); deflate, adaptive filtering, no interlace.
     const char format[] = {8, char(alpha ? 6 : 2), 0, 0, 0};
     header.append(format, sizeof(format));
@@ -161,4 +177,46 @@ std::optional<QByteArray> PngEncoder::encode(const QImage& source)
     }
     appendChunk(png, "IEND", nullptr, 0);
     return png;
+}
+
+} // namespace
+
+std::optional<QByteArray> PngEncoder::encode(const QImage& image)
+{
+    std::optional<Encoded> encoded = encodeReusing(image);
+    return encoded ? std::optional(std::move(encoded->png)) : std::nullopt;
+}
+
+std::optional<PngEncoder::Encoded> PngEncoder::encodeReusing(const QImage& image, const Encoded* earlier)
+{
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    const QImage source = normalised(image);
+    if (source.isNull()) {
+        return std::nullopt;
+    }
+    const bool alpha = source.hasAlphaChannel();
+    QList<Strip> strips = stripsOf(source.height());
+    const bool comparable = earlier && earlier->source.size() == source.size() &&
+                            earlier->source.format() == source.format() && earlier->strips.size() == strips.size();
+    const Strip* const first = strips.constData();
+    const auto work = [&](Strip& strip) {
+        const qsizetype index = &strip - first;
+        if (comparable && !earlier->strips.at(index).failed && sameRows(source, earlier->source, strip)) {
+            strip = earlier->strips.at(index);
+        } else {
+            deflateStrip(source, alpha, strip);
+        }
+    };
+    if (strips.size() == 1) {
+        work(strips.first());
+    } else {
+        QtConcurrent::blockingMap(strips, work);
+    }
+    if (std::any_of(strips.cbegin(), strips.cend(), [](const Strip& strip) { return strip.failed; })) {
+        return std::nullopt;
+    }
+    QByteArray png = joined(source, alpha, strips);
+    return Encoded{std::move(png), source, std::move(strips)};
 }

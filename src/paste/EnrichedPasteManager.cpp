@@ -320,9 +320,9 @@ EnrichedPasteManager::captureBest(std::optional<RunningApplication> app)
     const QPointer<EnrichedPasteManager> self(this);
     QLOG(m_logger, LogLevel::debug, "takeScreenshotWithCursorGuaranteed(app:)", QStringLiteral("📸 Taking screenshot with cursor guaranteed"));
     const std::optional<QImage> first = co_await m_screenshots.captureScreenshot(true, app);
-    std::optional<QFuture<std::optional<QByteArray>>> firstEncoding;
+    std::optional<QFuture<std::optional<PngEncoder::Encoded>>> firstEncoding;
     if (first) {
-        firstEncoding = QtConcurrent::run(PngEncoder::encode, *first);
+        firstEncoding = QtConcurrent::run([image = *first] { return PngEncoder::encodeReusing(image); });
     }
     co_await preciseDelay(kScreenshotDelay);
     if (!self) {
@@ -332,16 +332,24 @@ EnrichedPasteManager::captureBest(std::optional<RunningApplication> app)
     if (!self) {
         co_return std::nullopt;
     }
-    std::optional<QByteArray> firstPng;
+    std::optional<PngEncoder::Encoded> firstEncoded;
     if (firstEncoding) {
-        firstPng = co_await *firstEncoding;
+        firstEncoded = co_await *firstEncoding;
     }
     if (!first || !second) {
         QLOG(m_logger, LogLevel::error, "takeScreenshotWithCursorGuaranteed(app:)", QStringLiteral("❌ Failed to capture one or both screenshots"));
         co_return std::nullopt;
     }
-    QFuture<std::optional<QByteArray>> secondEncoding = QtConcurrent::run(PngEncoder::encode, *second);
-    const std::optional<QByteArray> secondPng = co_await secondEncoding;
+    // Only what changed between the captures (a caret, a line typed) is deflated again while the
+    // request waits. Named, not a temporary of the co_await: GCC 12 may destroy such a temporary
+    // (and the first encoding it holds) twice.
+    QFuture<std::optional<PngEncoder::Encoded>> secondEncoding =
+        QtConcurrent::run([image = *second, earlier = firstEncoded] {
+            return PngEncoder::encodeReusing(image, earlier ? &*earlier : nullptr);
+        });
+    const std::optional<PngEncoder::Encoded> secondEncoded = co_await secondEncoding;
+    const std::optional<QByteArray> firstPng = firstEncoded ? std::optional(firstEncoded->png) : std::nullopt;
+    const std::optional<QByteArray> secondPng = secondEncoded ? std::optional(secondEncoded->png) : std::nullopt;
     if (!self) {
         co_return std::nullopt;
     }

@@ -1,6 +1,8 @@
 #include "capture/PngEncoder.h"
 
+#include <QThread>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -54,6 +56,15 @@ QImage indexed()
         }
     }
     return image;
+}
+
+QImage withRowChanged(const QImage& image, int row)
+{
+    QImage changed = image.copy();
+    for (int x = 0; x < changed.width(); x += 3) {
+        changed.setPixel(x, row, qRgb(200, 30, (x * 5) % 256));
+    }
+    return changed;
 }
 
 struct Chunk {
@@ -143,6 +154,43 @@ TEST(PngEncoderTest, TheStreamIsWellFormedToTheLastChecksum)
         if (image.width() == 1500) {
             EXPECT_GT(idatChunks, 1) << "noise this large deflates to several mebibytes";
         }
+    }
+}
+
+// A second capture takes over the strips whose rows did not change; the bytes must still be those
+// of encoding it afresh, whichever row changed: a strip's first row is filtered against the row
+// above it, so a change just above a cut is a change to the strip below the cut too.
+TEST(PngEncoderTest, ReusingAnEarlierImagesStripsGivesTheBytesOfAFreshEncoding)
+{
+    const QImage earlier = textLike({320, 1000});
+    const int strips = std::clamp(earlier.height() / PngEncoder::kMinimumStripRows, 1, QThread::idealThreadCount());
+    const int cut = earlier.height() / strips;
+    const std::optional<PngEncoder::Encoded> earlierEncoded = PngEncoder::encodeReusing(earlier);
+    ASSERT_TRUE(earlierEncoded);
+    EXPECT_EQ(earlierEncoded->png, PngEncoder::encode(earlier));
+    const struct {
+        const char* name;
+        std::function<QImage()> image;
+    } cases[] = {
+        {"nothing changed", [&] { return earlier; }},
+        {"the first row", [&] { return withRowChanged(earlier, 0); }},
+        {"the row just above a cut", [&] { return withRowChanged(earlier, cut - 1); }},
+        {"the first row below a cut", [&] { return withRowChanged(earlier, cut); }},
+        {"the last row", [&] { return withRowChanged(earlier, earlier.height() - 1); }},
+        {"one more row",
+         [&] {
+             return textLike({320, 1001});
+         }},
+        {"with an alpha channel", [&] { return earlier.convertToFormat(QImage::Format_ARGB32); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const QImage image = make();
+        const std::optional<PngEncoder::Encoded> encoded = PngEncoder::encodeReusing(image, &*earlierEncoded);
+        ASSERT_TRUE(encoded);
+        EXPECT_EQ(encoded->png, PngEncoder::encode(image));
+        EXPECT_EQ(QImage::fromData(encoded->png, "PNG").convertToFormat(QImage::Format_ARGB32),
+                  image.convertToFormat(QImage::Format_ARGB32));
     }
 }
 
