@@ -46,3 +46,41 @@ TEST(CaptureImagePool, KeepsAtMostTwoAndNoneAfterAPause)
     EXPECT_TRUE(QTest::qWaitFor([&] { return pool.keptCount() == 0; },
                                 int(CaptureImagePool::kKeptFor.count()) + 2000));
 }
+
+// An image made ready ahead (for a size the caller announced, or the size just kept while its
+// caller still holds it) is handed out once, and only for its own size and format.
+TEST(CaptureImagePool, AnImageMadeAheadServesOnlyItsOwnSize)
+{
+    const QSize size(64, 32);
+    const struct {
+        const char* name;
+        QSize taken;
+        QImage::Format format;
+    } cases[] = {
+        {"its size", size, QImage::Format_RGB32},
+        {"another size", QSize(32, 64), QImage::Format_RGB32},
+        {"another format", size, QImage::Format_ARGB32_Premultiplied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureImagePool pool;
+        pool.prepare(size, QImage::Format_RGB32);
+        EXPECT_TRUE(pool.isMakingSpare());
+        const QImage image = pool.take(c.taken, c.format);
+        EXPECT_EQ(image.size(), c.taken);
+        EXPECT_EQ(image.format(), c.format);
+        EXPECT_FALSE(pool.isMakingSpare());
+    }
+
+    CaptureImagePool pool;
+    QImage held = pool.take(size, QImage::Format_RGB32);
+    held.fill(Qt::red);
+    pool.keep(held);
+    EXPECT_TRUE(pool.isMakingSpare()) << "the next capture of that size is made ready";
+    QImage next = pool.take(size, QImage::Format_RGB32);
+    EXPECT_NE(next.constBits(), held.constBits());
+    next.fill(Qt::blue);
+    EXPECT_EQ(held.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pool.isMakingSpare() && pool.keptCount() == 0; },
+                                int(CaptureImagePool::kKeptFor.count()) + 2000));
+}

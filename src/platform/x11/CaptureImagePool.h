@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QTimer>
@@ -7,8 +8,9 @@
 
 // Images for captured pixels, reused once their callers have let go of them. A fresh
 // whole-window image is megabytes of new pages, and faulting them in cost more than the capture
-// itself on a virtual machine. The images are kept while captures follow one another and freed
-// after a pause.
+// itself on a virtual machine. Captures come in runs (a paste's two, a scrolled capture's frames):
+// while the caller still holds one image, the next is made and faulted in on a worker. The images
+// are kept while captures follow one another and freed after a pause.
 class CaptureImagePool {
 public:
     static constexpr std::chrono::milliseconds kKeptFor{3000};
@@ -19,12 +21,20 @@ public:
     // An image of that size and format that nobody else holds, so filling it copies nothing; its
     // old pixels are left as they were.
     QImage take(const QSize& size, QImage::Format format);
-    // Holds on to a filled image, to be taken again once its callers have let go of it.
+    // Holds on to a filled image, to be taken again once its callers have let go of it, and starts
+    // making the image the next capture of that size will take.
     void keep(const QImage& image);
 
+    // Starts making an image of that size, unless a free one is kept already.
+    void prepare(const QSize& size, QImage::Format format);
+
     qsizetype keptCount() const { return m_images.size(); }
+    bool isMakingSpare() const { return m_spare.isValid(); }
 
 private:
+    bool holdsFreeImage(const QSize& size, QImage::Format format) const;
+
     QList<QImage> m_images;
+    QFuture<QImage> m_spare;
     QTimer m_release;
 };
