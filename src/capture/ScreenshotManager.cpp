@@ -212,6 +212,17 @@ void ScreenshotManager::logApplicationState(const RunningApplication& applicatio
     }
 }
 
+void ScreenshotManager::prepareActiveWindowCapture()
+{
+    const std::optional<RunningApplication> application = m_windowSystem.frontmostApplication();
+    if (!application) {
+        return;
+    }
+    if (const std::optional<WindowDescription> window = findWindow(*application); window && window->bounds) {
+        m_screenCapture.prepareCapture(window->bounds->size());
+    }
+}
+
 QCoro::Task<std::optional<QImage>> ScreenshotManager::captureScreenshot(bool activeWindowOnly,
                                                                         std::optional<RunningApplication> application)
 {

@@ -72,6 +72,10 @@ public:
     // The image of the application's window alone (the front application's when none is given).
     std::optional<QImage> captureActiveWindow(const std::optional<RunningApplication>& application = std::nullopt);
 
+    // Lets the screen capture make ready what a capture of the front application's window will
+    // need, while the user is still pressing the shortcut that takes it.
+    void prepareActiveWindowCapture();
+
     // The window (with `activeWindowOnly`) or the main screen, with the recording symbol shown
     // meanwhile.
     QCoro::Task<std::optional<QImage>> captureScreenshot(bool activeWindowOnly,

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <optional>
 
 // Images of what is on screen. `imageOptions` are the capture service's quality options; an
@@ -19,4 +20,8 @@ public:
 
     // A rectangle of the screen as the user sees it, every on-screen window included.
     virtual std::optional<QImage> captureRect(const QRect& rect, int imageOptions) = 0;
+
+    // A capture of that size is about to be asked for (its shortcut is held down): an
+    // implementation may make the memory it will need ready meanwhile.
+    virtual void prepareCapture(const QSize& size) { Q_UNUSED(size); }
 };

@@ -83,8 +83,10 @@ void GlobalShortcuts::registerGlobalShortcuts()
         m_hotkeys.onKeyUp(ShortcutName::magicCopy(), whileAlive([](GlobalShortcuts& s) { s.m_actions.magicCopy(); }));
     }
     if (features.canPaste()) {
-        m_hotkeys.onKeyDown(ShortcutName::enrichedPaste(),
-                            whileAlive([](GlobalShortcuts& s) { s.m_enrichedPasteLongPress.keyDown(); }));
+        m_hotkeys.onKeyDown(ShortcutName::enrichedPaste(), whileAlive([](GlobalShortcuts& s) {
+                                s.m_actions.prepareEnrichedPaste();
+                                s.m_enrichedPasteLongPress.keyDown();
+                            }));
         m_hotkeys.onKeyUp(ShortcutName::enrichedPaste(),
                           whileAlive([](GlobalShortcuts& s) { s.m_enrichedPasteLongPress.keyUp(); }));
     }

@@ -91,6 +91,13 @@ QCoro::Task<> ShortcutActions::scrollingMagicCopy()
     co_await m_features.magicCopy(false, true);
 }
 
+void ShortcutActions::prepareEnrichedPaste()
+{
+    if (m_features.prepareCapture && m_gates.isBackendReachable() && m_gates.isSignedUp()) {
+        m_features.prepareCapture();
+    }
+}
+
 QCoro::Task<> ShortcutActions::enrichedPaste()
 {
     if (!passesGates()) {

@@ -29,6 +29,9 @@ public:
     QCoro::Task<> magicCopy();
     // Applies the sign-up gate at once and starts the capture task; no reachability gate.
     void magicCopyScrolling();
+    // The enriched paste's key is down: the capture its release may start is prepared, when the
+    // paste would pass its gates.
+    void prepareEnrichedPaste();
     QCoro::Task<> enrichedPaste();
     void castSpell();
     // Never gated: the clipboard session is the user's, whatever the backend's state.

@@ -13,6 +13,9 @@ struct ShortcutFeatures {
     // empty, usage is not recorded.
     std::function<void(const QString& action)> recordAction;
 
+    // Makes the memory of the front window's capture ready while the paste's shortcut is held.
+    std::function<void()> prepareCapture;
+
     // A magic copy of the front window (or of the whole screen region the user scrolls through),
     // with no window record of the caller's.
     std::function<QCoro::Task<>(bool activeWindowOnly, bool scrolling)> magicCopy;

@@ -140,6 +140,31 @@ TEST_F(GlobalShortcutsTest, HoldingThePasteKeyOpensThePopupInsteadOfPasting)
     EXPECT_EQ(toasts.toasts().size(), 2);
 }
 
+// The capture's memory is made ready while the key is down, but only for a paste its release
+// would start.
+TEST_F(GlobalShortcutsTest, PressingThePasteKeyPreparesTheCaptureOfAPasteThatWouldGo)
+{
+    ShortcutFeatures features = recordedFeatures();
+    int preparations = 0;
+    features.prepareCapture = [&preparations] { ++preparations; };
+    build(features);
+    shortcuts->registerGlobalShortcuts();
+    const struct {
+        bool reachable;
+        bool signedUp;
+        int preparations;
+    } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("reachable=%1 signedUp=%2").arg(c.reachable).arg(c.signedUp).toStdString());
+        reachable = c.reachable;
+        signedUp = c.signedUp;
+        preparations = 0;
+        hotkeys.press(ShortcutName::enrichedPaste());
+        EXPECT_EQ(preparations, c.preparations);
+        hotkeys.release(ShortcutName::enrichedPaste());
+    }
+}
+
 TEST_F(GlobalShortcutsTest, WithoutThePopupThePasteKeyPastesHoweverLongItIsHeld)
 {
     ShortcutFeatures features = recordedFeatures();

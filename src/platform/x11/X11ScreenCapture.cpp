@@ -99,6 +99,17 @@ std::optional<QImage> X11ScreenCapture::captureRect(const QRect& rect, int)
     return grab(m_x11.root(), area);
 }
 
+// Fresh pages are what a cold capture spends most of its time on: they are faulted in on workers
+// while the user still holds the shortcut.
+void X11ScreenCapture::prepareCapture(const QSize& size)
+{
+    if (!m_x11.isConnected() || size.isEmpty()) {
+        return;
+    }
+    m_sharedImage.prepare(std::size_t(size.width()) * std::size_t(size.height()) * 4);
+    m_images.prepare(size, QImage::Format_RGB32);
+}
+
 std::optional<X11ScreenCapture::Placement> X11ScreenCapture::placementOf(xcb_window_t window)
 {
     xcb_connection_t* c = m_x11.connection();

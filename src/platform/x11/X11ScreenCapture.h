@@ -20,6 +20,7 @@ public:
 
     std::optional<QImage> captureWindow(qint64 windowNumber, const QRect& bounds, int imageOptions) override;
     std::optional<QImage> captureRect(const QRect& rect, int imageOptions) override;
+    void prepareCapture(const QSize& size) override;
 
 private:
     struct Placement {

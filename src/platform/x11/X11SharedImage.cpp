@@ -2,6 +2,8 @@
 
 #include "XcbReply.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
@@ -12,7 +14,10 @@ X11SharedImage::X11SharedImage(xcb_connection_t* connection)
 {
     m_release.setSingleShot(true);
     m_release.setInterval(kKeptFor);
-    QObject::connect(&m_release, &QTimer::timeout, [this] { release(); });
+    QObject::connect(&m_release, &QTimer::timeout, [this] {
+        release();
+        dropPrepared();
+    });
     const xcb_query_extension_reply_t* extension =
         m_connection ? xcb_get_extension_data(m_connection, &xcb_shm_id) : nullptr;
     if (extension && extension->present) {
@@ -25,6 +30,19 @@ X11SharedImage::X11SharedImage(xcb_connection_t* connection)
 X11SharedImage::~X11SharedImage()
 {
     release();
+    dropPrepared();
+}
+
+void X11SharedImage::prepare(std::size_t bytes)
+{
+    if (!m_available) {
+        return;
+    }
+    m_release.start();
+    if ((m_memory && m_size >= bytes) || m_prepared.isValid()) {
+        return;
+    }
+    m_prepared = QtConcurrent::run(makeMemory, bytes);
 }
 
 std::optional<X11SharedImage::Pixels> X11SharedImage::fetch(xcb_drawable_t drawable, const QRect& area,
@@ -45,38 +63,72 @@ std::optional<X11SharedImage::Pixels> X11SharedImage::fetch(xcb_drawable_t drawa
     return Pixels{static_cast<const uchar*>(m_memory), reply->size, reply->depth};
 }
 
+std::optional<X11SharedImage::Memory> X11SharedImage::makeMemory(std::size_t bytes)
+{
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) {
+        return std::nullopt;
+    }
+    void* data = shmat(id, nullptr, 0);
+    if (data == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return std::nullopt;
+    }
+    // Page faults cost dearly on virtual machines: the pages are made present in one call rather
+    // than one fault at a time while the pixels are copied out.
+    madvise(data, bytes, MADV_POPULATE_WRITE);
+    return Memory{id, data, bytes};
+}
+
+void X11SharedImage::discard(const Memory& memory)
+{
+    shmdt(memory.data);
+    shmctl(memory.id, IPC_RMID, nullptr);
+}
+
+// The prepared memory when it is large enough; waits for it if it is still being made, which is
+// no longer than making it here would take.
+std::optional<X11SharedImage::Memory> X11SharedImage::preparedMemory(std::size_t bytes)
+{
+    if (!m_prepared.isValid()) {
+        return std::nullopt;
+    }
+    const std::optional<Memory> memory = m_prepared.result();
+    m_prepared = QFuture<std::optional<Memory>>();
+    if (memory && memory->size < bytes) {
+        discard(*memory);
+        return std::nullopt;
+    }
+    return memory;
+}
+
 bool X11SharedImage::reserve(std::size_t bytes)
 {
     if (m_memory && m_size >= bytes) {
         return true;
     }
     release();
-    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (id < 0) {
+    std::optional<Memory> memory = preparedMemory(bytes);
+    if (!memory) {
+        memory = makeMemory(bytes);
+    }
+    if (!memory) {
         return false;
     }
-    void* memory = shmat(id, nullptr, 0);
-    if (memory == reinterpret_cast<void*>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        return false;
-    }
-    // Page faults cost dearly on virtual machines: the pages are made present in one call rather
-    // than one fault at a time while the pixels are copied out.
-    madvise(memory, bytes, MADV_POPULATE_WRITE);
     const uint32_t segment = xcb_generate_id(m_connection);
     XcbReply<xcb_generic_error_t> error(
-        xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment, uint32_t(id), 0)));
+        xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment, uint32_t(memory->id), 0)));
     // Marked for removal at once: the segment goes when both sides have let go, even after a crash.
-    shmctl(id, IPC_RMID, nullptr);
+    shmctl(memory->id, IPC_RMID, nullptr);
     if (error) {
         // The server cannot reach our memory (another machine, another namespace): the socket it is.
-        shmdt(memory);
+        shmdt(memory->data);
         m_available = false;
         return false;
     }
     m_segment = segment;
-    m_memory = memory;
-    m_size = bytes;
+    m_memory = memory->data;
+    m_size = memory->size;
     return true;
 }
 
@@ -91,4 +143,18 @@ void X11SharedImage::release()
     shmdt(m_memory);
     m_memory = nullptr;
     m_size = 0;
+}
+
+// Memory still being made is given back once it is made.
+void X11SharedImage::dropPrepared()
+{
+    if (!m_prepared.isValid()) {
+        return;
+    }
+    m_prepared.then([](const std::optional<Memory>& memory) {
+        if (memory) {
+            discard(*memory);
+        }
+    });
+    m_prepared = QFuture<std::optional<Memory>>();
 }

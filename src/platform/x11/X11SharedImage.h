@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QRect>
 #include <QTimer>
 #include <chrono>
@@ -32,16 +33,31 @@ public:
     // server cannot share memory with us (a remote display, no extension) or the request failed.
     std::optional<Pixels> fetch(xcb_drawable_t drawable, const QRect& area, std::size_t bytes);
 
+    // Starts making a segment of `bytes` on a worker, for the fetch that follows.
+    void prepare(std::size_t bytes);
+
     bool hasSegment() const { return m_memory != nullptr; }
 
 private:
+    // Memory of a segment that the server has not attached yet.
+    struct Memory {
+        int id = -1;
+        void* data = nullptr;
+        std::size_t size = 0;
+    };
+
+    static std::optional<Memory> makeMemory(std::size_t bytes);
+    static void discard(const Memory& memory);
     bool reserve(std::size_t bytes);
+    std::optional<Memory> preparedMemory(std::size_t bytes);
     void release();
+    void dropPrepared();
 
     xcb_connection_t* m_connection;
     bool m_available = false;
     uint32_t m_segment = 0;
     void* m_memory = nullptr;
     std::size_t m_size = 0;
+    QFuture<std::optional<Memory>> m_prepared;
     QTimer m_release;
 };

@@ -97,6 +97,30 @@ TEST(X11ScreenCapture, ACoveredWindowStaysOffScreenForTheNextCaptureOnlyForAMome
     EXPECT_TRUE(QTest::qWaitFor([&] { return !keptOffScreen(); }, 5000)) << "back on screen after the moment";
 }
 
+// Memory made ready while the shortcut is held, of the window's size or of another: the captures
+// that follow hold the window's pixels, each in memory of its own.
+TEST(X11ScreenCapture, CapturesAfterAPreparationHoldTheWindowsPixels)
+{
+    ContextTarget red({QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("--rect"),
+                       QStringLiteral("100,100,300,250")});
+    ASSERT_TRUE(red.start());
+    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(red.processIdentifier());
+    ASSERT_TRUE(window && window->number && window->bounds);
+    for (const QSize& prepared : {QSize(300, 250), QSize(100, 100), QSize(1920, 1080), QSize()}) {
+        SCOPED_TRACE(QStringLiteral("prepared for %1x%2").arg(prepared.width()).arg(prepared.height()).toStdString());
+        X11ScreenCapture capture(X11Connection::sessionDisplayName());
+        capture.prepareCapture(prepared);
+        const std::optional<QImage> first = capture.captureWindow(*window->number, *window->bounds, 17);
+        const std::optional<QImage> second = capture.captureWindow(*window->number, *window->bounds, 17);
+        ASSERT_TRUE(first && second);
+        for (const QImage& image : {*first, *second}) {
+            EXPECT_EQ(image.size(), QSize(300, 250));
+            EXPECT_EQ(pixelsOtherThan(image, Qt::red), 0);
+        }
+        EXPECT_NE(first->constBits(), second->constBits());
+    }
+}
+
 TEST(X11ScreenCapture, CapturesScreenRectanglesWithEveryWindow)
 {
     ContextTarget blue({QStringLiteral("--colour"), QStringLiteral("blue"), QStringLiteral("--rect"),
