@@ -2,9 +2,11 @@
 #include "CapturedLog.h"
 #include "ContextTarget.h"
 #include "MagicCopyServices.h"
+#include "MousepadTarget.h"
 #include "TestTray.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
+#include "X11TestWindows.h"
 #include "fakes/FakeInputMonitor.h"
 #include "fakes/FakePasteboard.h"
 
@@ -33,13 +35,19 @@
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <map>
+#include <sched.h>
 
 // Magic Paste on the test display with the real keyboard, window system and captures, against the
 // loopback backend:
 // - from the moment the shortcut's key-up starts the paste to the prediction request reaching the
-//   backend, for a front window of 1920 × 1080 and of 1280 × 800 (budget: a median of 350 ms, 1.4 ×
-//   the 250 ms between the two captures), once for the engine alone and once for the built
-//   application docked in a tray, from the XTest key-up of Alt+V;
+//   backend, for a front window of 1920 × 1080 and of 1280 × 800, once for the engine alone and
+//   once for the built application docked in a tray, from the XTest key-up of Alt+V; the
+//   application's rows also into mousepad, a GTK editor, maximised, and each of those both on a
+//   quiet machine and with two busy loops on every core this program may use (run it under
+//   `taskset -c 0,1` for two cores). Goal: a median of 300 ms, quiet and busy; a table at the end
+//   puts them side by side with the load average each was measured at;
 // - a streamed text from the line's arrival to its last key, against the sum of the typing pauses
 //   (budget: at most 5 % over).
 namespace {
@@ -169,12 +177,63 @@ bool closeMainWindow(qint64 processId)
         5000);
 }
 
-// The built application, signed up and idle, as the user's Alt+V finds it: each press comes a few
-// seconds after the last paste ended, so nothing of that paste is still kept for the next one.
-void altVKeyUpToRequestInTheApp(benchmark::State& state, const QString& rect)
+// Two busy loops per core this process may run on, as the machine of a user who builds or
+// renders while pasting; ended with this object.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        const int count = sched_getaffinity(0, sizeof(cores), &cores) == 0 ? CPU_COUNT(&cores) : 1;
+        for (int i = 0; i < 2 * count; ++i) {
+            auto& loop = m_loops.emplace_back(std::make_unique<QProcess>());
+            loop->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        }
+        // Long enough for the scheduler and the load average to feel them.
+        QTest::qWait(5000);
+    }
+    ~BusyCores()
+    {
+        for (const auto& loop : m_loops) {
+            loop->kill();
+            loop->waitForFinished();
+        }
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_loops;
+};
+
+double loadAverage()
 {
-    ContextTarget window({QStringLiteral("--colour"), QStringLiteral("white"), QStringLiteral("--frameless"),
-                          QStringLiteral("--rect"), rect});
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+// The figures of the in-app rows, printed side by side once every row has run.
+struct KeyUpFigure {
+    double medianMs = -1;
+    double loadAverage = -1;
+};
+std::map<std::string, std::map<bool, KeyUpFigure>>& keyUpFigures()
+{
+    static std::map<std::string, std::map<bool, KeyUpFigure>> figures;
+    return figures;
+}
+constexpr double kKeyUpGoalMs = 300;
+
+// The window the user pastes into: started, in front and painted, or false.
+using FrontWindow = std::function<bool()>;
+
+// The built application, signed up and idle, as the user's Alt+V finds it: each press comes a few
+// seconds after the last paste ended, so nothing of that paste (capture memory) is still kept for
+// the next one.
+void altVKeyUpToRequestInTheApp(benchmark::State& state, const std::string& row, const FrontWindow& startFront,
+                                bool busy)
+{
     TestTray::Host tray;
     FakeBackend backend;
     if (!tray.isRunning() || !backend.listen()) {
@@ -215,9 +274,13 @@ void altVKeyUpToRequestInTheApp(benchmark::State& state, const QString& rect)
         return;
     }
     // A signed-up start shows the main window; the user closes it and goes back to work.
-    if (!closeMainWindow(app.process().processId()) || !window.start()) {
+    if (!closeMainWindow(app.process().processId()) || !startFront()) {
         state.SkipWithError("the main window did not close or the front window did not start");
         return;
+    }
+    std::optional<BusyCores> load;
+    if (busy) {
+        load.emplace();
     }
     QList<double> samples;
     for (auto _ : state) {
@@ -235,20 +298,65 @@ void altVKeyUpToRequestInTheApp(benchmark::State& state, const QString& rect)
         }
         state.SetIterationTime(requestAfterMs / 1000.0);
         samples << requestAfterMs;
-        QTest::qWait(3000);
+        QTest::qWait(4000);
     }
     std::sort(samples.begin(), samples.end());
-    state.counters["median_ms"] = samples.isEmpty() ? 0 : samples.at(samples.size() / 2);
+    const KeyUpFigure figure{samples.isEmpty() ? 0 : samples.at(samples.size() / 2), loadAverage()};
+    keyUpFigures()[row][busy] = figure;
+    state.counters["median_ms"] = figure.medianMs;
+    state.counters["goal_ms"] = kKeyUpGoalMs;
+    state.counters["load_average"] = figure.loadAverage;
 }
 
-void altVKeyUpToRequestInTheAppFullHD(benchmark::State& state)
+// A frameless window of our own test application, in front.
+void intoOwnWindow(benchmark::State& state, const QString& rect, bool busy)
 {
-    altVKeyUpToRequestInTheApp(state, QStringLiteral("0,0,1920,1080"));
+    ContextTarget window({QStringLiteral("--colour"), QStringLiteral("white"), QStringLiteral("--frameless"),
+                          QStringLiteral("--rect"), rect});
+    altVKeyUpToRequestInTheApp(
+        state, "our window " + rect.section(',', 2).replace(',', 'x').toStdString(), [&] { return window.start(); },
+        busy);
 }
 
-void altVKeyUpToRequestInTheApp1280x800(benchmark::State& state)
+// Mousepad, a GTK editor, maximised on the 1920x1080 display as most users keep it.
+void intoAGtkEditor(benchmark::State& state, bool busy)
 {
-    altVKeyUpToRequestInTheApp(state, QStringLiteral("0,0,1280,800"));
+    MousepadTarget editor;
+    altVKeyUpToRequestInTheApp(
+        state, "mousepad, maximised",
+        [&] {
+            if (!editor.start()) {
+                return false;
+            }
+            const std::optional<FocusedWindow> window = WindowSystem::shared().focusedWindow();
+            if (!window) {
+                return false;
+            }
+            X11TestWindows::maximize(window->id);
+            QTest::qWait(1000);
+            return true;
+        },
+        busy);
+}
+
+void printKeyUpFigures()
+{
+    if (keyUpFigures().empty()) {
+        return;
+    }
+    const auto cell = [](const std::map<bool, KeyUpFigure>& figures, bool busy) {
+        const auto found = figures.find(busy);
+        return found == figures.end() ? QStringLiteral("-")
+                                      : QStringLiteral("%1 ms (load %2)")
+                                            .arg(found->second.medianMs, 0, 'f', 0)
+                                            .arg(found->second.loadAverage, 0, 'f', 1);
+    };
+    std::printf("\nAlt+V key-up to the prediction request, median\n%-24s %-22s %-22s %s\n", "front window", "quiet",
+                "two busy loops a core", "goal");
+    for (const auto& [row, figures] : keyUpFigures()) {
+        std::printf("%-24s %-22s %-22s <= %.0f ms\n", row.c_str(), qPrintable(cell(figures, false)),
+                    qPrintable(cell(figures, true)), kKeyUpGoalMs);
+    }
 }
 
 void streamedTextArrivalToTyped(benchmark::State& state)
@@ -286,8 +394,6 @@ void streamedTextArrivalToTyped(benchmark::State& state)
 
 BENCHMARK(keyUpToRequestFullHD)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(keyUpToRequest1280x800)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(altVKeyUpToRequestInTheAppFullHD)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(altVKeyUpToRequestInTheApp1280x800)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(streamedTextArrivalToTyped)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -304,8 +410,29 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/runtime")).toUtf8());
     QApplication app(argc, argv);
+    for (const bool busy : {false, true}) {
+        const char* load = busy ? "busy" : "quiet";
+        benchmark::RegisterBenchmark(
+            (std::string("altVKeyUpToRequestInTheApp/1920x1080/") + load).c_str(),
+            [busy](benchmark::State& state) { intoOwnWindow(state, QStringLiteral("0,0,1920,1080"), busy); })
+            ->Iterations(7)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("altVKeyUpToRequestInTheApp/mousepad/") + load).c_str(),
+                                     [busy](benchmark::State& state) { intoAGtkEditor(state, busy); })
+            ->Iterations(7)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark(
+        "altVKeyUpToRequestInTheApp/1280x800/quiet",
+        [](benchmark::State& state) { intoOwnWindow(state, QStringLiteral("0,0,1280,800"), false); })
+        ->Iterations(7)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printKeyUpFigures();
     benchmark::Shutdown();
     return 0;
 }
