@@ -145,38 +145,6 @@ void keyUpToRequest1280x800(benchmark::State& state)
     keyUpToRequest(state, QStringLiteral("0,0,1280,800"));
 }
 
-// Closes the application's main window once it is shown, as the user does, through the window
-// manager.
-bool closeMainWindow(qint64 processId)
-{
-    std::optional<qint64> shown;
-    QTest::qWaitFor(
-        [&] {
-            for (const WindowDescription& window :
-                 WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>())) {
-                if (window.ownerProcessIdentifier == processId && window.name == QStringLiteral("Quorbelle")) {
-                    shown = window.number;
-                }
-            }
-            return shown.has_value();
-        },
-        10000);
-    if (!shown) {
-        return false;
-    }
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(*shown)});
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
-    return QTest::qWaitFor(
-        [&] {
-            const QList<WindowDescription> windows =
-                WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>());
-            return std::none_of(windows.cbegin(), windows.cend(),
-                                [&](const WindowDescription& window) { return window.number == *shown; });
-        },
-        5000);
-}
-
 // Two busy loops per core this process may run on, as the machine of a user who builds or
 // renders while pasting; ended with this object.
 class BusyCores {
@@ -274,7 +242,7 @@ void altVKeyUpToRequestInTheApp(benchmark::State& state, const std::string& row,
         return;
     }
     // A signed-up start shows the main window; the user closes it and goes back to work.
-    if (!closeMainWindow(app.process().processId()) || !startFront()) {
+    if (!app.closeMainWindow() || !startFront()) {
         state.SkipWithError("the main window did not close or the front window did not start");
         return;
     }

@@ -3,12 +3,14 @@
 #include "TestEnvironment.h"
 #include "TestTray.h"
 #include "X11TestKeys.h"
+#include "X11TestWindows.h"
 #include "core/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -98,6 +100,28 @@ qsizetype AppLauncher::waitForDockedIcons(qsizetype count, std::chrono::millisec
         },
         int(timeout.count()));
     return docked;
+}
+
+bool AppLauncher::closeMainWindow(int index)
+{
+    const qint64 processId = process(index).processId();
+    const auto mainWindow = [processId]() -> std::optional<qint64> {
+        for (const WindowDescription& window : X11TestWindows::windowsOf(processId)) {
+            if (window.name == QStringLiteral("Quorbelle")) {
+                return window.number;
+            }
+        }
+        return std::nullopt;
+    };
+    std::optional<qint64> shown;
+    QTest::qWaitFor([&] { return (shown = mainWindow()).has_value(); }, 10000);
+    if (!shown) {
+        return false;
+    }
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(*shown)});
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+    return QTest::qWaitFor([&] { return !mainWindow().has_value(); }, 5000);
 }
 
 X11TestKeys& AppLauncher::keys()

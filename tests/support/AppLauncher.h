@@ -32,6 +32,9 @@ public:
     // The lines of the day's log once one of them contains `text` (all lines when none does in time).
     QStringList logOnceItHolds(const QString& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     QStringList log() const;
+    // Closes the main window of the `index`th copy once it is shown, as the user does, through the
+    // window manager; whether it was shown and then closed.
+    bool closeMainWindow(int index = 0);
     // Waits until the application's icon is docked in the test display's tray; how many are.
     qsizetype waitForDockedIcons(qsizetype count = 1, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

@@ -9,18 +9,7 @@ public:
     void OnTestStart(const ::testing::TestInfo&) override {
         auto& dir = TestEnvironment::currentDir();
         dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorbelle-test-XXXXXX"));
-        const QString root = dir->path();
-        for (const char* sub : {"home", "config", "data", "cache", "state", "runtime"}) {
-            QDir(root).mkpath(QString::fromLatin1(sub));
-        }
-        QFile::setPermissions(root + QStringLiteral("/runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("HOME", (root + QStringLiteral("/home")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
-        qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/cache")).toUtf8());
-        qputenv("XDG_STATE_HOME", (root + QStringLiteral("/state")).toUtf8());
-        qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toUtf8());
+        TestEnvironment::useFoldersUnder(dir->path());
     }
 
     void OnTestEnd(const ::testing::TestInfo&) override { TestEnvironment::currentDir().reset(); }
@@ -34,6 +23,20 @@ void TestEnvironment::installForEveryTest() {
         qunsetenv(name);
     }
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestEnvironmentListener);
+}
+
+void TestEnvironment::useFoldersUnder(const QString& root)
+{
+    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime"}) {
+        QDir(root).mkpath(QString::fromLatin1(sub));
+    }
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", (root + QStringLiteral("/home")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/cache")).toUtf8());
+    qputenv("XDG_STATE_HOME", (root + QStringLiteral("/state")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toUtf8());
 }
 
 QString TestEnvironment::home() {

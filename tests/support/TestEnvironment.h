@@ -11,6 +11,10 @@ public:
     // Registers the per-test folders with GoogleTest; call once from main().
     static void installForEveryTest();
 
+    // Makes HOME and the XDG folders under `root` and points this process's environment at them:
+    // what each test gets. Programs without tests (the benchmarks) call it once from main().
+    static void useFoldersUnder(const QString& root);
+
     // The current test's home folder (what QDir::homePath() answers during the test).
     static QString home();
 

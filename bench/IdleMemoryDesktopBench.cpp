@@ -1,0 +1,247 @@
+#include "AppBenchMain.h"
+#include "AppLauncher.h"
+#include "FakeBackend.h"
+#include "ProcessMemory.h"
+#include "TestTray.h"
+#include "e2e/AppTestBed.h"
+
+#include "core/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <optional>
+
+// The memory the built application holds while it idles in the tray, started as a signed-up
+// user's login starts it, against a loopback backend, on the test display with a tray: 12 s after
+// the start with the main window open, then 10 s after the user closed it. Budget: at most 36 MB
+// resident with the window closed, and 15 % under CopyQ's when CopyQ is installed; it then runs
+// beside the application from a fresh profile on the same display. No web engine, multimedia or
+// animation library is loaded before a view needs it.
+namespace {
+
+constexpr double goalMB = 36;
+constexpr double underCopyQ = 0.85;
+constexpr int openIdleMs = 12000;
+constexpr int closedIdleMs = 10000;
+
+struct Figures {
+    std::optional<ProcessMemory> open;
+    std::optional<ProcessMemory> closed;
+};
+
+// A signed-up start with its configuration: without answers it would idle with an unhealthy icon
+// and an error toast, which no healthy user's app holds.
+void answerASignedUpStart(FakeBackend& backend)
+{
+    backend.setRecording(false);
+    AppTestBed::answerLaunch(backend);
+    backend.on("GET", "/api/v1/config/user/" + AppLauncher::deviceId.toUtf8(),
+               FakeBackend::Response::json(200, R"({"preferred_screenshot_model":"gemini-1.5-flash",)"
+                                                R"("preferred_prediction_model":"claude-sonnet-4-20250514",)"
+                                                R"("features":{},"prompt_manager":[]})"));
+}
+
+// CopyQ from a profile of its own, hidden in the tray as it starts; none when it is not installed.
+class CopyQ {
+public:
+    bool start()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("copyq"));
+        if (program.isEmpty() || !m_home.isValid()) {
+            return false;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* folder : {"config", "data", "cache", "runtime"}) {
+            QDir(m_home.path()).mkpath(QString::fromLatin1(folder));
+        }
+        QFile::setPermissions(m_home.path() + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path() + QStringLiteral("/runtime"));
+        m_process.setProcessEnvironment(env);
+        m_process.start(program, {});
+        return m_process.waitForStarted() &&
+               QTest::qWaitFor([] { return !TestTray::dockedIcons(QStringLiteral("copyq")).isEmpty(); }, 10000);
+    }
+
+    ~CopyQ()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+// Libraries a view loads when it first needs them, found loaded in the process.
+QStringList loadedViewLibraries(qint64 processId)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(processId));
+    maps.open(QIODevice::ReadOnly);
+    const QByteArray mapped = maps.readAll();
+    QStringList loaded;
+    for (const char* library : {"libQt6WebEngineCore", "libQt6Multimedia", "libgstreamer", "librlottie"}) {
+        if (mapped.contains(library)) {
+            loaded << QString::fromLatin1(library);
+        }
+    }
+    return loaded;
+}
+
+bool runsAWebEngine(qint64 processId)
+{
+    QProcess children;
+    children.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(processId), QStringLiteral("-f"),
+                                             QStringLiteral("QtWebEngineProcess")});
+    children.waitForFinished();
+    return children.exitCode() == 0;
+}
+
+QString megabytes(const std::optional<ProcessMemory>& memory, double ProcessMemory::*figure)
+{
+    return memory ? QString::number(*memory.*figure, 'f', 1) : QStringLiteral("-");
+}
+
+void printSideBySide(const Figures& app, const Figures& copyq)
+{
+    const QString goal =
+        QStringLiteral("<= %1").arg(goalMB) +
+        (copyq.closed ? QStringLiteral(", <= %1").arg(copyq.closed->residentMB * underCopyQ, 0, 'f', 1) : QString());
+    const QString table = QStringLiteral("\nidle memory (MB)          Quorbelle   CopyQ   goal\n"
+                                         "RSS, main window open     %1   %2\n"
+                                         "PSS, main window open     %3   %4\n"
+                                         "RSS, main window closed   %5   %6   %9\n"
+                                         "PSS, main window closed   %7   %8\n")
+                              .arg(megabytes(app.open, &ProcessMemory::residentMB), 9)
+                              .arg(megabytes(copyq.open, &ProcessMemory::residentMB), 7)
+                              .arg(megabytes(app.open, &ProcessMemory::proportionalMB), 9)
+                              .arg(megabytes(copyq.open, &ProcessMemory::proportionalMB), 7)
+                              .arg(megabytes(app.closed, &ProcessMemory::residentMB), 9)
+                              .arg(megabytes(copyq.closed, &ProcessMemory::residentMB), 7)
+                              .arg(megabytes(app.closed, &ProcessMemory::proportionalMB), 9)
+                              .arg(megabytes(copyq.closed, &ProcessMemory::proportionalMB), 7)
+                              .arg(goal);
+    std::printf("%s", qPrintable(table));
+}
+
+QString kindOf(const QString& mapping)
+{
+    if (mapping == QStringLiteral("[heap]") || mapping == QStringLiteral("[anonymous]")) {
+        return QStringLiteral("heap and anonymous");
+    }
+    if (mapping.startsWith(QStringLiteral("SYSV")) || mapping.startsWith(QStringLiteral("memfd:"))) {
+        return QStringLiteral("shared memory (X images)");
+    }
+    if (mapping.contains(QStringLiteral(".so"))) {
+        return QStringLiteral("libraries");
+    }
+    return mapping.startsWith(QLatin1Char('[')) ? QStringLiteral("stack and kernel") : QStringLiteral("other files");
+}
+
+// Where the closed window's idle memory lies: by kind, then the largest mappings.
+void printMappings(qint64 processId)
+{
+    const QList<ProcessMemory::Mapping> mappings = ProcessMemory::byMapping(processId);
+    QMap<QString, ProcessMemory::Mapping> kinds;
+    for (const ProcessMemory::Mapping& mapping : mappings) {
+        ProcessMemory::Mapping& kind = kinds[kindOf(mapping.name)];
+        kind.name = kindOf(mapping.name);
+        kind.residentMB += mapping.residentMB;
+        kind.proportionalMB += mapping.proportionalMB;
+    }
+    std::printf("\nmain window closed, RSS / PSS MB by kind\n");
+    for (const ProcessMemory::Mapping& kind : kinds) {
+        std::printf("%7.2f %7.2f  %s\n", kind.residentMB, kind.proportionalMB, qPrintable(kind.name));
+    }
+    std::printf("largest mappings\n");
+    for (const ProcessMemory::Mapping& mapping : mappings.mid(0, 16)) {
+        std::printf("%7.2f %7.2f  %s\n", mapping.residentMB, mapping.proportionalMB, qPrintable(mapping.name));
+    }
+}
+
+void idleMemoryBesideCopyQ(benchmark::State& state)
+{
+    TestTray::Host tray;
+    Figures app;
+    Figures copyq;
+    for (auto _ : state) {
+        FakeBackend backend;
+        backend.listen();
+        answerASignedUpStart(backend);
+        AppLauncher launcher(backend);
+        launcher.seedSignedUpDevice();
+        // A user's log is not verbose.
+        UserDefaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                     QStringLiteral("/Quorbelle/Quorbelle.conf"))
+            .setBool(QStringLiteral("VerboseLogging"), false);
+        const qint64 processId = launcher.start().processId();
+        CopyQ peer;
+        const bool hasPeer = peer.start();
+        if (launcher.waitForDockedIcons() != 1) {
+            state.SkipWithError("the icon never docked");
+            return;
+        }
+        QTest::qWait(openIdleMs);
+        app.open = ProcessMemory::of(processId);
+        copyq.open = hasPeer ? ProcessMemory::of(peer.processId()) : std::nullopt;
+        if (!launcher.closeMainWindow()) {
+            state.SkipWithError("the main window did not show or did not close");
+            return;
+        }
+        QTest::qWait(closedIdleMs);
+        app.closed = ProcessMemory::of(processId);
+        copyq.closed = hasPeer ? ProcessMemory::of(peer.processId()) : std::nullopt;
+        if (!app.open || !app.closed) {
+            state.SkipWithError("the application ended while it idled");
+            return;
+        }
+        printMappings(processId);
+        const QStringList loaded = loadedViewLibraries(processId);
+        if (runsAWebEngine(processId)) {
+            state.SkipWithError("a web engine runs while no view needs it");
+            return;
+        }
+        if (!loaded.isEmpty()) {
+            state.SkipWithError(
+                ("loaded before a view needs them: " + loaded.join(QStringLiteral(", ")).toStdString()).c_str());
+            return;
+        }
+    }
+    state.counters["rss_open_MB"] = app.open->residentMB;
+    state.counters["pss_open_MB"] = app.open->proportionalMB;
+    state.counters["rss_closed_MB"] = app.closed->residentMB;
+    state.counters["pss_closed_MB"] = app.closed->proportionalMB;
+    if (copyq.closed) {
+        state.counters["copyq_rss_MB"] = copyq.closed->residentMB;
+        state.counters["copyq_pss_MB"] = copyq.closed->proportionalMB;
+    }
+    printSideBySide(app, copyq);
+    if (app.closed->residentMB > goalMB) {
+        state.SkipWithError("idle memory with the main window closed is over 36 MB");
+    } else if (copyq.closed && app.closed->residentMB > copyq.closed->residentMB * underCopyQ) {
+        state.SkipWithError("idle memory with the main window closed is not 15 % under CopyQ's");
+    }
+}
+
+} // namespace
+
+BENCHMARK(idleMemoryBesideCopyQ)->Unit(benchmark::kSecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    return appBenchMain(argc, argv);
+}
