@@ -1,7 +1,7 @@
 #include "AppBenchMain.h"
 #include "AppLauncher.h"
 #include "FakeBackend.h"
-#include "ProcessMemory.h"
+#include "ProcessTree.h"
 #include "TestTray.h"
 #include "e2e/AppTestBed.h"
 
@@ -9,13 +9,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 // The memory the built application holds while it idles in the tray, started as a signed-up
@@ -31,10 +35,23 @@ constexpr double underCopyQ = 0.85;
 constexpr int openIdleMs = 12000;
 constexpr int closedIdleMs = 10000;
 
-struct Figures {
-    std::optional<ProcessMemory> open;
-    std::optional<ProcessMemory> closed;
+struct Memory {
+    double residentMB = 0;
+    double proportionalMB = 0;
 };
+
+struct Figures {
+    std::optional<Memory> open;
+    std::optional<Memory> closed;
+};
+
+// None when the process is gone.
+std::optional<Memory> memoryOf(qint64 processId)
+{
+    const Memory memory{double(ProcessTree::residentKiB(processId)) / 1024,
+                        double(ProcessTree::proportionalKiB(processId)) / 1024};
+    return memory.residentMB > 0 ? std::optional(memory) : std::nullopt;
+}
 
 // A signed-up start with its configuration: without answers it would idle with an unhealthy icon
 // and an error toast, which no healthy user's app holds.
@@ -111,7 +128,7 @@ bool runsAWebEngine(qint64 processId)
     return children.exitCode() == 0;
 }
 
-QString megabytes(const std::optional<ProcessMemory>& memory, double ProcessMemory::*figure)
+QString megabytes(const std::optional<Memory>& memory, double Memory::*figure)
 {
     return memory ? QString::number(*memory.*figure, 'f', 1) : QStringLiteral("-");
 }
@@ -126,24 +143,24 @@ void printSideBySide(const Figures& app, const Figures& copyq)
                                          "PSS, main window open     %3   %4\n"
                                          "RSS, main window closed   %5   %6   %9\n"
                                          "PSS, main window closed   %7   %8\n")
-                              .arg(megabytes(app.open, &ProcessMemory::residentMB), 9)
-                              .arg(megabytes(copyq.open, &ProcessMemory::residentMB), 7)
-                              .arg(megabytes(app.open, &ProcessMemory::proportionalMB), 9)
-                              .arg(megabytes(copyq.open, &ProcessMemory::proportionalMB), 7)
-                              .arg(megabytes(app.closed, &ProcessMemory::residentMB), 9)
-                              .arg(megabytes(copyq.closed, &ProcessMemory::residentMB), 7)
-                              .arg(megabytes(app.closed, &ProcessMemory::proportionalMB), 9)
-                              .arg(megabytes(copyq.closed, &ProcessMemory::proportionalMB), 7)
+                              .arg(megabytes(app.open, &Memory::residentMB), 9)
+                              .arg(megabytes(copyq.open, &Memory::residentMB), 7)
+                              .arg(megabytes(app.open, &Memory::proportionalMB), 9)
+                              .arg(megabytes(copyq.open, &Memory::proportionalMB), 7)
+                              .arg(megabytes(app.closed, &Memory::residentMB), 9)
+                              .arg(megabytes(copyq.closed, &Memory::residentMB), 7)
+                              .arg(megabytes(app.closed, &Memory::proportionalMB), 9)
+                              .arg(megabytes(copyq.closed, &Memory::proportionalMB), 7)
                               .arg(goal);
     std::printf("%s", qPrintable(table));
 }
 
 QString kindOf(const QString& mapping)
 {
-    if (mapping == QStringLiteral("[heap]") || mapping == QStringLiteral("[anonymous]")) {
+    if (mapping == QStringLiteral("[heap]") || mapping == QStringLiteral("[anon]")) {
         return QStringLiteral("heap and anonymous");
     }
-    if (mapping.startsWith(QStringLiteral("SYSV")) || mapping.startsWith(QStringLiteral("memfd:"))) {
+    if (mapping.contains(QStringLiteral("SYSV")) || mapping.contains(QStringLiteral("memfd:"))) {
         return QStringLiteral("shared memory (X images)");
     }
     if (mapping.contains(QStringLiteral(".so"))) {
@@ -155,21 +172,21 @@ QString kindOf(const QString& mapping)
 // Where the closed window's idle memory lies: by kind, then the largest mappings.
 void printMappings(qint64 processId)
 {
-    const QList<ProcessMemory::Mapping> mappings = ProcessMemory::byMapping(processId);
-    QMap<QString, ProcessMemory::Mapping> kinds;
-    for (const ProcessMemory::Mapping& mapping : mappings) {
-        ProcessMemory::Mapping& kind = kinds[kindOf(mapping.name)];
-        kind.name = kindOf(mapping.name);
-        kind.residentMB += mapping.residentMB;
-        kind.proportionalMB += mapping.proportionalMB;
+    const QHash<QString, qint64> resident = ProcessTree::residentKiBByMapping(processId);
+    QMap<QString, qint64> kinds;
+    QList<std::pair<qint64, QString>> largest;
+    for (auto mapping = resident.cbegin(); mapping != resident.cend(); ++mapping) {
+        kinds[kindOf(mapping.key())] += mapping.value();
+        largest.append({mapping.value(), QFileInfo(mapping.key()).fileName()});
     }
-    std::printf("\nmain window closed, RSS / PSS MB by kind\n");
-    for (const ProcessMemory::Mapping& kind : kinds) {
-        std::printf("%7.2f %7.2f  %s\n", kind.residentMB, kind.proportionalMB, qPrintable(kind.name));
+    std::sort(largest.begin(), largest.end(), std::greater<>());
+    std::printf("\nmain window closed, RSS MB by kind\n");
+    for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind) {
+        std::printf("%7.2f  %s\n", double(kind.value()) / 1024, qPrintable(kind.key()));
     }
     std::printf("largest mappings\n");
-    for (const ProcessMemory::Mapping& mapping : mappings.mid(0, 16)) {
-        std::printf("%7.2f %7.2f  %s\n", mapping.residentMB, mapping.proportionalMB, qPrintable(mapping.name));
+    for (const auto& [kib, name] : largest.mid(0, 16)) {
+        std::printf("%7.2f  %s\n", double(kib) / 1024, qPrintable(name));
     }
 }
 
@@ -196,15 +213,15 @@ void idleMemoryBesideCopyQ(benchmark::State& state)
             return;
         }
         QTest::qWait(openIdleMs);
-        app.open = ProcessMemory::of(processId);
-        copyq.open = hasPeer ? ProcessMemory::of(peer.processId()) : std::nullopt;
+        app.open = memoryOf(processId);
+        copyq.open = hasPeer ? memoryOf(peer.processId()) : std::nullopt;
         if (!launcher.closeMainWindow()) {
             state.SkipWithError("the main window did not show or did not close");
             return;
         }
         QTest::qWait(closedIdleMs);
-        app.closed = ProcessMemory::of(processId);
-        copyq.closed = hasPeer ? ProcessMemory::of(peer.processId()) : std::nullopt;
+        app.closed = memoryOf(processId);
+        copyq.closed = hasPeer ? memoryOf(peer.processId()) : std::nullopt;
         if (!app.open || !app.closed) {
             state.SkipWithError("the application ended while it idled");
             return;
