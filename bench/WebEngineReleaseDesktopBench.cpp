@@ -1,22 +1,19 @@
+#include "AppBenchMain.h"
 #include "AppLauncher.h"
 #include "ProcessTree.h"
 #include "TestTray.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
+#include "e2e/AppTestBed.h"
 
 #include "platform/WindowSystem.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <unistd.h>
 
 // The memory of the built application and every process under it (the web engine's helpers),
 // signed up and idle, then with the chat popup showing one answered question, then 5 s and 90 s
@@ -102,12 +99,7 @@ void treeMemoryAroundAnAnsweredPopup(benchmark::State& state)
         return;
     }
     backend.setRecording(false);
-    backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"authorized"})"));
-    backend.on("POST", "/api/v1/sessions",
-               Response::json(200, R"({"session_id":"s-1","created_at":"2025-03-01T14:05:09Z",)"
-                                   R"("screenshot_count":0,"content_paths":[]})"));
-    backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
-    backend.on("GET", "/api/v1/spells/", Response::json(200, "[]"));
+    AppTestBed::answerLaunch(backend);
     backend.on("GET", "/api/v1/config/user/" + AppLauncher::deviceId.toUtf8(), Response::json(200, "{}"));
     Response answer;
     answer.headers = {{"Content-Type", "text/event-stream"}};
@@ -179,23 +171,5 @@ BENCHMARK(treeMemoryAroundAnAnsweredPopup)->Iterations(1)->Unit(benchmark::kSeco
 
 int main(int argc, char** argv)
 {
-    // The application's settings, logs and single-instance socket go into a home of their own;
-    // the web engine, whose sandbox refuses root, runs as the test machines' root.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    for (const char* folder : {"config", "runtime"}) {
-        QDir(home.path()).mkpath(QString::fromLatin1(folder));
-    }
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/runtime")).toUtf8());
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return appBenchMain(argc, argv);
 }
