@@ -77,7 +77,7 @@ void HintPopupWidgetPanel::setFrame(const QRect& frame)
         return;
     }
     const QSize size = frame.size().expandedTo(m_widget->minimumSize()).boundedTo(m_widget->maximumSize());
-    m_setSize = size;
+    expectSize(size);
     m_widget->setGeometry(QRect(frame.topLeft(), size));
 }
 
@@ -98,7 +98,16 @@ void HintPopupWidgetPanel::setSizeLimits(QSize minimum, QSize maximum)
     }
     m_widget->setMinimumSize(minimum);
     m_widget->setMaximumSize(maximum);
-    m_setSize = m_widget->size().expandedTo(minimum).boundedTo(maximum);
+    expectSize(m_widget->size().expandedTo(minimum).boundedTo(maximum));
+}
+
+void HintPopupWidgetPanel::expectSize(QSize size)
+{
+    m_pendingSizes.append(size);
+    // A size the window already had is never reported; the oldest such entries go.
+    if (m_pendingSizes.size() > kPendingSizesKept) {
+        m_pendingSizes.removeFirst();
+    }
 }
 
 int HintPopupWidgetPanel::contentHeight()
@@ -145,9 +154,11 @@ bool HintPopupWidgetPanel::eventFilter(QObject* watched, QEvent* event)
         });
     }
     if (watched == m_widget && event->type() == QEvent::Resize && m_widget->isVisible()) {
-        const QSize size = static_cast<QResizeEvent*>(event)->size();
-        if (size != m_setSize) {
+        const qsizetype set = m_pendingSizes.indexOf(static_cast<QResizeEvent*>(event)->size());
+        if (set < 0) {
             m_resizeSettle.start();
+        } else {
+            m_pendingSizes.remove(0, set + 1);
         }
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "popup/HintPopupPanel.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -41,8 +42,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr qsizetype kPendingSizesKept = 32;
+
+    void expectSize(QSize size);
+
     QPointer<QWidget> m_widget;
     WindowSystem& m_windowSystem;
     QTimer m_resizeSettle;
-    QSize m_setSize;
+    // Sizes set here that the window has not reported yet, oldest first. A window manager that is
+    // slow to follow a docking slide reports them one by one after later ones were set, so a late
+    // report of any of them is still not the user's.
+    QList<QSize> m_pendingSizes;
 };
