@@ -106,6 +106,9 @@ bool hasStatusNotifierHost()
         return false;
     }
     QDBusInterface watcher(service, QStringLiteral("/StatusNotifierWatcher"), service, bus);
+    // Asked on every redraw of the icon: a watcher that hangs must not hold the tray for the
+    // bus's default 25 s.
+    watcher.setTimeout(500);
     return watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
 
