@@ -536,6 +536,10 @@ QCoro::Task<> EnrichedPasteManager::handleAsyncPasteChunk(ChunkRoute route, std:
 // window that left the front ends the paste as a cancel would; anything else is a failure.
 void EnrichedPasteManager::handleOutputStopped(PasteRun& run, quint64 clicksBefore)
 {
+    if (!isTargetInFront(run)) {
+        // The click that raised another window usually sits unread behind the focus change.
+        m_inputMonitor.deliverPendingPresses();
+    }
     if (clicksBefore != m_cancellingClicks) {
         return;
     }

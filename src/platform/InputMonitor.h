@@ -26,4 +26,7 @@ public:
     virtual std::optional<Token> addMouseDownMonitor(Handler handler) = 0;
     // Stops one monitor; an unknown token is ignored.
     virtual void removeMonitor(Token token) = 0;
+    // Runs the handlers now for presses already reported but not yet read by the event loop: a
+    // click that moved the focus is seen before the focus change it caused.
+    virtual void deliverPendingPresses() = 0;
 };

@@ -394,6 +394,12 @@ TEST_F(EnrichedPasteTest, TypingStopsAtTheNextKeyWhenTheUserClicksOrTheFocusMove
     const Case cases[] = {
         {"a click elsewhere", [this] { inputMonitor.click(); }, true},
         {"another window took the focus", [this] { windowSystem.focused->id = 99; }, false},
+        {"a click not yet read raised another window",
+         [this] {
+             windowSystem.focused->id = 99;
+             inputMonitor.pendingClicks = 1;
+         },
+         true},
     };
     for (const Case& c : cases) {
         resetDesktop();

@@ -22,6 +22,7 @@ public:
     bool isAvailable() const override { return m_available; }
     std::optional<Token> addMouseDownMonitor(Handler handler) override;
     void removeMonitor(Token token) override;
+    void deliverPendingPresses() override { readEvents(); }
 
 private:
     void selectRawPresses(bool selected);

@@ -19,6 +19,15 @@ public:
         return m_lastToken;
     }
     void removeMonitor(Token token) override { m_handlers.remove(token); }
+    void deliverPendingPresses() override
+    {
+        for (; pendingClicks > 0; --pendingClicks) {
+            click();
+        }
+    }
+
+    // Presses made but not yet read: heard only when the monitor is asked for what is pending.
+    int pendingClicks = 0;
 
     qsizetype monitorCount() const { return m_handlers.size(); }
     // A press in another application: every monitor installed at that moment hears it.
