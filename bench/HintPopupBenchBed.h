@@ -32,7 +32,8 @@ inline void prepareProcess(const QTemporaryDir& home)
     }
 }
 
-inline HintPopupWindowServices windowServices(HintPopupTestBed& bed, FakeWorkspace& workspace, ResourceManager& resources)
+inline HintPopupWindowServices windowServices(HintPopupTestBed& bed, FakeWorkspace& workspace,
+                                              ResourceManager& resources)
 {
     return HintPopupWindowServices{
         .workspace = workspace,
@@ -95,7 +96,8 @@ struct PopupBed {
             model().appendToLastTurn(QStringLiteral("Reading the report first."), TurnContentKind::thinking);
             model().setLastTurnThinkingDuration(1.5);
             model().appendToLastTurn(
-                QStringLiteral("<p>Revenue rose 12% and churn fell to 3%; see https://example.com/report.</p>").repeated(4),
+                QStringLiteral("<p>Revenue rose 12% and churn fell to 3%; see https://example.com/report.</p>")
+                    .repeated(4),
                 TurnContentKind::response);
             model().finishPreviewUpdate();
         }

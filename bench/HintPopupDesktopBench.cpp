@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <QWebEngineScript>
 #include <QWebEngineView>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -35,9 +35,10 @@ struct StripBed {
         const QByteArray png = pngBytes(1920, 1080, QColor(0x15, 0x65, 0xc0));
         QStringList paths;
         for (int i = 0; i < kCaptures; ++i) {
-            paths << (i % 2 == 0 ? writeTestFile(captures, QStringLiteral("capture-%1.png").arg(i), png)
-                                 : writeTestFile(captures, QStringLiteral("capture-%1.txt").arg(i),
-                                                 QByteArray("Quarterly numbers: revenue up, churn down. ").repeated(20)));
+            paths << (i % 2 == 0
+                          ? writeTestFile(captures, QStringLiteral("capture-%1.png").arg(i), png)
+                          : writeTestFile(captures, QStringLiteral("capture-%1.txt").arg(i),
+                                          QByteArray("Quarterly numbers: revenue up, churn down. ").repeated(20)));
         }
         model.updateCurrentSessionContextPaths(paths);
         model.setShowMagicClipboard(true);

@@ -11,6 +11,7 @@
 #include "fakes/FakePasteboard.h"
 
 #include "capture/ScreenshotManager.h"
+#include "core/UserDefaults.h"
 #include "paste/CursorEmojiOverlay.h"
 #include "paste/EnrichedPasteManager.h"
 #include "paste/KeystrokeOutput.h"
@@ -22,7 +23,6 @@
 #include "platform/PrimarySelection.h"
 #include "platform/ScreenCapture.h"
 #include "platform/WindowSystem.h"
-#include "core/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,8 +122,8 @@ void keyUpToRequest(benchmark::State& state, const QString& rect)
     for (auto _ : state) {
         bed.requestAfterMs = -1;
         bed.started.start();
-        QCoro::waitFor(bed.engine.performEnrichedPaste(std::nullopt, QStringLiteral("basic"), std::nullopt,
-                                                       std::nullopt));
+        QCoro::waitFor(
+            bed.engine.performEnrichedPaste(std::nullopt, QStringLiteral("basic"), std::nullopt, std::nullopt));
         if (bed.requestAfterMs < 0) {
             state.SkipWithError("no request reached the backend");
             return;
@@ -337,21 +337,24 @@ void streamedTextArrivalToTyped(benchmark::State& state)
     PasteBed bed;
     QString text;
     while (characterCount(text) < 400) {
-        text += QStringLiteral("Thanks for the quick reply! The revised offer covers 14 units.<qrb_return>Grüße, Jörg ");
+        text +=
+            QStringLiteral("Thanks for the quick reply! The revised offer covers 14 units.<qrb_return>Grüße, Jörg ");
     }
     FakeBackend::Response response;
-    response.chunks = {{"data: " + QJsonDocument(QJsonObject{{QStringLiteral("text"), text}}).toJson(QJsonDocument::Compact) + "\n"}};
+    response.chunks = {
+        {"data: " + QJsonDocument(QJsonObject{{QStringLiteral("text"), text}}).toJson(QJsonDocument::Compact) + "\n"}};
     bed.services.bed.backend.on("POST", "/api/v1/predict/paste", response);
     double pauses = 0;
     for (const KeyAction& action : typingActions(text, false).keys) {
-        pauses += double((KeystrokeOutput::kKeyEventDelay +
-                          (action.isCharacter() ? KeystrokeOutput::kCharacterDelay : KeystrokeOutput::kSpecialTokenDelay))
-                             .count());
+        pauses +=
+            double((KeystrokeOutput::kKeyEventDelay +
+                    (action.isCharacter() ? KeystrokeOutput::kCharacterDelay : KeystrokeOutput::kSpecialTokenDelay))
+                       .count());
     }
     double overhead = 0;
     for (auto _ : state) {
-        QCoro::waitFor(bed.engine.performEnrichedPaste(std::nullopt, QStringLiteral("basic"), std::nullopt,
-                                                       std::nullopt));
+        QCoro::waitFor(
+            bed.engine.performEnrichedPaste(std::nullopt, QStringLiteral("basic"), std::nullopt, std::nullopt));
         const double typedMs = double(bed.firstLine.nsecsElapsed()) / 1e6;
         state.SetIterationTime(typedMs / 1000.0);
         overhead = (typedMs - pauses) / pauses * 100.0;
@@ -374,7 +377,8 @@ int main(int argc, char** argv)
     for (const char* folder : {"config", "runtime"}) {
         QDir(home.path()).mkpath(QString::fromLatin1(folder));
     }
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/runtime")).toUtf8());
     QApplication app(argc, argv);

@@ -43,7 +43,8 @@ struct Start {
         defaults.write("[General]\nhasCompletedAuth=true\n"
                        "analytics_device_id=6B1D0C2E-3A4F-4B5C-9D8E-7F6A5B4C3D2E\n");
         defaults.close();
-        QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(root + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), root);

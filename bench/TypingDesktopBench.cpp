@@ -37,9 +37,10 @@ QString mostlyAsciiText()
 // skin-tone modifiers and a joined family, as an answer in several languages would have them.
 QString mostlyOutsideLayoutText()
 {
-    return repeatedToLength(QStringLiteral(
-        "Größe: ÄÖÜ äöü ß. Été à Paris? ÇA VA! Привет, как дела?<qrb_return>"
-        "Γειά σου! 你好，世界。你好吗？안녕하세요! 👍🏽👍🏽 👨‍👩‍👧‍👦\n"));
+    return repeatedToLength(
+        QStringLiteral("Größe: ÄÖÜ äöü ß. Été à Paris? ÇA VA! Привет, как дела?<qrb_return>"
+                       "Γειά σου! 你好，世界。你好吗？안녕하세요! 👍🏽👍🏽 "
+                       "👨‍👩‍👧‍👦\n"));
 }
 
 // The share of characters that no key of a US layout carries.
@@ -47,8 +48,8 @@ double shareOutsideLayout(const QString& text)
 {
     const QList<KeyAction> actions = typingActions(text, false).keys;
     const auto outside = std::count_if(actions.cbegin(), actions.cend(), [](const KeyAction& action) {
-        return action.isCharacter() && std::any_of(action.text.cbegin(), action.text.cend(),
-                                                   [](QChar c) { return c.unicode() > 0x7e; });
+        return action.isCharacter() &&
+               std::any_of(action.text.cbegin(), action.text.cend(), [](QChar c) { return c.unicode() > 0x7e; });
     });
     return double(outside) / double(actions.size()) * 100.0;
 }

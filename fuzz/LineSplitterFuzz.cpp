@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     LineSplitter splitter(limit);
     for (qsizetype at = 0; at < input.size(); at += qsizetype(readLength)) {
-        splitter.append(QByteArrayView(input).sliced(at, std::min<qsizetype>(qsizetype(readLength), input.size() - at)));
+        splitter.append(
+            QByteArrayView(input).sliced(at, std::min<qsizetype>(qsizetype(readLength), input.size() - at)));
     }
     splitter.finish();
 

@@ -3,11 +3,11 @@
 #include "core/QuorbellePaths.h"
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
-#include "updates/SoftwareUpdater.h"
 #include "platform/WindowSystem.h"
 #include "platform/linux/BrokenPipes.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
+#include "updates/SoftwareUpdater.h"
 
 #include <QApplication>
 

@@ -4,6 +4,6 @@
 
 AppLinks AppLinks::fromSettings(const AppSettings& settings)
 {
-    return AppLinks{settings.userNotesURL(), settings.webappURL(), settings.supportEmail(),
+    return AppLinks{settings.userNotesURL(),       settings.webappURL(),        settings.supportEmail(),
                     settings.communityInviteURL(), settings.discordInviteURL(), settings.linkedInURL()};
 }

@@ -62,8 +62,7 @@ DemoOverlayContent DemoOverlayContent::PersonalizeVideoView()
             std::nullopt};
 }
 
-DemoOverlay::DemoOverlay(const DemoOverlayContent& content, ResourceManager& resources, Logger& logger,
-                         QWidget* parent)
+DemoOverlay::DemoOverlay(const DemoOverlayContent& content, ResourceManager& resources, Logger& logger, QWidget* parent)
     : QWidget(parent)
     , m_back(new QPushButton(QStringLiteral("Back")))
     , m_main(new QPushButton(content.buttonText))
@@ -79,8 +78,8 @@ DemoOverlay::DemoOverlay(const DemoOverlayContent& content, ResourceManager& res
     m_back->setFont(AppStyle::systemFont(16, QFont::Medium));
     m_back->setIcon(Symbol::icon(QStringLiteral("chevron.left"), accent));
     m_back->setIconSize(QSize(14, 14));
-    m_back->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0 0 0 4px; }")
-                              .arg(accent.name()));
+    m_back->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 0 0 0 4px; }").arg(accent.name()));
     auto* title = new QLabel(content.title);
     title->setFont(AppStyle::systemFont(18, QFont::DemiBold));
     auto* balance = new QWidget;
@@ -98,8 +97,7 @@ DemoOverlay::DemoOverlay(const DemoOverlayContent& content, ResourceManager& res
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
     QPalette dividerColor = divider->palette();
-    dividerColor.setColor(QPalette::Window,
-                          AppStyle::withOpacity(AppStyle::secondaryText(dividerColor), 0.1));
+    dividerColor.setColor(QPalette::Window, AppStyle::withOpacity(AppStyle::secondaryText(dividerColor), 0.1));
     divider->setPalette(dividerColor);
 
     // Body: the explanation, the clip (and its tip), then the button at the bottom.
@@ -130,7 +128,8 @@ DemoOverlay::DemoOverlay(const DemoOverlayContent& content, ResourceManager& res
     // The symbol follows the text.
     m_main->setLayoutDirection(Qt::RightToLeft);
     m_main->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; padding: 14px; }")
+        QStringLiteral(
+            "QPushButton { color: white; background: %1; border: none; border-radius: 10px; padding: 14px; }")
             .arg(accent.name()));
     auto* actions = new QVBoxLayout;
     actions->setContentsMargins(32, 0, 32, 32);

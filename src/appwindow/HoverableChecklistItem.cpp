@@ -32,8 +32,7 @@ HoverableChecklistItem::HoverableChecklistItem(const QString& title, const QStri
     }
 }
 
-ChecklistItemLook HoverableChecklistItem::look(bool isCompleted, bool hasAction, bool hovered,
-                                               const QPalette& palette)
+ChecklistItemLook HoverableChecklistItem::look(bool isCompleted, bool hasAction, bool hovered, const QPalette& palette)
 {
     const bool showsHover = hovered && hasAction;
     ChecklistItemLook look;

@@ -267,13 +267,15 @@ QWidget* OnboardingContentView::makeRecap()
     };
     auto* bullets = new QVBoxLayout;
     bullets->setSpacing(8);
-    bullets->addLayout(inlineRow({plain(QStringLiteral("•")), plain(QStringLiteral("Quorbelle lives in your system tray"))}, 6));
+    bullets->addLayout(
+        inlineRow({plain(QStringLiteral("•")), plain(QStringLiteral("Quorbelle lives in your system tray"))}, 6));
     bullets->addLayout(
         inlineRow({plain(QStringLiteral("•")), plain(QStringLiteral("Alt+C / Alt+V for magic copy and paste"))}, 6));
-    bullets->addLayout(inlineRow({plain(QStringLiteral("•")), plain(QStringLiteral("Alt+S and")),
-                                  makeLink(QStringLiteral("Spellbook"), &OnboardingContentView::openSpellbookFromSummary),
-                                  plain(QStringLiteral("to use spells"))},
-                                 4));
+    bullets->addLayout(
+        inlineRow({plain(QStringLiteral("•")), plain(QStringLiteral("Alt+S and")),
+                   makeLink(QStringLiteral("Spellbook"), &OnboardingContentView::openSpellbookFromSummary),
+                   plain(QStringLiteral("to use spells"))},
+                  4));
     column->addLayout(bullets);
 
     auto* divider = new QFrame;
@@ -295,12 +297,12 @@ QWidget* OnboardingContentView::makeRecap()
         QString after;
     };
     const Resource resources[] = {
-        {QStringLiteral("1."), QStringLiteral("Visit"), QStringLiteral("User Notes"), &OnboardingContentView::openUserNotes,
-         QStringLiteral("for more information")},
+        {QStringLiteral("1."), QStringLiteral("Visit"), QStringLiteral("User Notes"),
+         &OnboardingContentView::openUserNotes, QStringLiteral("for more information")},
         {QStringLiteral("2."), QStringLiteral("Join our"), QStringLiteral("Slack"), &OnboardingContentView::openSlack,
          QStringLiteral("community")},
-        {QStringLiteral("3."), QStringLiteral("Join our"), QStringLiteral("Discord"), &OnboardingContentView::openDiscord,
-         QStringLiteral("community")},
+        {QStringLiteral("3."), QStringLiteral("Join our"), QStringLiteral("Discord"),
+         &OnboardingContentView::openDiscord, QStringLiteral("community")},
     };
     for (const Resource& resource : resources) {
         numbered->addLayout(inlineRow({plain(resource.number), plain(resource.before),
@@ -379,9 +381,10 @@ void OnboardingContentView::showOverlay(OnboardingDemo demo, bool presented)
     if (DemoOverlay* leaving = m_overlays.value(demo)) {
         leaving->deleteLater();
     }
-    const DemoOverlayContent content = demo == OnboardingDemo::spellSetup    ? DemoOverlayContent::SpellSetupVideoView()
-                                       : demo == OnboardingDemo::personalize ? DemoOverlayContent::PersonalizeVideoView()
-                                                                             : DemoOverlayContent::SpellCastingDemoView();
+    const DemoOverlayContent content = demo == OnboardingDemo::spellSetup ? DemoOverlayContent::SpellSetupVideoView()
+                                       : demo == OnboardingDemo::personalize
+                                           ? DemoOverlayContent::PersonalizeVideoView()
+                                           : DemoOverlayContent::SpellCastingDemoView();
     auto* overlay = new DemoOverlay(content, m_resources, m_services.logger, this);
     overlay->setGeometry(rect());
     overlay->show();

@@ -17,10 +17,11 @@ OnboardingStepContent OnboardingModel::stepContent(OnboardingAction step)
 {
     switch (step) {
     case OnboardingAction::menu_bar:
-        return {QStringLiteral("Where to find Quorbelle?"),
-                QStringLiteral("Quorbelle lives in your system tray. Look for the Quorbelle icon in the tray area of "
-                               "your panel.\n\nUse the menu to access tutorials, settings, and all Quorbelle features."),
-                QStringLiteral("onboarding-menu-bar"), OnboardingSection::menuBarNote};
+        return {
+            QStringLiteral("Where to find Quorbelle?"),
+            QStringLiteral("Quorbelle lives in your system tray. Look for the Quorbelle icon in the tray area of "
+                           "your panel.\n\nUse the menu to access tutorials, settings, and all Quorbelle features."),
+            QStringLiteral("onboarding-menu-bar"), OnboardingSection::menuBarNote};
     case OnboardingAction::copy_paste:
         return {QStringLiteral("Magic Copy & Paste 🪄"),
                 QStringLiteral("Press Alt+C to copy anything with AI superpowers.\nPress Alt+V to paste it "

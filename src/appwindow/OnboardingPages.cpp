@@ -23,7 +23,8 @@ OnboardingHandOffRow OnboardingPages::row(OnboardingHandOff handOff)
         return {QStringLiteral("/spellbook"), QStringLiteral("spellbook_redirect.html"), spellbook};
     case OnboardingHandOff::spellbookPersonalize:
         // Personalizing happens on the spellbook page itself.
-        return {QStringLiteral("/spellbook"), QStringLiteral("spellbook_personalize_redirect.html"),
+        return {QStringLiteral("/spellbook"),
+                QStringLiteral("spellbook_personalize_redirect.html"),
                 {QStringLiteral("Failed to create URL for spellbook personalize page"),
                  QStringLiteral("Failed to create temporary personalize redirect file: "),
                  QStringLiteral("Opening spellbook personalize page through browser POST form")}};

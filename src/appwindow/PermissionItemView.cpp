@@ -33,8 +33,7 @@ PermissionItemView::PermissionItemView(Permission permission, bool refreshTrigge
 
 QString PermissionItemView::title(Permission permission)
 {
-    return permission == Permission::accessibility ? QStringLiteral("Accessibility")
-                                                   : QStringLiteral("Screen Capture");
+    return permission == Permission::accessibility ? QStringLiteral("Accessibility") : QStringLiteral("Screen Capture");
 }
 
 QString PermissionItemView::description(Permission permission)

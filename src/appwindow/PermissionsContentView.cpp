@@ -33,9 +33,10 @@ PermissionsContentView::PermissionsContentView(AppTabState& tabState, Permission
         header->addWidget(icon);
     }
     header->addWidget(AppStyle::centredLabel(QStringLiteral("Enable Permissions"), AppStyle::TextStyle::largeTitle));
-    header->addWidget(AppStyle::centredLabel(QStringLiteral("Quorbelle needs a few permissions to work its magic. These "
-                                                  "permissions are only used for the specific features mentioned."),
-                                             AppStyle::TextStyle::subheadline, true));
+    header->addWidget(
+        AppStyle::centredLabel(QStringLiteral("Quorbelle needs a few permissions to work its magic. These "
+                                              "permissions are only used for the specific features mentioned."),
+                               AppStyle::TextStyle::subheadline, true));
     column->addLayout(header);
 
     auto* cards = new QVBoxLayout;

@@ -6,15 +6,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-PersonaCardView::PersonaCardView(const QString& title, const QString& description, const QString& icon,
-                                 QWidget* parent)
+PersonaCardView::PersonaCardView(const QString& title, const QString& description, const QString& icon, QWidget* parent)
     : CardButton(title, description, parent)
     , m_icon(icon)
     , m_check(new QLabel)
     , m_chevron(makeChevron(14))
 {
-    m_check->setPixmap(Symbol::pixmap(QStringLiteral("checkmark.circle.fill"), AppStyle::accent(palette()), 20,
-                                      devicePixelRatioF()));
+    m_check->setPixmap(
+        Symbol::pixmap(QStringLiteral("checkmark.circle.fill"), AppStyle::accent(palette()), 20, devicePixelRatioF()));
     trailing()->addWidget(m_check);
     trailing()->addWidget(m_chevron);
     refreshMarks();

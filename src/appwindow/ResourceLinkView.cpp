@@ -5,8 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-ResourceLinkView::ResourceLinkView(const QString& title, const QString& subtitle, const QString& icon,
-                                   QWidget* parent)
+ResourceLinkView::ResourceLinkView(const QString& title, const QString& subtitle, const QString& icon, QWidget* parent)
     : CardButton(title, subtitle, parent)
 {
     setLeadingSymbol(icon, AppStyle::accent(palette()), 20, 32);

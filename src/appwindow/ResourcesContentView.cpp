@@ -17,8 +17,8 @@ ResourcesContentView::ResourcesContentView(const AppWindowServices& services, QW
     auto* header = new QVBoxLayout;
     header->setSpacing(12);
     header->addWidget(AppStyle::centredLabel(QStringLiteral("Resources"), AppStyle::TextStyle::largeTitle));
-    header->addWidget(
-        AppStyle::centredLabel(QStringLiteral("Helpful links and documentation"), AppStyle::TextStyle::subheadline, true));
+    header->addWidget(AppStyle::centredLabel(QStringLiteral("Helpful links and documentation"),
+                                             AppStyle::TextStyle::subheadline, true));
     column->addLayout(header);
 
     struct Link {
@@ -28,13 +28,15 @@ ResourcesContentView::ResourcesContentView(const AppWindowServices& services, QW
         void (ResourcesContentView::*action)();
     };
     const Link links[] = {
-        {QStringLiteral("User Notes"), QStringLiteral("See update notices, video examples, and features overviews here"),
-         QStringLiteral("doc.text"), &ResourcesContentView::openUserNotes},
+        {QStringLiteral("User Notes"),
+         QStringLiteral("See update notices, video examples, and features overviews here"), QStringLiteral("doc.text"),
+         &ResourcesContentView::openUserNotes},
         {QStringLiteral("Full Tutorial"), QStringLiteral("Step by step tutorial of features of Quorbelle"),
          QStringLiteral("play.rectangle"), &ResourcesContentView::openFullTutorial},
         {QStringLiteral("Email Us"), services.links.supportEmail + QStringLiteral(" - if you need anything"),
          QStringLiteral("envelope"), &ResourcesContentView::emailUs},
-        {QStringLiteral("Join Our Slack Community"), QStringLiteral("Connect with other Quorbelle users and get support"),
+        {QStringLiteral("Join Our Slack Community"),
+         QStringLiteral("Connect with other Quorbelle users and get support"),
          QStringLiteral("bubble.left.and.bubble.right"), &ResourcesContentView::openSlack},
         {QStringLiteral("Join Our Discord Community"), QStringLiteral("Chat with the community and share tips"),
          QStringLiteral("gamecontroller"), &ResourcesContentView::openDiscord},

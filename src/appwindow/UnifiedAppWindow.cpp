@@ -40,7 +40,9 @@ const QString hasCompletedOnboardingKey = QStringLiteral("hasCompletedOnboarding
 
 UnifiedAppWindow::Factory& factory()
 {
-    static UnifiedAppWindow::Factory make = [] { return UnifiedAppWindow::make(UnifiedAppWindow::productionServices()); };
+    static UnifiedAppWindow::Factory make = [] {
+        return UnifiedAppWindow::make(UnifiedAppWindow::productionServices());
+    };
     return make;
 }
 
@@ -101,8 +103,9 @@ AppWindowServices UnifiedAppWindow::productionServices()
 
 std::unique_ptr<UnifiedAppWindow> UnifiedAppWindow::make(const AppWindowServices& services)
 {
-    return std::make_unique<UnifiedAppWindow>(AuthManager::shared(), PermissionsManager::shared(), UserDefaults::shared(),
-                                              WindowSystem::shared(), Logger::shared(), services);
+    return std::make_unique<UnifiedAppWindow>(AuthManager::shared(), PermissionsManager::shared(),
+                                              UserDefaults::shared(), WindowSystem::shared(), Logger::shared(),
+                                              services);
 }
 
 void UnifiedAppWindow::show(AppTab tab)
@@ -206,7 +209,8 @@ void UnifiedAppWindow::bringToFront()
 
 void UnifiedAppWindow::completeOnboarding()
 {
-    QLOG(m_logger, LogLevel::debug, "completeOnboarding()", QStringLiteral("Completing onboarding from unified window"));
+    QLOG(m_logger, LogLevel::debug, "completeOnboarding()",
+         QStringLiteral("Completing onboarding from unified window"));
     m_userDefaults.setBool(hasCompletedOnboardingKey, true);
 }
 

@@ -51,8 +51,7 @@ public:
     using QWidget::show;
 
     UnifiedAppWindow(AuthManager& authManager, PermissionsManager& permissions, UserDefaults& userDefaults,
-                     WindowSystem& windowSystem, Logger& logger, const AppWindowServices& services,
-                     Timing timing = {});
+                     WindowSystem& windowSystem, Logger& logger, const AppWindowServices& services, Timing timing = {});
     ~UnifiedAppWindow() override;
 
     AppTabState& tabState() { return m_tabState; }

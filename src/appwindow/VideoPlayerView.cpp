@@ -110,8 +110,8 @@ void VideoPlayerView::loadVideo(const QString& name, const QString& extension)
                                [this] {
                                    if (!m_startedPlaying) {
                                        m_startedPlaying = true;
-                                       m_logger.log(QStringLiteral("Started playing video"), LogLevel::debug,
-                                                    __FILE__, QString::fromLatin1(kLoad), __LINE__);
+                                       m_logger.log(QStringLiteral("Started playing video"), LogLevel::debug, __FILE__,
+                                                    QString::fromLatin1(kLoad), __LINE__);
                                    }
                                },
                            .firstFrame = [this] { m_still->hide(); },

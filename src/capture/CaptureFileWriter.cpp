@@ -36,8 +36,8 @@ bool claim(const QString& path, QString* error)
 
 } // namespace
 
-std::optional<QString> CaptureFileWriter::write(const QString& folder, const NameForCopy& name,
-                                                const QByteArray& data, QString* error)
+std::optional<QString> CaptureFileWriter::write(const QString& folder, const NameForCopy& name, const QByteArray& data,
+                                                QString* error)
 {
     const QDir directory(folder);
     for (int copy = 0; copy < kMaximumCopies; ++copy) {

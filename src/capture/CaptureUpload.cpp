@@ -121,7 +121,8 @@ std::optional<QByteArray> CaptureUpload::readImage(const std::optional<QString>&
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
         QLOG(m_logger, LogLevel::error, "processScreenshot(path:app:additionalMetadata:)",
-             QStringLiteral("Failed to read image data from path ") + *path + QStringLiteral(": ") + file.errorString());
+             QStringLiteral("Failed to read image data from path ") + *path + QStringLiteral(": ") +
+                 file.errorString());
         return std::nullopt;
     }
     return file.readAll();

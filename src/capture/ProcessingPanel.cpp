@@ -28,8 +28,8 @@ void animateOpacity(QWidget* window, qreal to, std::function<void()> finished = 
 } // namespace
 
 ProcessingPanel::ProcessingPanel(const QImage& screenshot, const QSize& size)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::WindowTransparentForInput)
     , m_container(new QWidget(this))
     , m_thumbnail(new ThumbnailView(screenshot, m_container))
 {

@@ -171,8 +171,8 @@ void ScreenshotManager::finishCopy(const CopyRun& copy, const QString& type, con
 {
     // Not awaited: the panel lingers and fades on its own.
     m_processingOverlay.hideProcessing(copy.processingId);
-    const EnrichedCopyEvent event{copy.started.nsecsElapsed() / 1e9, copy.timestamp, type, selection,
-                                  copy.windowInfo, localPath, requestId};
+    const EnrichedCopyEvent event{
+        copy.started.nsecsElapsed() / 1e9, copy.timestamp, type, selection, copy.windowInfo, localPath, requestId};
     m_analytics.trackEnrichedCopy(event.properties());
     m_sessionManager.recordActivity();
     m_notifications.post(NotificationNames::screenshotTaken);

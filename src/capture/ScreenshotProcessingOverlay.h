@@ -26,8 +26,7 @@ class ScreenshotProcessingOverlay {
 public:
     static ScreenshotProcessingOverlay& shared();
 
-    ScreenshotProcessingOverlay(WindowSystem& windowSystem, ResourceManager& resources, Sound& sound,
-                                Logger& logger);
+    ScreenshotProcessingOverlay(WindowSystem& windowSystem, ResourceManager& resources, Sound& sound, Logger& logger);
     ~ScreenshotProcessingOverlay();
     ScreenshotProcessingOverlay(const ScreenshotProcessingOverlay&) = delete;
     ScreenshotProcessingOverlay& operator=(const ScreenshotProcessingOverlay&) = delete;

@@ -21,8 +21,8 @@ const AppSettings& AppSettings::shared()
 
 AppSettings::AppSettings(const QProcessEnvironment& environment)
 {
-    m_backendBaseURL = serviceUrl(environment, QStringLiteral("BACKEND_URL"),
-                                  QStringLiteral("https://api.quorbelle.app/api/v1"));
+    m_backendBaseURL =
+        serviceUrl(environment, QStringLiteral("BACKEND_URL"), QStringLiteral("https://api.quorbelle.app/api/v1"));
     // The API's paths are appended to the base: a trailing slash would double it.
     QString path = m_backendBaseURL.path();
     while (path.endsWith(QLatin1Char('/'))) {
@@ -30,10 +30,12 @@ AppSettings::AppSettings(const QProcessEnvironment& environment)
     }
     m_backendBaseURL.setPath(path);
 
-    m_analyticsURL = serviceUrl(environment, QStringLiteral("ANALYTICS_URL"), QStringLiteral("https://us.i.posthog.com"));
+    m_analyticsURL =
+        serviceUrl(environment, QStringLiteral("ANALYTICS_URL"), QStringLiteral("https://us.i.posthog.com"));
     m_analyticsKey = value(environment, QStringLiteral("ANALYTICS_KEY"), QString());
     m_webappURL = QUrl(value(environment, QStringLiteral("WEBAPP_URL"), QStringLiteral("https://app.quorbelle.app")));
-    m_productSiteURL = QUrl(value(environment, QStringLiteral("PRODUCT_SITE_URL"), QStringLiteral("https://quorbelle.app")));
+    m_productSiteURL =
+        QUrl(value(environment, QStringLiteral("PRODUCT_SITE_URL"), QStringLiteral("https://quorbelle.app")));
     m_useCaseURL = QUrl(value(environment, QStringLiteral("USE_CASE_URL"),
                               QStringLiteral("https://docs.quorbelle.app/quorbelle-user-notes?pvs=4")));
     m_communityInviteURL =
@@ -54,7 +56,8 @@ AppSettings::AppSettings(const QProcessEnvironment& environment)
 
     m_discordInviteURL =
         QUrl(value(environment, QStringLiteral("DISCORD_URL"), QStringLiteral("https://quorbelle.app/discord")));
-    m_linkedInURL = QUrl(value(environment, QStringLiteral("LINKEDIN_URL"), QStringLiteral("https://www.linkedin.com")));
+    m_linkedInURL =
+        QUrl(value(environment, QStringLiteral("LINKEDIN_URL"), QStringLiteral("https://www.linkedin.com")));
 
     m_updateFeedURL = serviceUrl(environment, QStringLiteral("UPDATE_FEED_URL"),
                                  QStringLiteral("https://quorbelle.app/updates/linux/appcast.xml"));

@@ -133,8 +133,9 @@ void ConfigManager::loadLocalConfig()
     case ConfigFile::State::notObject:
     case ConfigFile::State::unparsable: {
         m_usesDefaultsForBrokenFile = true;
-        const QString why = file.state == ConfigFile::State::notObject ? QStringLiteral("not a JSON object")
-                                                                        : QStringLiteral("not valid JSON: ") + file.error;
+        const QString why = file.state == ConfigFile::State::notObject
+                                ? QStringLiteral("not a JSON object")
+                                : QStringLiteral("not valid JSON: ") + file.error;
         if (!keepUnusableFile(file.bytes, why)) {
             m_fileMustStay = true;
             std::lock_guard lock(m_configMutex);

@@ -70,7 +70,8 @@ QCoro::Task<> ConfigSync::syncToBackend()
     }
     if (m_config.usesDefaultsForBrokenFile()) {
         QLOG(m_logger, LogLevel::warning, "syncToBackend()",
-             QStringLiteral("⚠️ Not syncing with backend: config.json could not be used, so this run has only defaults"));
+             QStringLiteral(
+                 "⚠️ Not syncing with backend: config.json could not be used, so this run has only defaults"));
         co_return;
     }
     const PromptOverrideList prompts = m_config.promptOverrideList();

@@ -36,7 +36,8 @@ QFunctionPointer DeferredModule::load()
         m_entry = m_library.resolve(m_entrySymbol);
         if (!m_entry) {
             QLOG(Logger::shared(), LogLevel::warning, "load()",
-                 QStringLiteral("The %1 module cannot be loaded (%2): %3").arg(m_what, m_library.errorString(), m_without));
+                 QStringLiteral("The %1 module cannot be loaded (%2): %3")
+                     .arg(m_what, m_library.errorString(), m_without));
         }
         return m_entry;
     }

@@ -16,11 +16,7 @@ public:
 
     // The module's entry point, loading the module on the first call. Null when the module is
     // missing or cannot be loaded, which one WARNING says.
-    template <typename Function>
-    Function entryPoint()
-    {
-        return reinterpret_cast<Function>(load());
-    }
+    template <typename Function> Function entryPoint() { return reinterpret_cast<Function>(load()); }
 
     // Another function of the module once it is loaded; null before, or when the module lacks it.
     template <typename Function> Function function(const char* symbol)

@@ -6,9 +6,9 @@
 
 UserDefaults& UserDefaults::shared()
 {
-    static const std::unique_ptr<UserDefaults> instance = std::make_unique<UserDefaults>(
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-        QStringLiteral("/Quorbelle/Quorbelle.conf"));
+    static const std::unique_ptr<UserDefaults> instance =
+        std::make_unique<UserDefaults>(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                       QStringLiteral("/Quorbelle/Quorbelle.conf"));
     return *instance;
 }
 

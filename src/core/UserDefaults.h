@@ -29,7 +29,10 @@ public:
     bool boolValue(const QString& key, bool fallback) const { return boolValue(key).value_or(fallback); }
     qint64 integerValue(const QString& key, qint64 fallback) const { return integerValue(key).value_or(fallback); }
     double doubleValue(const QString& key, double fallback) const { return doubleValue(key).value_or(fallback); }
-    QString stringValue(const QString& key, const QString& fallback) const { return stringValue(key).value_or(fallback); }
+    QString stringValue(const QString& key, const QString& fallback) const
+    {
+        return stringValue(key).value_or(fallback);
+    }
 
     void setBool(const QString& key, bool value);
     void setInteger(const QString& key, qint64 value);

@@ -111,8 +111,8 @@ bool CursorEmojiOverlay::loadAnimation()
     }
     if (!m_animation) {
         QLOG(m_logger, LogLevel::warning, "show()",
-             QStringLiteral("⚠️ The cursor sparkles cannot be shown: ") + path.value_or(QStringLiteral("cursor-sparkles.json")) +
-                 QStringLiteral(" ") + error);
+             QStringLiteral("⚠️ The cursor sparkles cannot be shown: ") +
+                 path.value_or(QStringLiteral("cursor-sparkles.json")) + QStringLiteral(" ") + error);
         return false;
     }
     return true;

@@ -103,7 +103,8 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
     QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
          QStringLiteral("\n🔄 Starting enriched paste operation (mode: ") + mode + QStringLiteral(")..."));
     if (hintJson) {
-        QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)", QStringLiteral("💡 Hint JSON provided: ") + *hintJson);
+        QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
+             QStringLiteral("💡 Hint JSON provided: ") + *hintJson);
     }
     if (selectedContextPaths) {
         QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
@@ -164,7 +165,9 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
              QStringLiteral("🔍 Current clipboard: ") +
                  (clipboard ? QStringLiteral("%1 characters").arg(clipboard->size()) : QStringLiteral("nil")));
         if (m_taskCancelled || run->stop.stop_requested()) {
-            QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)", QStringLiteral("🚫 Operation cancelled before API call."));
+            QLOG(m_logger, LogLevel::debug,
+                 "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
+                 QStringLiteral("🚫 Operation cancelled before API call."));
             co_return;
         }
         co_await performApiCallAndHandleStream(png, *context, hintJson, selectedText, clipboard, mode,
@@ -188,7 +191,8 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
             co_return;
         }
         const QString description = printedForm(std::current_exception());
-        QLOG(m_logger, LogLevel::error, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)", QStringLiteral("❌ Error caught in performEnrichedPaste: ") + description);
+        QLOG(m_logger, LogLevel::error, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
+             QStringLiteral("❌ Error caught in performEnrichedPaste: ") + description);
         handleFailedPaste(description, startTime, mode, *context, hintJson);
         co_return;
     }
@@ -206,7 +210,8 @@ QCoro::Task<PasteContext> EnrichedPasteManager::preparePasteContext(QString mode
     QLOG(m_logger, LogLevel::debug, "preparePasteContext(mode:)", QStringLiteral("🎯 Preparing paste context..."));
     const std::optional<RunningApplication> app = m_windowSystem.frontmostApplication();
     if (!app) {
-        QLOG(m_logger, LogLevel::error, "preparePasteContext(mode:)", QStringLiteral("❌ Failed to get active application"));
+        QLOG(m_logger, LogLevel::error, "preparePasteContext(mode:)",
+             QStringLiteral("❌ Failed to get active application"));
         throw DomainError(errorDomain, noActiveApplication, QStringLiteral("Failed to get active application"));
     }
     QLOG(m_logger, LogLevel::debug, "preparePasteContext(mode:)",
@@ -286,21 +291,24 @@ QCoro::Task<QByteArray> EnrichedPasteManager::captureAndPrepareScreenshot(std::o
 {
     Q_UNUSED(hintJson);
     Q_UNUSED(bundleId);
-    QLOG(m_logger, LogLevel::debug, "captureAndPrepareScreenshot(hintJson:bundleId:)", QStringLiteral("📸 Capturing and preparing screenshot..."));
+    QLOG(m_logger, LogLevel::debug, "captureAndPrepareScreenshot(hintJson:bundleId:)",
+         QStringLiteral("📸 Capturing and preparing screenshot..."));
     const std::optional<WindowCapture> capture = co_await captureBest(std::nullopt);
     if (!capture) {
-        QLOG(m_logger, LogLevel::error, "captureAndPrepareScreenshot(hintJson:bundleId:)", QStringLiteral("❌ Failed to capture screenshot"));
+        QLOG(m_logger, LogLevel::error, "captureAndPrepareScreenshot(hintJson:bundleId:)",
+             QStringLiteral("❌ Failed to capture screenshot"));
         throw DomainError(errorDomain, captureFailed, QStringLiteral("Failed to capture active window screenshot"));
     }
     if (!capture->png) {
         throw DomainError(errorDomain, pngConversionFailed, QStringLiteral("Failed to convert image to PNG data"));
     }
-    QLOG(m_logger, LogLevel::debug, "captureAndPrepareScreenshot(hintJson:bundleId:)", QStringLiteral("✅ Screenshot captured and converted to PNG"));
+    QLOG(m_logger, LogLevel::debug, "captureAndPrepareScreenshot(hintJson:bundleId:)",
+         QStringLiteral("✅ Screenshot captured and converted to PNG"));
     co_return *capture->png;
 }
 
-QCoro::Task<std::optional<QImage>> EnrichedPasteManager::takeScreenshotWithCursorGuaranteed(
-    std::optional<RunningApplication> app)
+QCoro::Task<std::optional<QImage>>
+EnrichedPasteManager::takeScreenshotWithCursorGuaranteed(std::optional<RunningApplication> app)
 {
     const std::optional<WindowCapture> capture = co_await captureBest(std::move(app));
     co_return capture ? std::optional<QImage>(capture->image) : std::nullopt;
@@ -318,7 +326,8 @@ QCoro::Task<std::optional<EnrichedPasteManager::WindowCapture>>
 EnrichedPasteManager::captureBest(std::optional<RunningApplication> app)
 {
     const QPointer<EnrichedPasteManager> self(this);
-    QLOG(m_logger, LogLevel::debug, "takeScreenshotWithCursorGuaranteed(app:)", QStringLiteral("📸 Taking screenshot with cursor guaranteed"));
+    QLOG(m_logger, LogLevel::debug, "takeScreenshotWithCursorGuaranteed(app:)",
+         QStringLiteral("📸 Taking screenshot with cursor guaranteed"));
     const std::optional<QImage> first = co_await m_screenshots.captureScreenshot(true, app);
     std::optional<QFuture<std::optional<PngEncoder::Encoded>>> firstEncoding;
     if (first) {
@@ -337,7 +346,8 @@ EnrichedPasteManager::captureBest(std::optional<RunningApplication> app)
         firstEncoded = co_await *firstEncoding;
     }
     if (!first || !second) {
-        QLOG(m_logger, LogLevel::error, "takeScreenshotWithCursorGuaranteed(app:)", QStringLiteral("❌ Failed to capture one or both screenshots"));
+        QLOG(m_logger, LogLevel::error, "takeScreenshotWithCursorGuaranteed(app:)",
+             QStringLiteral("❌ Failed to capture one or both screenshots"));
         co_return std::nullopt;
     }
     // Only what changed between the captures (a caret, a line typed) is deflated again while the
@@ -354,11 +364,14 @@ EnrichedPasteManager::captureBest(std::optional<RunningApplication> app)
         co_return std::nullopt;
     }
     if (!firstPng || !secondPng) {
-        QLOG(m_logger, LogLevel::error, "takeScreenshotWithCursorGuaranteed(app:)", QStringLiteral("❌ Failed to convert images to PNG data"));
+        QLOG(m_logger, LogLevel::error, "takeScreenshotWithCursorGuaranteed(app:)",
+             QStringLiteral("❌ Failed to convert images to PNG data"));
         co_return WindowCapture{*first, firstPng};
     }
     QLOG(m_logger, LogLevel::debug, "takeScreenshotWithCursorGuaranteed(app:)",
-         QStringLiteral("📊 Screenshot sizes - First: %1 bytes, Second: %2 bytes").arg(firstPng->size()).arg(secondPng->size()));
+         QStringLiteral("📊 Screenshot sizes - First: %1 bytes, Second: %2 bytes")
+             .arg(firstPng->size())
+             .arg(secondPng->size()));
     const WindowCapture chosen =
         chosenCapture(firstPng, secondPng) == 1 ? WindowCapture{*second, secondPng} : WindowCapture{*first, firstPng};
     QLOG(m_logger, LogLevel::debug, "takeScreenshotWithCursorGuaranteed(app:)",
@@ -374,10 +387,12 @@ std::optional<QString> EnrichedPasteManager::currentClipboardIfAllowed()
     return m_pasteboard.text();
 }
 
-QCoro::Task<> EnrichedPasteManager::performApiCallAndHandleStream(
-    QByteArray pngData, PasteContext context, std::optional<QString> hintJson, std::optional<QString> selectedText,
-    std::optional<QString> currentClipboard, QString mode, std::optional<QSet<QString>> selectedContextPaths,
-    std::shared_ptr<PasteRun> run)
+QCoro::Task<> EnrichedPasteManager::performApiCallAndHandleStream(QByteArray pngData, PasteContext context,
+                                                                  std::optional<QString> hintJson,
+                                                                  std::optional<QString> selectedText,
+                                                                  std::optional<QString> currentClipboard, QString mode,
+                                                                  std::optional<QSet<QString>> selectedContextPaths,
+                                                                  std::shared_ptr<PasteRun> run)
 {
     const QPointer<EnrichedPasteManager> self(this);
     QString windowInfoJson = QString::fromUtf8(
@@ -385,10 +400,15 @@ QCoro::Task<> EnrichedPasteManager::performApiCallAndHandleStream(
     if (windowInfoJson.isEmpty()) {
         windowInfoJson = QStringLiteral("{}");
     }
-    QLOG(m_logger, LogLevel::debug, "performApiCallAndHandleStream(pngData:activeWindowInfo:hintJson:selectedText:" "currentClipboard:mode:isTableAppWithMultipleSelection:bundleId:selectedContextPaths:)", QStringLiteral("🤖 Processing screenshot for prediction..."));
+    QLOG(m_logger, LogLevel::debug,
+         "performApiCallAndHandleStream(pngData:activeWindowInfo:hintJson:selectedText:"
+         "currentClipboard:mode:isTableAppWithMultipleSelection:bundleId:selectedContextPaths:)",
+         QStringLiteral("🤖 Processing screenshot for prediction..."));
     const QUuid streamId = QUuid::createUuid();
     if (mode != kAsyncPasteMode) {
-        QLOG(m_logger, LogLevel::info, "performApiCallAndHandleStream(pngData:activeWindowInfo:hintJson:selectedText:" "currentClipboard:mode:isTableAppWithMultipleSelection:bundleId:selectedContextPaths:)",
+        QLOG(m_logger, LogLevel::info,
+             "performApiCallAndHandleStream(pngData:activeWindowInfo:hintJson:selectedText:"
+             "currentClipboard:mode:isTableAppWithMultipleSelection:bundleId:selectedContextPaths:)",
              QStringLiteral("🔌 Setting active stream ID: ") + streamId.toString(QUuid::WithoutBraces).toUpper());
         m_activeStreamId = streamId;
     }
@@ -405,8 +425,8 @@ QCoro::Task<> EnrichedPasteManager::performApiCallAndHandleStream(
     request.mode = mode;
     request.selectedContextPaths = selectedContextPaths;
 
-    const StreamCall call{mode, streamId, context.bundleId, context.activeWindowInfo,
-                          context.isTableAppWithMultipleSelection, run};
+    const StreamCall call{
+        mode, streamId, context.bundleId, context.activeWindowInfo, context.isTableAppWithMultipleSelection, run};
     const ChunkConsumer onChunk = [self, call](QJsonObject chunk) -> QCoro::Task<> {
         if (self) {
             co_await self->handleChunk(std::move(chunk), call);
@@ -419,7 +439,10 @@ QCoro::Task<> EnrichedPasteManager::performApiCallAndHandleStream(
     if (m_activeStreamId == streamId) {
         m_activeStreamId.reset();
     }
-    QLOG(m_logger, LogLevel::debug, "performApiCallAndHandleStream(pngData:activeWindowInfo:hintJson:selectedText:" "currentClipboard:mode:isTableAppWithMultipleSelection:bundleId:selectedContextPaths:)", QStringLiteral("✅ API call and stream handling completed."));
+    QLOG(m_logger, LogLevel::debug,
+         "performApiCallAndHandleStream(pngData:activeWindowInfo:hintJson:selectedText:"
+         "currentClipboard:mode:isTableAppWithMultipleSelection:bundleId:selectedContextPaths:)",
+         QStringLiteral("✅ API call and stream handling completed."));
 }
 
 QCoro::Task<> EnrichedPasteManager::handleChunk(QJsonObject json, StreamCall call)
@@ -465,7 +488,8 @@ QCoro::Task<> EnrichedPasteManager::handleDirectPasteChunk(ChunkRoute route, boo
                                             run->targetWindow);
         break;
     case ChunkRoute::Action::pasteImage:
-        QLOG(m_logger, LogLevel::debug, "handleDirectPasteChunk(json:isTableAppWithMultipleSelection:)", QStringLiteral("🖼️ Basic: Pasting image"));
+        QLOG(m_logger, LogLevel::debug, "handleDirectPasteChunk(json:isTableAppWithMultipleSelection:)",
+             QStringLiteral("🖼️ Basic: Pasting image"));
         reached = co_await pasteImage(route.content, run->targetWindow);
         break;
     case ChunkRoute::Action::pasteText:
@@ -495,19 +519,21 @@ QCoro::Task<> EnrichedPasteManager::handleAsyncPasteChunk(ChunkRoute route, std:
     const quint64 clicks = m_cancellingClicks;
     switch (route.action) {
     case ChunkRoute::Action::type: {
-        QLOG(m_logger, LogLevel::debug, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+        QLOG(m_logger, LogLevel::debug,
+             "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
              QStringLiteral("📝 Async: Extracted text: ") + KeystrokeOutput::quoted(route.content));
         // The user may have moved on: the text goes only into the window the paste started in.
         if (!isTargetInFront(*run)) {
-            QLOG(m_logger, LogLevel::warning, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+            QLOG(m_logger, LogLevel::warning,
+                 "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
                  QStringLiteral("⚠️ Async: the paste's window is no longer in front; text not typed"));
             co_return;
         }
-        const bool typed =
-            co_await simulateKeyPress(route.content, isTableAppWithMultipleSelection, keysMayGo(run, clicks),
-                                      run->targetWindow);
+        const bool typed = co_await simulateKeyPress(route.content, isTableAppWithMultipleSelection,
+                                                     keysMayGo(run, clicks), run->targetWindow);
         if (self && !typed && clicks == m_cancellingClicks && !isTargetInFront(*run)) {
-            QLOG(m_logger, LogLevel::warning, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+            QLOG(m_logger, LogLevel::warning,
+                 "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
                  QStringLiteral("⚠️ Async: the paste's window left the front; the rest of the text is not typed"));
         } else if (self && !typed) {
             handleOutputStopped(*run, clicks);
@@ -515,18 +541,22 @@ QCoro::Task<> EnrichedPasteManager::handleAsyncPasteChunk(ChunkRoute route, std:
         break;
     }
     case ChunkRoute::Action::queueImage:
-        QLOG(m_logger, LogLevel::debug, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+        QLOG(m_logger, LogLevel::debug,
+             "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
              QStringLiteral("🖼️ Async: Saving image"));
         m_pasteResults().savePasteResult(PasteImage{route.content}, bundleId,
                                          textValue(activeWindowInfo, WindowInfoKey::windowTitle), std::nullopt);
         break;
     case ChunkRoute::Action::queueText:
-        QLOG(m_logger, LogLevel::debug, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+        QLOG(m_logger, LogLevel::debug,
+             "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
              QStringLiteral("📋 Async: Saving text_paste: ") + KeystrokeOutput::quoted(route.content));
-        m_pasteResults().savePasteResult(route.content, bundleId, textValue(activeWindowInfo, WindowInfoKey::windowTitle));
+        m_pasteResults().savePasteResult(route.content, bundleId,
+                                         textValue(activeWindowInfo, WindowInfoKey::windowTitle));
         break;
     default:
-        QLOG(m_logger, LogLevel::error, "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
+        QLOG(m_logger, LogLevel::error,
+             "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
              QStringLiteral("❌ Async: No 'text', 'image', or 'text_paste' field found"));
         break;
     }
@@ -597,7 +627,8 @@ QCoro::Task<> EnrichedPasteManager::handleSuccessfulPaste(QElapsedTimer startTim
                                    QStringLiteral("enriched_paste"));
     trackEnrichedPaste(startTime, true, mode, false, hintJson, &context);
     m_sessions.recordActivity();
-    QLOG(m_logger, LogLevel::debug, "handleSuccessfulPaste(startTime:context:mode:hintJson:)", QStringLiteral("📊 Analytics tracked (success)"));
+    QLOG(m_logger, LogLevel::debug, "handleSuccessfulPaste(startTime:context:mode:hintJson:)",
+         QStringLiteral("📊 Analytics tracked (success)"));
     co_return;
 }
 
@@ -608,13 +639,15 @@ void EnrichedPasteManager::handleFailedPaste(const QString& error, const QElapse
          QStringLiteral("❌ Enriched paste failed after ") + seconds(startTime) + QStringLiteral("s. Error: ") + error);
     m_toasts.show(kFailureToast, ToastKind::error, kToastSeconds);
     trackEnrichedPaste(startTime, false, mode, false, hintJson, &context);
-    QLOG(m_logger, LogLevel::debug, "handleFailedPaste(error:startTime:mode:context:hintJson:)", QStringLiteral("📊 Analytics tracked (failure)"));
+    QLOG(m_logger, LogLevel::debug, "handleFailedPaste(error:startTime:mode:context:hintJson:)",
+         QStringLiteral("📊 Analytics tracked (failure)"));
 }
 
-void EnrichedPasteManager::handleEarlyFailure(const QString& error, const QElapsedTimer& startTime,
-                                              const QString& mode, const std::optional<QString>& hintJson)
+void EnrichedPasteManager::handleEarlyFailure(const QString& error, const QElapsedTimer& startTime, const QString& mode,
+                                              const std::optional<QString>& hintJson)
 {
-    QLOG(m_logger, LogLevel::error, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)", QStringLiteral("❌ Error caught in performEnrichedPaste: ") + error);
+    QLOG(m_logger, LogLevel::error, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
+         QStringLiteral("❌ Error caught in performEnrichedPaste: ") + error);
     QLOG(m_logger, LogLevel::error, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
          QStringLiteral("❌ Enriched paste failed early during setup after ") + seconds(startTime) +
              QStringLiteral("s. Error: ") + error);
@@ -667,7 +700,8 @@ void EnrichedPasteManager::enableClickMonitor(QElapsedTimer startTime, std::opti
             self->cancelPasteOperation(QStringLiteral("you clicked elsewhere"), startTime, hint);
         }
     });
-    QLOG(m_logger, LogLevel::debug, "enableClickMonitor(startTime:hint:)", QStringLiteral("🖱️ Click monitor setup complete"));
+    QLOG(m_logger, LogLevel::debug, "enableClickMonitor(startTime:hint:)",
+         QStringLiteral("🖱️ Click monitor setup complete"));
 }
 
 void EnrichedPasteManager::disableClickMonitor()

@@ -4,10 +4,10 @@
 #include "OutputTurns.h"
 #include "PasteContext.h"
 
+#include "KeystrokeOutput.h"
 #include "core/LLMModel.h"
 #include "platform/InputMonitor.h"
 #include "platform/Keyboard.h"
-#include "KeystrokeOutput.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -158,10 +158,11 @@ private:
     void setUpPasteUI(const QString& mode, const PasteContext& context, const QElapsedTimer& startTime,
                       const std::optional<QString>& hintJson, PasteRun& run);
     void releasePendingResult(const PasteContext& context, const PasteRun& run);
-    QCoro::Task<QByteArray> captureAndPrepareScreenshot(std::optional<QString> hintJson, std::optional<QString> bundleId);
+    QCoro::Task<QByteArray> captureAndPrepareScreenshot(std::optional<QString> hintJson,
+                                                        std::optional<QString> bundleId);
     QCoro::Task<std::optional<WindowCapture>> captureBest(std::optional<RunningApplication> app);
-    QCoro::Task<> performApiCallAndHandleStream(QByteArray pngData, PasteContext context, std::optional<QString> hintJson,
-                                                std::optional<QString> selectedText,
+    QCoro::Task<> performApiCallAndHandleStream(QByteArray pngData, PasteContext context,
+                                                std::optional<QString> hintJson, std::optional<QString> selectedText,
                                                 std::optional<QString> currentClipboard, QString mode,
                                                 std::optional<QSet<QString>> selectedContextPaths,
                                                 std::shared_ptr<PasteRun> run);

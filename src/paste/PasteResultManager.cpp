@@ -33,9 +33,10 @@ QString nameOf(const std::optional<RunningApplication>& application, const QStri
 
 PasteResultManager& PasteResultManager::shared()
 {
-    static PasteResultManager manager(WindowSystem::shared(), PasteboardOutput::shared(), Pasteboard::shared(),
-                                      ToastPresenter::shared(), Logger::shared(), &GlobalHotkeys::shared(),
-                                      [](const QString& html) { return new HTMLStringView(html, Workspace::shared()); });
+    static PasteResultManager manager(
+        WindowSystem::shared(), PasteboardOutput::shared(), Pasteboard::shared(), ToastPresenter::shared(),
+        Logger::shared(), &GlobalHotkeys::shared(),
+        [](const QString& html) { return new HTMLStringView(html, Workspace::shared()); });
     return manager;
 }
 
@@ -307,7 +308,8 @@ void PasteResultManager::showPasteListPopup(const std::optional<QString>& select
         panel->activateWindow();
     }
     m_currentPopup = panel;
-    QLOG(m_logger, LogLevel::debug, "showPasteListPopup(selectedKey:)", QStringLiteral("✨ New paste list popup shown."));
+    QLOG(m_logger, LogLevel::debug, "showPasteListPopup(selectedKey:)",
+         QStringLiteral("✨ New paste list popup shown."));
 }
 
 void PasteResultManager::closePopups()
@@ -362,9 +364,10 @@ void PasteResultManager::handlePasteButtonClick(const std::optional<QString>& ke
                       ToastKind::error, kToastSeconds);
         return;
     }
-    QLOG(m_logger, LogLevel::debug, "handlePasteButtonClick(_:)",
-         QStringLiteral("🚀 Activating target app: %1 (%2)")
-             .arg(nameOf(target, QStringLiteral("unknown")), target.bundleIdentifier.value_or(QStringLiteral("no id"))));
+    QLOG(
+        m_logger, LogLevel::debug, "handlePasteButtonClick(_:)",
+        QStringLiteral("🚀 Activating target app: %1 (%2)")
+            .arg(nameOf(target, QStringLiteral("unknown")), target.bundleIdentifier.value_or(QStringLiteral("no id"))));
     entry->inFlight = true;
     m_windowSystem.activate(target, entry->targetWindow);
     QLOG(m_logger, LogLevel::debug, "handlePasteButtonClick(_:)",

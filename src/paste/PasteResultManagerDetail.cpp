@@ -189,9 +189,8 @@ void PasteResultManager::copyDetailToClipboard(const std::optional<QString>& sen
         m_toasts.show(QStringLiteral("Failed to prepare content for copying"), ToastKind::error, kToastSeconds);
         return;
     }
-    const bool written = std::holds_alternative<QString>(*object)
-                             ? m_pasteboard.writeText(std::get<QString>(*object))
-                             : m_pasteboard.writeImage(std::get<QImage>(*object));
+    const bool written = std::holds_alternative<QString>(*object) ? m_pasteboard.writeText(std::get<QString>(*object))
+                                                                  : m_pasteboard.writeImage(std::get<QImage>(*object));
     if (!written) {
         QLOG(m_logger, LogLevel::error, "copyDetailToClipboard(_:)",
              QStringLiteral("❌ Failed to write content to clipboard for key: ") + *key);

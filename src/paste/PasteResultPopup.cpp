@@ -92,8 +92,8 @@ QWidget* imagePreview(const DetailPreview& preview, Logger& logger)
     QLOG(logger, LogLevel::debug, "createDetailPanel(data:key:target:closeAction:copyAction:)",
          QStringLiteral("🖼️ Image size: %1x%2").arg(preview.image.width()).arg(preview.image.height()));
     auto* view = new QLabel;
-    view->setPixmap(QPixmap::fromImage(preview.image.scaled(preview.shownSize, Qt::KeepAspectRatio,
-                                                            Qt::SmoothTransformation)));
+    view->setPixmap(
+        QPixmap::fromImage(preview.image.scaled(preview.shownSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     view->setFixedHeight(preview.shownSize.height());
     view->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QLOG(logger, LogLevel::debug, "createDetailPanel(data:key:target:closeAction:copyAction:)",
@@ -118,8 +118,9 @@ QWidget* textPreview(const QString& text, Logger& logger)
          QStringLiteral("📏 Calculated text view height: %1").arg(textHeight));
     const int height = DetailPreview::textPreviewHeight(textHeight);
     view->setFixedHeight(height);
-    QLOG(logger, LogLevel::debug, "createDetailPanel(data:key:target:closeAction:copyAction:)",
-         QStringLiteral("📏 Final scroll view height constraint: %1 (Max: %2)").arg(height).arg(QStringLiteral("600.0")));
+    QLOG(
+        logger, LogLevel::debug, "createDetailPanel(data:key:target:closeAction:copyAction:)",
+        QStringLiteral("📏 Final scroll view height constraint: %1 (Max: %2)").arg(height).arg(QStringLiteral("600.0")));
     QLOG(logger, LogLevel::debug, "createDetailPanel(data:key:target:closeAction:copyAction:)",
          QStringLiteral("📄 Created previewView (ScrollView) for text content."));
     return view;
@@ -287,7 +288,7 @@ DetailPanel* PasteResultPopup::createDetailPanel(const PasteData& data, const QS
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     const QString appName = data.targetApp && data.targetApp->localizedName ? *data.targetApp->localizedName
-                                                                           : QStringLiteral("Unknown Application");
+                                                                            : QStringLiteral("Unknown Application");
     QLabel* name = plainLabel(appName, systemFont(13, QFont::DemiBold), paletteColor(QPalette::WindowText));
     name->setObjectName(QStringLiteral("applicationName"));
     header->addWidget(name);
@@ -304,8 +305,8 @@ DetailPanel* PasteResultPopup::createDetailPanel(const PasteData& data, const QS
     stack->addLayout(header);
     stack->addSpacing(detailSpacing);
 
-    const QString title = data.titlePart == QStringLiteral("unknown") ? QStringLiteral("Unknown Window")
-                                                                      : data.titlePart;
+    const QString title =
+        data.titlePart == QStringLiteral("unknown") ? QStringLiteral("Unknown Window") : data.titlePart;
     auto* windowTitle = new TailElidedLabel(title);
     windowTitle->setObjectName(QStringLiteral("windowTitle"));
     windowTitle->setFont(systemFont(12));
@@ -348,7 +349,8 @@ DetailPanel* PasteResultPopup::createDetailPanel(const PasteData& data, const QS
     preview->setObjectName(QStringLiteral("preview"));
     preview->setFixedWidth(innerWidth);
     QLOG(logger, LogLevel::debug, "createDetailPanel(data:key:target:closeAction:copyAction:)",
-         QStringLiteral("➕ Adding previewView (%1) to detailStackView.").arg(QString::fromLatin1(preview->metaObject()->className())));
+         QStringLiteral("➕ Adding previewView (%1) to detailStackView.")
+             .arg(QString::fromLatin1(preview->metaObject()->className())));
     stack->addWidget(preview);
     panel->setPreview(preview);
     stack->addSpacing(10);

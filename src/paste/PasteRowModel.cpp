@@ -11,7 +11,7 @@ QString rowTitle(const PasteData& entry)
     QString title = entry.titlePart;
     if (title == QStringLiteral("unknown")) {
         title = entry.targetApp && entry.targetApp->localizedName ? *entry.targetApp->localizedName
-                                                                   : QStringLiteral("unknown");
+                                                                  : QStringLiteral("unknown");
     }
     if (title.size() > kTitleLength) {
         // Never half of a character made of two UTF-16 units.

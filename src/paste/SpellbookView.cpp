@@ -40,8 +40,8 @@ SpellbookView::SpellbookView(SpellbookViewModel& viewModel, const ResourceManage
     m_caption->setContentsMargins(4, 4, 0, 0);
     layout->addWidget(m_caption);
 
-    m_emptyMessage =
-        secondaryCaption(QStringLiteral("No spells found. Create some with Spellbook in the Quorbelle tray menu."), this);
+    m_emptyMessage = secondaryCaption(
+        QStringLiteral("No spells found. Create some with Spellbook in the Quorbelle tray menu."), this);
     m_emptyMessage->setAlignment(Qt::AlignHCenter);
     m_emptyMessage->setWordWrap(true);
     m_emptyMessage->setContentsMargins(4, 4, 4, 20);

@@ -16,8 +16,7 @@ std::optional<StoredShortcut> GlobalHotkeys::shortcut(const ShortcutName& name) 
     return m_store.shortcut(name);
 }
 
-std::optional<ShortcutName> GlobalHotkeys::nameHolding(const StoredShortcut& shortcut,
-                                                       const ShortcutName& except) const
+std::optional<ShortcutName> GlobalHotkeys::nameHolding(const StoredShortcut& shortcut, const ShortcutName& except) const
 {
     for (const ShortcutName& name : m_handledNames) {
         if (name != except && m_store.shortcut(name) == shortcut) {
@@ -118,16 +117,17 @@ void GlobalHotkeys::regrab()
             problems.insert(name, Problem::noModifier);
             if (problem(name) != Problem::noModifier)
                 QLOG(m_logger, LogLevel::warning, "regrab()",
-                 QStringLiteral("Global shortcut %1 has no Ctrl, Alt or Super; not grabbing it").arg(described));
+                     QStringLiteral("Global shortcut %1 has no Ctrl, Alt or Super; not grabbing it").arg(described));
             continue;
         }
-        const auto holder = std::find_if(wanted.cbegin(), wanted.cend(),
-                                         [&](const Grab& grab) { return grab.shortcut == *binding; });
+        const auto holder =
+            std::find_if(wanted.cbegin(), wanted.cend(), [&](const Grab& grab) { return grab.shortcut == *binding; });
         if (holder != wanted.cend()) {
             problems.insert(name, Problem::taken);
             if (problem(name) != Problem::taken)
                 QLOG(m_logger, LogLevel::warning, "regrab()",
-                 QStringLiteral("Global shortcut %1 is already the key of %2").arg(described, holder->name.rawValue()));
+                     QStringLiteral("Global shortcut %1 is already the key of %2")
+                         .arg(described, holder->name.rawValue()));
             continue;
         }
         wanted.append({name, *binding});

@@ -3,7 +3,8 @@
 #include "PreciseDelay.h"
 
 QCoro::Task<bool> Keyboard::press(KeyAction action, std::chrono::milliseconds hold,
-                                  std::chrono::milliseconds modifierLimit) {
+                                  std::chrono::milliseconds modifierLimit)
+{
     if (!co_await beginTyping(modifierLimit)) {
         co_return false;
     }

@@ -87,20 +87,21 @@ void PageHandOff::openPageWithPostFormInBackground(const QString& pageAddress, c
     QPointer<PageHandOff> self(this);
     // The shared instance lives until the process ends; the opening itself goes back to the main
     // thread, where the removal timer must run.
-    std::ignore = QtConcurrent::run([this, self, pageAddress, fileName, texts = Texts::forPage(pageLabel, pageAddress)] {
-        const QString path = writePage(pageAddress, fileName, texts);
-        if (path.isEmpty()) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [self, path, texts] {
-                if (self) {
-                    self->openWrittenPage(path, texts);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    std::ignore =
+        QtConcurrent::run([this, self, pageAddress, fileName, texts = Texts::forPage(pageLabel, pageAddress)] {
+            const QString path = writePage(pageAddress, fileName, texts);
+            if (path.isEmpty()) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [self, path, texts] {
+                    if (self) {
+                        self->openWrittenPage(path, texts);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 QString PageHandOff::writePage(const QString& pageAddress, const QString& fileName, const Texts& texts)
@@ -119,8 +120,7 @@ QString PageHandOff::writePage(const QString& pageAddress, const QString& fileNa
     QString error;
     if (!QuorbellePaths::makePrivateFolder(m_folder, &error) ||
         !PrivateFile::writeAtomically(path, pageText(pageAddress, deviceId), &error)) {
-        m_logger.log(texts.writeFailure + error, LogLevel::error, __FILE__,
-                     QString::fromLatin1(kFunction), __LINE__);
+        m_logger.log(texts.writeFailure + error, LogLevel::error, __FILE__, QString::fromLatin1(kFunction), __LINE__);
         return QString();
     }
     return path;

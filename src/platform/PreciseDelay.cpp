@@ -3,7 +3,8 @@
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
-QCoro::Task<> preciseDelay(std::chrono::milliseconds duration) {
+QCoro::Task<> preciseDelay(std::chrono::milliseconds duration)
+{
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);

@@ -3,7 +3,7 @@
 #define QUORBELLE_SHORTCUT_NAME(member)                                                                                \
     const ShortcutName& ShortcutName::member()                                                                         \
     {                                                                                                                  \
-        static const ShortcutName name(QStringLiteral(#member));                                                      \
+        static const ShortcutName name(QStringLiteral(#member));                                                       \
         return name;                                                                                                   \
     }
 

@@ -6,8 +6,8 @@
 
 #include <QIcon>
 #include <QList>
-#include <QRect>
 #include <QMetaObject>
+#include <QRect>
 #include <QtGlobal>
 #include <functional>
 #include <optional>

@@ -11,9 +11,9 @@ struct AgentStreamLine {
     enum class Kind { unreadable, error, warning, thinking, paste, result, unhandled };
 
     Kind kind = Kind::unreadable;
-    QString text;          // the payload of every kind but unreadable and unhandled
-    QStringList keys;      // for unhandled: the keys the line had
-    QString trimmedLine;   // the line as parsed, for the log
+    QString text;        // the payload of every kind but unreadable and unhandled
+    QStringList keys;    // for unhandled: the keys the line had
+    QString trimmedLine; // the line as parsed, for the log
 
     static AgentStreamLine parse(const QString& line);
 };

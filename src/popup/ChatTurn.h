@@ -10,11 +10,11 @@ enum class TurnContentKind { response, thinking, pastePreview };
 // One question of the popup's chat and what has been streamed back for it.
 struct ChatTurn {
     QUuid id;
-    QString query;             // as typed, never trimmed
+    QString query; // as typed, never trimmed
     std::optional<QString> response;
     bool isStreaming = false;
     QString thinking;
-    std::optional<double> thinkingDuration;  // seconds
+    std::optional<double> thinkingDuration; // seconds
     std::optional<QString> pastePreview;
 
     // A streaming turn for `query`, with a fresh id.

@@ -37,7 +37,8 @@ ContextPill::ContextPill(ResourceManager& resources, const QString& symbol, cons
         close->setAutoRaise(true);
         QColor tint = palette().color(QPalette::WindowText);
         tint.setAlphaF(0.7);
-        close->setIcon(QIcon(SpellbookIcon::pixmap(resources, QStringLiteral("popup/xmark"), tint, 8, devicePixelRatioF())));
+        close->setIcon(
+            QIcon(SpellbookIcon::pixmap(resources, QStringLiteral("popup/xmark"), tint, 8, devicePixelRatioF())));
         close->setIconSize(QSize(8, 8));
         close->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0 2px 0 0; }"));
         connect(close, &QToolButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });

@@ -1,7 +1,7 @@
 #include "popup/ContextSelection.h"
 
-ContextSelection ContextSelection::updated(
-    const QStringList& oldPaths, const QSet<QString>& selected, const QStringList& newPaths)
+ContextSelection ContextSelection::updated(const QStringList& oldPaths, const QSet<QString>& selected,
+                                           const QStringList& newPaths)
 {
     const QSet<QString> before(oldPaths.cbegin(), oldPaths.cend());
     const QSet<QString> after(newPaths.cbegin(), newPaths.cend());

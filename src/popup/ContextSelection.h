@@ -12,5 +12,6 @@ struct ContextSelection {
     qsizetype added = 0;
     qsizetype removed = 0;
 
-    static ContextSelection updated(const QStringList& oldPaths, const QSet<QString>& selected, const QStringList& newPaths);
+    static ContextSelection updated(const QStringList& oldPaths, const QSet<QString>& selected,
+                                    const QStringList& newPaths);
 };

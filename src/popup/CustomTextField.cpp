@@ -115,8 +115,8 @@ int CustomTextField::heightForText() const
     int lines = std::max(1, int(std::ceil(document()->documentLayout()->documentSize().height())));
     if (document()->isEmpty() && !placeholderText().isEmpty()) {
         const int width = viewport()->width() - 2 * int(document()->documentMargin());
-        const QRect placeholder = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width), 1 << 20),
-                                                             Qt::TextWordWrap, placeholderText());
+        const QRect placeholder =
+            fontMetrics().boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, placeholderText());
         lines = std::max(lines, (placeholder.height() + fontMetrics().lineSpacing() - 1) / fontMetrics().lineSpacing());
     }
     const QMargins margins = contentsMargins();

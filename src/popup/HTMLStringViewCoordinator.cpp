@@ -84,7 +84,8 @@ void HTMLStringViewCoordinator::didReceive(const QString& name, const QVariant& 
         openLink(body);
     } else {
         QLOG(m_logger, LogLevel::warning, "userContentController(_:didReceive:)",
-             QStringLiteral("Received unexpected JS message: ") + name + QStringLiteral(" with body: ") + printed(body));
+             QStringLiteral("Received unexpected JS message: ") + name + QStringLiteral(" with body: ") +
+                 printed(body));
     }
 }
 
@@ -95,9 +96,9 @@ void HTMLStringViewCoordinator::pasteTurn(const QVariant& body)
              QStringLiteral("HTMLStringView received agentPasteHandler JS message but viewModel is nil."));
         return;
     }
-    const std::optional<int> turnIndex =
-        body.typeId() == QMetaType::QVariantMap ? integerValue(body.toMap().value(QStringLiteral("turnIndex")))
-                                                : std::nullopt;
+    const std::optional<int> turnIndex = body.typeId() == QMetaType::QVariantMap
+                                             ? integerValue(body.toMap().value(QStringLiteral("turnIndex")))
+                                             : std::nullopt;
     if (!turnIndex) {
         QLOG(m_logger, LogLevel::error, "userContentController(_:didReceive:)",
              QStringLiteral("Could not parse agentPasteHandler message body for turnIndex: ") + printed(body));
@@ -108,7 +109,8 @@ void HTMLStringViewCoordinator::pasteTurn(const QVariant& body)
 
 void HTMLStringViewCoordinator::openLink(const QVariant& body)
 {
-    const QVariant value = body.typeId() == QMetaType::QVariantMap ? body.toMap().value(QStringLiteral("url")) : QVariant();
+    const QVariant value =
+        body.typeId() == QMetaType::QVariantMap ? body.toMap().value(QStringLiteral("url")) : QVariant();
     const QString text = value.typeId() == QMetaType::QString ? value.toString() : QString();
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid()) {

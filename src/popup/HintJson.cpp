@@ -41,8 +41,8 @@ HintHistoryRecord record(const QString& type, const QString& content)
 
 } // namespace
 
-std::optional<QString> createHintJson(const std::optional<QString>& hint,
-    const std::optional<QString>& stickyHint, const std::optional<QList<HintHistoryRecord>>& historyArray)
+std::optional<QString> createHintJson(const std::optional<QString>& hint, const std::optional<QString>& stickyHint,
+                                      const std::optional<QList<HintHistoryRecord>>& historyArray)
 {
     QJsonObject hintObject;
     if (hint) {
@@ -68,7 +68,7 @@ std::optional<QString> createHintJson(const std::optional<QString>& hint,
 }
 
 QList<HintHistoryRecord> buildHintHistory(const std::optional<QString>& initialUserSelection,
-    const QList<ChatTurn>& turns)
+                                          const QList<ChatTurn>& turns)
 {
     QList<HintHistoryRecord> records;
     if (initialUserSelection && !initialUserSelection->isEmpty()) {

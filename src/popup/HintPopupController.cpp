@@ -46,8 +46,18 @@ HintPopupController::HintPopupController(HintPopupControllerServices services, H
                       .isPopupActive = [self] { return self && self->m_panel && self->m_panel->isActive(); },
                       .lastTurnHasResponse = [self] { return self && self->m_viewModel->lastTurnHasResponse(); },
                       .isSaveSpellPopoverVisible = [self] { return self && self->m_isSaveSpellPopoverVisible; },
-                      .close = [self] { if (self) { self->closeAction(); } },
-                      .enter = [self] { if (self) { self->triggerEnterActionAsync(); } },
+                      .close =
+                          [self] {
+                              if (self) {
+                                  self->closeAction();
+                              }
+                          },
+                      .enter =
+                          [self] {
+                              if (self) {
+                                  self->triggerEnterActionAsync();
+                              }
+                          },
                       .queuedPaste =
                           [self] {
                               if (!self) {
@@ -89,7 +99,8 @@ void HintPopupController::presentPopup(const QString& mode, bool resetViewModel,
     present(mode, resetViewModel, point);
 }
 
-QCoro::Task<> HintPopupController::present(std::optional<QString> mode, bool resetViewModel, std::optional<QPoint> point)
+QCoro::Task<> HintPopupController::present(std::optional<QString> mode, bool resetViewModel,
+                                           std::optional<QPoint> point)
 {
     if (m_isOpening) {
         QLOG(m_logger, LogLevel::debug, "presentPopup(resetViewModel:at:)",
@@ -440,8 +451,8 @@ void HintPopupController::applyHeightLimits(int height)
     }
     const QSize screen = screenSize();
     const QSize minimum = m_panel->minimumSize();
-    const auto [low, high] = PopupPlacement::heightLimits(m_viewModel->isFollowUp(), height, screen.height(),
-                                                          contentMinimumHeight());
+    const auto [low, high] =
+        PopupPlacement::heightLimits(m_viewModel->isFollowUp(), height, screen.height(), contentMinimumHeight());
     m_panel->setSizeLimits(QSize(minimum.width(), low), QSize(screen.width(), high));
 }
 

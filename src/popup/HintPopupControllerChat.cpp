@@ -84,7 +84,8 @@ QCoro::Task<> HintPopupController::triggerEnterActionAsync()
     QLOG(m_logger, LogLevel::debug, "triggerEnterActionAsync()",
          QStringLiteral("🎯 Enter key detected by monitor, triggering action."));
     if (!model.turns().isEmpty() && model.turns().last().isStreaming) {
-        QLOG(m_logger, LogLevel::debug, "triggerEnterActionAsync()", QStringLiteral("Ignoring Enter trigger: Currently streaming."));
+        QLOG(m_logger, LogLevel::debug, "triggerEnterActionAsync()",
+             QStringLiteral("Ignoring Enter trigger: Currently streaming."));
         co_return;
     }
     model.setErrorMessage(std::nullopt);
@@ -111,10 +112,11 @@ QCoro::Task<> HintPopupController::triggerEnterActionAsync()
              QStringLiteral("Action (from monitor): Generating and Pasting Directly"));
         const std::optional<QString> hint = model.prepareHintForGeneration();
         if (!hint) {
-            QLOG(m_logger, LogLevel::debug, "triggerEnterActionAsync()",
-                 model.hintInput().isEmpty()
-                     ? QStringLiteral("HintPopupController (from monitor): Ignoring empty direct paste hint submission.")
-                     : QStringLiteral("HintPopupController (from monitor): Failed to prepare direct paste hint."));
+            QLOG(
+                m_logger, LogLevel::debug, "triggerEnterActionAsync()",
+                model.hintInput().isEmpty()
+                    ? QStringLiteral("HintPopupController (from monitor): Ignoring empty direct paste hint submission.")
+                    : QStringLiteral("HintPopupController (from monitor): Failed to prepare direct paste hint."));
             co_return;
         }
         QLOG(m_logger, LogLevel::debug, "triggerEnterActionAsync()",
@@ -125,7 +127,8 @@ QCoro::Task<> HintPopupController::triggerEnterActionAsync()
         co_await closeWindowAsync();
         pasteWhenBack(target, hint, QStringLiteral("full_session"), paths);
     } else {
-        QLOG(m_logger, LogLevel::error, "triggerEnterActionAsync()", QStringLiteral("HintPopupController: Unknown mode: ") + mode);
+        QLOG(m_logger, LogLevel::error, "triggerEnterActionAsync()",
+             QStringLiteral("HintPopupController: Unknown mode: ") + mode);
     }
 }
 
@@ -374,7 +377,8 @@ void HintPopupController::handleAgenticChatError(std::exception_ptr error, Agent
         m_viewModel->setErrorMessage(std::nullopt);
     } else {
         QLOG(m_logger, LogLevel::error, "handleAgenticChatError(_:mode:)", line);
-        QLOG(m_logger, LogLevel::error, "handleAgenticChatError(_:mode:)", QStringLiteral("Error type: ") + typeName(error));
+        QLOG(m_logger, LogLevel::error, "handleAgenticChatError(_:mode:)",
+             QStringLiteral("Error type: ") + typeName(error));
         m_viewModel->setErrorMessage(QStringLiteral("⚠️ Error communicating with Agent. Please try again."));
     }
     m_viewModel->setAgentStreamTask(std::nullopt);

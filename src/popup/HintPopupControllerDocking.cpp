@@ -124,39 +124,40 @@ void HintPopupController::restoreAdjustedWindows()
 PreviewPasteBack* HintPopupController::makePasteBack()
 {
     const QPointer<HintPopupController> self(this);
-    return new PreviewPasteBack(
-        PreviewPasteBack::Services{
-            .logger = m_logger,
-            .windowSystem = m_services.windowSystem,
-            .toasts = m_services.toasts,
-            .showCursorOverlay = m_services.showCursorOverlay,
-            .hideCursorOverlay = m_services.hideCursorOverlay,
-            .closeLargePreview = [self] {
-                if (self) {
-                    self->closeLargePreview();
-                }
-            },
-            .closePopup = [self]() -> QCoro::Task<> {
-                if (self) {
-                    co_await self->closeWindowAsync();
-                }
-            },
-            .reopenPopup = [self](std::optional<QPoint> origin) -> QCoro::Task<> {
-                if (self) {
-                    co_await self->showWindowAsync(false, origin);
-                }
-            },
-            .showErrorBanner = [self](const QString& message) {
-                if (self) {
-                    self->m_viewModel->setErrorMessage(message);
-                }
-            },
-            .captureFrontWindow = m_services.captureFrontWindow,
-            .pasteText = m_services.pasteText,
-            .pasteImage = m_services.pasteImage,
-            .trackPasteToApp = m_services.trackPasteToApp,
-        },
-        this);
+    return new PreviewPasteBack(PreviewPasteBack::Services{
+                                    .logger = m_logger,
+                                    .windowSystem = m_services.windowSystem,
+                                    .toasts = m_services.toasts,
+                                    .showCursorOverlay = m_services.showCursorOverlay,
+                                    .hideCursorOverlay = m_services.hideCursorOverlay,
+                                    .closeLargePreview =
+                                        [self] {
+                                            if (self) {
+                                                self->closeLargePreview();
+                                            }
+                                        },
+                                    .closePopup = [self]() -> QCoro::Task<> {
+                                        if (self) {
+                                            co_await self->closeWindowAsync();
+                                        }
+                                    },
+                                    .reopenPopup = [self](std::optional<QPoint> origin) -> QCoro::Task<> {
+                                        if (self) {
+                                            co_await self->showWindowAsync(false, origin);
+                                        }
+                                    },
+                                    .showErrorBanner =
+                                        [self](const QString& message) {
+                                            if (self) {
+                                                self->m_viewModel->setErrorMessage(message);
+                                            }
+                                        },
+                                    .captureFrontWindow = m_services.captureFrontWindow,
+                                    .pasteText = m_services.pasteText,
+                                    .pasteImage = m_services.pasteImage,
+                                    .trackPasteToApp = m_services.trackPasteToApp,
+                                },
+                                this);
 }
 
 void HintPopupController::acceptPastePreview(const QString& contentToPaste, bool isImage)

@@ -10,10 +10,10 @@
 #include "core/services/APIClient.h"
 #include "paste/CursorEmojiOverlay.h"
 #include "paste/EnrichedPasteManager.h"
+#include "platform/WindowSystem.h"
 #include "popup/HintPopupWidgetPanel.h"
 #include "popup/HintPopupWindow.h"
 #include "popup/LargePreviewController.h"
-#include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -33,19 +33,19 @@ HintPopupControllerServices HintPopupControllerServices::shared()
         },
         .pointerPosition = [] { return QCursor::pos(); },
         .closeLargePreview = [] { LargePreviewController::shared().closePreview(); },
-        .ensureAccessibilityPermissions = [] { return AccessibilityManager::shared().ensureAccessibilityPermissions(); },
+        .ensureAccessibilityPermissions =
+            [] { return AccessibilityManager::shared().ensureAccessibilityPermissions(); },
         .showCursorOverlay = [] { CursorEmojiOverlay::shared().show(); },
         .hideCursorOverlay = [] { CursorEmojiOverlay::shared().hide(); },
         .captureFrontWindow = [] { return ScreenshotManager::shared().captureScreenshot(true); },
-        .pasteText = [](QString text, quint64 window) {
-            return EnrichedPasteManager::shared().pasteText(std::move(text), window);
-        },
-        .pasteImage = [](QString base64, quint64 window) {
-            return EnrichedPasteManager::shared().pasteImage(std::move(base64), window);
-        },
-        .trackPasteToApp = [](const AnalyticsManager::PasteToApp& paste) {
-            AnalyticsManager::shared().trackPasteToApp(paste);
-        },
+        .pasteText = [](QString text,
+                        quint64 window) { return EnrichedPasteManager::shared().pasteText(std::move(text), window); },
+        .pasteImage =
+            [](QString base64, quint64 window) {
+                return EnrichedPasteManager::shared().pasteImage(std::move(base64), window);
+            },
+        .trackPasteToApp =
+            [](const AnalyticsManager::PasteToApp& paste) { AnalyticsManager::shared().trackPasteToApp(paste); },
         .deviceId = [] { return AnalyticsManager::shared().getDeviceId(); },
         .currentSessionId = []() -> std::optional<QString> {
             if (const std::optional<Session> session = SessionManager::shared().currentSession()) {
@@ -53,28 +53,32 @@ HintPopupControllerServices HintPopupControllerServices::shared()
             }
             return std::nullopt;
         },
-        .currentSessionContentPaths = [] {
-            const std::optional<Session> session = SessionManager::shared().currentSession();
-            return session ? session->contentPaths : QStringList();
-        },
-        .activeWindowInfo = [](const RunningApplication& application) {
-            return ScreenshotManager::shared().getActiveWindowInfo(application);
-        },
-        .screenshot = [](RunningApplication application) {
-            return EnrichedPasteManager::shared().takeScreenshotWithCursorGuaranteed(std::move(application));
-        },
-        .agentChatStream = [](AgentChatRequest request, PayloadConsumer onChunk, std::stop_token stop) {
-            return APIClient::shared().agentChatStream(std::move(request), std::move(onChunk), std::move(stop));
-        },
-        .trackAgenticQuery = [](const AnalyticsManager::AgenticQuery& query) {
-            AnalyticsManager::shared().trackAgenticQuery(query);
-        },
+        .currentSessionContentPaths =
+            [] {
+                const std::optional<Session> session = SessionManager::shared().currentSession();
+                return session ? session->contentPaths : QStringList();
+            },
+        .activeWindowInfo =
+            [](const RunningApplication& application) {
+                return ScreenshotManager::shared().getActiveWindowInfo(application);
+            },
+        .screenshot =
+            [](RunningApplication application) {
+                return EnrichedPasteManager::shared().takeScreenshotWithCursorGuaranteed(std::move(application));
+            },
+        .agentChatStream =
+            [](AgentChatRequest request, PayloadConsumer onChunk, std::stop_token stop) {
+                return APIClient::shared().agentChatStream(std::move(request), std::move(onChunk), std::move(stop));
+            },
+        .trackAgenticQuery =
+            [](const AnalyticsManager::AgenticQuery& query) { AnalyticsManager::shared().trackAgenticQuery(query); },
         .now = &QDateTime::currentDateTime,
-        .performEnrichedPaste = [](std::optional<QString> hintJson, QString mode, std::optional<QString> selectedText,
-                                   QSet<QString> selectedContextPaths) {
-            return EnrichedPasteManager::shared().performEnrichedPaste(
-                std::move(hintJson), std::move(mode), std::move(selectedText), std::move(selectedContextPaths));
-        },
+        .performEnrichedPaste =
+            [](std::optional<QString> hintJson, QString mode, std::optional<QString> selectedText,
+               QSet<QString> selectedContextPaths) {
+                return EnrichedPasteManager::shared().performEnrichedPaste(
+                    std::move(hintJson), std::move(mode), std::move(selectedText), std::move(selectedContextPaths));
+            },
         .cancelActiveStream = [] { EnrichedPasteManager::shared().cancelActiveStream(); },
     };
 }

@@ -25,12 +25,14 @@ void HintPopupKeyMonitor::install()
     QLOG(m_logger, LogLevel::debug, "registerKeyMonitor()",
          QStringLiteral("Attempting to register key monitor (Escape, Enter, Option+Enter)."));
     if (!qApp) {
-        QLOG(m_logger, LogLevel::error, "registerKeyMonitor()", QStringLiteral("⌨️ FAILED to register key monitor."));
+        QLOG(m_logger, LogLevel::error, "registerKeyMonitor()",
+             QStringLiteral("⌨️ FAILED to register key monitor."));
         return;
     }
     qApp->installEventFilter(this);
     m_installed = true;
-    QLOG(m_logger, LogLevel::debug, "registerKeyMonitor()", QStringLiteral("⌨️ Registered key monitor successfully."));
+    QLOG(m_logger, LogLevel::debug, "registerKeyMonitor()",
+         QStringLiteral("⌨️ Registered key monitor successfully."));
 }
 
 void HintPopupKeyMonitor::uninstall()

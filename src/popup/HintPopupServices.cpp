@@ -23,15 +23,16 @@ HintPopupServices HintPopupServices::shared()
         .pasteboard = Pasteboard::shared(),
         .keyboard = Keyboard::shared(),
         .spellbook = SpellbookServices::shared(),
-        .selectedText = [](std::optional<RunningApplication> application) {
-            return ScreenshotManager::shared().getSelectedText(std::move(application));
-        },
-        .accessibilityInfo = [](const RunningApplication& application) {
-            return AccessibilityManager::shared().getAccessibilityInfo(application);
-        },
-        .trackPasteToApp = [](const AnalyticsManager::PasteToApp& paste) {
-            AnalyticsManager::shared().trackPasteToApp(paste);
-        },
+        .selectedText =
+            [](std::optional<RunningApplication> application) {
+                return ScreenshotManager::shared().getSelectedText(std::move(application));
+            },
+        .accessibilityInfo =
+            [](const RunningApplication& application) {
+                return AccessibilityManager::shared().getAccessibilityInfo(application);
+            },
+        .trackPasteToApp =
+            [](const AnalyticsManager::PasteToApp& paste) { AnalyticsManager::shared().trackPasteToApp(paste); },
         .now = &QDateTime::currentDateTime,
         .spreadsheetURLPrefix = AppSettings::shared().spreadsheetURLPrefix(),
     };

@@ -241,7 +241,8 @@ void HintPopupViewModel::resetState()
 
 void HintPopupViewModel::startNewThread()
 {
-    QLOG(m_logger, LogLevel::debug, "startNewThread()", QStringLiteral("ViewModel: Starting new thread, resetting state."));
+    QLOG(m_logger, LogLevel::debug, "startNewThread()",
+         QStringLiteral("ViewModel: Starting new thread, resetting state."));
     resetState();
 }
 
@@ -301,7 +302,8 @@ void HintPopupViewModel::switchToMode(const QString& mode)
     setIsPreviewEnabled(determinePreviewMode(m_currentMode, hasAgentStreamTask(), lastTurnHasResponse()));
 }
 
-bool HintPopupViewModel::determinePreviewMode(const QString& currentMode, bool hasAgentStreamTask, bool isFollowUp) const
+bool HintPopupViewModel::determinePreviewMode(const QString& currentMode, bool hasAgentStreamTask,
+                                              bool isFollowUp) const
 {
     if (currentMode != writeMode || hasAgentStreamTask || isFollowUp) {
         QLOG(m_logger, LogLevel::debug, "determinePreviewMode(currentMode:agentStreamTask:isFollowUp:)",
@@ -477,7 +479,9 @@ void HintPopupViewModel::selectAllContexts()
     publish(m_selectedContextPaths, QSet<QString>(m_contextPaths.begin(), m_contextPaths.end()),
             &HintPopupViewModel::selectedContextPathsChanged);
     QLOG(m_logger, LogLevel::debug, "selectAllContexts()",
-         QStringLiteral("Select All → now selected %1 / %2").arg(m_selectedContextPaths.size()).arg(m_contextPaths.size()));
+         QStringLiteral("Select All → now selected %1 / %2")
+             .arg(m_selectedContextPaths.size())
+             .arg(m_contextPaths.size()));
 }
 
 void HintPopupViewModel::deselectAllContexts()
@@ -490,7 +494,8 @@ void HintPopupViewModel::addContextItem(const SpellSummary& spell)
 {
     m_selectedSpellContextItem = spell;
     Q_EMIT selectedSpellContextItemChanged();
-    QLOG(m_logger, LogLevel::debug, "addContextItem(spell:)", QStringLiteral("ViewModel: Set context spell: ") + spell.name);
+    QLOG(m_logger, LogLevel::debug, "addContextItem(spell:)",
+         QStringLiteral("ViewModel: Set context spell: ") + spell.name);
 }
 
 void HintPopupViewModel::removeContextItem(const SpellSummary& spell)
@@ -621,7 +626,8 @@ void HintPopupViewModel::stopCurrentGeneration()
 
 void HintPopupViewModel::stopAgentGeneration()
 {
-    QLOG(m_logger, LogLevel::debug, "stopAgentGeneration()", QStringLiteral("🛑 User requested to stop agent generation."));
+    QLOG(m_logger, LogLevel::debug, "stopAgentGeneration()",
+         QStringLiteral("🛑 User requested to stop agent generation."));
     if (!m_agentStreamTask && !hasStreamingLastTurn()) {
         QLOG(m_logger, LogLevel::debug, "stopAgentGeneration()",
              QStringLiteral("   Not stopping: No active agent stream task and no turn is streaming."));
@@ -654,9 +660,10 @@ void HintPopupViewModel::stopAgentGeneration()
              QStringLiteral("   Marked last turn as not streaming, appended stop message, and ensured thinking "
                             "duration is set."));
     } else {
-        QLOG(m_logger, LogLevel::error, "stopAgentGeneration()",
-             QStringLiteral("stopAgentGeneration: agentStreamTask was active, but lastTurn.isStreaming was false. State "
-                            "inconsistency? Turn response not modified with stop message."));
+        QLOG(
+            m_logger, LogLevel::error, "stopAgentGeneration()",
+            QStringLiteral("stopAgentGeneration: agentStreamTask was active, but lastTurn.isStreaming was false. State "
+                           "inconsistency? Turn response not modified with stop message."));
     }
     fitHeightAfterStop();
 }
@@ -723,7 +730,8 @@ QCoro::Task<> HintPopupViewModel::handleAgentPasteAction(int turnIndex)
     }
     const QString appName = target->application.localizedName.value_or(QStringLiteral("unknown"));
     QLOG(m_logger, LogLevel::info, "handleAgentPasteAction(turnIndex:)",
-         QStringLiteral("Agent requested paste action for turn ID: %1 (index: %2). Target app: %3. Content (HTML): %4...")
+         QStringLiteral(
+             "Agent requested paste action for turn ID: %1 (index: %2). Target app: %3. Content (HTML): %4...")
              .arg(turn.id.toString(QUuid::WithoutBraces).toUpper(), QString::number(turnIndex),
                   target->application.localizedName.value_or(QStringLiteral("Unknown")), preview.left(100)));
     if (isSpreadsheetApp()) {
@@ -751,7 +759,8 @@ QCoro::Task<> HintPopupViewModel::handleAgentPasteAction(int turnIndex)
         co_return;
     }
     if (!posted) {
-        QLOG(m_logger, LogLevel::error, "handleAgentPasteAction(turnIndex:)", QStringLiteral("Could not create Command down event."));
+        QLOG(m_logger, LogLevel::error, "handleAgentPasteAction(turnIndex:)",
+             QStringLiteral("Could not create Command down event."));
     } else {
         QLOG(m_logger, LogLevel::info, "handleAgentPasteAction(turnIndex:)",
              QStringLiteral("Paste event sequence posted to PID: %1").arg(target->application.processIdentifier));

@@ -51,7 +51,8 @@ class HintPopupViewModel : public QObject {
                    selectedSpellContextItemChanged)
     Q_PROPERTY(bool isShowingLastPaste READ isShowingLastPaste NOTIFY isShowingLastPasteChanged)
     Q_PROPERTY(SpellbookViewModel* spellbookViewModel READ spellbookViewModel CONSTANT)
-    Q_PROPERTY(bool showMagicClipboard READ showMagicClipboard WRITE setShowMagicClipboard NOTIFY showMagicClipboardChanged)
+    Q_PROPERTY(
+        bool showMagicClipboard READ showMagicClipboard WRITE setShowMagicClipboard NOTIFY showMagicClipboardChanged)
     Q_PROPERTY(bool showSpells READ showSpells WRITE setShowSpells NOTIFY showSpellsChanged)
     Q_PROPERTY(bool isSnappedRight READ isSnappedRight WRITE setIsSnappedRight NOTIFY isSnappedRightChanged)
     Q_PROPERTY(QList<LLMModel> availableMagicPasteModels READ availableMagicPasteModels CONSTANT)

@@ -91,12 +91,12 @@ HintPopupWindow::HintPopupWindow(HintPopupViewModel& viewModel, std::function<vo
     outer->addWidget(makeTopRow());
 
     QPointer<HintPopupViewModel> model(&m_viewModel);
-    m_history = new HistorySectionView(m_services.workspace, m_services.pasteboard, m_services.logger,
-                                       [model](int turnIndex) {
-                                           if (model) {
-                                               model->handleAgentPasteAction(turnIndex);
-                                           }
-                                       });
+    m_history =
+        new HistorySectionView(m_services.workspace, m_services.pasteboard, m_services.logger, [model](int turnIndex) {
+            if (model) {
+                model->handleAgentPasteAction(turnIndex);
+            }
+        });
     outer->addWidget(m_history, 1);
 
     m_errorBanner = new PopupBanner(kRed, m_services.resources);
@@ -180,7 +180,8 @@ QWidget* HintPopupWindow::makeInputBlock()
     outsideLayout->setContentsMargins(8, 0, 8, 0);
     auto* block = new QFrame;
     block->setObjectName(QStringLiteral("inputBlock"));
-    block->setStyleSheet(QStringLiteral("#inputBlock { border: 1px solid rgba(128, 128, 128, 0.5); border-radius: 4px; }"));
+    block->setStyleSheet(
+        QStringLiteral("#inputBlock { border: 1px solid rgba(128, 128, 128, 0.5); border-radius: 4px; }"));
     outsideLayout->addWidget(block);
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(8, 2, 8, 6);
@@ -192,13 +193,13 @@ QWidget* HintPopupWindow::makeInputBlock()
     m_addContext->setObjectName(QStringLiteral("addContext"));
     m_addContext->setToolTip(QStringLiteral("Add context"));
     m_addContext->setPopupMode(QToolButton::InstantPopup);
-    m_addContext->setIcon(symbolIcon(m_services.resources, QStringLiteral("plus"), palette().color(QPalette::PlaceholderText),
-                                     10, devicePixelRatioF()));
+    m_addContext->setIcon(symbolIcon(m_services.resources, QStringLiteral("plus"),
+                                     palette().color(QPalette::PlaceholderText), 10, devicePixelRatioF()));
     m_addContext->setIconSize(QSize(10, 10));
-    m_addContext->setStyleSheet(QStringLiteral(
-        "QToolButton { background: rgba(128, 128, 128, 0.1); border: none; border-radius: 4px; padding: 0 4px 1px 4px; }"
-        "QToolButton:hover { background: rgba(30, 111, 217, 0.1); }"
-        "QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_addContext->setStyleSheet(QStringLiteral("QToolButton { background: rgba(128, 128, 128, 0.1); border: none; "
+                                               "border-radius: 4px; padding: 0 4px 1px 4px; }"
+                                               "QToolButton:hover { background: rgba(30, 111, 217, 0.1); }"
+                                               "QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(m_addContext);
     connect(menu, &QMenu::aboutToShow, this, &HintPopupWindow::fillAddContextMenu);
     m_addContext->setMenu(menu);
@@ -269,9 +270,8 @@ QWidget* HintPopupWindow::makeLowerPanel()
                          .logger = logger,
                          .createNewDefaultSession = m_services.createNewDefaultSession,
                          .showLargePreview = m_services.showLargePreview,
-                         .textThumbnailCreator = [&logger](const QString& text) {
-                             return ContextStrip::createTextThumbnail(text, logger);
-                         },
+                         .textThumbnailCreator =
+                             [&logger](const QString& text) { return ContextStrip::createTextThumbnail(text, logger); },
                      });
     m_clipboardPart = new QWidget;
     auto* clipboardPadding = new QHBoxLayout(m_clipboardPart);
@@ -317,9 +317,10 @@ void HintPopupWindow::bindViewModel()
                          [this] { m_viewModel.navigateHistoryUp(); }, [this] { m_viewModel.navigateHistoryDown(); }});
     m_field->setText(m_viewModel.hintInput());
 
-    for (auto changed : {&HintPopupViewModel::turnsChanged, &HintPopupViewModel::initialUserSelectionChanged,
-                         &HintPopupViewModel::isPreviewEnabledChanged, &HintPopupViewModel::originatingAppBundleIdChanged,
-                         &HintPopupViewModel::originatingAppUrlChanged}) {
+    for (auto changed :
+         {&HintPopupViewModel::turnsChanged, &HintPopupViewModel::initialUserSelectionChanged,
+          &HintPopupViewModel::isPreviewEnabledChanged, &HintPopupViewModel::originatingAppBundleIdChanged,
+          &HintPopupViewModel::originatingAppUrlChanged}) {
         connect(model, changed, this, &HintPopupWindow::updateTranscript);
     }
     for (auto changed : {&HintPopupViewModel::currentModeChanged, &HintPopupViewModel::hintInputChanged,
@@ -384,9 +385,9 @@ void HintPopupWindow::updateInput()
     const bool streaming = lastTurn && lastTurn->isStreaming;
     m_stop->setVisible(streaming);
     m_send->setVisible(!streaming);
-    const SendButtonState send = SendButtonState::make(m_viewModel.currentMode(), m_viewModel.hintInput(),
-                                                       m_viewModel.lastTurnHasResponse(),
-                                                       m_viewModel.originatingAppName());
+    const SendButtonState send =
+        SendButtonState::make(m_viewModel.currentMode(), m_viewModel.hintInput(), m_viewModel.lastTurnHasResponse(),
+                              m_viewModel.originatingAppName());
     // Asked on every change of the conversation, many a second while an answer streams: the
     // button is drawn again only when it changes.
     if (m_sendShown == send) {
@@ -395,8 +396,8 @@ void HintPopupWindow::updateInput()
     m_sendShown = send;
     m_send->setEnabled(send.enabled);
     m_send->setToolTip(send.tooltip);
-    m_send->setIcon(symbolIcon(m_services.resources, send.symbol, send.enabled ? QColor(Qt::white) : QColor(Qt::gray), 9,
-                               devicePixelRatioF()));
+    m_send->setIcon(symbolIcon(m_services.resources, send.symbol, send.enabled ? QColor(Qt::white) : QColor(Qt::gray),
+                               9, devicePixelRatioF()));
 }
 
 void HintPopupWindow::updatePills()
@@ -432,9 +433,9 @@ void HintPopupWindow::updatePills()
         m_webSearchSwitch->setIcon(symbolIcon(resources, QStringLiteral("globe"),
                                               palette().color(QPalette::PlaceholderText), 11, devicePixelRatioF()));
         m_webSearchSwitch->setIconSize(QSize(11, 11));
-        m_webSearchSwitch->setStyleSheet(
-            QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 4px; padding: 1px 6px; }"
-                           "QToolButton:hover { background: rgba(30, 111, 217, 0.15); }"));
+        m_webSearchSwitch->setStyleSheet(QStringLiteral(
+            "QToolButton { background: transparent; border: none; border-radius: 4px; padding: 1px 6px; }"
+            "QToolButton:hover { background: rgba(30, 111, 217, 0.15); }"));
         connect(m_webSearchSwitch, &QToolButton::clicked, this, [this] { m_viewModel.setWebSearchEnabled(true); });
         m_pillRow->insertWidget(position++, m_webSearchSwitch);
     }
@@ -467,7 +468,8 @@ void HintPopupWindow::fillAddContextMenu()
         return;
     }
     for (const SpellSummary& spell : spellbook->spells()) {
-        menu->addAction(QStringLiteral("Spell: ") + spell.name, this, [this, spell] { m_viewModel.addContextItem(spell); });
+        menu->addAction(QStringLiteral("Spell: ") + spell.name, this,
+                        [this, spell] { m_viewModel.addContextItem(spell); });
     }
 }
 

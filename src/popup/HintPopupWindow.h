@@ -55,9 +55,8 @@ class HintPopupWindow : public QWidget {
 public:
     // `closeAction` and `enterAction` are the controller's: closing the popup and the Return
     // action. Both are skipped once the view model's controller is gone.
-    HintPopupWindow(HintPopupViewModel& viewModel, std::function<void()> closeAction,
-                    std::function<void()> enterAction, HintPopupWindowServices services = HintPopupWindowServices::shared(),
-                    QWidget* parent = nullptr);
+    HintPopupWindow(HintPopupViewModel& viewModel, std::function<void()> closeAction, std::function<void()> enterAction,
+                    HintPopupWindowServices services = HintPopupWindowServices::shared(), QWidget* parent = nullptr);
     ~HintPopupWindow() override;
 
     QSize sizeHint() const override;

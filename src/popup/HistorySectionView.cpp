@@ -20,7 +20,8 @@ HistorySectionView::HistorySectionView(Workspace& workspace, Pasteboard& pastebo
     setMinimumHeight(200);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     new KeyInterceptor(this, [this] {
-        QLOG(m_logger, LogLevel::debug, "performKeyEquivalent(with:)", QStringLiteral("KeyInterceptorNSView: Command-C detected."));
+        QLOG(m_logger, LogLevel::debug, "performKeyEquivalent(with:)",
+             QStringLiteral("KeyInterceptorNSView: Command-C detected."));
         copyTranscriptSelection();
     });
     hide();
@@ -63,7 +64,8 @@ void HistorySectionView::rebuild()
 
 void HistorySectionView::copyTranscriptSelection()
 {
-    QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()", QStringLiteral("HistorySectionView: Command-C callback triggered."));
+    QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",
+         QStringLiteral("HistorySectionView: Command-C callback triggered."));
     const bool hasSelection = !m_selectedText.isEmpty();
     m_pasteboard.writeText(hasSelection ? m_selectedText : combinedHistoryHtml());
     QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",

@@ -10,7 +10,7 @@ QString makeHtmlPayload(const QString& htmlContent, Logger& logger)
         return htmlContent;
     }
     QLOG(logger, LogLevel::debug, "makePayload()",
-        QStringLiteral("ℹ️ Detected external resources in HTML, falling back to plain-text rendering."));
+         QStringLiteral("ℹ️ Detected external resources in HTML, falling back to plain-text rendering."));
     return networkMarkupAsText(htmlContent);
 }
 

@@ -56,14 +56,13 @@ QList<LinkDetector::Match> LinkDetector::matches(const QString& text)
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         if (!match.captured(u"mail").isEmpty()) {
-            found.append({match.capturedStart(), match.capturedLength(),
-                QStringLiteral("mailto:") + match.captured()});
+            found.append({match.capturedStart(), match.capturedLength(), QStringLiteral("mailto:") + match.captured()});
             continue;
         }
         const qsizetype length = trimmedLength(match.capturedView());
         const QString link = match.captured().first(length);
         if (length <= match.captured(u"web").size()) {
-            continue;  // a bare scheme or "www." with nothing after it
+            continue; // a bare scheme or "www." with nothing after it
         }
         const bool schemeless = match.captured(u"web").compare(u"www.", Qt::CaseInsensitive) == 0;
         found.append({match.capturedStart(), length, schemeless ? QStringLiteral("http://") + link : link});

@@ -40,15 +40,15 @@ bool isSpreadsheetApp(const PopupAppInfo& app, const QString& spreadsheetURLPref
         return true;
     }
     if (app.bundleId && (*app.bundleId == u"com.apple.iWork.Numbers" ||
-                            ApplicationTables::spreadsheetIdentifiers().contains(*app.bundleId))) {
+                         ApplicationTables::spreadsheetIdentifiers().contains(*app.bundleId))) {
         return true;
     }
     return app.name && (*app.name == u"Microsoft Excel" || *app.name == u"Numbers" ||
-                           app.name->contains(QStringLiteral("Google Sheets")));
+                        app.name->contains(QStringLiteral("Google Sheets")));
 }
 
-std::optional<QString> regenerateWarning(
-    const QString& mode, bool lastTurnHasResponse, const PopupAppInfo& lastGenerated, const PopupAppInfo& current)
+std::optional<QString> regenerateWarning(const QString& mode, bool lastTurnHasResponse,
+                                         const PopupAppInfo& lastGenerated, const PopupAppInfo& current)
 {
     if (mode == u"Ask" || mode == u"Agent" || !lastTurnHasResponse) {
         return std::nullopt;

@@ -20,5 +20,5 @@ bool isSpreadsheetApp(const PopupAppInfo& app, const QString& spreadsheetURLPref
 // The warning shown when the last answer was made for another application (or another site)
 // than the one the popup now serves; none in the chat modes, before any answer, or when it is
 // still the same place.
-std::optional<QString> regenerateWarning(
-    const QString& mode, bool lastTurnHasResponse, const PopupAppInfo& lastGenerated, const PopupAppInfo& current);
+std::optional<QString> regenerateWarning(const QString& mode, bool lastTurnHasResponse,
+                                         const PopupAppInfo& lastGenerated, const PopupAppInfo& current);

@@ -5,7 +5,7 @@
 PopupLayoutFlags PopupLayoutFlags::load(const UserDefaults& defaults, bool snappedRight)
 {
     return {defaults.boolValue(magicClipboardKey(snappedRight), snappedRight),
-        defaults.boolValue(spellsKey(snappedRight), false)};
+            defaults.boolValue(spellsKey(snappedRight), false)};
 }
 
 QString PopupLayoutFlags::magicClipboardKey(bool snappedRight)

@@ -33,8 +33,8 @@ QPoint PopupPlacement::nearPointer(const QRect& visible, QPoint pointer, QSize s
     return {x, y};
 }
 
-
-PopupPlacement::Opening PopupPlacement::opening(const std::optional<QList<double>>& storedSize, bool withSelection, QSize screen)
+PopupPlacement::Opening PopupPlacement::opening(const std::optional<QList<double>>& storedSize, bool withSelection,
+                                                QSize screen)
 {
     Opening opening;
     int width = defaultWidth;

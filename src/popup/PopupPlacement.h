@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QList>
 #include <optional>
 
 // Where the popup opens and how large, in the toolkit's coordinates (y grows downwards).

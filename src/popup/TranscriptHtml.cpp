@@ -20,14 +20,12 @@ bool isShown(const TranscriptState& state, qsizetype index)
 
 QString pasteBoxHtml(const QString& preview, int turnIndex, bool isSpreadsheetApp)
 {
-    const TranscriptContentKind kind =
-        isSpreadsheetApp ? TranscriptContentKind::table : transcriptContentKind(preview);
+    const TranscriptContentKind kind = isSpreadsheetApp ? TranscriptContentKind::table : transcriptContentKind(preview);
     return QStringLiteral("<div style=\"border: 1px solid #ccc; padding: 10px; margin-top: 10px; border-radius: 4px; "
                           "background-color: transparent;\">\n"
                           "    <strong class='agent-suggestion-label'>Agent Suggestion (Paste):</strong>\n"
                           "    <div class='agent-paste-suggestion-content'>\n        ") +
-           renderContentHtml(preview, kind) +
-           QStringLiteral("\n    </div>\n    <button\n        data-turn-index=\"") +
+           renderContentHtml(preview, kind) + QStringLiteral("\n    </div>\n    <button\n        data-turn-index=\"") +
            escapeHTML(QString::number(turnIndex)) +
            QStringLiteral("\"\n        style=\"margin-top: 8px; padding: 5px 10px; font-size: 0.85em; color: white; "
                           "background-color: #007bff; border: none; border-radius: 3px; cursor: pointer;\">\n"
@@ -41,7 +39,7 @@ QString combinedHistoryHtml(const TranscriptState& state)
     QString html;
     if (state.initialUserSelection && !state.initialUserSelection->isEmpty()) {
         html += contentBlockHtml(QStringLiteral("Selected Text"), *state.initialUserSelection, std::nullopt,
-            kBlockStyle, std::nullopt, std::nullopt, state.isSpreadsheetApp);
+                                 kBlockStyle, std::nullopt, std::nullopt, state.isSpreadsheetApp);
     }
     for (qsizetype index = 0; index < state.turns.size(); ++index) {
         if (!isShown(state, index)) {
@@ -51,14 +49,14 @@ QString combinedHistoryHtml(const TranscriptState& state)
         const std::optional<QString> thinking =
             turn.thinking.isEmpty() ? std::nullopt : std::optional(thinkingBlockHtml(turn));
         html += contentBlockHtml(QStringLiteral("Query: ") + escapeHTML(turn.query), turn.response.value_or(QString()),
-            thinking, kBlockStyle, turn.pastePreview, int(index), state.isSpreadsheetApp);
+                                 thinking, kBlockStyle, turn.pastePreview, int(index), state.isSpreadsheetApp);
     }
     return html;
 }
 
 QString contentBlockHtml(const QString& label, const QString& content, const std::optional<QString>& thinkingHtml,
-    const QString& style, const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
-    bool isSpreadsheetApp)
+                         const QString& style, const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
+                         bool isSpreadsheetApp)
 {
     QString html = QStringLiteral("<div class='content-wrapper' style='") + style +
                    QStringLiteral("'>\n    <div class='content-label'>") + label + QStringLiteral("</div>\n    ") +

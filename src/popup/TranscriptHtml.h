@@ -11,7 +11,7 @@ struct TranscriptState {
     std::optional<QString> initialUserSelection;
     QList<ChatTurn> turns;
     bool isPreviewEnabled = false;
-    bool isSpreadsheetApp = false;  // paste suggestions go in as a table
+    bool isSpreadsheetApp = false; // paste suggestions go in as a table
 };
 
 enum class TranscriptContentKind { plainText, html, base64Image, table };
@@ -23,8 +23,8 @@ QString combinedHistoryHtml(const TranscriptState& state);
 
 // One labelled block, followed by its paste suggestion box when there is a suggestion.
 QString contentBlockHtml(const QString& label, const QString& content, const std::optional<QString>& thinkingHtml,
-    const QString& style, const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
-    bool isSpreadsheetApp);
+                         const QString& style, const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
+                         bool isSpreadsheetApp);
 
 // A data image, markup (a tag anywhere), or plain text.
 TranscriptContentKind transcriptContentKind(const QString& content);

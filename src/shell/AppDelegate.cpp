@@ -152,7 +152,6 @@ QCoro::Task<> AppDelegate::launchTask()
     m_isLaunchTaskPending = false;
 }
 
-
 void AppDelegate::registerAsLoginItem()
 {
     // Its creation logs a line of its own, which then stands early in the day's log.

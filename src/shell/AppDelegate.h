@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ActivationPolicy.h"
+#include "GlobalShortcuts.h"
 #include "MenuItem.h"
 #include "MenuRebuildCoalescer.h"
-#include "GlobalShortcuts.h"
 #include "ShellServices.h"
 #include "ShortcutActions.h"
 #include "StatusItem.h"

@@ -28,7 +28,8 @@ void AppDelegate::addMenuActions()
         {MenuAction::selectEnrichedPasteModel, [this](QAction* sender) { selectEnrichedPasteModel(sender); }},
         {MenuAction::sendFeedback, [this](QAction*) { sendFeedback(); }},
         {MenuAction::terminate, [this](QAction*) { terminate(); }},
-        {MenuAction::flushCurrentSession, [this](QAction*) {
+        {MenuAction::flushCurrentSession,
+         [this](QAction*) {
              makeShortcuts();
              m_shortcutActions->flushCurrentSession();
          }},

@@ -23,12 +23,14 @@ void AppDelegate::startAuthWindow()
     }
     // Queued behind the sign-in flow's own queued reset of the stored sign-up, so a revoked device
     // sees "Authentication Required" at once.
-    QMetaObject::invokeMethod(this, [this] { rebuildMenu(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { rebuildMenu(); }, Qt::QueuedConnection);
 }
 
 void AppDelegate::startPeriodicAuthCheck()
 {
-    QLOG(m_services.logger, LogLevel::debug, "startPeriodicAuthCheck()", QStringLiteral("Starting periodic auth check"));
+    QLOG(m_services.logger, LogLevel::debug, "startPeriodicAuthCheck()",
+         QStringLiteral("Starting periodic auth check"));
     m_authCheckTimer = std::make_unique<QTimer>();
     m_authCheckTimer->setInterval(m_timing.authCheckInterval);
     connect(m_authCheckTimer.get(), &QTimer::timeout, this, [this] { checkAuthorization(); });

@@ -16,7 +16,8 @@ void AppDelegate::viewUsageStats()
 {
     const QString statistics = m_services.usageTracker().usageStatistics();
     m_services.alerts().runModal({QStringLiteral("Usage Statistics"), statistics});
-    QLOG(m_services.logger, LogLevel::debug, "viewUsageStats()", QStringLiteral("Displayed usage stats: ") + statistics);
+    QLOG(m_services.logger, LogLevel::debug, "viewUsageStats()",
+         QStringLiteral("Displayed usage stats: ") + statistics);
 }
 
 void AppDelegate::resetUsageData()

@@ -112,16 +112,17 @@ void GlobalShortcuts::registerGlobalShortcuts()
     if (features.canCastSpell()) {
         m_hotkeys.onKeyDown(ShortcutName::castSpell(),
                             whileAlive([](GlobalShortcuts& s) { s.m_spellLongPress.keyDown(); }));
-        m_hotkeys.onKeyUp(ShortcutName::castSpell(), whileAlive([](GlobalShortcuts& s) { s.m_spellLongPress.keyUp(); }));
+        m_hotkeys.onKeyUp(ShortcutName::castSpell(),
+                          whileAlive([](GlobalShortcuts& s) { s.m_spellLongPress.keyUp(); }));
     }
 }
 
 bool GlobalShortcuts::isOptionShortcutInUse(const GlobalHotkeys& hotkeys, int key)
 {
     // "createSession" and "writeMode" are left out on purpose: their defaults are the ones restored.
-    for (const ShortcutName& name : {ShortcutName::magicCopy(), ShortcutName::enrichedPaste(), ShortcutName::showChat(),
-                                     ShortcutName::magicCopyScrolling(), ShortcutName::castSpell(),
-                                     ShortcutName::agentMode()}) {
+    for (const ShortcutName& name :
+         {ShortcutName::magicCopy(), ShortcutName::enrichedPaste(), ShortcutName::showChat(),
+          ShortcutName::magicCopyScrolling(), ShortcutName::castSpell(), ShortcutName::agentMode()}) {
         const std::optional<StoredShortcut> binding = hotkeys.shortcut(name);
         if (binding && binding->carbonKeyCode == key && binding->carbonModifiers == CarbonModifier::option) {
             return true;

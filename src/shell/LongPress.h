@@ -21,8 +21,8 @@ public:
 // until the threshold the long action runs once, and the release then does nothing more.
 class LongPress {
 public:
-    LongPress(std::chrono::milliseconds threshold, std::function<void()> onShortPress, std::function<void()> onLongPress,
-              std::unique_ptr<LongPressTimer> timer = LongPressTimer::make());
+    LongPress(std::chrono::milliseconds threshold, std::function<void()> onShortPress,
+              std::function<void()> onLongPress, std::unique_ptr<LongPressTimer> timer = LongPressTimer::make());
 
     void keyDown();
     void keyUp();

@@ -144,7 +144,8 @@ QCoro::Task<> ShortcutActions::performSpellCast(PromptOverride spell)
         co_return;
     }
     if (!m_gates.isSignedUp()) {
-        const QString message = QStringLiteral("Cannot cast spell '") + spell.name + QStringLiteral("': Not authenticated.");
+        const QString message =
+            QStringLiteral("Cannot cast spell '") + spell.name + QStringLiteral("': Not authenticated.");
         QLOG(m_logger, LogLevel::warning, "performSpellCast(spell:)", message);
         m_toasts.show(message, ToastKind::warning, 5);
         co_return;

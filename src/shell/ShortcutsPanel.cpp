@@ -6,8 +6,8 @@
 #include "platform/GlobalHotkeys.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

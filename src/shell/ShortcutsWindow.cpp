@@ -32,8 +32,8 @@ ShortcutsWindow& ShortcutsWindow::shared()
 }
 
 ShortcutsWindow::ShortcutsWindow(GlobalHotkeys& hotkeys, NotificationCenter& notifications)
-    : allShortcutNames{ShortcutName::magicCopy(),  ShortcutName::enrichedPaste(), ShortcutName::showChat(),
-                       ShortcutName::castSpell(),  ShortcutName::createSession(), ShortcutName::writeMode()}
+    : allShortcutNames{ShortcutName::magicCopy(), ShortcutName::enrichedPaste(), ShortcutName::showChat(),
+                       ShortcutName::castSpell(), ShortcutName::createSession(), ShortcutName::writeMode()}
     , defaultShortcuts(launchDefaultsOf(allShortcutNames))
     , shortcutChangeNotification(QStringLiteral("GlobalHotkeys.shortcutChanged"))
     , m_hotkeys(hotkeys)

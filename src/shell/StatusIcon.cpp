@@ -83,7 +83,8 @@ StatusIcon StatusIcon::decide(bool permissionsGranted, const QImage& reachabilit
     if (reachabilityImage.isNull()) {
         return {QImage(), QStringLiteral("Q")};
     }
-    return {reachabilityImage, captureCount > 0 ? QString(QLatin1Char(' ') + QString::number(captureCount)) : QString()};
+    return {reachabilityImage,
+            captureCount > 0 ? QString(QLatin1Char(' ') + QString::number(captureCount)) : QString()};
 }
 
 QImage StatusIcon::warningSymbol()

@@ -86,8 +86,8 @@ MenuItem manualSubmenu(const State& state)
 
     QList<MenuItem> cheatSheet;
     appendAvailable(cheatSheet,
-                    {shortcutRow(state, QStringLiteral("Magic Copy"), MenuAction::magicCopy, QStringLiteral("magicCopy"),
-                                 QStringLiteral("doc.on.doc")),
+                    {shortcutRow(state, QStringLiteral("Magic Copy"), MenuAction::magicCopy,
+                                 QStringLiteral("magicCopy"), QStringLiteral("doc.on.doc")),
                      shortcutRow(state, QStringLiteral("Magic Paste"), MenuAction::enrichedPaste,
                                  QStringLiteral("enrichedPaste"), QStringLiteral("doc.text.below.ecg")),
                      shortcutRow(state, QStringLiteral("Cast Spell"), MenuAction::castSpell,
@@ -103,8 +103,8 @@ MenuItem manualSubmenu(const State& state)
         items.append(heading);
         items.append(cheatSheet);
     }
-    MenuItem manual = submenu(QStringLiteral("Manual & Tutorials"), items, QStringLiteral("book"),
-                              QStringLiteral("Manual"));
+    MenuItem manual =
+        submenu(QStringLiteral("Manual & Tutorials"), items, QStringLiteral("book"), QStringLiteral("Manual"));
     manual.enabled = state.apiStatus == APIConnectionStatus::healthy;
     return manual;
 }

@@ -45,7 +45,8 @@ std::optional<UpdateItem> checked(const RawItem& raw)
 {
     bool isNumber = false;
     const qint64 length = raw.enclosureLength.toLongLong(&isNumber);
-    const QByteArray signature = QByteArray::fromBase64(raw.signature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray signature =
+        QByteArray::fromBase64(raw.signature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const QUrl url(raw.enclosureURL, QUrl::StrictMode);
     if (raw.version.isEmpty() || !isNumber || length <= 0 || signature.size() != 64 || !url.isValid() ||
         url.isRelative()) {

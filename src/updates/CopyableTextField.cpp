@@ -36,6 +36,6 @@ QString CopyableTextField::linkedMarkup(const QString& text, const QString& link
         return markup(text);
     }
     const QString href = QString::fromUtf8(url.toEncoded()).toHtmlEscaped();
-    return markup(text.left(at)) + QStringLiteral("<a href=\"") + href + QStringLiteral("\">") +
-           markup(linkedWords) + QStringLiteral("</a>") + markup(text.mid(at + linkedWords.size()));
+    return markup(text.left(at)) + QStringLiteral("<a href=\"") + href + QStringLiteral("\">") + markup(linkedWords) +
+           QStringLiteral("</a>") + markup(text.mid(at + linkedWords.size()));
 }

@@ -9,8 +9,9 @@ std::optional<DottedVersion> DottedVersion::parse(const QString& text)
     for (const QString& piece : pieces) {
         bool isNumber = false;
         // Digits only: no signs, no spaces, no suffixes such as "-beta".
-        const bool digitsOnly =
-            !piece.isEmpty() && std::all_of(piece.begin(), piece.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+        const bool digitsOnly = !piece.isEmpty() && std::all_of(piece.begin(), piece.end(), [](QChar c) {
+            return c.isDigit() && c.unicode() < 128;
+        });
         const quint64 number = piece.toULongLong(&isNumber);
         if (!digitsOnly || !isNumber) {
             return std::nullopt;

@@ -240,7 +240,8 @@ QCoro::Task<> FeedSoftwareUpdater::downloadAndInstall(UpdateItem item)
     QTemporaryDir staging(besideInstallation + QStringLiteral("/.quorbelle-update-XXXXXX"));
     if (!staging.isValid()) {
         const UpdateError error = UpdateTransfer::error(
-            UpdateTransfer::stagingFailed, QStringLiteral("Could not make a folder beside ") + installation + QStringLiteral(": ") + staging.errorString());
+            UpdateTransfer::stagingFailed, QStringLiteral("Could not make a folder beside ") + installation +
+                                               QStringLiteral(": ") + staging.errorString());
         m_updaterDelegate.failedToDownloadUpdate(item, error);
         showError(error);
         co_return;
@@ -282,7 +283,8 @@ QCoro::Task<> FeedSoftwareUpdater::downloadAndInstall(UpdateItem item)
     }
     m_updaterDelegate.willRelaunchApplication();
     const QString program = installation + QLatin1Char('/') + UpdateInstaller::executableName;
-    if (!m_hooks.relaunch(program, {QStringLiteral("--after-update"), QString::number(QCoreApplication::applicationPid())})) {
+    if (!m_hooks.relaunch(program,
+                          {QStringLiteral("--after-update"), QString::number(QCoreApplication::applicationPid())})) {
         // The new version is in place; it starts with the next launch.
         abortCheck(UpdateTransfer::error(UpdateTransfer::relaunchFailed,
                                          QStringLiteral("The update is installed but could not be started; quit and "
@@ -373,9 +375,10 @@ std::unique_ptr<SoftwareUpdater> SoftwareUpdater::make(SoftwareUpdaterDelegate& 
         .installation = UpdateInstaller::findInstallation(QCoreApplication::applicationDirPath()),
     };
     FeedUpdaterHooks hooks{
-        .relaunch = [](const QString& program, const QStringList& arguments) {
-            return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
-        },
+        .relaunch =
+            [](const QString& program, const QStringList& arguments) {
+                return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
+            },
         .quit = [] { QCoreApplication::quit(); },
     };
     return std::make_unique<FeedSoftwareUpdater>(updaterDelegate, userDriverDelegate, userDriver, Logger::shared(),

@@ -68,8 +68,9 @@ QPushButton* NoticeWindow::makeButton(const QString& title, QSize faceSize, cons
 
 void NoticeWindow::centerOnScreen()
 {
-    QScreen* screen = windowHandle() != nullptr && windowHandle()->screen() != nullptr ? windowHandle()->screen()
-                                                                                     : QGuiApplication::primaryScreen();
+    QScreen* screen = windowHandle() != nullptr && windowHandle()->screen() != nullptr
+                          ? windowHandle()->screen()
+                          : QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         return;
     }

@@ -113,9 +113,9 @@ void SoftwareUpdateManager::checkForUpdates()
 
 void SoftwareUpdateManager::sendTwoPropertyEvent(const QString& eventType)
 {
-    m_analytics().sendEvent(QStringLiteral("update_technical_event"),
-                            QJsonObject{{QStringLiteral("event_type"), eventType},
-                                        {QStringLiteral("current_version"), m_currentVersion}});
+    m_analytics().sendEvent(
+        QStringLiteral("update_technical_event"),
+        QJsonObject{{QStringLiteral("event_type"), eventType}, {QStringLiteral("current_version"), m_currentVersion}});
 }
 
 void SoftwareUpdateManager::logErrorDetails(const char* function, const QString& heading, const UpdateError& error,
@@ -163,7 +163,8 @@ void SoftwareUpdateManager::didFindValidUpdate(const UpdateItem& item)
     debug(QStringLiteral("   Display Version: ") + item.displayVersion);
     debug(QStringLiteral("   Release Date: ") +
           (item.date ? TextForms::dateText(*item.date) : QStringLiteral("Unknown")));
-    debug(QStringLiteral("   Download URL: ") + (item.fileURL ? item.fileURL->toString(QUrl::FullyEncoded) : QStringLiteral("Unknown")));
+    debug(QStringLiteral("   Download URL: ") +
+          (item.fileURL ? item.fileURL->toString(QUrl::FullyEncoded) : QStringLiteral("Unknown")));
     if (item.itemDescription) {
         debug(QStringLiteral("📝 Release notes available (length: ") + QString::number(item.itemDescription->size()) +
               QStringLiteral(" chars)"));

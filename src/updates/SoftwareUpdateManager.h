@@ -14,8 +14,8 @@ class Logger;
 class SoftwareUpdateManager : public SoftwareUpdaterDelegate, public UpdateUserDriverDelegate {
 public:
     // Makes the updater reporting to the given delegates; none when it cannot be made.
-    using UpdaterFactory = std::function<std::unique_ptr<SoftwareUpdater>(SoftwareUpdaterDelegate&,
-                                                                          UpdateUserDriverDelegate&)>;
+    using UpdaterFactory =
+        std::function<std::unique_ptr<SoftwareUpdater>(SoftwareUpdaterDelegate&, UpdateUserDriverDelegate&)>;
 
     // Made on first use, which starts the updater; kept until the process ends.
     static SoftwareUpdateManager& shared();

@@ -45,7 +45,8 @@ QCoro::Task<std::optional<UpdateError>> UpdateInstaller::install(QString archive
         co_return failure(UpdateTransfer::stagingFailed, QStringLiteral("Could not make the folder ") + unpacked);
     }
     // From the system's folders only: a program of the same name earlier on PATH is not asked.
-    const QString tar = QStandardPaths::findExecutable(QStringLiteral("tar"), {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    const QString tar =
+        QStandardPaths::findExecutable(QStringLiteral("tar"), {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
     if (tar.isEmpty()) {
         co_return failure(UpdateTransfer::unpackFailed, QStringLiteral("tar is not installed"));
     }
@@ -136,8 +137,8 @@ std::optional<UpdateError> UpdateInstaller::swap(const QString& unpacked, const 
     }
     const int exchangeError = errno;
     if (exchangeError != EINVAL && exchangeError != ENOSYS) {
-        return failure(UpdateTransfer::replaceFailed,
-                       QStringLiteral("Could not replace the installation: ") + QString::fromLocal8Bit(std::strerror(exchangeError)));
+        return failure(UpdateTransfer::replaceFailed, QStringLiteral("Could not replace the installation: ") +
+                                                          QString::fromLocal8Bit(std::strerror(exchangeError)));
     }
     // File systems without the exchange: move the old folder aside, then the new one in.
     const QByteArray previous = QFile::encodeName(stagingFolder + QStringLiteral("/previous"));

@@ -33,8 +33,8 @@ void UpdateNoticeWindow::showIfNeeded(const Services& services, std::function<vo
     window->onNoticeComplete = std::move(completion);
     currentWindow() = window;
 
-    window->m_updateNoticeView = new UpdateNoticeView(services.version, services.releaseNotesURL, services.workspace,
-                                                      window->contentView());
+    window->m_updateNoticeView =
+        new UpdateNoticeView(services.version, services.releaseNotesURL, services.workspace, window->contentView());
     auto* layout = new QVBoxLayout(window->contentView());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(window->m_updateNoticeView);

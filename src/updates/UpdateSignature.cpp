@@ -13,8 +13,8 @@ bool UpdateSignature::initialize()
 
 std::optional<QByteArray> UpdateSignature::decodePublicKey(const QString& base64)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != crypto_sign_PUBLICKEYBYTES) {
         return std::nullopt;
     }

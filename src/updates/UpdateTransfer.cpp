@@ -32,9 +32,8 @@ UpdateError UpdateTransfer::error(Code code, const QString& description)
     return UpdateError{errorDomain, code, description, {}};
 }
 
-QCoro::Task<std::optional<UpdateError>> UpdateTransfer::fetch(QNetworkAccessManager& network, QUrl url,
-                                                               QIODevice& sink, qint64 limit,
-                                                               std::chrono::milliseconds timeout)
+QCoro::Task<std::optional<UpdateError>> UpdateTransfer::fetch(QNetworkAccessManager& network, QUrl url, QIODevice& sink,
+                                                              qint64 limit, std::chrono::milliseconds timeout)
 {
     if (!AppSettings::isAllowedServiceUrl(url)) {
         co_return error(addressNotAllowed, notAllowed(url));

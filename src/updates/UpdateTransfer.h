@@ -42,5 +42,5 @@ public:
 
     // None when the whole body arrived; otherwise why not.
     static QCoro::Task<std::optional<UpdateError>> fetch(QNetworkAccessManager& network, QUrl url, QIODevice& sink,
-                                                          qint64 limit, std::chrono::milliseconds timeout);
+                                                         qint64 limit, std::chrono::milliseconds timeout);
 };

@@ -54,7 +54,8 @@ void WindowUpdateUserDriver::showUpdateNotFound(const QString& currentVersion)
     if (!m_noUpdateWindow) {
         m_noUpdateWindow = new NoUpdateWindow;
     }
-    m_noUpdateWindow->present(QStringLiteral("Quorbelle ") + currentVersion + QStringLiteral(" is the latest version."));
+    m_noUpdateWindow->present(QStringLiteral("Quorbelle ") + currentVersion +
+                              QStringLiteral(" is the latest version."));
 }
 
 void WindowUpdateUserDriver::showUpdaterError(const UpdateError& error, std::function<void()> shown,

@@ -22,8 +22,7 @@ TEST(AboutContentViewTest, ListsTheBoundKeysOfTheThreeFeaturesInOrder)
         QList<Entry> rows;
     };
     const Case cases[] = {
-        {"all bound", {},
-         {{"Magic Copy", "Alt+C"}, {"Magic Paste", "Alt+V"}, {"Cast Spell", "Alt+S"}}},
+        {"all bound", {}, {{"Magic Copy", "Alt+C"}, {"Magic Paste", "Alt+V"}, {"Cast Spell", "Alt+S"}}},
         {"Magic Paste unbound", {QStringLiteral("enrichedPaste")}, {{"Magic Copy", "Alt+C"}, {"Cast Spell", "Alt+S"}}},
         {"none bound", {QStringLiteral("magicCopy"), QStringLiteral("enrichedPaste"), QStringLiteral("castSpell")}, {}},
     };

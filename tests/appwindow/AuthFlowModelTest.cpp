@@ -63,7 +63,8 @@ class AuthFlowModelTest : public ::testing::Test {
 protected:
     std::shared_ptr<AuthFlowModel> makeFlow()
     {
-        return AuthFlowModel::create(signUp.function(), [this] { ++completions; }, fastTiming);
+        return AuthFlowModel::create(
+            signUp.function(), [this] { ++completions; }, fastTiming);
     }
 
     // Types `email`, presses Return and waits for the persona page.
@@ -177,7 +178,10 @@ TEST_F(AuthFlowModelTest, SubmissionOutcomes)
             EXPECT_FALSE(flow->showingError());
             // The view that showed the flow goes away while the sign-up runs.
         }
-        ASSERT_TRUE(waitFor([&] { auto flow = watched.lock(); return !flow || !flow->isSubmitting(); }));
+        ASSERT_TRUE(waitFor([&] {
+            auto flow = watched.lock();
+            return !flow || !flow->isSubmitting();
+        }));
         if (auto flow = watched.lock()) {
             EXPECT_EQ(flow->currentStep(), c.endStep);
             EXPECT_EQ(flow->showingError(), !c.error.isEmpty());
@@ -230,7 +234,8 @@ TEST_F(AuthFlowModelTest, NothingIsSubmittedWithoutAPersona)
 TEST_F(AuthFlowModelTest, AnEarlierErrorsHideAlsoHidesALaterOne)
 {
     const AuthFlowTiming timing{20ms, 1000ms, 50ms};
-    auto flow = AuthFlowModel::create(signUp.function(), [] {}, timing);
+    auto flow = AuthFlowModel::create(
+        signUp.function(), [] {}, timing);
     flow->showError(QStringLiteral("first"));
     QTest::qWait(300);
     flow->showError(QStringLiteral("second"));

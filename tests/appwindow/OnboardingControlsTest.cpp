@@ -8,8 +8,8 @@
 
 TEST(OnboardingControlsTest, OnlyADragStrictlyPastThirtyPercentCloses)
 {
-    const std::pair<qreal, bool> cases[] = {{0, false}, {-300, false}, {179.5, false}, {180, false},
-                                            {180.5, true}, {181, true}, {600, true}};
+    const std::pair<qreal, bool> cases[] = {{0, false},    {-300, false}, {179.5, false}, {180, false},
+                                            {180.5, true}, {181, true},   {600, true}};
     for (const auto& [translation, closes] : cases) {
         EXPECT_EQ(DemoOverlay::decideDragEnd(translation, 600), closes) << translation;
     }
@@ -86,8 +86,8 @@ TEST(OnboardingControlsTest, ChecklistRowLooksByState)
 TEST(OnboardingControlsTest, ARowWithoutActionIsDisabledWithoutChevron)
 {
     int clicks = 0;
-    HoverableChecklistItem withAction(QStringLiteral("Title"), QStringLiteral("Description"), false,
-                                      [&] { ++clicks; }, QStringLiteral("Open"));
+    HoverableChecklistItem withAction(
+        QStringLiteral("Title"), QStringLiteral("Description"), false, [&] { ++clicks; }, QStringLiteral("Open"));
     HoverableChecklistItem without(QStringLiteral("Title"), QStringLiteral("Description"), false, {});
     EXPECT_TRUE(withAction.isEnabled());
     EXPECT_TRUE(withAction.showsChevron());

@@ -31,8 +31,12 @@ QList<bool> dots(const OnboardingModel& model)
 TEST(OnboardingModelTest, StepsAreMadeOnlyFromTheirRawValues)
 {
     const std::pair<int, std::optional<OnboardingAction>> cases[] = {
-        {0, OnboardingAction::menu_bar},   {1, OnboardingAction::copy_paste}, {2, OnboardingAction::spell_intro},
-        {3, OnboardingAction::spell_setup}, {4, OnboardingAction::summary},   {5, std::nullopt},
+        {0, OnboardingAction::menu_bar},
+        {1, OnboardingAction::copy_paste},
+        {2, OnboardingAction::spell_intro},
+        {3, OnboardingAction::spell_setup},
+        {4, OnboardingAction::summary},
+        {5, std::nullopt},
         {-1, std::nullopt},
     };
     for (const auto& [raw, step] : cases) {
@@ -98,9 +102,8 @@ TEST(OnboardingModelTest, NextWalksTheStepsSilentlyAndTheFifthPressFinishesInOrd
     EXPECT_EQ(model.primaryLabel(), QStringLiteral("See Resources"));
 
     model.advanceStep();
-    EXPECT_EQ(log.effects,
-              QStringList({QStringLiteral("event:onboarding_completed"), QStringLiteral("onComplete"),
-                           QStringLiteral("tab:resources")}));
+    EXPECT_EQ(log.effects, QStringList({QStringLiteral("event:onboarding_completed"), QStringLiteral("onComplete"),
+                                        QStringLiteral("tab:resources")}));
     EXPECT_EQ(model.currentStep(), OnboardingAction::summary);
 }
 

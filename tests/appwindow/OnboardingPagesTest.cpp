@@ -35,8 +35,8 @@ QList<HandOffCase> handOffCases()
     const QString spellbook = QStringLiteral("https://app.example.com/spellbook");
     return {
         {OnboardingHandOff::tutorials, QStringLiteral("https://app.example.com/tutorials"),
-         QStringLiteral("tutorials_redirect.html"), std::nullopt, QStringLiteral("Failed to create tutorials redirect: "),
-         std::nullopt},
+         QStringLiteral("tutorials_redirect.html"), std::nullopt,
+         QStringLiteral("Failed to create tutorials redirect: "), std::nullopt},
         {OnboardingHandOff::spellbookFromSummary, spellbook, QStringLiteral("spellbook_redirect.html"),
          QStringLiteral("Failed to create URL for spellbook page"),
          QStringLiteral("Failed to create temporary redirect file: "),
@@ -75,8 +75,8 @@ TEST_F(OnboardingPagesTest, EachHandOffWritesItsPrivatePageAndLogsItsOwnLines)
         QFile page(path);
         ASSERT_TRUE(page.open(QIODevice::ReadOnly));
         EXPECT_EQ(page.readAll(), PageHandOff::pageText(c.page, kDevice));
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+        const QFileDevice::Permissions others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
         EXPECT_FALSE(QFileInfo(path).permissions() & others) << "the device identifier stays private";
         const QStringList newLines = fakes.log.lines().mid(linesBefore);
         EXPECT_EQ(newLines.filter(QStringLiteral("[ERROR]")).size(), 0);
@@ -146,7 +146,8 @@ TEST_F(OnboardingPagesTest, TheTutorialsItemIsDoneEvenWhenItsPageCannotOpen)
     services.pageHandOff = &handOff;
     services.resources = &resources;
     AppTabState tabs;
-    OnboardingContentView view(tabs, [] {}, services);
+    OnboardingContentView view(
+        tabs, [] {}, services);
     view.openTutorials();
     EXPECT_TRUE(view.model().hasClickedTutorials());
     EXPECT_TRUE(fakes.workspace.openedFiles.isEmpty());
@@ -160,7 +161,8 @@ TEST_F(OnboardingPagesTest, OverlayButtonsOpenTheirPagesAndLeaveTheOverlayOpen)
     services.pageHandOff = &handOff;
     services.resources = &resources;
     AppTabState tabs;
-    OnboardingContentView view(tabs, [] {}, services);
+    OnboardingContentView view(
+        tabs, [] {}, services);
     const std::pair<OnboardingDemo, QString> demos[] = {
         {OnboardingDemo::spellSetup, folder + QStringLiteral("/spellbook_redirect.html")},
         {OnboardingDemo::personalize, folder + QStringLiteral("/spellbook_personalize_redirect.html")},

@@ -28,7 +28,8 @@ struct PageServices {
     static AppLinks testLinks()
     {
         return AppLinks{QUrl(QStringLiteral("https://docs.example.com/user-notes")),
-                        QUrl(QStringLiteral("https://app.example.com")), QStringLiteral("help@example.com"),
+                        QUrl(QStringLiteral("https://app.example.com")),
+                        QStringLiteral("help@example.com"),
                         QUrl(QStringLiteral("https://slack.example.com/invite")),
                         QUrl(QStringLiteral("https://discord.example.com/invite")),
                         QUrl(QStringLiteral("https://linkedin.example.com/"))};

@@ -46,8 +46,8 @@ TEST_F(TutorialsPageTest, FailuresOpenNothing)
     // A file where the private folder should be.
     QFile blocker(TestEnvironment::home() + QStringLiteral("/blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    PageHandOff blocked(workspace, log.logger(), [] { return QStringLiteral("id"); },
-                        blocker.fileName() + QStringLiteral("/q"));
+    PageHandOff blocked(
+        workspace, log.logger(), [] { return QStringLiteral("id"); }, blocker.fileName() + QStringLiteral("/q"));
     TutorialsPage::open(blocked, QUrl(QStringLiteral("https://app.example.com")));
     EXPECT_EQ(log.linesContaining(QStringLiteral("[ERROR]"))
                   .filter(QStringLiteral("Failed to create tutorials redirect: "))

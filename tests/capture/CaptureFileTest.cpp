@@ -82,12 +82,14 @@ TEST(CaptureFileWriterTest, AHostileIdentifierStaysDirectlyInTheFolder)
     QTemporaryDir home;
     const QString folder = home.filePath(QStringLiteral("screenshots"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString& sessionId : {QStringLiteral("../x"), QStringLiteral("/etc/x"), QString(300, QLatin1Char('z'))}) {
+    for (const QString& sessionId :
+         {QStringLiteral("../x"), QStringLiteral("/etc/x"), QString(300, QLatin1Char('z'))}) {
         QString error;
         const auto path = CaptureFileWriter::write(
             folder,
             [&](int copy) {
-                return CaptureFileName::make(sessionId, QStringLiteral("text"), kTimestamp, QStringLiteral("txt"), copy);
+                return CaptureFileName::make(sessionId, QStringLiteral("text"), kTimestamp, QStringLiteral("txt"),
+                                             copy);
             },
             "content", &error);
         ASSERT_TRUE(path) << error.toStdString();
@@ -96,7 +98,8 @@ TEST(CaptureFileWriterTest, AHostileIdentifierStaysDirectlyInTheFolder)
     EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"screenshots"});
 
     QString error;
-    EXPECT_FALSE(CaptureFileWriter::write(folder, [](int) { return QStringLiteral("../escaped.txt"); }, "x", &error));
+    EXPECT_FALSE(CaptureFileWriter::write(
+        folder, [](int) { return QStringLiteral("../escaped.txt"); }, "x", &error));
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("escaped.txt"))));
 }
 
@@ -106,7 +109,8 @@ TEST(CaptureFileWriterTest, AFailedWriteLeavesNothingBehind)
     const QString notAFolder = home.filePath(QStringLiteral("file"));
     QFile(notAFolder).open(QIODevice::WriteOnly);
     QString error;
-    EXPECT_FALSE(CaptureFileWriter::write(notAFolder, [](int) { return QStringLiteral("a.txt"); }, "x", &error));
+    EXPECT_FALSE(CaptureFileWriter::write(
+        notAFolder, [](int) { return QStringLiteral("a.txt"); }, "x", &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

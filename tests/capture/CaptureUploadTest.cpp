@@ -41,7 +41,8 @@ protected:
         QMap<QByteArray, QByteArray> parts;
         const QList<FakeBackend::Request> requests = services.bed.requestsTo(kAnalysisRoute);
         if (!requests.isEmpty()) {
-            for (const FakeBackend::FormPart& part : requests.last().formParts().value_or(QList<FakeBackend::FormPart>())) {
+            for (const FakeBackend::FormPart& part :
+                 requests.last().formParts().value_or(QList<FakeBackend::FormPart>())) {
                 parts.insert(part.name, part.value);
             }
         }
@@ -132,12 +133,11 @@ TEST_F(CaptureUploadTest, TheActiveStickyHintsCopyPromptIsSentEvenWhenEmpty)
     EXPECT_FALSE(lastMetadata().contains(QStringLiteral("copy_hint")));
 
     for (const QString& prompt : {QStringLiteral("Summarise it"), QString()}) {
-        const QJsonObject config{
-            {QStringLiteral("prompt_manager"),
-             QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Sticky")},
-                                    {QStringLiteral("copy_prompt"), prompt},
-                                    {QStringLiteral("paste_prompt"), QStringLiteral("paste")}}}},
-            {QStringLiteral("active_sticky_hint"), QStringLiteral("Sticky")}};
+        const QJsonObject config{{QStringLiteral("prompt_manager"),
+                                  QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Sticky")},
+                                                         {QStringLiteral("copy_prompt"), prompt},
+                                                         {QStringLiteral("paste_prompt"), QStringLiteral("paste")}}}},
+                                 {QStringLiteral("active_sticky_hint"), QStringLiteral("Sticky")}};
         QFile file(services.config.configPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(config).toJson());

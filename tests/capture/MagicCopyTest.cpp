@@ -85,10 +85,7 @@ protected:
         return BackendTestBed::waitUntil([&] { return copyEvents().size() >= count; });
     }
 
-    QStringList captureFiles() const
-    {
-        return QDir(QuorbellePaths::screenshots()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList captureFiles() const { return QDir(QuorbellePaths::screenshots()).entryList(QDir::Files, QDir::Name); }
 
     QObject context;
     int screenshotsTaken = 0;
@@ -176,8 +173,8 @@ TEST_F(MagicCopyTest, CopiesThatEndEarlyOrFailSayWhatTheyShould)
 {
     // No session: a toast and nothing else.
     copy();
-    EXPECT_EQ(services.toasts.toasts(),
-              QList<RecordingToastPresenter::Toast>({{QStringLiteral("Error: No active session"), ToastKind::error, 5}}));
+    EXPECT_EQ(services.toasts.toasts(), QList<RecordingToastPresenter::Toast>(
+                                            {{QStringLiteral("Error: No active session"), ToastKind::error, 5}}));
     EXPECT_TRUE(screenCapture.requests.isEmpty());
     EXPECT_EQ(screenshotsTaken, 0);
 
@@ -195,7 +192,8 @@ TEST_F(MagicCopyTest, CopiesThatEndEarlyOrFailSayWhatTheyShould)
     services.bed.backend.on("POST", kAnalysisRoute, Response::json(500, R"({"detail": "down"})"));
     copy();
     EXPECT_EQ(uploads().size(), 1);
-    EXPECT_EQ(services.toasts.toasts().last().message, QStringLiteral("Failed to process screenshot. Please try again."));
+    EXPECT_EQ(services.toasts.toasts().last().message,
+              QStringLiteral("Failed to process screenshot. Please try again."));
     EXPECT_EQ(screenshotsTaken, 1);
     ASSERT_TRUE(waitForCopyEvents(1));
     EXPECT_FALSE(copyEvents().last().contains(QStringLiteral("request_id")));
@@ -209,7 +207,8 @@ TEST_F(MagicCopyTest, CopiesThatEndEarlyOrFailSayWhatTheyShould)
     copy();
     EXPECT_TRUE(uploads().isEmpty());
     EXPECT_EQ(services.toasts.toasts().size(), 3);
-    EXPECT_EQ(services.toasts.toasts().last().message, QStringLiteral("Failed to process screenshot. Please try again."));
+    EXPECT_EQ(services.toasts.toasts().last().message,
+              QStringLiteral("Failed to process screenshot. Please try again."));
     EXPECT_EQ(screenshotsTaken, 2);
     ASSERT_TRUE(waitForCopyEvents(1));
     EXPECT_TRUE(copyEvents().last().value(QStringLiteral("processing_duration")).isDouble());

@@ -106,7 +106,6 @@ TEST(Permission, RequestsGoToTheProbeAndNeverPrompt)
     EXPECT_EQ(probe.screenRecordingRequests, 1);
 
     EXPECT_EQ(Permissions::symbolName(Permission::accessibility), QStringLiteral("keyboard"));
-    EXPECT_EQ(Permissions::symbolDescription(Permission::screenRecording),
-              QStringLiteral("Screen Capture Permission"));
+    EXPECT_EQ(Permissions::symbolDescription(Permission::screenRecording), QStringLiteral("Screen Capture Permission"));
     EXPECT_EQ(Permissions::settingsURL(Permission::accessibility, probe), probe.helpPage());
 }

@@ -14,8 +14,8 @@ TEST(ProcessingOverlayTest, ThumbnailWidthFollowsTheCapturesShareOfTheScreen)
         std::optional<QRect> screen;
         int expected;
     } cases[] = {
-        {true, 4000, screen1440, 160},   {false, 400, screen1440, 80},    {false, 2880, screen1440, 160},
-        {false, 1080, screen1440, 120},  {false, 1280, std::nullopt, 80}, {false, 1920, std::nullopt, 120},
+        {true, 4000, screen1440, 160},  {false, 400, screen1440, 80},    {false, 2880, screen1440, 160},
+        {false, 1080, screen1440, 120}, {false, 1280, std::nullopt, 80}, {false, 1920, std::nullopt, 120},
     };
     for (const auto& testCase : cases) {
         EXPECT_EQ(ScreenshotProcessingOverlay::thumbnailWidth(testCase.isText, testCase.imageWidth, testCase.screen),
@@ -42,20 +42,23 @@ TEST(ProcessingOverlayTest, PanelSitsAtTheBottomRightOfTheScreenUnderThePointer)
 TEST(EnrichedCopyEventTest, PropertiesSayWhatTheCopyDid)
 {
     const WindowInfo window{{QStringLiteral("appName"), QStringLiteral("Editor")}};
-    EnrichedCopyEvent text{1.25, QStringLiteral("2026-12-14T11:32:28Z"), QStringLiteral("magic_copy_text_only"),
-                           QStringLiteral("words"), window, QStringLiteral("/home/u/s-1_text.txt"),
+    EnrichedCopyEvent text{1.25,
+                           QStringLiteral("2026-12-14T11:32:28Z"),
+                           QStringLiteral("magic_copy_text_only"),
+                           QStringLiteral("words"),
+                           window,
+                           QStringLiteral("/home/u/s-1_text.txt"),
                            QStringLiteral("req-1")};
-    EXPECT_EQ(text.properties(),
-              QJsonObject({{"performance", QJsonObject{{"total_duration_seconds", 1.25}}},
-                           {"timestamp", "2026-12-14T11:32:28Z"},
-                           {"type", "magic_copy_text_only"},
-                           {"selected_text", "words"},
-                           {"window_info", QJsonObject{{"appName", "Editor"}}},
-                           {"local_path", "/home/u/s-1_text.txt"},
-                           {"request_id", "req-1"}}));
+    EXPECT_EQ(text.properties(), QJsonObject({{"performance", QJsonObject{{"total_duration_seconds", 1.25}}},
+                                              {"timestamp", "2026-12-14T11:32:28Z"},
+                                              {"type", "magic_copy_text_only"},
+                                              {"selected_text", "words"},
+                                              {"window_info", QJsonObject{{"appName", "Editor"}}},
+                                              {"local_path", "/home/u/s-1_text.txt"},
+                                              {"request_id", "req-1"}}));
 
-    const EnrichedCopyEvent failedImage{0.5, QStringLiteral("t"), QStringLiteral("magic_copy"), std::nullopt, {},
-                                        std::nullopt, std::nullopt};
+    const EnrichedCopyEvent failedImage{
+        0.5, QStringLiteral("t"), QStringLiteral("magic_copy"), std::nullopt, {}, std::nullopt, std::nullopt};
     const QJsonObject properties = failedImage.properties();
     EXPECT_EQ(properties.value(QStringLiteral("local_path")).toString(), QStringLiteral("save_failed"));
     EXPECT_FALSE(properties.contains(QStringLiteral("request_id")));

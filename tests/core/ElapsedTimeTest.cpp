@@ -1,5 +1,5 @@
-#include "QtPrinters.h"
 #include "core/ElapsedTime.h"
+#include "QtPrinters.h"
 #include "core/TextForms.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,7 @@ TEST(ElapsedTime, WholeHoursTruncateTowardsZero)
         std::optional<qint64> hours;
     };
     const Case cases[] = {
-        {2 * 86400 + 3 * 3600, 51},     {3 * 3600 - 1, 2}, {3599, 0}, {-3599, 0}, {-3600, -1},
-        {-(2 * 3600 + 1800), -2},
+        {2 * 86400 + 3 * 3600, 51}, {3 * 3600 - 1, 2}, {3599, 0}, {-3599, 0}, {-3600, -1}, {-(2 * 3600 + 1800), -2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ElapsedTime::wholeHours(noonSeconds - c.secondsAgo, noon), c.hours) << c.secondsAgo;
@@ -26,8 +25,8 @@ TEST(ElapsedTime, WholeHoursTruncateTowardsZero)
 
 TEST(ElapsedTime, NoValueForStoredNumbersThatAreNoInstant)
 {
-    for (const double stored : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300,
-                                -1e300}) {
+    for (const double stored :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1e300}) {
         EXPECT_EQ(ElapsedTime::wholeHours(stored, noon), std::nullopt) << stored;
         EXPECT_EQ(ElapsedTime::wholeDays(stored, noon, QTimeZone::utc()), std::nullopt) << stored;
     }
@@ -67,8 +66,12 @@ TEST(TextForms, DecimalTextIsTheShortestRoundTripWithAPoint)
         const char* text;
     };
     const Case cases[] = {
-        {1700000000.0, "1700000000.0"}, {1700000000.25, "1700000000.25"}, {1700000000.123, "1700000000.123"},
-        {0.0, "0.0"},                   {-90000.5, "-90000.5"},           {1e16, "10000000000000000.0"},
+        {1700000000.0, "1700000000.0"},
+        {1700000000.25, "1700000000.25"},
+        {1700000000.123, "1700000000.123"},
+        {0.0, "0.0"},
+        {-90000.5, "-90000.5"},
+        {1e16, "10000000000000000.0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextForms::decimalText(c.value), QString::fromLatin1(c.text));

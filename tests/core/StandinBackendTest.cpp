@@ -129,10 +129,10 @@ TEST_F(StandinBackendTest, OnlyAWriteAnswerCarriesATextToPaste)
 TEST_F(StandinBackendTest, ABrokenFormGetsABadRequestAndTheServerKeepsServing)
 {
     const QByteArray bodies[] = {
-        "x",                                       // shorter than the closing delimiter
-        "--c--\r\n",                               // another boundary's closing
+        "x",                                                              // shorter than the closing delimiter
+        "--c--\r\n",                                                      // another boundary's closing
         "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n--b--\r\n", // a head without its end
-        "--b\r\n\r\n--b--\r\n",                   // the head's end overlaps the closing delimiter
+        "--b\r\n\r\n--b--\r\n", // the head's end overlaps the closing delimiter
         "preamble\r\n--b\r\n\r\nv\r\n--b--\r\n",
     };
     for (const char* route : {"/analysis/screenshot", "/agent/chat"}) {

@@ -41,8 +41,8 @@ QString nameOf(const AtspiTree::Node& node)
 
 void AppKeyboardUser::pressKeys(const QStringList& keys)
 {
-    QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                                             QStringLiteral("60")} + keys);
+    QProcess::execute(QStringLiteral("xdotool"),
+                      QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
 }
 
 void AppKeyboardUser::typeText(const QString& text)

@@ -41,7 +41,8 @@ TEST_F(AppStartTest, ASignedUpStartDocksTheIconAndReachesTheBackend)
     QFile autostart(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                     QStringLiteral("/autostart/quorbelle.desktop"));
     ASSERT_TRUE(autostart.open(QIODevice::ReadOnly));
-    const QString executable = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../quorbelle"));
+    const QString executable =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../quorbelle"));
     EXPECT_TRUE(autostart.readAll().contains(("Exec=\"" + executable + "\"\n").toUtf8()));
 }
 

@@ -43,7 +43,8 @@ TEST_F(ClearClipboardShortcutTest, ABackendFailureIsLoggedAsAnError)
     const QString failure = QStringLiteral("Failed to flush session by creating new one: ");
     const QStringList log = app.logOnceItHolds(failure);
     ASSERT_GE(lineOf(log, failure), 0);
-    EXPECT_TRUE(log.at(lineOf(log, failure)).contains(QStringLiteral("[ERROR]"))) << log.at(lineOf(log, failure)).toStdString();
+    EXPECT_TRUE(log.at(lineOf(log, failure)).contains(QStringLiteral("[ERROR]")))
+        << log.at(lineOf(log, failure)).toStdString();
 }
 
 TEST_F(ClearClipboardShortcutTest, NothingIsSentBeforeSignUp)

@@ -38,7 +38,8 @@ TEST(FeatureTipsEndToEnd, TheFirstCheckSendsTheMagicCopyTipAndLearnMoreOpensTheU
     const FakeNotificationServer::Notification tip = *firstTip();
     EXPECT_EQ(tip.appName, QStringLiteral("Quorbelle"));
     EXPECT_EQ(tip.summary, QStringLiteral("💡 Quorbelle Tip"));
-    EXPECT_EQ(tip.body, QStringLiteral("Did you know you can use Alt+C and Alt+V magically transform data across apps?"));
+    EXPECT_EQ(tip.body,
+              QStringLiteral("Did you know you can use Alt+C and Alt+V magically transform data across apps?"));
     EXPECT_TRUE(tip.actions.contains(QStringLiteral("LEARN_MORE_ACTION")));
 
     // The server's answer to Notify may still be on its way to the application, which takes only

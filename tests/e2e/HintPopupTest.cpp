@@ -179,11 +179,13 @@ TEST_F(HintPopupTest, AltLAndAltIAskTheAgentBesideThePointerWithTheTargetsWindow
         ASSERT_TRUE(served.localizedName);
         EXPECT_EQ(info.value(QStringLiteral("appName")).toString(), *served.localizedName);
         EXPECT_EQ(info.value(QStringLiteral("windowOwner")).toString(), *served.localizedName);
-        EXPECT_EQ(info.value(QStringLiteral("bundleIdentifier")).toString(), served.bundleIdentifier.value_or(QString()));
+        EXPECT_EQ(info.value(QStringLiteral("bundleIdentifier")).toString(),
+                  served.bundleIdentifier.value_or(QString()));
         EXPECT_EQ(info.value(QStringLiteral("windowTitle")).toString(), QStringLiteral("Typing target"));
         const QJsonObject bounds = info.value(QStringLiteral("windowBounds")).toObject();
         const QRect described(bounds.value(QStringLiteral("X")).toInt(), bounds.value(QStringLiteral("Y")).toInt(),
-                              bounds.value(QStringLiteral("Width")).toInt(), bounds.value(QStringLiteral("Height")).toInt());
+                              bounds.value(QStringLiteral("Width")).toInt(),
+                              bounds.value(QStringLiteral("Height")).toInt());
         EXPECT_EQ(described, targetBounds(target.windowId()));
         ASSERT_NE(part(request, "screenshot"), nullptr);
         EXPECT_TRUE(part(request, "screenshot")->value.startsWith("\x89PNG"));
@@ -302,8 +304,7 @@ TEST_F(HintPopupTest, AStoredDockOpensThePopupDockedBesideTheNarrowedTargetUntil
                           QStringLiteral("100,120,1500,600")});
     ASSERT_TRUE(target.start());
     X11WindowSystem windows(X11Connection::shared());
-    const quint64 window =
-        windows.focusedWindowOf(X11TestWindows::application(target.processIdentifier())).value_or(0);
+    const quint64 window = windows.focusedWindowOf(X11TestWindows::application(target.processIdentifier())).value_or(0);
     ASSERT_TRUE(X11TestWindows::focusIsOn(window));
     const WindowFrame before = windows.windowFrame(window).value_or(WindowFrame{});
     const QRect visible = windows.mainScreenVisibleFrame().value_or(QRect());

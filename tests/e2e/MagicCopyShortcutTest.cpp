@@ -47,7 +47,9 @@ protected:
 
     static QImage onScreen(const QRect& area)
     {
-        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage();
     }
 
     // Whether the docked icon shows a capture count: the count sits in a red badge.
@@ -126,8 +128,8 @@ TEST_F(MagicCopyShortcutTest, AltCWithNothingSelectedUploadsTheFrontWindowAsAnIm
 {
     startSignedUp();
     const QColor colour(0x2a, 0x7f, 0xd4);
-    ContextTarget target({QStringLiteral("--colour"), colour.name(), QStringLiteral("--rect"),
-                          QStringLiteral("250,200,360,240")});
+    ContextTarget target(
+        {QStringLiteral("--colour"), colour.name(), QStringLiteral("--rect"), QStringLiteral("250,200,360,240")});
     ASSERT_TRUE(target.start());
 
     press({QStringLiteral("Alt_L"), QStringLiteral("c")});
@@ -165,8 +167,8 @@ TEST_F(MagicCopyShortcutTest, AltShiftCStitchesWhatTheUserScrollsThroughIntoOneI
     const QRect buttons = CaptureOverlayGeometry::buttonWindowFrame(area, *screen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return appWindowIsAt(frame) && appWindowIsAt(buttons); }, 10000));
     // The target repaints what the frame's first drawing covered before the cut-out took effect.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ScrollPattern::firstMismatch(onScreen(area), area.size(), {0}).isEmpty(); }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ScrollPattern::firstMismatch(onScreen(area), area.size(), {0}).isEmpty(); }, 5000))
         << ScrollPattern::firstMismatch(onScreen(area), area.size(), {0}).toStdString();
     EXPECT_TRUE(frontApplicationIs(target.processIdentifier())) << "the target keeps the focus";
     // "Capture", "Finish" and "Close" side by side, 100 wide, from 10 px in.

@@ -74,7 +74,8 @@ protected:
     std::optional<QRect> resultList()
     {
         const std::optional<QRect> screen = WindowSystem::shared().mainScreenFrame();
-        for (const WindowDescription& window : WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>())) {
+        for (const WindowDescription& window :
+             WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>())) {
             const QRect bounds = window.bounds.value_or(QRect());
             if (window.ownerProcessIdentifier == app.process().processId() && bounds.width() == 360 && screen &&
                 bounds.right() > screen->center().x() && bounds.top() < screen->center().y()) {
@@ -113,14 +114,15 @@ TEST_F(MagicPasteTest, AltVTypesAndPastesTheStreamedAnswerIntoTheFrontWindow)
     TypingTarget target;
     ASSERT_TRUE(target.start());
     stream({R"({"text":"Hi<qrb_return>café 中文 😀<qrb_tab>x<qrb_shift_return>y"})",
-            R"({"text_paste":"a <b>bold</b> run"})", QByteArray(R"({"image":")") + pngBase64(40, 30).toLatin1() + R"("})"});
+            R"({"text_paste":"a <b>bold</b> run"})",
+            QByteArray(R"({"image":")") + pngBase64(40, 30).toLatin1() + R"("})"});
 
     pressAltV();
 
     const QString typed = QStringLiteral("Hi\ncafé 中文 😀\tx\ny");
-    ASSERT_TRUE(target.waitFor([](const QJsonObject& state) {
-        return state.value(QStringLiteral("images")).toArray().size() == 1;
-    }, 15s)) << target.text().toStdString();
+    ASSERT_TRUE(target.waitFor(
+        [](const QJsonObject& state) { return state.value(QStringLiteral("images")).toArray().size() == 1; }, 15s))
+        << target.text().toStdString();
     const QJsonObject state = target.state();
     EXPECT_EQ(state.value(QStringLiteral("text")).toString(), typed + QStringLiteral("a bold run") + QChar(0xfffc));
     EXPECT_TRUE(state.value(QStringLiteral("html")).toString().contains(QStringLiteral("font-weight:700;\">bold")));
@@ -132,7 +134,8 @@ TEST_F(MagicPasteTest, AltVTypesAndPastesTheStreamedAnswerIntoTheFrontWindow)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const auto formats = owner.read();
-            return formats && formats->value(QStringLiteral("text/plain")) == userContents[QStringLiteral("text/plain")] &&
+            return formats &&
+                   formats->value(QStringLiteral("text/plain")) == userContents[QStringLiteral("text/plain")] &&
                    formats->value(QStringLiteral("text/html")) == userContents[QStringLiteral("text/html")];
         },
         5000));
@@ -149,13 +152,13 @@ TEST_F(MagicPasteTest, AClickOnAnotherWindowStopsThePasteThere)
     TypingTarget target;
     ASSERT_TRUE(target.start());
     const QString full = QStringLiteral("the quick brown fox jumps over the lazy dog and keeps on running far away");
-    stream({R"({"text":"the quick brown fox jumps over the lazy dog "})", R"({"text":"and keeps on running far away"})"},
-           300ms);
+    stream(
+        {R"({"text":"the quick brown fox jumps over the lazy dog "})", R"({"text":"and keeps on running far away"})"},
+        300ms);
 
     pressAltV();
-    ASSERT_TRUE(target.waitFor([](const QJsonObject& state) {
-        return state.value(QStringLiteral("text")).toString().size() >= 5;
-    }, 15s));
+    ASSERT_TRUE(target.waitFor(
+        [](const QJsonObject& state) { return state.value(QStringLiteral("text")).toString().size() >= 5; }, 15s));
     X11WindowSystem windows(X11Connection::shared());
     std::optional<QRect> otherBounds;
     for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
@@ -167,8 +170,8 @@ TEST_F(MagicPasteTest, AClickOnAnotherWindowStopsThePasteThere)
     X11TestPointer pointer;
     pointer.click(otherBounds->center());
 
-    const QStringList log = app.logOnceItHolds(QStringLiteral("⏹️ Paste operation cancelled during/after stream handling."),
-                                               15s);
+    const QStringList log =
+        app.logOnceItHolds(QStringLiteral("⏹️ Paste operation cancelled during/after stream handling."), 15s);
     EXPECT_FALSE(log.filter(QStringLiteral("Paste cancelled because you clicked elsewhere!")).isEmpty());
     // A busy target is still taking in the keys sent before the click: it ends with what the
     // application says it sent, and no more comes after that.
@@ -208,9 +211,9 @@ TEST_F(MagicPasteTest, AQueuedImageWaitsInTheListAndItsPasteButtonPutsItBackInto
 
     pointer.click(*paste);
 
-    ASSERT_TRUE(target.waitFor([](const QJsonObject& state) {
-        return state.value(QStringLiteral("images")).toArray().size() == 1;
-    }, 15s)) << target.text().toStdString();
+    ASSERT_TRUE(target.waitFor(
+        [](const QJsonObject& state) { return state.value(QStringLiteral("images")).toArray().size() == 1; }, 15s))
+        << target.text().toStdString();
     EXPECT_EQ(target.state().value(QStringLiteral("images")).toArray().first().toString(), QStringLiteral("40x30"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !resultList(); }, 5000)) << "the pasted result leaves the list";
 }

@@ -16,9 +16,9 @@ namespace {
 QRect mainWindowArea()
 {
     QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--name"), QStringLiteral("^Quorbelle$"),
-                                             QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")});
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QStringLiteral("^Quorbelle$"), QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")});
     search.waitForFinished();
     QHash<QString, int> values;
     for (const QString& line : QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'))) {

@@ -28,30 +28,43 @@ TEST(ChunkRoute, ContentKeysRouteInOrderAndTheChunksOwnModeChoosesTheHandler)
     const Case cases[] = {
         {"text is typed", R"({"text":"Hi"})", "basic", {Action::type, false, "Hi"}},
         {"text wins over image", R"({"text":"Hi","image":"iVBO"})", "basic", {Action::type, false, "Hi"}},
-        {"image wins over text_paste", R"({"image":"iVBO","text_paste":"<b>x</b>"})", "basic",
+        {"image wins over text_paste",
+         R"({"image":"iVBO","text_paste":"<b>x</b>"})",
+         "basic",
          {Action::pasteImage, false, "iVBO"}},
         {"text_paste last", R"({"text_paste":"<b>x</b>"})", "full_session", {Action::pasteText, false, "<b>x</b>"}},
         {"a number is no text", R"({"text":5,"image":"iVBO"})", "basic", {Action::pasteImage, false, "iVBO"}},
-        {"null and objects are no text", R"({"text":null,"image":{"a":1},"text_paste":"t"})", "basic",
+        {"null and objects are no text",
+         R"({"text":null,"image":{"a":1},"text_paste":"t"})",
+         "basic",
          {Action::pasteText, false, "t"}},
         {"nothing usable", R"({"text":["a"],"other":"x"})", "basic", {Action::noContent, false, ""}},
-        {"an async chunk in a basic stream goes to the queue", R"({"mode":"async_paste","image":"iVBO"})", "basic",
+        {"an async chunk in a basic stream goes to the queue",
+         R"({"mode":"async_paste","image":"iVBO"})",
+         "basic",
          {Action::queueImage, true, "iVBO"}},
-        {"async text_paste is queued", R"({"mode":"async_paste","text_paste":"later"})", "async_paste",
+        {"async text_paste is queued",
+         R"({"mode":"async_paste","text_paste":"later"})",
+         "async_paste",
          {Action::queueText, true, "later"}},
-        {"async text is still typed", R"({"mode":"async_paste","text":"now"})", "async_paste",
+        {"async text is still typed",
+         R"({"mode":"async_paste","text":"now"})",
+         "async_paste",
          {Action::type, true, "now"}},
-        {"a chunk without the mode in an async request is direct", R"({"image":"iVBO"})", "async_paste",
+        {"a chunk without the mode in an async request is direct",
+         R"({"image":"iVBO"})",
+         "async_paste",
          {Action::pasteImage, false, "iVBO"}},
-        {"a mode that is no text routes directly", R"({"mode":1,"text_paste":"t"})", "basic",
+        {"a mode that is no text routes directly",
+         R"({"mode":1,"text_paste":"t"})",
+         "basic",
          {Action::pasteText, false, "t"}},
         {"async without content", R"({"mode":"async_paste"})", "basic", {Action::noContent, true, ""}},
     };
     for (const Case& c : cases) {
-        const ChunkStream stream{QString::fromUtf8(c.requestMode), kThisStream,
-                                 c.requestMode == QStringLiteral("async_paste") ? std::nullopt
-                                                                                : std::optional(kThisStream),
-                                 false};
+        const ChunkStream stream{
+            QString::fromUtf8(c.requestMode), kThisStream,
+            c.requestMode == QStringLiteral("async_paste") ? std::nullopt : std::optional(kThisStream), false};
         EXPECT_EQ(routeChunk(chunk(c.json), stream), c.expected) << c.name;
     }
 }
@@ -74,8 +87,8 @@ TEST(ChunkRoute, CancelledAndSupersededStreamsDrop)
         {"the active direct stream acts", "basic", kThisStream, false, Action::type},
     };
     for (const Case& c : cases) {
-        const ChunkRoute route =
-            routeChunk(chunk(R"({"text":"x"})"), {QString::fromUtf8(c.requestMode), kThisStream, c.active, c.cancelled});
+        const ChunkRoute route = routeChunk(chunk(R"({"text":"x"})"),
+                                            {QString::fromUtf8(c.requestMode), kThisStream, c.active, c.cancelled});
         EXPECT_EQ(route.action, c.expected) << c.name;
     }
 }

@@ -248,7 +248,7 @@ TEST_F(EnrichedPasteTest, ARefusedPasteShowsTwoToastsAndSendsNothing)
     paste();
 
     EXPECT_EQ(services.toasts.toasts(), Toasts({{QStringLiteral("Apologies, I can't paste here."), ToastKind::info, 5},
-                                               {kFailureToast, ToastKind::error, 5}}));
+                                                {kFailureToast, ToastKind::error, 5}}));
     EXPECT_TRUE(predictions().isEmpty());
     EXPECT_TRUE(keyboard.events.isEmpty());
     const QJsonObject properties = events(QStringLiteral("enriched_paste")).value(0);
@@ -448,7 +448,8 @@ TEST_F(EnrichedPasteTest, ASecondPasteEndsTheFirstDirectStreamAndKeepsItsOwnClic
                                                   std::nullopt);
         }
     };
-    QCoro::Task<> first = engine->performEnrichedPaste(std::nullopt, QStringLiteral("basic"), std::nullopt, std::nullopt);
+    QCoro::Task<> first =
+        engine->performEnrichedPaste(std::nullopt, QStringLiteral("basic"), std::nullopt, std::nullopt);
     ASSERT_FALSE(runTask(std::move(first)).error) << "the first stream ended at once, not after its 30 s pause";
     QCoreApplication::processEvents();
     ASSERT_TRUE(second);
@@ -519,8 +520,10 @@ TEST_F(EnrichedPasteTest, OnlyAnAllowListedDeviceSendsItsClipboardAndItsTextIsNe
     const QString secret = QStringLiteral("hunter2-clipboard-secret");
     pasteboard.copyFromOtherApplication(PasteboardSnapshot{{{QStringLiteral("text/plain"), secret.toUtf8()}}, true});
     AnalyticsManager allowListed(logger, services.bed.defaults, *services.bed.network,
-                                 AnalyticsManager::Settings{services.bed.backend.rootURL(), QStringLiteral("key"),
-                                                            QStringLiteral("1.0.0"), {BackendTestBed::deviceId}});
+                                 AnalyticsManager::Settings{services.bed.backend.rootURL(),
+                                                            QStringLiteral("key"),
+                                                            QStringLiteral("1.0.0"),
+                                                            {BackendTestBed::deviceId}});
     answer({{": nothing\n"}});
 
     paste();
@@ -543,10 +546,8 @@ TEST_F(EnrichedPasteTest, TheRicherOfTwoCapturesIsKept)
         int chosen;
     };
     const Case cases[] = {
-        {QByteArray(10, 'a'), QByteArray(11, 'b'), 1},
-        {QByteArray(11, 'a'), QByteArray(10, 'b'), 0},
-        {QByteArray(10, 'a'), QByteArray(10, 'b'), 0},
-        {std::nullopt, QByteArray(10, 'b'), 0},
+        {QByteArray(10, 'a'), QByteArray(11, 'b'), 1}, {QByteArray(11, 'a'), QByteArray(10, 'b'), 0},
+        {QByteArray(10, 'a'), QByteArray(10, 'b'), 0}, {std::nullopt, QByteArray(10, 'b'), 0},
         {QByteArray(10, 'a'), std::nullopt, 0},
     };
     for (const Case& c : cases) {
@@ -568,15 +569,29 @@ TEST_F(EnrichedPasteTest, AQueuedPasteKeepsItsResultsForItsWindowAndLeavesNoRowO
     const Case cases[] = {
         {"a text_paste waits for its window, a text is typed at once",
          {{line(R"({"mode":"async_paste","text_paste":"later"})")}, {line(R"({"mode":"async_paste","text":"n"})")}},
-         false, false, {"n"}, {"org.example.Writer_Draft: later"}},
-        {"an image for the window still in front is pasted at once", {{"data: " + image + "\n"}}, false, false,
-         {"Control+V"}, {}},
-        {"an image after the user moved on waits", {{"data: " + image + "\n"}}, true, false, {},
-         {"org.example.Writer_Draft: image"}},
-        {"a text after the user moved on is not typed", {{line(R"({"mode":"async_paste","text":"n"})")}}, true, false,
-         {}, {}},
-        {"a stream with no result for the queue", {{line(R"({"text_paste":"now"})")}}, false, false, {"Control+V"},
+         false,
+         false,
+         {"n"},
+         {"org.example.Writer_Draft: later"}},
+        {"an image for the window still in front is pasted at once",
+         {{"data: " + image + "\n"}},
+         false,
+         false,
+         {"Control+V"},
          {}},
+        {"an image after the user moved on waits",
+         {{"data: " + image + "\n"}},
+         true,
+         false,
+         {},
+         {"org.example.Writer_Draft: image"}},
+        {"a text after the user moved on is not typed",
+         {{line(R"({"mode":"async_paste","text":"n"})")}},
+         true,
+         false,
+         {},
+         {}},
+        {"a stream with no result for the queue", {{line(R"({"text_paste":"now"})")}}, false, false, {"Control+V"}, {}},
         {"the capture fails", {}, false, true, {}, {}},
     };
     for (const Case& c : cases) {
@@ -596,7 +611,8 @@ TEST_F(EnrichedPasteTest, AQueuedPasteKeepsItsResultsForItsWindowAndLeavesNoRowO
         EXPECT_EQ(inputMonitor.monitorCount(), 0) << c.name << ": a queued paste is never armed";
         EXPECT_FALSE(overlay.isVisible()) << c.name;
     }
-    EXPECT_FALSE(log.linesContaining(QStringLiteral("⚠️ Async: the paste's window is no longer in front")).isEmpty());
+    EXPECT_FALSE(
+        log.linesContaining(QStringLiteral("⚠️ Async: the paste's window is no longer in front")).isEmpty());
 }
 
 TEST_F(EnrichedPasteTest, ACancelledQueuedPasteRemovesOnlyItsOwnPendingRow)

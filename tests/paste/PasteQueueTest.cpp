@@ -1,6 +1,6 @@
+#include "paste/PasteQueue.h"
 #include "paste/PasteHint.h"
 #include "paste/PasteKey.h"
-#include "paste/PasteQueue.h"
 #include "paste/PasteTargetCheck.h"
 
 #include "CapturedLog.h"
@@ -152,8 +152,8 @@ TEST(PasteQueueTest, Transitions)
     EXPECT_TRUE(queue.find(key.text())->isReady());
     EXPECT_FALSE(queue.find(key.text())->requestId.has_value());
 
-    const quint64 stuck = queue.track(PasteKey::make(QStringLiteral("b"), QStringLiteral("x")), std::nullopt,
-                                      std::nullopt, std::nullopt);
+    const quint64 stuck =
+        queue.track(PasteKey::make(QStringLiteral("b"), QStringLiteral("x")), std::nullopt, std::nullopt, std::nullopt);
     EXPECT_TRUE(queue.removePending("b_x", stuck));
 }
 

@@ -1,6 +1,6 @@
+#include "paste/PasteResultManager.h"
 #include "paste/DetailPanel.h"
 #include "paste/HoverableRowView.h"
-#include "paste/PasteResultManager.h"
 #include "paste/PasteShortcut.h"
 #include "paste/PasteboardOutput.h"
 #include "paste/TailElidedLabel.h"
@@ -17,8 +17,8 @@
 #include "fakes/RecordingToastPresenter.h"
 #include "platform/ShortcutStore.h"
 
-#include <QCoro/QCoroTimer>
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ struct QueueDesk {
     quint64 trackDraft(const std::optional<QString>& hintJson = std::nullopt)
     {
         focus(kDraftWindow);
-        const quint64 id = manager.trackPasteRequest(kEditorId, QStringLiteral("Draft"), hintJson, editor, kDraftWindow);
+        const quint64 id =
+            manager.trackPasteRequest(kEditorId, QStringLiteral("Draft"), hintJson, editor, kDraftWindow);
         focus(kInboxWindow);
         settle();
         return id;
@@ -217,13 +218,11 @@ TEST_F(PasteResultManagerTest, PasteChecksThatKeepTheEntry)
     };
     const Case cases[] = {
         {"no target", [](QueueDesk&) {}, std::nullopt},
-        {"terminated",
-         [](QueueDesk& t) { t.windowSystem.ended.insert(t.editor.processIdentifier); },
+        {"terminated", [](QueueDesk& t) { t.windowSystem.ended.insert(t.editor.processIdentifier); },
          Toast{"Unable to paste as Editor is not running", ToastKind::error, 5}},
         {"never in front", [](QueueDesk& t) { t.windowSystem.activationFocuses = false; },
          Toast{"Unable to paste to Editor", ToastKind::error, 5}},
-        {"title changed",
-         [](QueueDesk& t) { t.windowSystem.titles[kDraftWindow] = QStringLiteral("Other tab"); },
+        {"title changed", [](QueueDesk& t) { t.windowSystem.titles[kDraftWindow] = QStringLiteral("Other tab"); },
          Toast{"Please switch to the correct tab.", ToastKind::warning, 5}},
         {"paste fails", [](QueueDesk& t) { t.keyboard.available = false; },
          Toast{"Unable to paste to Editor", ToastKind::error, 5}},

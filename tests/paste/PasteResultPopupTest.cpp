@@ -1,6 +1,6 @@
+#include "paste/PasteResultPopup.h"
 #include "paste/DetailPreview.h"
 #include "paste/HoverableRowView.h"
-#include "paste/PasteResultPopup.h"
 #include "paste/PasteRowModel.h"
 
 #include "CapturedLog.h"
@@ -61,8 +61,8 @@ TEST(PasteRowModelTest, RowsShowTitleHintAndTheirPasteButton)
          Style::processing},
         {"13 characters", entry(PasteStatus::ready, "Thirteen char"), 0, "Thirteen cha...", "Paste content",
          "Paste (Alt+Shift+V)", true, Style::primary},
-        {"unknown title", entry(PasteStatus::pending, "unknown"), 1, "Editor", "Paste content", "Processing...",
-         false, Style::processing},
+        {"unknown title", entry(PasteStatus::pending, "unknown"), 1, "Editor", "Paste content", "Processing...", false,
+         Style::processing},
         {"unknown title and app", entry(PasteStatus::pending, "unknown", std::nullopt, std::nullopt), 1, "unknown",
          "Paste content", "Processing...", false, Style::processing},
         {"empty title", entry(PasteStatus::ready, ""), 1, "", "Paste content", "Paste", true, Style::secondary},

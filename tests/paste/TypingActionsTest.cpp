@@ -46,12 +46,10 @@ TEST(TypingActions, TokensBecomeKeysAndTextBecomesWholeCharacters)
         {QStringLiteral("\u0600x<qrb_tab>"), false, {QStringLiteral("\u0600x"), "Tab"}},
         // After such a run Qt's cluster finder cuts CR LF in two or joins a tab to its neighbour;
         // each is still one key.
-        {QString(QChar(0xA9E7)) + QString(27, QChar(0xFFFD)) + QStringLiteral("\r\nb"),
-         false,
+        {QString(QChar(0xA9E7)) + QString(27, QChar(0xFFFD)) + QStringLiteral("\r\nb"), false,
          QStringList{QString(QChar(0xA9E7))} + QStringList(27, QString(QChar(0xFFFD))) +
              QStringList{"Shift+Return", "b"}},
-        {QString(QChar(0xA9E7)) + QString(4, QChar(0xFFFD)) + QStringLiteral("\t\r\nb"),
-         false,
+        {QString(QChar(0xA9E7)) + QString(4, QChar(0xFFFD)) + QStringLiteral("\t\r\nb"), false,
          QStringList{QString(QChar(0xA9E7))} + QStringList(4, QString(QChar(0xFFFD))) +
              QStringList{"Tab", "Shift+Return", "b"}},
         {"", false, {}},

@@ -43,8 +43,7 @@ TEST(CaptureImagePool, KeepsAtMostTwoAndNoneAfterAPause)
         pool.keep(held.last());
     }
     EXPECT_EQ(pool.keptCount(), CaptureImagePool::kMostKept);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pool.keptCount() == 0; },
-                                int(CaptureImagePool::kKeptFor.count()) + 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pool.keptCount() == 0; }, int(CaptureImagePool::kKeptFor.count()) + 2000));
 }
 
 // An image made ready ahead (for a size the caller announced, or the size just kept while its

@@ -1,8 +1,8 @@
 #include "CapturedLog.h"
 #include "TestEnvironment.h"
+#include "core/UserDefaults.h"
 #include "fakes/FakeGlobalHotkeys.h"
 #include "platform/ShortcutStore.h"
-#include "core/UserDefaults.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -95,8 +95,10 @@ TEST_F(GlobalHotkeysTest, BindingsThatCannotWorkAreReportedWithAWarning)
     const Case cases[] = {
         {"one of our names holds it", altC, altC, false, GlobalHotkeys::Problem::taken, "already the key of magicCopy"},
         {"another application holds it", altC, altV, true, GlobalHotkeys::Problem::taken, nullptr},
-        {"no modifier", altC, StoredShortcut{9, 0}, false, GlobalHotkeys::Problem::noModifier, "enrichedPaste (V) has no Ctrl, Alt or Super"},
-        {"Shift alone", altC, StoredShortcut{9, 0x200}, false, GlobalHotkeys::Problem::noModifier, "enrichedPaste (Shift+V) has no Ctrl, Alt or Super"},
+        {"no modifier", altC, StoredShortcut{9, 0}, false, GlobalHotkeys::Problem::noModifier,
+         "enrichedPaste (V) has no Ctrl, Alt or Super"},
+        {"Shift alone", altC, StoredShortcut{9, 0x200}, false, GlobalHotkeys::Problem::noModifier,
+         "enrichedPaste (Shift+V) has no Ctrl, Alt or Super"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

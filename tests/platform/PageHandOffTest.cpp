@@ -108,7 +108,8 @@ TEST_F(PageHandOffTest, RefusedAddressesAndWriteFailuresOpenNothing)
     // A file where the private folder should be.
     QFile blocker(TestEnvironment::home() + QStringLiteral("/blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    PageHandOff blocked(workspace, log.logger(), [] { return deviceId; }, blocker.fileName() + QStringLiteral("/q"));
+    PageHandOff blocked(
+        workspace, log.logger(), [] { return deviceId; }, blocker.fileName() + QStringLiteral("/q"));
     blocked.openPageWithPostForm(QStringLiteral("https://app.example.com/tutorials"),
                                  QStringLiteral("tutorials_redirect.html"), QStringLiteral("tutorials"));
     EXPECT_EQ(log.linesContaining(QStringLiteral("[ERROR]"))

@@ -1,5 +1,5 @@
-#include "platform/ShortcutKeyTable.h"
 #include "platform/StoredShortcut.h"
+#include "platform/ShortcutKeyTable.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,20 @@ TEST(StoredShortcutTest, TheDefaultsAndSuperAltReadAndRoundTrip)
         quint32 keysym;
     };
     const Case cases[] = {
-        {8, 0x800, "Alt+C", XK_c},       {9, 0x800, "Alt+V", XK_v},        {37, 0x800, "Alt+L", XK_l},
-        {8, 0xA00, "Alt+Shift+C", XK_c}, {1, 0x800, "Alt+S", XK_s},        {45, 0x800, "Alt+N", XK_n},
-        {13, 0x800, "Alt+W", XK_w},      {34, 0x800, "Alt+I", XK_i},       {3, 0x800, "Alt+F", XK_f},
-        {7, 0x1800, "Alt+Super+X", XK_x}, {18, 0xA00, "Alt+Shift+1", XK_1}, {96, 0, "F5", XK_F5},
-        {117, 0x100, "Ctrl+Delete", XK_Delete}, {123, 0x300, "Ctrl+Shift+Left", XK_Left},
+        {8, 0x800, "Alt+C", XK_c},
+        {9, 0x800, "Alt+V", XK_v},
+        {37, 0x800, "Alt+L", XK_l},
+        {8, 0xA00, "Alt+Shift+C", XK_c},
+        {1, 0x800, "Alt+S", XK_s},
+        {45, 0x800, "Alt+N", XK_n},
+        {13, 0x800, "Alt+W", XK_w},
+        {34, 0x800, "Alt+I", XK_i},
+        {3, 0x800, "Alt+F", XK_f},
+        {7, 0x1800, "Alt+Super+X", XK_x},
+        {18, 0xA00, "Alt+Shift+1", XK_1},
+        {96, 0, "F5", XK_F5},
+        {117, 0x100, "Ctrl+Delete", XK_Delete},
+        {123, 0x300, "Ctrl+Shift+Left", XK_Left},
     };
     for (const Case& c : cases) {
         const StoredShortcut shortcut{c.keyCode, c.modifiers};
@@ -38,9 +47,10 @@ TEST(StoredShortcutTest, TheDefaultsAndSuperAltReadAndRoundTrip)
 
 TEST(StoredShortcutTest, OnlyAnObjectOfTwoWholeNumbersIsABinding)
 {
-    for (const char* json : {"", "null", "[8, 2048]", R"({"carbonKeyCode":8})", R"({"carbonKeyCode":"8","carbonModifiers":2048})",
-                             R"({"carbonKeyCode":8.5,"carbonModifiers":2048})", R"({"carbonKeyCode":-1,"carbonModifiers":2048})",
-                             "{\"carbonKeyCode\":8,"}) {
+    for (const char* json :
+         {"", "null", "[8, 2048]", R"({"carbonKeyCode":8})", R"({"carbonKeyCode":"8","carbonModifiers":2048})",
+          R"({"carbonKeyCode":8.5,"carbonModifiers":2048})", R"({"carbonKeyCode":-1,"carbonModifiers":2048})",
+          "{\"carbonKeyCode\":8,"}) {
         EXPECT_FALSE(StoredShortcut::fromJson(json)) << json;
     }
     EXPECT_EQ(StoredShortcut::fromJson(R"({"carbonModifiers":2048,"carbonKeyCode":200,"extra":true})"),

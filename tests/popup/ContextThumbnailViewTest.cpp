@@ -1,6 +1,6 @@
 #include "CapturedLog.h"
-#include "TestImages.h"
 #include "LogLines.h"
+#include "TestImages.h"
 #include "TypingTarget.h"
 
 #include "core/QuorbellePaths.h"
@@ -20,8 +20,6 @@
 #include <mutex>
 
 namespace {
-
-
 
 // Records the texts it is asked to draw and answers with a small picture, or with none.
 struct RecordingCreator {

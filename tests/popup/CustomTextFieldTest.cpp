@@ -1,5 +1,5 @@
-#include "CapturedLog.h"
 #include "popup/CustomTextField.h"
+#include "CapturedLog.h"
 #include "popup/HintHistoryNavigator.h"
 
 #include <QApplication>
@@ -31,7 +31,10 @@ protected:
         field.resize(300, field.sizeHint().height());
         field.show();
     }
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&field, key, modifiers); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&field, key, modifiers);
+    }
     void putCaret(int position)
     {
         QTextCursor cursor = field.textCursor();
@@ -53,7 +56,7 @@ TEST_F(CustomTextFieldTest, UpAtTheStartRecallsEarlierQuestionsOneByOne)
     putCaret(0);
     press(Qt::Key_Up);
     EXPECT_EQ(field.text(), QStringLiteral("oldest"));
-    press(Qt::Key_Down);  // the caret went to the end with the recalled text
+    press(Qt::Key_Down); // the caret went to the end with the recalled text
     EXPECT_EQ(field.text(), QStringLiteral("newest"));
 }
 
@@ -68,7 +71,7 @@ TEST_F(CustomTextFieldTest, ArrowKeysRecallOnlyAtTheirEdgeWithoutModifiersWhileT
         bool answered;
         bool recalls;
     };
-    const QString emoji = QStringLiteral("hi 👋");  // the emoji is two UTF-16 units
+    const QString emoji = QStringLiteral("hi 👋"); // the emoji is two UTF-16 units
     const QList<Case> cases{
         {"up in the middle", QStringLiteral("draft"), 2, Qt::Key_Up, Qt::NoModifier, false, false},
         {"up while answered", QString(), 0, Qt::Key_Up, Qt::NoModifier, true, false},
@@ -103,7 +106,7 @@ TEST_F(CustomTextFieldTest, EditingShortcutsActOnTheFieldAndCtrlShiftZIsNotUndo)
     EXPECT_EQ(field.text(), QStringLiteral("one two"));
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(field.text(), QString());
-    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // the text field's own redo
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // the text field's own redo
     EXPECT_EQ(field.text(), QStringLiteral("one two"));
 }
 

@@ -1,7 +1,7 @@
+#include "popup/HTMLStringViewCoordinator.h"
 #include "CapturedLog.h"
 #include "TypingTarget.h"
 #include "fakes/FakeWorkspace.h"
-#include "popup/HTMLStringViewCoordinator.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ struct MessageCase {
     QVariant body;
     QList<int> pastedTurns;
     QList<QUrl> openedUrls;
-    const char* logged;  // a line that must be logged, or nullptr for none
+    const char* logged; // a line that must be logged, or nullptr for none
 };
 
 QVariantMap map(const char* key, const QVariant& value)
@@ -26,16 +26,36 @@ TEST(HTMLStringViewCoordinatorTest, MessagesAreCheckedBeforeTheyAct)
     const QList<MessageCase> cases{
         {"agentPasteHandler", map("turnIndex", 2.0), {2}, {}, nullptr},
         {"agentPasteHandler", map("turnIndex", 2), {2}, {}, nullptr},
-        {"agentPasteHandler", map("turnIndex", 1.5), {}, {}, "Could not parse agentPasteHandler message body for turnIndex: {\"turnIndex\":1.5}"},
+        {"agentPasteHandler",
+         map("turnIndex", 1.5),
+         {},
+         {},
+         "Could not parse agentPasteHandler message body for turnIndex: {\"turnIndex\":1.5}"},
         {"agentPasteHandler", map("turnIndex", QStringLiteral("2")), {}, {}, "Could not parse agentPasteHandler"},
         {"agentPasteHandler", map("turnIndex", QVariant()), {}, {}, "Could not parse agentPasteHandler"},
         {"agentPasteHandler", QStringLiteral("2"), {}, {}, "Could not parse agentPasteHandler"},
-        {"linkClickHandler", map("url", QStringLiteral("https://example.com/a?b=1&c=2")), {}, {QUrl("https://example.com/a?b=1&c=2")}, "Link clicked, opening URL: https://example.com/a?b=1&c=2"},
-        {"linkClickHandler", map("url", QStringLiteral("mailto:someone@example.com")), {}, {QUrl("mailto:someone@example.com")}, nullptr},
+        {"linkClickHandler",
+         map("url", QStringLiteral("https://example.com/a?b=1&c=2")),
+         {},
+         {QUrl("https://example.com/a?b=1&c=2")},
+         "Link clicked, opening URL: https://example.com/a?b=1&c=2"},
+        {"linkClickHandler",
+         map("url", QStringLiteral("mailto:someone@example.com")),
+         {},
+         {QUrl("mailto:someone@example.com")},
+         nullptr},
         {"linkClickHandler", map("url", QStringLiteral("file:///etc/passwd")), {}, {}, "Link not opened"},
         {"linkClickHandler", map("url", QStringLiteral("javascript:alert(1)")), {}, {}, "Link not opened"},
-        {"linkClickHandler", map("url", QStringLiteral("http://exa mple.com")), {}, {}, "Could not parse linkClickHandler message body or URL: {\"url\":\"http://exa mple.com\"}"},
-        {"linkClickHandler", map("href", QStringLiteral("https://example.com")), {}, {}, "Could not parse linkClickHandler message body or URL"},
+        {"linkClickHandler",
+         map("url", QStringLiteral("http://exa mple.com")),
+         {},
+         {},
+         "Could not parse linkClickHandler message body or URL: {\"url\":\"http://exa mple.com\"}"},
+        {"linkClickHandler",
+         map("href", QStringLiteral("https://example.com")),
+         {},
+         {},
+         "Could not parse linkClickHandler message body or URL"},
         {"linkClickHandler", map("url", 7), {}, {}, "Could not parse linkClickHandler message body or URL"},
         {"somethingElse", map("a", 1), {}, {}, "Received unexpected JS message: somethingElse with body: {\"a\":1}"},
     };
@@ -65,8 +85,8 @@ TEST(HTMLStringViewCoordinatorTest, WithoutAPasteHandlerThePageHasNoneAndAStrayM
     HTMLStringViewCoordinator coordinator(workspace, log.logger());
     EXPECT_EQ(coordinator.handlerNames(), (QStringList{"linkClickHandler", "selectionHandler"}));
     coordinator.didReceive(QStringLiteral("agentPasteHandler"), map("turnIndex", 0));
-    const QStringList lines =
-        log.linesContaining(QStringLiteral("HTMLStringView received agentPasteHandler JS message but viewModel is nil."));
+    const QStringList lines = log.linesContaining(
+        QStringLiteral("HTMLStringView received agentPasteHandler JS message but viewModel is nil."));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("WARNING")));
 
@@ -94,8 +114,8 @@ TEST(HTMLStringViewCoordinatorTest, AnActionAskedOfAGoneViewNeverRuns)
     CapturedLog log;
     FakeWorkspace workspace;
     QList<int> pasted;
-    auto coordinator = std::make_unique<HTMLStringViewCoordinator>(workspace, log.logger(),
-                                                                   [&](int index) { pasted.append(index); });
+    auto coordinator =
+        std::make_unique<HTMLStringViewCoordinator>(workspace, log.logger(), [&](int index) { pasted.append(index); });
     coordinator->didReceive(QStringLiteral("agentPasteHandler"), map("turnIndex", 1));
     coordinator->didReceive(QStringLiteral("linkClickHandler"), map("url", QStringLiteral("https://example.com")));
     coordinator.reset();

@@ -27,7 +27,7 @@ TEST(HintJson, HintAndStickyHintAreTrimmedOfSpacesAndTabsOnly)
     struct Case {
         std::optional<QString> hint;
         std::optional<QString> stickyHint;
-        std::optional<QJsonObject> expected;  // none: no hint JSON at all
+        std::optional<QJsonObject> expected; // none: no hint JSON at all
     };
     const Case cases[] = {
         {QStringLiteral("  fix this  "), std::nullopt, QJsonObject{{"hint", "fix this"}}},
@@ -61,7 +61,8 @@ TEST(HintJson, TheHistoryTravelsAsJsonTextInsideAString)
     const QJsonValue history = parsed(json).value(QStringLiteral("hint_history"));
     ASSERT_TRUE(history.isString());
     const QJsonArray expected{QJsonObject{{"type", "selection"}, {"content", "abc"}},
-        QJsonObject{{"type", "hint"}, {"content", "q"}}, QJsonObject{{"type", "response"}, {"content", "r"}}};
+                              QJsonObject{{"type", "hint"}, {"content", "q"}},
+                              QJsonObject{{"type", "response"}, {"content", "r"}}};
     EXPECT_EQ(QJsonDocument::fromJson(history.toString().toUtf8()).array(), expected);
     EXPECT_EQ(parsed(json).value(QStringLiteral("hint")), QStringLiteral("next"));
 }
@@ -70,7 +71,7 @@ TEST(HintJson, AnEmptyHistoryAddsNoMember)
 {
     EXPECT_EQ(createHintJson(std::nullopt, std::nullopt, QList<HintHistoryRecord>{}), std::nullopt);
     EXPECT_EQ(parsed(createHintJson(QStringLiteral("x"), std::nullopt, QList<HintHistoryRecord>{})),
-        (QJsonObject{{"hint", "x"}}));
+              (QJsonObject{{"hint", "x"}}));
 }
 
 TEST(HintJson, HistoryHoldsAnsweredTurnsAndTheOneInProgress)
@@ -78,7 +79,7 @@ TEST(HintJson, HistoryHoldsAnsweredTurnsAndTheOneInProgress)
     using Records = QList<HintHistoryRecord>;
     const auto rec = [](const char* type, const char* content) {
         return HintHistoryRecord{{QStringLiteral("type"), QString::fromUtf8(type)},
-            {QStringLiteral("content"), QString::fromUtf8(content)}};
+                                 {QStringLiteral("content"), QString::fromUtf8(content)}};
     };
     ChatTurn streamingEmpty = ChatTurn::begun(QStringLiteral("s"));
     streamingEmpty.response = QString();
@@ -94,15 +95,19 @@ TEST(HintJson, HistoryHoldsAnsweredTurnsAndTheOneInProgress)
     const Case cases[] = {
         {"nothing", std::nullopt, {}, {}},
         {"empty selection", QString(), {}, {}},
-        {"an empty answer still counts", std::nullopt, {finishedTurn(QStringLiteral("q"), QString())},
-            {rec("hint", "q"), rec("response", "")}},
-        {"a finished turn without an answer leaves nothing", std::nullopt,
-            {finishedTurn(QStringLiteral("q"), std::nullopt)}, {}},
+        {"an empty answer still counts",
+         std::nullopt,
+         {finishedTurn(QStringLiteral("q"), QString())},
+         {rec("hint", "q"), rec("response", "")}},
+        {"a finished turn without an answer leaves nothing",
+         std::nullopt,
+         {finishedTurn(QStringLiteral("q"), std::nullopt)},
+         {}},
         {"streaming with an empty partial answer", std::nullopt, {streamingEmpty}, {rec("hint", "s")}},
-        {"streaming with a partial answer", QStringLiteral("sel"),
-            {finishedTurn(QStringLiteral("q"), QStringLiteral("r")), streamingPartial},
-            {rec("selection", "sel"), rec("hint", "q"), rec("response", "r"), rec("hint", "s"),
-                rec("response", "par")}},
+        {"streaming with a partial answer",
+         QStringLiteral("sel"),
+         {finishedTurn(QStringLiteral("q"), QStringLiteral("r")), streamingPartial},
+         {rec("selection", "sel"), rec("hint", "q"), rec("response", "r"), rec("hint", "s"), rec("response", "par")}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(buildHintHistory(c.selection, c.turns), c.expected) << c.name;

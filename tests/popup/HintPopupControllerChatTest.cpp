@@ -89,15 +89,22 @@ TEST_F(HintPopupChatTest, EachStreamedLineDoesWhatItsFirstKeySays)
     };
     const std::nullopt_t none = std::nullopt;
     const Case cases[] = {
-        {"an error of any value", QStringLiteral(R"({"error": 42})"), QStringLiteral("Agent error: 42"), none, QString(), QString(), none},
-        {"a null error counts", QStringLiteral(R"({"error": null})"), QStringLiteral("Agent error: null"), none, QString(), QString(), none},
-        {"a warning wins over the result", QStringLiteral(R"({"warning":"w","result":"r"})"), none, QStringLiteral("Agent warning: w"), QString(), QString(), none},
-        {"thinking that is no text is passed over", QStringLiteral(R"({"thinking":5,"paste":"x"})"), none, none, QString(), QString(), QStringLiteral("x")},
-        {"an array", QStringLiteral("[1, 2]"), QStringLiteral("Internal error, please retry!"), none, QString(), QString(), none},
-        {"plain words", QStringLiteral("plain words"), QStringLiteral("Internal error, please retry!"), none, QString(), QString(), none},
+        {"an error of any value", QStringLiteral(R"({"error": 42})"), QStringLiteral("Agent error: 42"), none,
+         QString(), QString(), none},
+        {"a null error counts", QStringLiteral(R"({"error": null})"), QStringLiteral("Agent error: null"), none,
+         QString(), QString(), none},
+        {"a warning wins over the result", QStringLiteral(R"({"warning":"w","result":"r"})"), none,
+         QStringLiteral("Agent warning: w"), QString(), QString(), none},
+        {"thinking that is no text is passed over", QStringLiteral(R"({"thinking":5,"paste":"x"})"), none, none,
+         QString(), QString(), QStringLiteral("x")},
+        {"an array", QStringLiteral("[1, 2]"), QStringLiteral("Internal error, please retry!"), none, QString(),
+         QString(), none},
+        {"plain words", QStringLiteral("plain words"), QStringLiteral("Internal error, please retry!"), none, QString(),
+         QString(), none},
         {"nothing", QString(), QStringLiteral("Internal error, please retry!"), none, QString(), QString(), none},
         {"no known key", QStringLiteral("{}"), none, none, QString(), QString(), none},
-        {"a result with typing tokens", QStringLiteral(R"({"result":"a<qrb_return>b"})"), none, none, QStringLiteral("a\nb"), QString(), none},
+        {"a result with typing tokens", QStringLiteral(R"({"result":"a<qrb_return>b"})"), none, none,
+         QStringLiteral("a\nb"), QString(), none},
     };
     for (const Case& c : cases) {
         model().resetState();
@@ -111,7 +118,8 @@ TEST_F(HintPopupChatTest, EachStreamedLineDoesWhatItsFirstKeySays)
         EXPECT_EQ(model().turns().last().pastePreview, c.paste) << c.label;
         EXPECT_TRUE(model().turns().last().isStreaming) << c.label << ": the stream goes on";
     }
-    EXPECT_FALSE(bed.popup.spells.bed.log.linesContaining(QStringLiteral("ℹ️ [AGENTIC CHUNK] Unhandled keys: []")).isEmpty());
+    EXPECT_FALSE(bed.popup.spells.bed.log.linesContaining(QStringLiteral("ℹ️ [AGENTIC CHUNK] Unhandled keys: []"))
+                     .isEmpty());
 }
 
 TEST_F(HintPopupChatTest, TheFirstResultAfterThinkingSetsHowLongTheTurnThought)
@@ -144,7 +152,8 @@ TEST_F(HintPopupChatTest, AFailedStreamShowsTheBannerAndAStopShowsNone)
     bed.lines = {QStringLiteral(R"({"result":"partial"})")};
     model().setHintInput(QStringLiteral("two"));
     controller.triggerEnterActionAsync();
-    ASSERT_TRUE(HintPopupControllerTestBed::waitUntil([&] { return bed.streams.size() == 2 && lastResponse() == u"partial"; }));
+    ASSERT_TRUE(
+        HintPopupControllerTestBed::waitUntil([&] { return bed.streams.size() == 2 && lastResponse() == u"partial"; }));
     model().setHintInput(QStringLiteral("three"));
     runTask(controller.triggerEnterActionAsync());
     EXPECT_EQ(bed.streams.size(), 2) << "Return while a turn streams is ignored";
@@ -183,7 +192,7 @@ TEST_F(HintPopupChatTest, ReturnInWriteModeByPreviewAndInput)
         {"previewed: a write request", true, false, QStringLiteral("shorter"), 1, 0, true, none},
         {"previewed, answered, one space: ignored as empty", true, true, QStringLiteral(" "), 0, 0, true, none},
         {"previewed, answered, nothing typed, nothing to paste", true, true, QString(), 0, 0, true,
-            QStringLiteral("No content to paste, please instruct the agent to generate pasteable content")},
+         QStringLiteral("No content to paste, please instruct the agent to generate pasteable content")},
         {"direct: closes and pastes", false, false, QStringLiteral("fix"), 0, 1, false, none},
         {"direct, nothing typed: stays", false, false, QString(), 0, 0, true, none},
     };
@@ -224,7 +233,8 @@ TEST_F(HintPopupChatTest, ADirectPasteWaitsForTheServedWindowAndOtherwiseIsCance
     submit(QStringLiteral("fix"));
     ASSERT_TRUE(HintPopupControllerTestBed::waitUntil([&] { return !bed.toasts.toasts().isEmpty(); }));
     EXPECT_TRUE(bed.pastes.isEmpty());
-    EXPECT_EQ(bed.toasts.toasts().first().message, QStringLiteral("Failed to switch back to original app. Paste cancelled."));
+    EXPECT_EQ(bed.toasts.toasts().first().message,
+              QStringLiteral("Failed to switch back to original app. Paste cancelled."));
 }
 
 TEST_F(HintPopupChatTest, ASpellCastFromTheListWaitsForTheServedWindowLikeADirectPaste)

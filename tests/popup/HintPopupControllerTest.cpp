@@ -130,7 +130,8 @@ TEST_F(HintPopupControllerTest, WhereActivationsAreNotAnnouncedThePopupKeepsItsW
     open();
     EXPECT_FALSE(controller.isObservingFrontmostApp());
     EXPECT_EQ(controller.originatingApp()->id, 77u);
-    EXPECT_FALSE(bed.popup.spells.bed.log.linesContaining(QStringLiteral("does not announce window activations")).isEmpty());
+    EXPECT_FALSE(
+        bed.popup.spells.bed.log.linesContaining(QStringLiteral("does not announce window activations")).isEmpty());
 }
 
 TEST_F(HintPopupControllerTest, ClosingHandsTheKeyboardBackAndKeepsAConversationForLater)

@@ -76,7 +76,8 @@ TEST_F(HintPopupControllerToolsTest, ReturnOnTheEmptyInputPastesThePreviewBack)
     answerWithPreview(QStringLiteral("Dear Anna, thanks!"));
 
     runTask(controller.triggerEnterActionAsync());
-    ASSERT_TRUE(HintPopupControllerTestBed::waitUntil([&] { return !controller.pasteBack().isRunning() && !bed.pastedBack.isEmpty(); }));
+    ASSERT_TRUE(HintPopupControllerTestBed::waitUntil(
+        [&] { return !controller.pasteBack().isRunning() && !bed.pastedBack.isEmpty(); }));
     EXPECT_EQ(bed.pastedBack, (QList<std::pair<QString, quint64>>{{QStringLiteral("Dear Anna, thanks!"), 77}}));
     EXPECT_FALSE(bed.panel->visible);
     ASSERT_EQ(bed.pastesTracked.size(), 1);
@@ -93,7 +94,8 @@ TEST_F(HintPopupControllerToolsTest, APasteThatChangedNothingReopensThePopupWher
 
     runTask(controller.triggerEnterActionAsync());
     ASSERT_TRUE(HintPopupControllerTestBed::waitUntil([&] { return model().errorMessage().has_value(); }));
-    EXPECT_EQ(model().errorMessage(), QStringLiteral("Paste failed: please re-select the paste area in the target app"));
+    EXPECT_EQ(model().errorMessage(),
+              QStringLiteral("Paste failed: please re-select the paste area in the target app"));
     EXPECT_TRUE(bed.panel->visible);
     EXPECT_EQ(bed.panel->currentFrame.topLeft(), origin);
     EXPECT_EQ(model().turns().size(), 1) << "the thread comes back with the popup";

@@ -65,16 +65,16 @@ TEST(HintPopupInputTest, PlaceholderFollowsTheModeAndInWriteTheShownAnswers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.preview);
-        EXPECT_EQ(PopupInputTexts::placeholder(QString::fromUtf8(c.mode), c.preview, c.last), QString::fromUtf8(c.expected));
+        EXPECT_EQ(PopupInputTexts::placeholder(QString::fromUtf8(c.mode), c.preview, c.last),
+                  QString::fromUtf8(c.expected));
     }
 }
 
 TEST(HintPopupInputTest, SelectionPillCountsThePiecesBetweenLineFeeds)
 {
-    for (const auto& [selection, expected] : {std::pair{"word", "Selected Text: 1 line"},
-                                              std::pair{"two\nwords", "Selected Text: 2 lines"},
-                                              std::pair{"word\n", "Selected Text: 2 lines"},
-                                              std::pair{"a\n\nb", "Selected Text: 3 lines"}}) {
+    for (const auto& [selection, expected] :
+         {std::pair{"word", "Selected Text: 1 line"}, std::pair{"two\nwords", "Selected Text: 2 lines"},
+          std::pair{"word\n", "Selected Text: 2 lines"}, std::pair{"a\n\nb", "Selected Text: 3 lines"}}) {
         EXPECT_EQ(PopupInputTexts::selectionPill(QString::fromUtf8(selection)), QString::fromUtf8(expected));
     }
 }

@@ -1,7 +1,7 @@
 #include "popup/HintPopupKeyMonitor.h"
 
-#include "CapturedLog.h"
 #include "BackendTestBed.h"
+#include "CapturedLog.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -57,7 +57,8 @@ TEST(HintPopupKeyMonitor, DecidesByKeyModifiersAndThePopupsState)
         {"Control+Return", Qt::Key_Return, Qt::ControlModifier, true, false, false, Action::passOn},
         {"Super+Return", Qt::Key_Return, Qt::MetaModifier, true, false, false, Action::passOn},
         {"Alt+Return", Qt::Key_Return, Qt::AltModifier, true, false, false, Action::queuedPaste},
-        {"Alt+Shift+Return", Qt::Key_Return, Qt::AltModifier | Qt::ShiftModifier, true, false, false, Action::queuedPaste},
+        {"Alt+Shift+Return", Qt::Key_Return, Qt::AltModifier | Qt::ShiftModifier, true, false, false,
+         Action::queuedPaste},
         {"Alt+Return after an answer", Qt::Key_Return, Qt::AltModifier, true, true, false, Action::passOn},
         {"Return with the save popover up", Qt::Key_Return, none, true, false, true, Action::passOn},
         {"a letter", Qt::Key_A, none, true, false, false, Action::passOn},

@@ -54,8 +54,10 @@ TEST_F(HintPopupViewModelTest, StartsInWriteModeWithTheStoredChoicesAndTheBuiltI
     EXPECT_TRUE(model.isPreviewEnabled()) << "never stored: previewed";
     EXPECT_EQ(model.selectedMagicPasteModel(), bed.config.preferredPredictionModel());
     ASSERT_EQ(model.availableMagicPasteModels().size(), 4);
-    EXPECT_EQ(model.availableMagicPasteModels().first(), LLMModel::anthropic(QStringLiteral("claude-sonnet-4-20250514")));
-    EXPECT_EQ(model.availableMagicPasteModels().last(), LLMModel::gemini(QStringLiteral("gemini-2.5-pro-preview-05-06")));
+    EXPECT_EQ(model.availableMagicPasteModels().first(),
+              LLMModel::anthropic(QStringLiteral("claude-sonnet-4-20250514")));
+    EXPECT_EQ(model.availableMagicPasteModels().last(),
+              LLMModel::gemini(QStringLiteral("gemini-2.5-pro-preview-05-06")));
     EXPECT_FALSE(model.showMagicClipboard());
     EXPECT_FALSE(model.showSpells());
     EXPECT_EQ(model.spellbookViewModel()->controller(), &bed.host);
@@ -401,7 +403,8 @@ TEST_F(HintPopupViewModelTest, TheSelectionIsReadFromTheServedApplicationAndBlan
     bed.selection = QStringLiteral(" \n\t");
     EXPECT_EQ(runTask(model.captureInitialSelection()).value.value(), std::optional<QString>());
     bed.selection = QStringLiteral("  kept as is ");
-    EXPECT_EQ(runTask(model.captureInitialSelection()).value.value(), std::optional<QString>(QStringLiteral("  kept as is ")));
+    EXPECT_EQ(runTask(model.captureInitialSelection()).value.value(),
+              std::optional<QString>(QStringLiteral("  kept as is ")));
     EXPECT_EQ(bed.selectionReads, (QStringList{QStringLiteral("Mail"), QStringLiteral("Mail")}));
 
     model.updateInitialSelection(QStringLiteral("x"));
@@ -431,7 +434,8 @@ TEST_F(HintPopupViewModelTest, TheRegenerateWarningFollowsTheServedApplication)
 {
     const RunningApplication mail = HintPopupTestBed::application(QStringLiteral("Mail"));
     const RunningApplication notes = HintPopupTestBed::application(QStringLiteral("Notes"));
-    const RunningApplication browser = HintPopupTestBed::application(QStringLiteral("Browser"), QStringLiteral("browser"));
+    const RunningApplication browser =
+        HintPopupTestBed::application(QStringLiteral("Browser"), QStringLiteral("browser"));
     bed.config.setEnablePastePreview(true);
 
     bed.serve(mail);
@@ -474,15 +478,15 @@ TEST_F(HintPopupViewModelTest, StoppingEndsTheStreamingTurnWithTheStopNote)
     };
     const Case cases[] = {
         {"write, plain words", QStringLiteral("Write"), QStringLiteral("some words"), QString(), none,
-            QStringLiteral("some words<br>") + note, none},
+         QStringLiteral("some words<br>") + note, none},
         {"write, ends a paragraph", QStringLiteral("Write"), QStringLiteral("<p>x</p>"), QString(), none,
-            QStringLiteral("<p>x</p>") + note, none},
+         QStringLiteral("<p>x</p>") + note, none},
         {"write, ends a line", QStringLiteral("Write"), QStringLiteral("x<qrb_return>"), QString(), none,
-            QStringLiteral("x\n") + note, none},
+         QStringLiteral("x\n") + note, none},
         {"write, nothing yet", QStringLiteral("Write"), QString(), QString(), none, note, none},
         {"ask, some thinking", QStringLiteral("Ask"), QString(), QStringLiteral("hmm"), none, note, 0.0},
         {"agent, plain words", QStringLiteral("Agent"), QStringLiteral("words"), QString(), none,
-            QStringLiteral("words\n") + note, 0.0},
+         QStringLiteral("words\n") + note, 0.0},
         {"agent, nothing yet", QStringLiteral("Agent"), QString(), QString(), none, note, 0.0},
         {"agent, thinking for 2.5 s", QStringLiteral("Agent"), QString(), QStringLiteral("hmm"), 2500, note, 2.5},
     };
@@ -523,7 +527,8 @@ TEST_F(HintPopupViewModelTest, ASecondStopFindsNothingToStop)
         model.stopCurrentGeneration();
         EXPECT_EQ(model.turns(), stopped) << mode.toStdString();
     }
-    EXPECT_FALSE(bed.spells.bed.log.linesContaining(QStringLiteral("Not stopping: No active agent stream task")).isEmpty());
+    EXPECT_FALSE(
+        bed.spells.bed.log.linesContaining(QStringLiteral("Not stopping: No active agent stream task")).isEmpty());
 }
 
 TEST_F(HintPopupViewModelTest, AStopKeepsTheAgentRequestIdForTheNextQuestion)
@@ -618,16 +623,21 @@ TEST_F(AgentPasteTest, NothingIsWrittenWithoutAValidTurnSuggestionOrTarget)
         {"negative index", -1, [] {}, QStringLiteral("invalid turnIndex: -1")},
         {"index equal to the count", 1, [] {}, QStringLiteral("invalid turnIndex: 1")},
         {"turn without a suggestion", 0, [] {}, QStringLiteral("No pastePreview content found for turn at index 0")},
-        {"no served window", 0, [&] { model.appendToLastTurn(QStringLiteral("s"), TurnContentKind::pastePreview);
-                                      bed.host.originating.reset(); },
-            QStringLiteral("Could not get frontmost application PID")},
+        {"no served window", 0,
+         [&] {
+             model.appendToLastTurn(QStringLiteral("s"), TurnContentKind::pastePreview);
+             bed.host.originating.reset();
+         },
+         QStringLiteral("Could not get frontmost application PID")},
         {"the window does not come to the front", 0,
-            [&] { bed.serve(HintPopupTestBed::application(QStringLiteral("Editor")));
-                  bed.host.originatingComesToFront = false; },
-            QStringLiteral("Could not get frontmost application PID")},
+         [&] {
+             bed.serve(HintPopupTestBed::application(QStringLiteral("Editor")));
+             bed.host.originatingComesToFront = false;
+         },
+         QStringLiteral("Could not get frontmost application PID")},
         {"a terminal that would hand the paste chord to its program", 0,
-            [&] { bed.serve(HintPopupTestBed::application(QStringLiteral("xterm"), QStringLiteral("XTerm"))); },
-            QStringLiteral("The target app takes no paste key; nothing pasted.")},
+         [&] { bed.serve(HintPopupTestBed::application(QStringLiteral("xterm"), QStringLiteral("XTerm"))); },
+         QStringLiteral("The target app takes no paste key; nothing pasted.")},
     };
     for (const Case& c : cases) {
         c.arrange();

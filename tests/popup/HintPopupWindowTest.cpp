@@ -100,7 +100,8 @@ TEST_F(HintPopupWindowTest, BannersShowTheirMessagesErrorAboveWarningAndGoWithTh
     window().resize(400, 500);
     window().show();
     settle();
-    EXPECT_LT(window().errorBanner()->mapTo(&window(), QPoint()).y(), window().warningBanner()->mapTo(&window(), QPoint()).y());
+    EXPECT_LT(window().errorBanner()->mapTo(&window(), QPoint()).y(),
+              window().warningBanner()->mapTo(&window(), QPoint()).y());
     model.setErrorMessage(std::nullopt);
     EXPECT_TRUE(window().errorBanner()->isHidden());
 }
@@ -117,8 +118,7 @@ TEST_F(HintPopupWindowTest, PillsShowWebSearchTheSelectionAndThePinnedSpell)
     SpellSummary spell;
     spell.name = QStringLiteral("Polish");
     model.addContextItem(spell);
-    EXPECT_EQ(window().pillTexts(),
-              (QStringList{"web search", "Selected Text: 2 lines", "Spell: Polish"}));
+    EXPECT_EQ(window().pillTexts(), (QStringList{"web search", "Selected Text: 2 lines", "Spell: Polish"}));
     EXPECT_EQ(window().webSearchSwitch(), nullptr);
 
     // The selection pill's close button.

@@ -1,6 +1,6 @@
 #include "CapturedLog.h"
-#include "TestImages.h"
 #include "LogLines.h"
+#include "TestImages.h"
 
 #include "core/QuorbellePaths.h"
 #include "popup/LargePreviewContent.h"

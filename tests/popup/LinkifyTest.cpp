@@ -1,5 +1,5 @@
-#include "popup/LinkDetector.h"
 #include "popup/Linkify.h"
+#include "popup/LinkDetector.h"
 
 #include "QtPrinters.h"
 
@@ -19,7 +19,7 @@ TEST(LinkDetector, FindsAddressesAsAReaderWouldClickThem)
 {
     struct Case {
         const char* text;
-        const char* matched;  // "" when nothing is found
+        const char* matched; // "" when nothing is found
         const char* target;
     };
     const Case cases[] = {
@@ -63,8 +63,8 @@ TEST(LinkDetector, LongRunsAreReadInOnePass)
 TEST(Linkify, PlainTextIsEscapedAroundItsLinks)
 {
     EXPECT_EQ(linkifyAndEscapeHTML(QStringLiteral("a<b> https://x.com/?q=1&r=2 & c"), true),
-        QStringLiteral("a&lt;b&gt; ") + anchorTo("https://x.com/?q=1&amp;r=2", "https://x.com/?q=1&amp;r=2") +
-            QStringLiteral(" &amp; c"));
+              QStringLiteral("a&lt;b&gt; ") + anchorTo("https://x.com/?q=1&amp;r=2", "https://x.com/?q=1&amp;r=2") +
+                  QStringLiteral(" &amp; c"));
     EXPECT_EQ(linkifyAndEscapeHTML(QString(), true), QString());
     EXPECT_EQ(linkifyAndEscapeHTML(QStringLiteral("x'\"y"), true), QStringLiteral("x&#39;&quot;y"));
 }
@@ -86,21 +86,25 @@ TEST(Linkify, HtmlKeepsItsMarkupAndLinksOnlyItsText)
     };
     const Case cases[] = {
         {"an href is kept", QStringLiteral("<a href=\"https://x.com\">https://x.com</a> and https://y.com"),
-            QStringLiteral("<a href=\"https://x.com\">https://x.com</a> and ") + anchorTo("https://y.com", "https://y.com")},
+         QStringLiteral("<a href=\"https://x.com\">https://x.com</a> and ") +
+             anchorTo("https://y.com", "https://y.com")},
         {"attributes with quotes holding >", QStringLiteral("<img alt='a > https://z.com' src=\"data:x\">"),
-            QStringLiteral("<img alt='a > https://z.com' src=\"data:x\">")},
+         QStringLiteral("<img alt='a > https://z.com' src=\"data:x\">")},
         {"comments", QStringLiteral("<!-- https://c.com --><p>https://p.com</p>"),
-            QStringLiteral("<!-- https://c.com --><p>") + anchorTo("https://p.com", "https://p.com") + QStringLiteral("</p>")},
-        {"script and style", QStringLiteral("<style>a{background:url(https://s.com)}</style><SCRIPT>'https://j.com'</script>"),
-            QStringLiteral("<style>a{background:url(https://s.com)}</style><SCRIPT>'https://j.com'</script>")},
+         QStringLiteral("<!-- https://c.com --><p>") + anchorTo("https://p.com", "https://p.com") +
+             QStringLiteral("</p>")},
+        {"script and style",
+         QStringLiteral("<style>a{background:url(https://s.com)}</style><SCRIPT>'https://j.com'</script>"),
+         QStringLiteral("<style>a{background:url(https://s.com)}</style><SCRIPT>'https://j.com'</script>")},
         {"a less-than sign in text", QStringLiteral("1 < 2 https://n.com"),
-            QStringLiteral("1 < 2 ") + anchorTo("https://n.com", "https://n.com")},
+         QStringLiteral("1 < 2 ") + anchorTo("https://n.com", "https://n.com")},
         {"entities in a link's text", QStringLiteral("<b>https://e.com/?a=1&amp;b=2</b>"),
-            QStringLiteral("<b>") + anchorTo("https://e.com/?a=1&amp;b=2", "https://e.com/?a=1&amp;b=2") + QStringLiteral("</b>")},
+         QStringLiteral("<b>") + anchorTo("https://e.com/?a=1&amp;b=2", "https://e.com/?a=1&amp;b=2") +
+             QStringLiteral("</b>")},
         {"an unclosed tag passes as markup", QStringLiteral("x <b title='https://u.com"),
-            QStringLiteral("x <b title='https://u.com")},
+         QStringLiteral("x <b title='https://u.com")},
         {"a tag named like a kept element", QStringLiteral("<abbr>https://ab.com</abbr>"),
-            QStringLiteral("<abbr>") + anchorTo("https://ab.com", "https://ab.com") + QStringLiteral("</abbr>")},
+         QStringLiteral("<abbr>") + anchorTo("https://ab.com", "https://ab.com") + QStringLiteral("</abbr>")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(linkifyAndEscapeHTML(c.html, false), c.expected) << c.name;

@@ -25,8 +25,7 @@ void leave(RoundActionButton& button)
 // Lets the running change of size and colour end.
 bool settles(RoundActionButton& button, qreal scale, const QColor& fill)
 {
-    return waitUntil([&] { return button.scale() == scale && button.fill() == fill; },
-                     std::chrono::milliseconds(1000));
+    return waitUntil([&] { return button.scale() == scale && button.fill() == fill; }, std::chrono::milliseconds(1000));
 }
 
 } // namespace

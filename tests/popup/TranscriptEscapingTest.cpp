@@ -9,10 +9,8 @@ TEST(TranscriptEscaping, HtmlSpecialsBecomeEntitiesOnce)
         const char* escaped;
     };
     const Case cases[] = {
-        {"a & b", "a &amp; b"},
-        {"<img src=x onerror='y'>", "&lt;img src=x onerror=&#39;y&#39;&gt;"},
-        {"\"q\"", "&quot;q&quot;"},
-        {"&lt;", "&amp;lt;"},
+        {"a & b", "a &amp; b"},     {"<img src=x onerror='y'>", "&lt;img src=x onerror=&#39;y&#39;&gt;"},
+        {"\"q\"", "&quot;q&quot;"}, {"&lt;", "&amp;lt;"},
         {"plain", "plain"},
     };
     for (const Case& c : cases) {

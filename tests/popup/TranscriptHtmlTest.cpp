@@ -75,25 +75,29 @@ TEST(TranscriptHtml, ATurnInProgressShowsOnlyWhilePreviewsAreOn)
 
 TEST(TranscriptHtml, TheSelectionComesFirstAndQueriesAreEscaped)
 {
-    const QString html = combinedHistoryHtml({QStringLiteral("sel"), {turn("<i>q</i>", QStringLiteral("r"))}, false, false});
-    EXPECT_TRUE(html.startsWith(QLatin1String("<div class='content-wrapper' style='background-color:rgba(0,0,0,0.00);'>\n"
-                                              "    <div class='content-label'>Selected Text</div>\n    \n"
-                                              "    <div><pre>sel</pre></div>\n</div>")));
+    const QString html =
+        combinedHistoryHtml({QStringLiteral("sel"), {turn("<i>q</i>", QStringLiteral("r"))}, false, false});
+    EXPECT_TRUE(
+        html.startsWith(QLatin1String("<div class='content-wrapper' style='background-color:rgba(0,0,0,0.00);'>\n"
+                                      "    <div class='content-label'>Selected Text</div>\n    \n"
+                                      "    <div><pre>sel</pre></div>\n</div>")));
     EXPECT_TRUE(html.contains(QLatin1String("Query: &lt;i&gt;q&lt;/i&gt;")));
     EXPECT_EQ(combinedHistoryHtml({QString(), {}, true, false}), QString());
 }
 
 TEST(TranscriptHtml, RenderingByKind)
 {
-    EXPECT_EQ(renderContentHtml(QStringLiteral("a<b"), TranscriptContentKind::plainText), QStringLiteral("<pre>a&lt;b</pre>"));
+    EXPECT_EQ(renderContentHtml(QStringLiteral("a<b"), TranscriptContentKind::plainText),
+              QStringLiteral("<pre>a&lt;b</pre>"));
     EXPECT_EQ(renderContentHtml(QStringLiteral("<b>x</b>"), TranscriptContentKind::html),
               QStringLiteral("<div class='sandboxed-markup' data-markup=\"&lt;b&gt;x&lt;/b&gt;\"></div>"));
     EXPECT_EQ(renderContentHtml(QStringLiteral("AAAA"), TranscriptContentKind::base64Image),
-        QStringLiteral("<img src=\"data:image/png;base64,AAAA\" style=\"max-width:100%;height:auto;border-radius:3px;\">"));
+              QStringLiteral(
+                  "<img src=\"data:image/png;base64,AAAA\" style=\"max-width:100%;height:auto;border-radius:3px;\">"));
     // A quote in the image text stays inside the attribute.
     EXPECT_EQ(renderContentHtml(QStringLiteral("x;base64,\" onerror=\"y"), TranscriptContentKind::base64Image),
-        QStringLiteral("<img src=\"data:image/png;base64,x;base64,&quot; onerror=&quot;y\" "
-                       "style=\"max-width:100%;height:auto;border-radius:3px;\">"));
+              QStringLiteral("<img src=\"data:image/png;base64,x;base64,&quot; onerror=&quot;y\" "
+                             "style=\"max-width:100%;height:auto;border-radius:3px;\">"));
 }
 
 // Markup of an answer, a suggestion or a selection reaches the page only as the escaped value of
@@ -120,9 +124,10 @@ TEST(TranscriptHtml, MarkupThatCameWithTheContentIsHeldInABoxOfItsOwn)
 TEST(TranscriptHtml, SpreadsheetSuggestionsBecomeTables)
 {
     EXPECT_EQ(spreadsheetTableHtml(QStringLiteral("a\tb\n\nc")),
-        QStringLiteral("<table><tr><td>a</td><td>b</td></tr><tr><td></td></tr><tr><td>c</td></tr></table>"));
+              QStringLiteral("<table><tr><td>a</td><td>b</td></tr><tr><td></td></tr><tr><td>c</td></tr></table>"));
     EXPECT_EQ(spreadsheetTableHtml(QString()), QStringLiteral("<table><tr><td></td></tr></table>"));
-    EXPECT_EQ(spreadsheetTableHtml(QStringLiteral(" <x> \t")), QStringLiteral("<table><tr><td>&lt;x&gt;</td><td></td></tr></table>"));
+    EXPECT_EQ(spreadsheetTableHtml(QStringLiteral(" <x> \t")),
+              QStringLiteral("<table><tr><td>&lt;x&gt;</td><td></td></tr></table>"));
 
     ChatTurn t = turn("q", QStringLiteral("r"));
     t.pastePreview = QStringLiteral("1\t2");
@@ -149,7 +154,9 @@ TEST(TranscriptHtml, ThinkingIsOpenUntilItHasADuration)
         t.thinkingDuration = c.duration;
         const QString html = thinkingBlockHtml(t);
         EXPECT_TRUE(html.startsWith(QString::fromUtf8(c.opening))) << c.summary;
-        EXPECT_TRUE(html.contains(QStringLiteral("'>") + QString::fromUtf8(c.summary) + QStringLiteral("</summary>"))) << c.summary;
-        EXPECT_TRUE(html.contains(QLatin1String("<pre style='color:#777; font-style:italic;'><pre>a&lt;b</pre></pre>")));
+        EXPECT_TRUE(html.contains(QStringLiteral("'>") + QString::fromUtf8(c.summary) + QStringLiteral("</summary>")))
+            << c.summary;
+        EXPECT_TRUE(
+            html.contains(QLatin1String("<pre style='color:#777; font-style:italic;'><pre>a&lt;b</pre></pre>")));
     }
 }

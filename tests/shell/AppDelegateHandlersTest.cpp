@@ -112,9 +112,9 @@ TEST(AppDelegateHandlersTest, PermissionsGrantedAreTrackedOnceEver)
     permissionsChanged({});
     EXPECT_EQ(ShellTestBed::rows(delegate->statusItem()->menu()).first(), QStringLiteral("Manual & Tutorials"));
     EXPECT_TRUE(shell.config.hasTrackedPermissionsGranted());
-    EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("🔐 All permissions granted, tracking permissions granted"))
-                  .size(),
-              1);
+    EXPECT_EQ(
+        shell.bed.log.linesContaining(QStringLiteral("🔐 All permissions granted, tracking permissions granted")).size(),
+        1);
     EXPECT_TRUE(BackendTestBed::waitUntil(
         [&] { return shell.bed.analyticsEvents().count(QStringLiteral("permissions_granted")) == 1; }));
 }

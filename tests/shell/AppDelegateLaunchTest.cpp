@@ -1,5 +1,5 @@
-#include "ShellTestBed.h"
 #include "LogLines.h"
+#include "ShellTestBed.h"
 
 #include "capture/ScreenshotQuality.h"
 #include "core/NotificationNames.h"
@@ -33,10 +33,10 @@ TEST(AppDelegateLaunchTest, StepsRunInOrderAndTheIconWaitsForNoBackend)
 
     delegate->applicationDidFinishLaunching();
 
-    EXPECT_EQ(shell.touches, (QStringList{QStringLiteral("usageTracker"), QStringLiteral("updater"), QStringLiteral("resources"),
-                                          QStringLiteral("analytics"), QStringLiteral("featureNotifications"),
-                                          QStringLiteral("configuration"), QStringLiteral("auth"),
-                                          QStringLiteral("sessions")}));
+    EXPECT_EQ(shell.touches,
+              (QStringList{QStringLiteral("usageTracker"), QStringLiteral("updater"), QStringLiteral("resources"),
+                           QStringLiteral("analytics"), QStringLiteral("featureNotifications"),
+                           QStringLiteral("configuration"), QStringLiteral("auth"), QStringLiteral("sessions")}));
     // The first run is stamped once.
     EXPECT_GT(shell.bed.defaults.doubleValue(UsageTracker::installationTimeKey, 0), 0);
     EXPECT_EQ(shell.loginItems.registrations, 1);
@@ -91,11 +91,24 @@ TEST(AppDelegateLaunchTest, LaunchTaskDecidesBySignUpAndReachability)
         const char* firstRow;
     } cases[] = {
         {"signed up, reachable", true, true, 1, true, 0, {AppTab::about}, "Manual & Tutorials"},
-        {"signed up, unreachable", true, false, 1, true, 0, {AppTab::about},
+        {"signed up, unreachable",
+         true,
+         false,
+         1,
+         true,
+         0,
+         {AppTab::about},
          "⚠️ Server connection lost - Retrying... (off)"},
         {"not signed up, reachable", false, true, 0, false, 1, {}, "Authentication Required"},
         // Only a log line; the recovery re-check opens the sign-in flow later.
-        {"not signed up, unreachable", false, false, 0, false, 0, {}, "⚠️ Server connection lost - Retrying... (off)"},
+        {"not signed up, unreachable",
+         false,
+         false,
+         0,
+         false,
+         0,
+         {},
+         "⚠️ Server connection lost - Retrying... (off)"},
     };
     for (const auto& c : cases) {
         ShellTestBed bed(c.signedUp);
@@ -110,8 +123,7 @@ TEST(AppDelegateLaunchTest, LaunchTaskDecidesBySignUpAndReachability)
         EXPECT_EQ(delegate->authCheckTimer() != nullptr, c.hourlyCheck) << c.name;
         EXPECT_EQ(bed.signInFlowsShown, c.signInFlows) << c.name;
         EXPECT_EQ(bed.appWindowShows, c.windowShows) << c.name;
-        EXPECT_EQ(ShellTestBed::rows(delegate->statusItem()->menu()).first(), QString::fromUtf8(c.firstRow))
-            << c.name;
+        EXPECT_EQ(ShellTestBed::rows(delegate->statusItem()->menu()).first(), QString::fromUtf8(c.firstRow)) << c.name;
         if (!c.signedUp && !c.reachable) {
             EXPECT_EQ(
                 bed.bed.log.linesContaining(QStringLiteral("API server is unhealthy, not showing auth window")).size(),

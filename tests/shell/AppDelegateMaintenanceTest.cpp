@@ -71,5 +71,6 @@ TEST_F(AppDelegateMaintenanceTest, TheInstallationTimeCanBeMovedToNowOrADayBack)
     EXPECT_EQ(shell.alerts.alerts[0].messageText, QStringLiteral("Old Installation Simulated"));
     EXPECT_EQ(shell.alerts.alerts[1].messageText, QStringLiteral("Installation Time Recorded"));
     EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("Simulate Old Installation menu item clicked")).size(), 1);
-    EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("Force Record Installation Time menu item clicked")).size(), 1);
+    EXPECT_EQ(shell.bed.log.linesContaining(QStringLiteral("Force Record Installation Time menu item clicked")).size(),
+              1);
 }

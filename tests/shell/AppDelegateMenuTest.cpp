@@ -19,13 +19,14 @@ TEST(AppDelegateMenuTest, MenuAsBuiltNowForASignedUpDevice)
     auto delegate = shell.launchedDelegate();
     const QMenu* menu = delegate->statusItem()->menu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(ShellTestBed::rows(menu),
-              (QStringList{"Manual & Tutorials", "-", "-", "Spellbook", "Personalize", "Manage Extensions", "-",
-                           "Settings", "-", "About Quorbelle", "Check for Updates...", "Join our Slack", "-", "Quit Quorbelle"}));
+    EXPECT_EQ(ShellTestBed::rows(menu), (QStringList{"Manual & Tutorials", "-", "-", "Spellbook", "Personalize",
+                                                     "Manage Extensions", "-", "Settings", "-", "About Quorbelle",
+                                                     "Check for Updates...", "Join our Slack", "-", "Quit Quorbelle"}));
     EXPECT_EQ(ShellTestBed::rows(ShellTestBed::row(menu, QStringLiteral("Manual & Tutorials"))->menu()),
               (QStringList{"Show Tutorial", "-", "Open Full Manual", "Open Usecase Examples", "-", "Cheat Sheet (off)",
                            "Clear Clipboard"}));
-    EXPECT_EQ(ShellTestBed::row(menu, QStringLiteral("Clear Clipboard"))->shortcut(), QKeySequence(Qt::ALT | Qt::Key_N));
+    EXPECT_EQ(ShellTestBed::row(menu, QStringLiteral("Clear Clipboard"))->shortcut(),
+              QKeySequence(Qt::ALT | Qt::Key_N));
     EXPECT_EQ(ShellTestBed::row(menu, QStringLiteral("Quit Quorbelle"))->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_Q));
     ASSERT_NE(delegate->enrichedPasteModelMenu(), nullptr);
@@ -45,8 +46,7 @@ TEST(AppDelegateMenuTest, ChoosingAModelStoresItAndMovesTheCheckMarkWithoutARebu
     const qsizetype toasts = shell.toasts.toasts().size();
     for (int choice = 0; choice < 2; ++choice) { // the checked model again saves again
         gemini->trigger();
-        EXPECT_EQ(shell.config.preferredPredictionModel().identifier(),
-                  QStringLiteral("gemini-2.5-pro-preview-05-06"));
+        EXPECT_EQ(shell.config.preferredPredictionModel().identifier(), QStringLiteral("gemini-2.5-pro-preview-05-06"));
         EXPECT_EQ(selectedMagicPasteModel().identifier(), QStringLiteral("gemini-2.5-pro-preview-05-06"));
     }
     // Each choice saves the configuration, which confirms with a toast.
@@ -70,9 +70,9 @@ TEST(AppDelegateMenuTest, RowsReachTheWorkspaceAndThePageHandOff)
     ShellTestBed::row(menu, QStringLiteral("Join our Slack"))->trigger();
     ShellTestBed::row(menu, QStringLiteral("Open Full Manual"))->trigger();
     ShellTestBed::row(menu, QStringLiteral("Open Usecase Examples"))->trigger();
-    EXPECT_EQ(shell.workspace.openedUrls,
-              (QList<QUrl>{shell.settings.communityInviteURL(), QUrl(QStringLiteral("https://quorbelle.app/manual#cheatsheet")),
-                           shell.settings.useCaseURL()}));
+    EXPECT_EQ(shell.workspace.openedUrls, (QList<QUrl>{shell.settings.communityInviteURL(),
+                                                       QUrl(QStringLiteral("https://quorbelle.app/manual#cheatsheet")),
+                                                       shell.settings.useCaseURL()}));
 
     ShellTestBed::row(menu, QStringLiteral("Spellbook"))->trigger();
     ShellTestBed::row(menu, QStringLiteral("Personalize"))->trigger();
@@ -339,7 +339,8 @@ TEST(AppDelegateMenuTest, TheStatusLinesAndAboutRowOpenTheMainWindow)
     shell.permissions.screenRecording = false;
     delegate = shell.launchedDelegate();
     shell.appWindowShows.clear();
-    QAction* permissions = ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Missing Required Permissions"));
+    QAction* permissions =
+        ShellTestBed::row(delegate->statusItem()->menu(), QStringLiteral("Missing Required Permissions"));
     ASSERT_NE(permissions, nullptr);
     EXPECT_TRUE(permissions->isEnabled());
     permissions->trigger();

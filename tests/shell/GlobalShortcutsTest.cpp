@@ -1,5 +1,5 @@
-#include "ShortcutFixture.h"
 #include "shell/GlobalShortcuts.h"
+#include "ShortcutFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,8 @@ protected:
 
     void build(ShortcutFeatures features)
     {
-        actions = std::make_unique<ShortcutActions>(recordedGates(), std::move(features), sessions, toasts,
-                                                    bed.log.logger());
+        actions =
+            std::make_unique<ShortcutActions>(recordedGates(), std::move(features), sessions, toasts, bed.log.logger());
         shortcuts = std::make_unique<GlobalShortcuts>(hotkeys, *actions, toasts, bed.log.logger(), [this] {
             auto timer = std::make_unique<ManualTimer>();
             timers << timer.get();
@@ -63,9 +63,9 @@ TEST_F(GlobalShortcutsTest, RegistrationStoresDefaultsOnlyForUnboundNamesAndInst
     shortcuts->registerGlobalShortcuts();
 
     const QList<std::pair<const char*, StoredShortcut>> expected = {
-        {"magicCopy", {7, 0x800}},  {"enrichedPaste", {9, 0x800}}, {"showChat", {37, 0x800}},
-        {"magicCopyScrolling", {8, 0xA00}}, {"castSpell", {1, 0x800}}, {"createSession", {45, 0x800}},
-        {"writeMode", {13, 0x800}}, {"agentMode", {34, 0x800}},
+        {"magicCopy", {7, 0x800}},          {"enrichedPaste", {9, 0x800}}, {"showChat", {37, 0x800}},
+        {"magicCopyScrolling", {8, 0xA00}}, {"castSpell", {1, 0x800}},     {"createSession", {45, 0x800}},
+        {"writeMode", {13, 0x800}},         {"agentMode", {34, 0x800}},
     };
     for (const auto& [name, binding] : expected) {
         EXPECT_EQ(store.shortcut(ShortcutName(QString::fromLatin1(name))), binding) << name;
@@ -125,8 +125,9 @@ TEST_F(GlobalShortcutsTest, HoldingThePasteKeyOpensThePopupInsteadOfPasting)
     hotkeys.release(ShortcutName::enrichedPaste());
     waitForCalls(2);
     EXPECT_EQ(calls, QStringList({"popup nil", "context [/captures/s-1.png]"}));
-    EXPECT_EQ(toasts.toasts(), QList<RecordingToastPresenter::Toast>(
-                                   {{"You should use Alt+W instead! Don't have to hold it down.", ToastKind::info, 5}}));
+    EXPECT_EQ(toasts.toasts(),
+              QList<RecordingToastPresenter::Toast>(
+                  {{"You should use Alt+W instead! Don't have to hold it down.", ToastKind::info, 5}}));
     EXPECT_FALSE(shortcuts->enrichedPasteLongPress().longActionShown());
 
     // Unreachable: the toast still shows, the popup does not open.
@@ -216,20 +217,18 @@ TEST_F(GlobalShortcutsTest, ARestoredDefaultYieldsOnlyToAnAltAloneBindingOfTheWa
         bool inUse;
     };
     const Case cases[] = {
-        {"magicCopy", {8, 0x800}, true},
-        {"magicCopy", {8, 0x1800}, false},  // Super+Alt
-        {"magicCopy", {8, 0xA00}, false},   // Alt+Shift
-        {"agentMode", {8, 0x800}, true},
-        {"writeMode", {8, 0x800}, false},
-        {"createSession", {8, 0x800}, false},
-        {"magicCopyScrolling", {8, 0x800}, true},
+        {"magicCopy", {8, 0x800}, true},      {"magicCopy", {8, 0x1800}, false}, // Super+Alt
+        {"magicCopy", {8, 0xA00}, false},                                        // Alt+Shift
+        {"agentMode", {8, 0x800}, true},      {"writeMode", {8, 0x800}, false},
+        {"createSession", {8, 0x800}, false}, {"magicCopyScrolling", {8, 0x800}, true},
     };
     for (const Case& c : cases) {
         for (const auto& [name, binding] : GlobalShortcuts::launchDefaults()) {
             store.setShortcut(name, std::nullopt);
         }
         store.setShortcut(ShortcutName(QString::fromLatin1(c.name)), c.binding);
-        EXPECT_EQ(GlobalShortcuts::isOptionShortcutInUse(hotkeys, 8), c.inUse) << c.name << " " << c.binding.carbonModifiers;
+        EXPECT_EQ(GlobalShortcuts::isOptionShortcutInUse(hotkeys, 8), c.inUse)
+            << c.name << " " << c.binding.carbonModifiers;
         EXPECT_FALSE(GlobalShortcuts::isOptionShortcutInUse(hotkeys, 9));
     }
 }

@@ -1,10 +1,10 @@
 #include "shell/QuitShortcut.h"
-#include "shell/ShortcutRecorder.h"
 #include "CapturedLog.h"
 #include "TestEnvironment.h"
 #include "core/UserDefaults.h"
 #include "fakes/FakeGlobalHotkeys.h"
 #include "platform/ShortcutStore.h"
+#include "shell/ShortcutRecorder.h"
 
 #include <QApplication>
 #include <QKeyEvent>

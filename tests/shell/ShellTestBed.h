@@ -118,8 +118,8 @@ public:
     static ShortcutFeatures spellCastFeatures(QStringList& pastes)
     {
         ShortcutFeatures features;
-        features.performEnrichedPaste = [&pastes](std::optional<QString> hintJson, QString mode,
-                                                  std::optional<QString>, std::optional<QStringList>) -> QCoro::Task<> {
+        features.performEnrichedPaste = [&pastes](std::optional<QString> hintJson, QString mode, std::optional<QString>,
+                                                  std::optional<QStringList>) -> QCoro::Task<> {
             pastes << mode + QLatin1Char(' ') + hintJson.value_or(QStringLiteral("nil"));
             co_return;
         };
@@ -151,7 +151,10 @@ public:
     }
 
     // A row's title as the user reads it.
-    static QString title(const QAction* action) { return QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")); }
+    static QString title(const QAction* action)
+    {
+        return QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    }
 
     static QAction* row(const QMenu* menu, const QString& title)
     {
@@ -185,9 +188,14 @@ public:
     PageHandOff pageHandOff{workspace, bed.log.logger(), [] { return BackendTestBed::deviceId; },
                             TestEnvironment::home() + QStringLiteral("/runtime")};
     ResourceManager resources{TestEnvironment::home(), bed.log.logger()};
-    ConfigManager config{TestEnvironment::home() + QStringLiteral("/.quorbelle"), bed.defaults, bed.log.logger(), toasts,
-                         [](ConfigManager&) {}};
-    AuthManager auth{bed.defaults, *client, bed.log.logger(), *bed.analytics, notifications, health,
+    ConfigManager config{TestEnvironment::home() + QStringLiteral("/.quorbelle"), bed.defaults, bed.log.logger(),
+                         toasts, [](ConfigManager&) {}};
+    AuthManager auth{bed.defaults,
+                     *client,
+                     bed.log.logger(),
+                     *bed.analytics,
+                     notifications,
+                     health,
                      QStringLiteral("help@example.com")};
     SessionManager sessions{*client, *bed.analytics, notifications, toasts, bed.log.logger()};
     ShortcutStore shortcutStore{bed.defaults, bed.log.logger()};
@@ -202,9 +210,8 @@ public:
         userNotifications, bed.defaults, workspace, bed.log.logger(),
         FeatureNotificationManager::Pages{QUrl(QStringLiteral("https://docs.example.com/user-notes")),
                                           QUrl(QStringLiteral("https://docs.example.com/manual"))}};
-    UsageTracker usageTracker{
-        bed.defaults, [this]() -> FeatureNotificationManager& { return featureNotifications; }, alerts,
-        bed.log.logger()};
+    UsageTracker usageTracker{bed.defaults, [this]() -> FeatureNotificationManager& { return featureNotifications; },
+                              alerts, bed.log.logger()};
     // The tabs the main window was shown on, in order.
     QList<AppTab> appWindowShows;
     // Each choice of the main window's taskbar entry.
@@ -218,7 +225,10 @@ public:
     Session sessionAnswer;
     QStringList touches;
     // Each registration logs its reason first.
-    qsizetype shortcutRegistrations() { return bed.log.linesContaining(QStringLiteral("🔐 Registering keyboard shortcuts")).size(); }
+    qsizetype shortcutRegistrations()
+    {
+        return bed.log.linesContaining(QStringLiteral("🔐 Registering keyboard shortcuts")).size();
+    }
     int signInFlowsShown = 0;
     int updateChecks = 0;
     int updateNoticesShown = 0;

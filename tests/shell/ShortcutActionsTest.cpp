@@ -53,7 +53,8 @@ TEST_F(ShortcutActionsTest, EveryBodyAppliesItsGates)
     };
     startWithSession();
     for (const GateCase& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 reachable=%2 signedUp=%3").arg(c.body).arg(c.reachable).arg(c.signedUp).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 reachable=%2 signedUp=%3").arg(c.body).arg(c.reachable).arg(c.signedUp).toStdString());
         reachable = c.reachable;
         signedUp = c.signedUp;
         calls.clear();
@@ -100,7 +101,8 @@ TEST_F(ShortcutActionsTest, ASpellCastFromTheListToastsButNeverOpensTheSignIn)
     hintJsonFails = true;
     runTask(actions.performSpellCast(spell));
     EXPECT_EQ(calls, QStringList({"record cast_spell"}));
-    EXPECT_EQ(bed.log.linesContaining(QStringLiteral("Failed to create hint JSON for spell cast: Polite reply")).size(), 1);
+    EXPECT_EQ(bed.log.linesContaining(QStringLiteral("Failed to create hint JSON for spell cast: Polite reply")).size(),
+              1);
 }
 
 TEST_F(ShortcutActionsTest, AMagicCopyWithoutASessionGetsOneOrStops)
@@ -126,7 +128,8 @@ TEST_F(ShortcutActionsTest, ClearingTheClipboardSaysSoOnlyWhenANewSessionCameWha
     signedUp = false;
     runTask(actions.flushCurrentSession());
     EXPECT_EQ(sessions.currentSession()->sessionId, QStringLiteral("s-2"));
-    EXPECT_EQ(toasts.toasts().last(), RecordingToastPresenter::Toast({"Quorbelle clipboard cleared", ToastKind::info, 5}));
+    EXPECT_EQ(toasts.toasts().last(),
+              RecordingToastPresenter::Toast({"Quorbelle clipboard cleared", ToastKind::info, 5}));
 
     sessionsFail = true;
     runTask(actions.flushCurrentSession());

@@ -26,8 +26,10 @@ public:
                 return FakeBackend::Response::json(500, R"({"detail": "down"})");
             }
             ++created;
-            const Session session{QStringLiteral("s-%1").arg(created), std::nullopt,
-                                  QDateTime(QDate(2025, 3, 1), QTime(12, created), Qt::UTC), 0,
+            const Session session{QStringLiteral("s-%1").arg(created),
+                                  std::nullopt,
+                                  QDateTime(QDate(2025, 3, 1), QTime(12, created), Qt::UTC),
+                                  0,
                                   {QStringLiteral("/captures/s-%1.png").arg(created)}};
             return FakeBackend::Response::json(200, QJsonDocument(session.toJson()).toJson());
         });
@@ -52,8 +54,9 @@ public:
             co_return;
         };
         features.createHintJson = [this](std::optional<QString> hint, std::optional<QString> stickyHint) {
-            return hintJsonFails ? std::nullopt
-                                 : std::optional(QStringLiteral(R"({"sticky_hint":"%1"})").arg(stickyHint.value_or("")));
+            return hintJsonFails
+                       ? std::nullopt
+                       : std::optional(QStringLiteral(R"({"sticky_hint":"%1"})").arg(stickyHint.value_or("")));
         };
         features.showHintPopup = [this](std::optional<QString> mode) -> QCoro::Task<> {
             calls << QStringLiteral("popup ") + mode.value_or(QStringLiteral("nil"));

@@ -65,30 +65,52 @@ TEST_F(ShortcutsWindowTest, ClosingRepairsEmptyBindingsAndAnnouncesOnlyChangedKe
         bool announced;
     };
     const Case cases[] = {
-        {"a cleared row comes back", {},
+        {"a cleared row comes back",
+         {},
          [](ShortcutsWindowTest& t) { t.hotkeys.setShortcut(ShortcutName::createSession(), std::nullopt); },
-         "createSession", altN, false},
-        {"a reset keeps the launch's Alt+N", {},
+         "createSession",
+         altN,
+         false},
+        {"a reset keeps the launch's Alt+N",
+         {},
          [](ShortcutsWindowTest& t) {
              t.hotkeys.setShortcut(ShortcutName::createSession(), altF);
              t.window.resetAllShortcuts();
          },
-         "createSession", altN, false},
+         "createSession",
+         altN,
+         false},
         {"a default whose key an Alt binding of agentMode holds stays empty",
          [](ShortcutsWindowTest& t) {
              t.store.setShortcut(ShortcutName::showChat(), std::nullopt);
              t.store.setShortcut(ShortcutName::agentMode(), StoredShortcut{37, 0x800});
          },
-         {}, "showChat", std::nullopt, false},
+         {},
+         "showChat",
+         std::nullopt,
+         false},
         {"an unbound name that gets its default counts as changed",
-         [](ShortcutsWindowTest& t) { t.store.setShortcut(ShortcutName::writeMode(), std::nullopt); }, {}, "writeMode",
-         StoredShortcut{13, 0x800}, true},
-        {"a modifier-only change", {},
-         [](ShortcutsWindowTest& t) { t.hotkeys.setShortcut(ShortcutName::magicCopy(), StoredShortcut{8, 0x100}); },
-         "magicCopy", StoredShortcut{8, 0x100}, false},
-        {"a new key", {},
-         [](ShortcutsWindowTest& t) { t.hotkeys.setShortcut(ShortcutName::magicCopy(), StoredShortcut{7, 0x800}); },
-         "magicCopy", StoredShortcut{7, 0x800}, true},
+         [](ShortcutsWindowTest& t) { t.store.setShortcut(ShortcutName::writeMode(), std::nullopt); },
+         {},
+         "writeMode",
+         StoredShortcut{13, 0x800},
+         true},
+        {"a modifier-only change",
+         {},
+         [](ShortcutsWindowTest& t) {
+             t.hotkeys.setShortcut(ShortcutName::magicCopy(), StoredShortcut{8, 0x100});
+         },
+         "magicCopy",
+         StoredShortcut{8, 0x100},
+         false},
+        {"a new key",
+         {},
+         [](ShortcutsWindowTest& t) {
+             t.hotkeys.setShortcut(ShortcutName::magicCopy(), StoredShortcut{7, 0x800});
+         },
+         "magicCopy",
+         StoredShortcut{7, 0x800},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

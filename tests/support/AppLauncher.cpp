@@ -58,7 +58,8 @@ QProcess& AppLauncher::start(const QList<QPair<QString, QString>>& environment, 
     env.insert(QStringLiteral("QUORBELLE_ANALYTICS_URL"), m_backend.rootURL().toString());
     env.insert(QStringLiteral("QUORBELLE_ANALYTICS_KEY"), QStringLiteral("e2e-project-key"));
     // The update check a few seconds after the start stays on this computer too.
-    env.insert(QStringLiteral("QUORBELLE_UPDATE_FEED_URL"), m_backend.rootURL().toString() + QStringLiteral("/appcast.xml"));
+    env.insert(QStringLiteral("QUORBELLE_UPDATE_FEED_URL"),
+               m_backend.rootURL().toString() + QStringLiteral("/appcast.xml"));
     env.insert(QStringLiteral("PATH"), m_xdgOpen.path());
     for (const auto& [name, value] : environment) {
         env.insert(name, value);

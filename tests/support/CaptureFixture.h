@@ -1,13 +1,13 @@
 #pragma once
 
 #include "CapturedLog.h"
+#include "MagicCopyServices.h"
 #include "fakes/FakeAccessibility.h"
 #include "fakes/FakeKeyboard.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakePrimarySelection.h"
 #include "fakes/FakeScreenCapture.h"
 #include "fakes/FakeWindowSystem.h"
-#include "MagicCopyServices.h"
 
 #include "capture/AccessibilityManager.h"
 #include "capture/ScreenshotManager.h"

@@ -8,9 +8,8 @@ CaptureServiceBed::Ports CaptureServiceBed::desktopPorts()
 CaptureServiceBed::CaptureServiceBed(Ports ports, Logger& logger, RecordingIndicator& recordingIndicator)
     : accessibilityManager(ports.accessibility, logger)
     , services(ports.windowSystem, logger)
-    , manager(ScreenshotManager::Collaborators{ports.windowSystem, ports.screenCapture, ports.accessibility,
-                                              accessibilityManager, ports.primarySelection, keyboard, pasteboard,
-                                              recordingIndicator, logger, QString(), services.upload(),
-                                              services.overlay})
+    , manager(ScreenshotManager::Collaborators{
+          ports.windowSystem, ports.screenCapture, ports.accessibility, accessibilityManager, ports.primarySelection,
+          keyboard, pasteboard, recordingIndicator, logger, QString(), services.upload(), services.overlay})
 {
 }

@@ -32,8 +32,10 @@ struct HintPopupTestBed {
             .pasteboard = pasteboard,
             .keyboard = keyboard,
             .spellbook = spells.services(),
-            .selectedText = [this](std::optional<RunningApplication> application) -> QCoro::Task<std::optional<QString>> {
-                selectionReads.append(application ? application->localizedName.value_or(QString()) : QStringLiteral("none"));
+            .selectedText =
+                [this](std::optional<RunningApplication> application) -> QCoro::Task<std::optional<QString>> {
+                selectionReads.append(application ? application->localizedName.value_or(QString())
+                                                  : QStringLiteral("none"));
                 co_return selection;
             },
             .accessibilityInfo = [this](const RunningApplication& application) -> std::optional<AccessibilityInfo> {

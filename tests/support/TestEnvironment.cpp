@@ -6,7 +6,8 @@
 
 class TestEnvironmentListener : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
         auto& dir = TestEnvironment::currentDir();
         dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorbelle-test-XXXXXX"));
         TestEnvironment::useFoldersUnder(dir->path());
@@ -15,7 +16,8 @@ public:
     void OnTestEnd(const ::testing::TestInfo&) override { TestEnvironment::currentDir().reset(); }
 };
 
-void TestEnvironment::installForEveryTest() {
+void TestEnvironment::installForEveryTest()
+{
     // Settings from the developer's shell must not leak into tests.
     for (const char* name : {"QUORBELLE_BACKEND_URL", "QUORBELLE_ANALYTICS_URL", "QUORBELLE_ANALYTICS_KEY",
                              "QUORBELLE_WEBAPP_URL", "QUORBELLE_RESOURCE_DIR", "http_proxy", "https_proxy",
@@ -39,11 +41,13 @@ void TestEnvironment::useFoldersUnder(const QString& root)
     qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toUtf8());
 }
 
-QString TestEnvironment::home() {
+QString TestEnvironment::home()
+{
     return QDir::homePath();
 }
 
-std::unique_ptr<QTemporaryDir>& TestEnvironment::currentDir() {
+std::unique_ptr<QTemporaryDir>& TestEnvironment::currentDir()
+{
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
 }

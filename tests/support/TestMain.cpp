@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Before QApplication: it reads the XDG folders once.
     TestEnvironment::installForEveryTest();
     // Listing the tests (CTest's discovery) must work without a display too.

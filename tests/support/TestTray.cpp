@@ -1,11 +1,11 @@
 #include "TestTray.h"
 
 #include <QCoreApplication>
-#include <QTest>
-#include <X11/Xlib.h>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
+#include <X11/Xlib.h>
 
 namespace TestTray {
 
@@ -81,8 +81,8 @@ QList<QRect> dockedIcons(const QString& windowClass)
     const QString classText = QStringLiteral("(\"") + windowClass + QLatin1Char('"');
     QList<QRect> icons;
     qsizetype panelIndent = -1;
-    for (const QString& line : run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
-                                   .split(QLatin1Char('\n'))) {
+    for (const QString& line :
+         run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).split(QLatin1Char('\n'))) {
         if (line.trimmed().isEmpty()) {
             continue;
         }
@@ -108,9 +108,9 @@ QList<QRect> dockedIcons(const QString& windowClass)
 bool click(const QPoint& at, int button)
 {
     QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                              QString::number(at.y()), QStringLiteral("click"),
-                                              QString::number(button)});
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                   QStringLiteral("click"), QString::number(button)});
     // The clicked application may be this process: its events must go on while xdotool runs.
     while (!xdotool.waitForFinished(10)) {
         if (xdotool.state() == QProcess::NotRunning) {

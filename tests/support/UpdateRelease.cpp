@@ -152,7 +152,8 @@ QByteArray UpdateRelease::feed(const QList<Item>& items)
                      "<rss version=\"2.0\" xmlns:quorbelle=\"https://quorbelle.app/xml-namespaces/update\">\n"
                      "<channel><title>Quorbelle</title>\n";
     for (const Item& item : items) {
-        xml += "<item><title>Version " + item.displayVersion.toHtmlEscaped().toUtf8() + "</title>"
+        xml += "<item><title>Version " + item.displayVersion.toHtmlEscaped().toUtf8() +
+               "</title>"
                "<pubDate>Mon, 14 Dec 2026 10:00:00 +0000</pubDate>";
         if (!item.notes.isEmpty()) {
             xml += "<description><![CDATA[" + item.notes.toUtf8() + "]]></description>";

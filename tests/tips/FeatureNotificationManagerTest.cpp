@@ -187,21 +187,21 @@ TEST_F(FeatureNotificationManagerTest, TheTestTipReplacesAPendingOneAndLogsTheSe
     EXPECT_EQ(request.identifier, QStringLiteral("test_feature_notification"));
     EXPECT_EQ(request.title, QStringLiteral("💡 Quorbelle Tip"));
     EXPECT_EQ(request.body, QStringLiteral("This is a test notification!"));
-    EXPECT_EQ(request.userInfo, (QVariantMap{{QStringLiteral("feature"), QStringLiteral("write_mode")},
-                                             {QStringLiteral("url"),
-                                              QStringLiteral("https://docs.example.com/manual#write-mode")}}));
+    EXPECT_EQ(request.userInfo,
+              (QVariantMap{{QStringLiteral("feature"), QStringLiteral("write_mode")},
+                           {QStringLiteral("url"), QStringLiteral("https://docs.example.com/manual#write-mode")}}));
     EXPECT_EQ(request.categoryIdentifier, QStringLiteral("FEATURE_REMINDER"));
     EXPECT_EQ(request.badge, 1);
     EXPECT_EQ(request.triggerInterval, 1.0);
     EXPECT_EQ(center.pendingCount(), 1);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("INFO Test feature notification scheduled"),
-                                  QStringLiteral("DEBUG Notification settings after scheduling:"),
-                                  QStringLiteral("DEBUG   Authorization status: 2"),
-                                  QStringLiteral("DEBUG   Alert setting: 2"), QStringLiteral("DEBUG   Badge setting: 0"),
-                                  QStringLiteral("DEBUG   Sound setting: 2"),
-                                  QStringLiteral("DEBUG   Notification center setting: 2"),
-                                  QStringLiteral("DEBUG Pending notifications count: 1"),
-                                  QStringLiteral("DEBUG Delivered notifications count: 3")}));
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("INFO Test feature notification scheduled"),
+                         QStringLiteral("DEBUG Notification settings after scheduling:"),
+                         QStringLiteral("DEBUG   Authorization status: 2"), QStringLiteral("DEBUG   Alert setting: 2"),
+                         QStringLiteral("DEBUG   Badge setting: 0"), QStringLiteral("DEBUG   Sound setting: 2"),
+                         QStringLiteral("DEBUG   Notification center setting: 2"),
+                         QStringLiteral("DEBUG Pending notifications count: 1"),
+                         QStringLiteral("DEBUG Delivered notifications count: 3")}));
 }
 
 TEST_F(FeatureNotificationManagerTest, ResponsesOpenOnlyWebPagesAndRememberDismissals)
@@ -235,12 +235,21 @@ TEST_F(FeatureNotificationManagerTest, ResponsesOpenOnlyWebPagesAndRememberDismi
          info(QStringLiteral("http://docs.example.com/tips")),
          {QUrl(QStringLiteral("http://docs.example.com/tips"))},
          learnMoreLines},
-        {"Learn More, javascript:", QStringLiteral("LEARN_MORE_ACTION"), info(QStringLiteral("javascript:alert(1)")),
-         {userNotes}, learnMoreLines},
-        {"Learn More, file:", QStringLiteral("LEARN_MORE_ACTION"), info(QStringLiteral("file:///etc/passwd")),
-         {userNotes}, learnMoreLines},
-        {"Learn More, mailto:", QStringLiteral("LEARN_MORE_ACTION"), info(QStringLiteral("mailto:a@example.com")),
-         {userNotes}, learnMoreLines},
+        {"Learn More, javascript:",
+         QStringLiteral("LEARN_MORE_ACTION"),
+         info(QStringLiteral("javascript:alert(1)")),
+         {userNotes},
+         learnMoreLines},
+        {"Learn More, file:",
+         QStringLiteral("LEARN_MORE_ACTION"),
+         info(QStringLiteral("file:///etc/passwd")),
+         {userNotes},
+         learnMoreLines},
+        {"Learn More, mailto:",
+         QStringLiteral("LEARN_MORE_ACTION"),
+         info(QStringLiteral("mailto:a@example.com")),
+         {userNotes},
+         learnMoreLines},
         {"Learn More, empty", QStringLiteral("LEARN_MORE_ACTION"), info(QString()), {userNotes}, learnMoreLines},
         {"Learn More, no url", QStringLiteral("LEARN_MORE_ACTION"), info(noUrl), {userNotes}, learnMoreLines},
         {"Learn More, url not text", QStringLiteral("LEARN_MORE_ACTION"), info(42), {userNotes}, learnMoreLines},
@@ -285,10 +294,10 @@ TEST_F(FeatureNotificationManagerTest, ResponsesOpenOnlyWebPagesAndRememberDismi
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(workspace.openedUrls, c.opened);
         const bool dismissed = c.action == QStringLiteral("DISMISS_ACTION");
-        const QString feature = c.userInfo.contains(QStringLiteral("feature")) ? QStringLiteral("magic_copy")
-                                                                                : QStringLiteral("unknown");
-        EXPECT_EQ(defaults.boolValue(QStringLiteral("dismissed_feature_") + feature), dismissed ? std::optional(true)
-                                                                                                 : std::nullopt);
+        const QString feature =
+            c.userInfo.contains(QStringLiteral("feature")) ? QStringLiteral("magic_copy") : QStringLiteral("unknown");
+        EXPECT_EQ(defaults.boolValue(QStringLiteral("dismissed_feature_") + feature),
+                  dismissed ? std::optional(true) : std::nullopt);
     }
 }
 

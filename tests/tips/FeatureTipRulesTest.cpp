@@ -17,8 +17,9 @@ const QMap<QString, Tip> tips = {
       QStringLiteral("Did you know you can use Alt+C and Alt+V magically transform data across apps?"),
       QStringLiteral("magic_copy"), QStringLiteral("magic_copy_basic")}},
     {QStringLiteral("Write Mode"),
-     {QStringLiteral("💡 Quorbelle Tip"), QStringLiteral("Did you know, you can give hint to your Magic Paste with Alt+W?"),
-      QStringLiteral("write_mode"), QStringLiteral("write_mode_introduction")}},
+     {QStringLiteral("💡 Quorbelle Tip"),
+      QStringLiteral("Did you know, you can give hint to your Magic Paste with Alt+W?"), QStringLiteral("write_mode"),
+      QStringLiteral("write_mode_introduction")}},
     {QStringLiteral("Spell"),
      {QStringLiteral("🪄 Ready for the Next Level?"),
       QStringLiteral("Casting Spells: Learn more about how to use Alt+S to supercharge your workflow."),
@@ -56,8 +57,8 @@ struct Case {
 };
 
 // Used lately: no tip for copy, paste, write, spell, ask or agent.
-const std::vector<Use> everythingUsed = {{"magic_copy", 5, hour},  {"magic_paste", 5, hour}, {"write_mode", 1, hour},
-                                         {"cast_spell", 2, hour},  {"ask_mode", 1, hour},    {"agent_mode", 1, hour}};
+const std::vector<Use> everythingUsed = {{"magic_copy", 5, hour}, {"magic_paste", 5, hour}, {"write_mode", 1, hour},
+                                         {"cast_spell", 2, hour}, {"ask_mode", 1, hour},    {"agent_mode", 1, hour}};
 
 std::vector<Use> allBut(const char* action)
 {
@@ -91,40 +92,88 @@ TEST_F(FeatureTipRulesTest, ACheckSendsTheFirstDueTipThatIsNotThrottled)
         {"last tip 24 h ago", 10 * day, {}, {}, 24 * hour, "Magic Copy"},
         {"last tip in the future", 10 * day, {}, {}, -hour, ""},
         {"copied 6 days ago", 3 * hour, {{"magic_copy", 1, 6 * day}}, {}, std::nullopt, ""},
-        {"Magic Copy tip 2 days 23 h ago: throttled, Write Mode next", 10 * day, copiedLongAgo,
-         {{"magic_copy_basic", 2 * day + 23 * hour}}, std::nullopt, "Write Mode"},
-        {"Magic Copy tip 3 days ago", 10 * day, copiedLongAgo, {{"magic_copy_basic", 3 * day}}, std::nullopt,
+        {"Magic Copy tip 2 days 23 h ago: throttled, Write Mode next",
+         10 * day,
+         copiedLongAgo,
+         {{"magic_copy_basic", 2 * day + 23 * hour}},
+         std::nullopt,
+         "Write Mode"},
+        {"Magic Copy tip 3 days ago",
+         10 * day,
+         copiedLongAgo,
+         {{"magic_copy_basic", 3 * day}},
+         std::nullopt,
          "Magic Copy"},
         {"Magic Copy tip in the future", 3 * hour, {}, {{"magic_copy_basic", -hour}}, std::nullopt, ""},
         {"copied and pasted, Write mode never", 3 * hour, copiedAndPasted, {}, std::nullopt, "Write Mode"},
         {"only copied", 3 * hour, {{"magic_copy", 1, hour}}, {}, std::nullopt, ""},
-        {"Write mode opened once", 3 * hour,
-         {{"magic_copy", 1, hour}, {"magic_paste", 1, hour}, {"write_mode", 1, hour}}, {}, std::nullopt, ""},
-        {"Write Mode tip 3 days ago", 3 * hour, copiedAndPasted, {{"write_mode_introduction", 3 * day}}, std::nullopt,
+        {"Write mode opened once",
+         3 * hour,
+         {{"magic_copy", 1, hour}, {"magic_paste", 1, hour}, {"write_mode", 1, hour}},
+         {},
+         std::nullopt,
          ""},
-        {"Write Mode tip 4 days ago", 3 * hour, copiedAndPasted, {{"write_mode_introduction", 4 * day}}, std::nullopt,
+        {"Write Mode tip 3 days ago",
+         3 * hour,
+         copiedAndPasted,
+         {{"write_mode_introduction", 3 * day}},
+         std::nullopt,
+         ""},
+        {"Write Mode tip 4 days ago",
+         3 * hour,
+         copiedAndPasted,
+         {{"write_mode_introduction", 4 * day}},
+         std::nullopt,
          "Write Mode"},
         {"installed 23 hours ago, no spell", 23 * hour, allBut("cast_spell"), {}, std::nullopt, ""},
         {"installed 24 hours ago, no spell", 24 * hour, allBut("cast_spell"), {}, std::nullopt, "Spell"},
-        {"spell cast 3 days ago", 24 * hour, with(allBut("cast_spell"), {"cast_spell", 1, 3 * day}), {}, std::nullopt,
+        {"spell cast 3 days ago",
+         24 * hour,
+         with(allBut("cast_spell"), {"cast_spell", 1, 3 * day}),
+         {},
+         std::nullopt,
          ""},
-        {"spell cast 4 days ago", 24 * hour, with(allBut("cast_spell"), {"cast_spell", 1, 4 * day}), {}, std::nullopt,
+        {"spell cast 4 days ago",
+         24 * hour,
+         with(allBut("cast_spell"), {"cast_spell", 1, 4 * day}),
+         {},
+         std::nullopt,
          "Spell"},
         {"Spell tip 5 days ago", 30 * day, allBut("cast_spell"), {{"spell_introduction", 5 * day}}, std::nullopt, ""},
-        {"Spell tip 6 days ago", 30 * day, allBut("cast_spell"), {{"spell_introduction", 6 * day}}, std::nullopt,
+        {"Spell tip 6 days ago",
+         30 * day,
+         allBut("cast_spell"),
+         {{"spell_introduction", 6 * day}},
+         std::nullopt,
          "Spell"},
         {"installed 119 hours ago, no Ask mode", 119 * hour, allBut("ask_mode"), {}, std::nullopt, ""},
         {"installed 120 hours ago, no Ask mode", 120 * hour, allBut("ask_mode"), {}, std::nullopt, "Ask Mode"},
-        {"Ask Mode tip 4 days ago", 30 * day, allBut("ask_mode"), {{"ask_mode_introduction", 4 * day}}, std::nullopt,
+        {"Ask Mode tip 4 days ago",
+         30 * day,
+         allBut("ask_mode"),
+         {{"ask_mode_introduction", 4 * day}},
+         std::nullopt,
          ""},
-        {"Ask Mode tip 5 days ago", 30 * day, allBut("ask_mode"), {{"ask_mode_introduction", 5 * day}}, std::nullopt,
+        {"Ask Mode tip 5 days ago",
+         30 * day,
+         allBut("ask_mode"),
+         {{"ask_mode_introduction", 5 * day}},
+         std::nullopt,
          "Ask Mode"},
         {"installed 167 hours ago, no Agent mode", 167 * hour, allBut("agent_mode"), {}, std::nullopt, ""},
         {"installed 168 hours ago, no Agent mode", 168 * hour, allBut("agent_mode"), {}, std::nullopt, "Agent Mode"},
-        {"Agent Mode tip 5 days ago", 30 * day, allBut("agent_mode"), {{"agent_mode_introduction", 5 * day}},
-         std::nullopt, ""},
-        {"Agent Mode tip 6 days ago", 30 * day, allBut("agent_mode"), {{"agent_mode_introduction", 6 * day}},
-         std::nullopt, "Agent Mode"},
+        {"Agent Mode tip 5 days ago",
+         30 * day,
+         allBut("agent_mode"),
+         {{"agent_mode_introduction", 5 * day}},
+         std::nullopt,
+         ""},
+        {"Agent Mode tip 6 days ago",
+         30 * day,
+         allBut("agent_mode"),
+         {{"agent_mode_introduction", 6 * day}},
+         std::nullopt,
+         "Agent Mode"},
         {"everything used lately", 30 * day, everythingUsed, {}, std::nullopt, ""},
     };
     for (const Case& c : cases) {
@@ -162,7 +211,8 @@ TEST_F(FeatureTipRulesTest, ACheckSendsTheFirstDueTipThatIsNotThrottled)
                                                  {QStringLiteral("reminder_type"), tip.reminderType}}));
         EXPECT_EQ(stored(QStringLiteral("reminder_last_sent_") + tip.reminderType), nowSeconds());
         EXPECT_EQ(stored(QStringLiteral("usage_last_notification_sent_global")), nowSeconds());
-        const QString completed = QStringLiteral("✅ ") + sent + QStringLiteral(" reminder sent - periodic check completed");
+        const QString completed =
+            QStringLiteral("✅ ") + sent + QStringLiteral(" reminder sent - periodic check completed");
         EXPECT_EQ(log.lines().mid(linesBefore).filter(completed).size(), 1);
     }
 }
@@ -180,7 +230,8 @@ TEST_F(FeatureTipRulesTest, ChecksLogWhyNothingWasSent)
     defaults.setDouble(QStringLiteral("usage_last_notification_sent_global"), ago(23 * hour + 59 * 60));
     runCheck();
     EXPECT_EQ(
-        log.linesContaining(QStringLiteral("🔍 canSendNotification: NO - only 23 hours since last notification (need 24 hours)"))
+        log.linesContaining(
+               QStringLiteral("🔍 canSendNotification: NO - only 23 hours since last notification (need 24 hours)"))
             .size(),
         1);
 }
@@ -192,8 +243,9 @@ TEST_F(FeatureTipRulesTest, ATipTheServiceRefusedStillStartsItsThrottleAndTheCoo
     runCheck();
 
     EXPECT_TRUE(center.addedRequests.isEmpty());
-    EXPECT_EQ(log.linesContaining(QStringLiteral("[WARNING]")).filter(QStringLiteral("Notifications not authorized")).size(),
-              1);
+    EXPECT_EQ(
+        log.linesContaining(QStringLiteral("[WARNING]")).filter(QStringLiteral("Notifications not authorized")).size(),
+        1);
     EXPECT_EQ(stored(QStringLiteral("reminder_last_sent_magic_copy_basic")), nowSeconds());
     EXPECT_EQ(stored(QStringLiteral("usage_last_notification_sent_global")), nowSeconds());
 }

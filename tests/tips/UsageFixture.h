@@ -50,8 +50,8 @@ protected:
         for (const char* type : {"magic_copy_basic", "write_mode_introduction", "spell_introduction",
                                  "ask_mode_introduction", "agent_mode_introduction"})
             defaults.remove(UsageTracker::lastReminderPrefix + QLatin1String(type));
-        for (const QString& key : {UsageTracker::installationTimeKey, UsageTracker::periodicCheckKey,
-                                   UsageTracker::lastNotificationSentKey})
+        for (const QString& key :
+             {UsageTracker::installationTimeKey, UsageTracker::periodicCheckKey, UsageTracker::lastNotificationSentKey})
             defaults.remove(key);
     }
 
@@ -65,7 +65,9 @@ protected:
     FakeUserNotifications center;
     FakeWorkspace workspace;
     RecordingAlertPresenter alerts;
-    FeatureNotificationManager manager{center, defaults, workspace, log.logger(),
-                                       FeatureNotificationManager::Pages{userNotes, manual}, [this] { return now; }};
+    FeatureNotificationManager manager{
+        center, defaults, workspace, log.logger(), FeatureNotificationManager::Pages{userNotes, manual}, [this] {
+            return now;
+        }};
     std::unique_ptr<UsageTracker> tracker;
 };

@@ -19,19 +19,20 @@ TEST_F(UsageStatisticsTest, ARecordedInstallationAddsItsAgeAndTheMinimumAgeTests
     defaults.setDouble(QStringLiteral("usage_installation_time"), ago(5 * hour + 30 * minute));
     tracker->recordAction(UsageAction::magicPaste);
     tracker->recordAction(UsageAction::magicPaste);
-    EXPECT_EQ(tracker->usageStatistics(), QStringLiteral("Usage Statistics:\n"
-                                                         "- Magic Copy: 0 times, last used: Never\n"
-                                                         "- Magic Paste: 2 times, last used: 2026-01-15 12:00:00 +0000\n"
-                                                         "- Cast Spell: 0 times, last used: Never\n"
-                                                         "- Write Mode: 0 times, last used: Never\n"
-                                                         "- Ask Mode: 0 times, last used: Never\n"
-                                                         "- Agent Mode: 0 times, last used: Never\n"
-                                                         "\nInstallation Time: 2026-01-15 06:30:00 +0000\n"
-                                                         "Hours Since Installation: 5\n"
-                                                         "Magic Copy Reminder - Min Hours Required: 3\n"
-                                                         "Magic Copy Reminder - Can Send: Yes\n"
-                                                         "Spell Reminder - Min Hours Required: 24\n"
-                                                         "Spell Reminder - Can Send: No\n"));
+    EXPECT_EQ(tracker->usageStatistics(),
+              QStringLiteral("Usage Statistics:\n"
+                             "- Magic Copy: 0 times, last used: Never\n"
+                             "- Magic Paste: 2 times, last used: 2026-01-15 12:00:00 +0000\n"
+                             "- Cast Spell: 0 times, last used: Never\n"
+                             "- Write Mode: 0 times, last used: Never\n"
+                             "- Ask Mode: 0 times, last used: Never\n"
+                             "- Agent Mode: 0 times, last used: Never\n"
+                             "\nInstallation Time: 2026-01-15 06:30:00 +0000\n"
+                             "Hours Since Installation: 5\n"
+                             "Magic Copy Reminder - Min Hours Required: 3\n"
+                             "Magic Copy Reminder - Can Send: Yes\n"
+                             "Spell Reminder - Min Hours Required: 24\n"
+                             "Spell Reminder - Can Send: No\n"));
 }
 
 TEST_F(UsageStatisticsTest, ResetKeepsOnlyTheInstallationTime)
@@ -55,7 +56,8 @@ TEST_F(UsageStatisticsTest, ResetKeepsOnlyTheInstallationTime)
         }
     }
     EXPECT_EQ(stored(QStringLiteral("usage_installation_time")), ago(10 * day));
-    EXPECT_EQ(log.linesContaining(QStringLiteral("[INFO]")).filter(QStringLiteral("🗑️ RESET ALL DATA:")).size(), 1);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("[INFO]")).filter(QStringLiteral("🗑️ RESET ALL DATA:")).size(),
+              1);
     EXPECT_EQ(log.linesContaining(QStringLiteral("  - Cleared global notification timestamp")).size(), 1);
 
     // The next activation catches up at once, and that check may send a tip.
@@ -74,8 +76,8 @@ TEST_F(UsageStatisticsTest, ASimulatedOldInstallationPassesOnlyTheFirstTipsMinim
               QStringLiteral("Installation time simulated as: 2026-01-14 11:00:00 +0000\n"
                              "This should now allow reminder notifications to be sent."));
     EXPECT_EQ(alerts.alerts.first().buttons, QStringList{QStringLiteral("OK")});
-    EXPECT_EQ(log.linesContaining(QStringLiteral("🔧 SIMULATED old installation time: 2026-01-14 11:00:00 +0000")).size(),
-              1);
+    EXPECT_EQ(
+        log.linesContaining(QStringLiteral("🔧 SIMULATED old installation time: 2026-01-14 11:00:00 +0000")).size(), 1);
 
     EXPECT_TRUE(tracker->checkMagicCopyReminderRule());
     tracker->recordAction(UsageAction::magicCopy);
@@ -107,8 +109,9 @@ TEST_F(UsageStatisticsTest, AManualCheckKeepsThePeriodicStampAndHonoursTheCooldo
 
     runTask(tracker->manualPeriodicCheck());
     EXPECT_TRUE(center.addedRequests.isEmpty());
-    EXPECT_EQ(log.linesContaining(QStringLiteral("[DEBUG]")).filter(QStringLiteral("Manual periodic check triggered")).size(),
-              1);
+    EXPECT_EQ(
+        log.linesContaining(QStringLiteral("[DEBUG]")).filter(QStringLiteral("Manual periodic check triggered")).size(),
+        1);
 
     now = now.addSecs(3600);
     runTask(tracker->manualPeriodicCheck());

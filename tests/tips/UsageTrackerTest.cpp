@@ -14,8 +14,9 @@ TEST_F(UsageTrackerTest, EachRecordedActionCountsAndStampsItsUse)
     EXPECT_EQ(stored(QStringLiteral("usage_last_used_cast_spell")), nowSeconds());
     EXPECT_EQ(tracker->lastUsedDate(UsageAction::castSpell), now);
     EXPECT_EQ(tracker->lastUsedDate(UsageAction::magicCopy), std::nullopt);
-    EXPECT_EQ(log.linesContaining(QStringLiteral("[INFO]")).filter(QStringLiteral("📊 ACTION RECORDED: cast_spell")).size(),
-              6);
+    EXPECT_EQ(
+        log.linesContaining(QStringLiteral("[INFO]")).filter(QStringLiteral("📊 ACTION RECORDED: cast_spell")).size(),
+        6);
 }
 
 TEST_F(UsageTrackerTest, InstallationTimeKeepsTheFirstRun)
@@ -117,7 +118,8 @@ TEST_F(UsageTrackerTest, ActivationCatchesUpOnlyAfterAWholeHourWithoutACheck)
         EXPECT_EQ(stored(QStringLiteral("usage_periodic_check_last_run")), c.checks ? nowSeconds() : stampBefore)
             << c.name;
     }
-    EXPECT_EQ(log.linesContaining(QStringLiteral("⚠️ MISSED CHECK DETECTED (1h since last check) - running now...")).size(),
+    EXPECT_EQ(log.linesContaining(QStringLiteral("⚠️ MISSED CHECK DETECTED (1h since last check) - running now..."))
+                  .size(),
               1);
     EXPECT_EQ(log.linesContaining(QStringLiteral("🚀 NO PREVIOUS CHECK FOUND - running initial check...")).size(), 1);
     EXPECT_EQ(log.linesContaining(QStringLiteral("✅ No missed check - last check was 0 hours ago")).size(), 1);

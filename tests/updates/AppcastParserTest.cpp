@@ -1,6 +1,6 @@
+#include "updates/AppcastParser.h"
 #include "QtPrinters.h"
 #include "UpdateRelease.h"
-#include "updates/AppcastParser.h"
 #include "updates/DottedVersion.h"
 
 #include <QTimeZone>
@@ -13,7 +13,8 @@ TEST(AppcastParserTest, VersionsCompareNumberByNumber)
         const char* b;
         int order;
     } cases[] = {
-        {"1.16.10", "1.16.9", 1}, {"1.16", "1.16.0", 0}, {"1.2", "1.10", -1}, {"2", "1.99.99", 1}, {"0.0.0", "0.0.1", -1},
+        {"1.16.10", "1.16.9", 1}, {"1.16", "1.16.0", 0},  {"1.2", "1.10", -1},
+        {"2", "1.99.99", 1},      {"0.0.0", "0.0.1", -1},
     };
     for (const auto& c : cases) {
         const auto a = DottedVersion::parse(QLatin1String(c.a));
@@ -31,7 +32,8 @@ TEST(AppcastParserTest, ReadsItemsAndLeavesOutThoseThatCannotBeInstalled)
     const QByteArray signature(64, 's');
     const QUrl url(QStringLiteral("https://dl.example.com/q-1.17.tar.gz"));
     const QByteArray body = UpdateRelease::feed({
-        {QStringLiteral("1.17.0"), QStringLiteral("1.17"), url, 1234, signature, QStringLiteral("<p>Notes &amp; more</p>")},
+        {QStringLiteral("1.17.0"), QStringLiteral("1.17"), url, 1234, signature,
+         QStringLiteral("<p>Notes &amp; more</p>")},
         {QStringLiteral("1.18.0"), QString(), url, 99, signature, QString()},
         {QStringLiteral("1.19.0"), QStringLiteral("1.19"), url, 99, QByteArray(63, 's'), QString()},
         {QStringLiteral("1.20.0"), QStringLiteral("1.20"), url, 0, signature, QString()},

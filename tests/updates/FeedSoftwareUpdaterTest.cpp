@@ -1,3 +1,4 @@
+#include "updates/FeedSoftwareUpdater.h"
 #include "BackendTestBed.h"
 #include "LogLines.h"
 #include "QtPrinters.h"
@@ -5,10 +6,9 @@
 #include "UpdateEvents.h"
 #include "UpdateRelease.h"
 #include "fakes/ScriptedUpdateUserDriver.h"
-#include "updates/FeedSoftwareUpdater.h"
+#include "updates/SoftwareUpdateManager.h"
 #include "updates/UpdateSchedule.h"
 #include "updates/UpdateTransfer.h"
-#include "updates/SoftwareUpdateManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,15 +72,15 @@ public:
     }
 
     // The feed lists one release of `archive`, announced with `length` and signed as given.
-    void serve(const QByteArray& archive, qint64 length, const QByteArray& signature,
-               QUrl url = QUrl(), const QString& version = QStringLiteral("1.17.0"))
+    void serve(const QByteArray& archive, qint64 length, const QByteArray& signature, QUrl url = QUrl(),
+               const QString& version = QStringLiteral("1.17.0"))
     {
         if (url.isEmpty()) {
             url = QUrl(bed.backend.rootURL().toString() + QStringLiteral("/q-1.17.tar.gz"));
         }
         bed.backend.on("GET", "/appcast.xml",
-                       Response::text(200, UpdateRelease::feed({{version, QStringLiteral("1.17"), url, length, signature,
-                                                                 QStringLiteral("<p>New</p>")}})));
+                       Response::text(200, UpdateRelease::feed({{version, QStringLiteral("1.17"), url, length,
+                                                                 signature, QStringLiteral("<p>New</p>")}})));
         bed.backend.on("GET", "/q-1.17.tar.gz", Response{200, {{"Content-Type", "application/gzip"}}, archive});
     }
     void serveGoodRelease() { serve(newArchive, newArchive.size(), release.sign(newArchive)); }
@@ -90,9 +90,9 @@ public:
         manager = std::make_unique<SoftwareUpdateManager>(
             bed.log.logger(), [this]() -> AnalyticsManager& { return *bed.analytics; }, current,
             [this](SoftwareUpdaterDelegate& updaterDelegate, UpdateUserDriverDelegate& driverDelegate) {
-                auto made = std::make_unique<FeedSoftwareUpdater>(updaterDelegate, driverDelegate, driver,
-                                                                  bed.log.logger(), bed.defaults, *bed.network,
-                                                                  settings, hooks);
+                auto made =
+                    std::make_unique<FeedSoftwareUpdater>(updaterDelegate, driverDelegate, driver, bed.log.logger(),
+                                                          bed.defaults, *bed.network, settings, hooks);
                 updater = made.get();
                 return made;
             });
@@ -274,7 +274,8 @@ TEST(FeedSoftwareUpdaterTest, AnythingWrongLeavesTheInstallationAsItWas)
          Ending::noUpdate, false},
         {"only an older version",
          [](UpdaterBed& u) {
-             u.serve(u.newArchive, u.newArchive.size(), u.release.sign(u.newArchive), QUrl(), QStringLiteral("1.16.0.9"));
+             u.serve(u.newArchive, u.newArchive.size(), u.release.sign(u.newArchive), QUrl(),
+                     QStringLiteral("1.16.0.9"));
          },
          Ending::noUpdate, false},
         {"signed archive that does not unpack",
@@ -331,8 +332,9 @@ TEST(FeedSoftwareUpdaterTest, AnythingWrongLeavesTheInstallationAsItWas)
             break;
         case Ending::reportOnly:
             ASSERT_EQ(u.driver.offers.size(), 1);
-            EXPECT_EQ(u.driver.offers.first().installBlockedReason,
-                      u.settings.installation ? FeedSoftwareUpdater::noKeyReason : FeedSoftwareUpdater::buildFolderReason);
+            EXPECT_EQ(u.driver.offers.first().installBlockedReason, u.settings.installation
+                                                                        ? FeedSoftwareUpdater::noKeyReason
+                                                                        : FeedSoftwareUpdater::buildFolderReason);
             break;
         case Ending::relaunched:
             break;

@@ -1,9 +1,9 @@
+#include "updates/SoftwareUpdateManager.h"
 #include "BackendTestBed.h"
 #include "LogLines.h"
 #include "QtPrinters.h"
 #include "UpdateEvents.h"
 #include "fakes/FakeSoftwareUpdater.h"
-#include "updates/SoftwareUpdateManager.h"
 
 #include <QJsonArray>
 #include <functional>
@@ -44,8 +44,8 @@ protected:
     {
         return std::make_unique<SoftwareUpdateManager>(
             bed.log.logger(), [this]() -> AnalyticsManager& { return *bed.analytics; }, current,
-            [this, withController, feed](SoftwareUpdaterDelegate& updater, UpdateUserDriverDelegate& driver)
-                -> std::unique_ptr<SoftwareUpdater> {
+            [this, withController, feed](SoftwareUpdaterDelegate& updater,
+                                         UpdateUserDriverDelegate& driver) -> std::unique_ptr<SoftwareUpdater> {
                 if (!withController) {
                     return nullptr;
                 }
@@ -79,16 +79,17 @@ TEST_F(SoftwareUpdateManagerTest, WithoutAControllerAUserCheckSendsTheStartAndTh
 
     const QStringList lines = linesOf([&] { manager->checkForUpdates(); });
 
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("INFO 🔍 Starting manual update check..."),
-                                  QStringLiteral("ERROR ❌ Update check failed: the updater controller is not initialized")}));
-    EXPECT_EQ(receivedUpdateEvents(bed, 2),
-              sortedEvents({event("update_technical_event",
-                                  {{QStringLiteral("event_type"), QStringLiteral("check_started")},
-                                   {QStringLiteral("current_version"), current}}),
-                            event("update_technical_event",
-                                  {{QStringLiteral("event_type"), QStringLiteral("error")},
-                                   {QStringLiteral("current_version"), current},
-                                   {QStringLiteral("error_type"), QStringLiteral("controller_not_initialized")}})}));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("INFO 🔍 Starting manual update check..."),
+                           QStringLiteral("ERROR ❌ Update check failed: the updater controller is not initialized")}));
+    EXPECT_EQ(
+        receivedUpdateEvents(bed, 2),
+        sortedEvents({event("update_technical_event", {{QStringLiteral("event_type"), QStringLiteral("check_started")},
+                                                       {QStringLiteral("current_version"), current}}),
+                      event("update_technical_event",
+                            {{QStringLiteral("event_type"), QStringLiteral("error")},
+                             {QStringLiteral("current_version"), current},
+                             {QStringLiteral("error_type"), QStringLiteral("controller_not_initialized")}})}));
 }
 
 TEST_F(SoftwareUpdateManagerTest, SetupTurnsOnDailyChecksAndLogsTheConfiguration)
@@ -126,9 +127,9 @@ TEST_F(SoftwareUpdateManagerTest, AUserCheckGoesToTheControllerAfterItsStartEven
     EXPECT_EQ(fake->checks, 1);
     EXPECT_EQ(lineOf(lines, QStringLiteral("🔍 Starting manual update check...")), 0);
     EXPECT_EQ(receivedUpdateEvents(bed, 1),
-              QList<QJsonObject>{event("update_technical_event",
-                                       {{QStringLiteral("event_type"), QStringLiteral("check_started")},
-                                        {QStringLiteral("current_version"), current}})});
+              QList<QJsonObject>{
+                  event("update_technical_event", {{QStringLiteral("event_type"), QStringLiteral("check_started")},
+                                                   {QStringLiteral("current_version"), current}})});
 }
 
 TEST_F(SoftwareUpdateManagerTest, FoundUpdateReportsWhatTheItemCarries)
@@ -170,19 +171,20 @@ TEST_F(SoftwareUpdateManagerTest, FoundUpdateReportsWhatTheItemCarries)
 
         const QStringList lines = linesOf([&] { fake->updaterDelegate.didFindValidUpdate(found); });
 
-        EXPECT_EQ(lines, QStringList({QStringLiteral("INFO 🆕 Found a valid update: 1.17"),
-                                      QStringLiteral("DEBUG 📦 Update details:"), QStringLiteral("DEBUG    Version: 1.17.0"),
-                                      QStringLiteral("DEBUG    Display Version: 1.17")}) +
-                             c.detailLines)
+        EXPECT_EQ(lines,
+                  QStringList({QStringLiteral("INFO 🆕 Found a valid update: 1.17"),
+                               QStringLiteral("DEBUG 📦 Update details:"), QStringLiteral("DEBUG    Version: 1.17.0"),
+                               QStringLiteral("DEBUG    Display Version: 1.17")}) +
+                      c.detailLines)
             << c.name;
         EXPECT_EQ(receivedUpdateEvents(bed, 1),
-                  QList<QJsonObject>{event("update_technical_event",
-                                           {{QStringLiteral("event_type"), QStringLiteral("update_found")},
-                                            {QStringLiteral("current_version"), current},
-                                            {QStringLiteral("update_version"), QStringLiteral("1.17")},
-                                            {QStringLiteral("version_string"), QStringLiteral("1.17.0")},
-                                            {QStringLiteral("has_release_notes"), c.hasNotes},
-                                            {QStringLiteral("download_url"), c.downloadURL}})})
+                  QList<QJsonObject>{
+                      event("update_technical_event", {{QStringLiteral("event_type"), QStringLiteral("update_found")},
+                                                       {QStringLiteral("current_version"), current},
+                                                       {QStringLiteral("update_version"), QStringLiteral("1.17")},
+                                                       {QStringLiteral("version_string"), QStringLiteral("1.17.0")},
+                                                       {QStringLiteral("has_release_notes"), c.hasNotes},
+                                                       {QStringLiteral("download_url"), c.downloadURL}})})
             << c.name;
     }
 }
@@ -218,27 +220,31 @@ TEST_F(SoftwareUpdateManagerTest, ChoicesAreNamedAndSentByTheirTable)
 TEST_F(SoftwareUpdateManagerTest, ErrorsLogTheirDetailsAndTheUserInfoOnlyWhenThereIsSome)
 {
     auto manager = makeManager();
-    const QJsonObject errorProperties{{QStringLiteral("error_description"), QStringLiteral("The server answered HTTP 500")},
-                                      {QStringLiteral("error_domain"), QStringLiteral("QuorbelleUpdater")},
-                                      {QStringLiteral("error_code"), 4},
-                                      {QStringLiteral("current_version"), current}};
+    const QJsonObject errorProperties{
+        {QStringLiteral("error_description"), QStringLiteral("The server answered HTTP 500")},
+        {QStringLiteral("error_domain"), QStringLiteral("QuorbelleUpdater")},
+        {QStringLiteral("error_code"), 4},
+        {QStringLiteral("current_version"), current}};
     const QStringList details{QStringLiteral("ERROR    Domain: QuorbelleUpdater"), QStringLiteral("ERROR    Code: 4"),
                               QStringLiteral("ERROR    Description: The server answered HTTP 500")};
 
     const QStringList empty = linesOf([&] { fake->updaterDelegate.didAbortWithError(error()); });
-    EXPECT_EQ(empty, QStringList({QStringLiteral("ERROR ❌ Update check aborted with error: Error Domain=QuorbelleUpdater "
-                                                 "Code=4 \"The server answered HTTP 500\""),
-                                  QStringLiteral("ERROR 🔍 Error details:")}) +
-                         details);
+    EXPECT_EQ(empty,
+              QStringList({QStringLiteral("ERROR ❌ Update check aborted with error: Error Domain=QuorbelleUpdater "
+                                          "Code=4 \"The server answered HTTP 500\""),
+                           QStringLiteral("ERROR 🔍 Error details:")}) +
+                  details);
 
-    const QStringList withInfo = linesOf(
-        [&] { fake->updaterDelegate.didAbortWithError(error({{QStringLiteral("status"), 500}})); });
+    const QStringList withInfo = linesOf([&] {
+        fake->updaterDelegate.didAbortWithError(error({{QStringLiteral("status"), 500}}));
+    });
     ASSERT_EQ(withInfo.size(), 6);
     EXPECT_TRUE(withInfo.last().startsWith(QStringLiteral("ERROR    User Info: "))) << withInfo.last().toStdString();
 
     // A failed download never logs the user info.
-    const QStringList download = linesOf(
-        [&] { fake->updaterDelegate.failedToDownloadUpdate(item(), error({{QStringLiteral("status"), 500}})); });
+    const QStringList download = linesOf([&] {
+        fake->updaterDelegate.failedToDownloadUpdate(item(), error({{QStringLiteral("status"), 500}}));
+    });
     EXPECT_TRUE(download.first().startsWith(QStringLiteral(
         "ERROR ❌ Failed to download update 1.17: Error Domain=QuorbelleUpdater Code=4 \"The server answered HTTP 500\" "
         "UserInfo=")))
@@ -251,9 +257,9 @@ TEST_F(SoftwareUpdateManagerTest, ErrorsLogTheirDetailsAndTheUserInfoOnlyWhenThe
     QJsonObject failed = errorProperties;
     failed.insert(QStringLiteral("event_type"), QStringLiteral("download_failed"));
     failed.insert(QStringLiteral("update_version"), QStringLiteral("1.17"));
-    EXPECT_EQ(receivedUpdateEvents(bed, 3), sortedEvents({event("update_technical_event", aborted),
-                                                          event("update_technical_event", aborted),
-                                                          event("update_technical_event", failed)}));
+    EXPECT_EQ(receivedUpdateEvents(bed, 3),
+              sortedEvents({event("update_technical_event", aborted), event("update_technical_event", aborted),
+                            event("update_technical_event", failed)}));
 }
 
 TEST_F(SoftwareUpdateManagerTest, FeedItemsAreListedOnlyInVerboseMode)

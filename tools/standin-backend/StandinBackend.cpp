@@ -142,18 +142,29 @@ Response StandinBackend::updateFeed(const FakeBackend::Request& request)
     const QByteArray version = VersionManager::shared().currentVersion().toUtf8();
     const QByteArray host = request.header("Host");
     const QByteArray signature = QByteArray(64, '\0').toBase64();
-    const QByteArray feed =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<rss version=\"2.0\" xmlns:quorbelle=\"https://quorbelle.app/xml-namespaces/update\">\n"
-        "<channel><title>Quorbelle (stand-in)</title>\n"
-        "<item><title>Version " + version + "</title>"
-        "<pubDate>" + QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date).toUtf8() + "</pubDate>"
-        "<description><![CDATA[<p>The version you are running.</p>]]></description>"
-        "<quorbelle:version>" + version + "</quorbelle:version>"
-        "<quorbelle:shortVersionString>" + version + "</quorbelle:shortVersionString>"
-        "<quorbelle:edSignature>" + signature + "</quorbelle:edSignature>"
-        "<enclosure url=\"http://" + host + "/updates/quorbelle-" + version + ".tar.gz\" length=\"1\" "
-        "type=\"application/gzip\"/></item>\n</channel></rss>\n";
+    const QByteArray feed = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                            "<rss version=\"2.0\" xmlns:quorbelle=\"https://quorbelle.app/xml-namespaces/update\">\n"
+                            "<channel><title>Quorbelle (stand-in)</title>\n"
+                            "<item><title>Version " +
+                            version +
+                            "</title>"
+                            "<pubDate>" +
+                            QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date).toUtf8() +
+                            "</pubDate>"
+                            "<description><![CDATA[<p>The version you are running.</p>]]></description>"
+                            "<quorbelle:version>" +
+                            version +
+                            "</quorbelle:version>"
+                            "<quorbelle:shortVersionString>" +
+                            version +
+                            "</quorbelle:shortVersionString>"
+                            "<quorbelle:edSignature>" +
+                            signature +
+                            "</quorbelle:edSignature>"
+                            "<enclosure url=\"http://" +
+                            host + "/updates/quorbelle-" + version +
+                            ".tar.gz\" length=\"1\" "
+                            "type=\"application/gzip\"/></item>\n</channel></rss>\n";
     Response response = Response::text(200, feed);
     response.headers = {{"Content-Type", "application/rss+xml"}};
     return response;

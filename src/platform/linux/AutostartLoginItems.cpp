@@ -9,9 +9,9 @@
 
 LoginItems& LoginItems::shared()
 {
-    static AutostartLoginItems loginItems(
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart"),
-        QCoreApplication::applicationFilePath());
+    static AutostartLoginItems loginItems(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                              QStringLiteral("/autostart"),
+                                          QCoreApplication::applicationFilePath());
     return loginItems;
 }
 

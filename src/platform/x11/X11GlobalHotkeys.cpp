@@ -47,8 +47,8 @@ X11GlobalHotkeys::~X11GlobalHotkeys()
 bool X11GlobalHotkeys::enableDetectableAutoRepeat()
 {
     xcb_connection_t* c = m_x11->connection();
-    XcbReply<xcb_xkb_use_extension_reply_t> use(
-        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+    XcbReply<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
+        c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
     if (!use || !use->supported) {
         return false;
     }
@@ -145,8 +145,8 @@ bool X11GlobalHotkeys::grab(const ActiveGrab& grab)
     xcb_connection_t* c = m_x11->connection();
     QList<xcb_void_cookie_t> cookies;
     for (uint16_t locks : lockVariants()) {
-        cookies << xcb_grab_key_checked(c, 1, m_x11->root(), grab.modifiers | locks, grab.keycode,
-                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        cookies << xcb_grab_key_checked(c, 1, m_x11->root(), grab.modifiers | locks, grab.keycode, XCB_GRAB_MODE_ASYNC,
+                                        XCB_GRAB_MODE_ASYNC);
     }
     bool granted = true;
     for (const xcb_void_cookie_t& cookie : std::as_const(cookies)) {

@@ -201,7 +201,8 @@ std::optional<KeyPlacement> X11KeyMap::typeOnSpareKey(char32_t codePoint)
     if (index < 0) {
         return std::nullopt;
     }
-    const std::optional<KeyPlacement> placement = findOnKey(m_spareKeys[index].keycode, codePoint, m_lockedModifiers, true);
+    const std::optional<KeyPlacement> placement =
+        findOnKey(m_spareKeys[index].keycode, codePoint, m_lockedModifiers, true);
     if (placement) {
         m_spareKeys[index].lastTyped = Clock::now();
         m_spareKeys.move(index, m_spareKeys.size() - 1);

@@ -74,8 +74,7 @@ private:
     std::optional<KeyPlacement> typeOnSpareKey(char32_t codePoint);
     qsizetype spareKeyHolding(KeySym keysym) const;
     void lendSpareKeys(char32_t codePoint, std::span<const char32_t> upcoming);
-    QList<CaseGroup> charactersToLend(char32_t codePoint, std::span<const char32_t> upcoming,
-                                      QList<KeyCode>& needed);
+    QList<CaseGroup> charactersToLend(char32_t codePoint, std::span<const char32_t> upcoming, QList<KeyCode>& needed);
     bool isFree(const SpareKey& key, Clock::time_point now) const;
     bool putOnKey(SpareKey& key, const QList<CaseGroup>& groups);
     bool everyLevelTypable(const SpareKey& key) const;

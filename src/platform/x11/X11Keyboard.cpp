@@ -143,12 +143,12 @@ QCoro::Task<bool> X11Keyboard::keyDown(KeyAction action)
     } else {
         const std::optional<KeyCode> keycode = m_keyMap->keycodeOf(keysymOfNamedKey(action.key));
         posted = keycode && pressWhereKept([&] {
-            if (!pressModifiers(action.modifiers, held.keys)) {
-                return false;
-            }
-            pressKey(*keycode, held.keys);
-            return true;
-        });
+                     if (!pressModifiers(action.modifiers, held.keys)) {
+                         return false;
+                     }
+                     pressKey(*keycode, held.keys);
+                     return true;
+                 });
     }
     XFlush(m_display);
     m_held.append(held);
@@ -302,8 +302,9 @@ QList<char32_t> X11Keyboard::codePointsFrom(const KeyAction& action)
     }
     m_nextAnnounced = position + 1;
     const qsizetype start = m_announcedStarts[position];
-    const qsizetype own = (position + 1 < m_announcedStarts.size() ? m_announcedStarts[position + 1]
-                                                                     : m_announcedCodePoints.size()) - start;
+    const qsizetype own =
+        (position + 1 < m_announcedStarts.size() ? m_announcedStarts[position + 1] : m_announcedCodePoints.size()) -
+        start;
     return m_announcedCodePoints.mid(start, own + kLookAhead);
 }
 

@@ -95,7 +95,8 @@ std::optional<QString> X11Pasteboard::text()
         const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
         return data && data->hasText() ? std::optional(data->text()) : std::nullopt;
     }
-    const auto bytes = m_reader.read(m_reader.x11().atom("UTF8_STRING"), QDeadlineTimer(kSnapshotLimit), kMaxFormatBytes);
+    const auto bytes =
+        m_reader.read(m_reader.x11().atom("UTF8_STRING"), QDeadlineTimer(kSnapshotLimit), kMaxFormatBytes);
     return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
 }
 
@@ -167,8 +168,8 @@ QList<std::pair<QString, xcb_atom_t>> X11Pasteboard::formatsToKeep(const QList<x
     const bool hasPng = targets.contains(png);
     QList<std::pair<QString, xcb_atom_t>> formats;
     const auto add = [&formats](const QString& format, xcb_atom_t target) {
-        const bool known = std::any_of(formats.begin(), formats.end(),
-                                       [&format](const auto& kept) { return kept.first == format; });
+        const bool known =
+            std::any_of(formats.begin(), formats.end(), [&format](const auto& kept) { return kept.first == format; });
         if (!known) {
             formats.append({format, target});
         }

@@ -35,8 +35,8 @@ std::optional<QString> X11PrimarySelection::text()
     if (!m_reader.isConnected()) {
         return std::nullopt;
     }
-    if (const auto bytes = m_reader.read(m_reader.x11().atom("UTF8_STRING"), QDeadlineTimer(kOwnerAnswerLimit),
-                                         kMaxTextBytes)) {
+    if (const auto bytes =
+            m_reader.read(m_reader.x11().atom("UTF8_STRING"), QDeadlineTimer(kOwnerAnswerLimit), kMaxTextBytes)) {
         return QString::fromUtf8(*bytes);
     }
     if (const auto bytes = m_reader.read(XCB_ATOM_STRING, QDeadlineTimer(kOwnerAnswerLimit), kMaxTextBytes)) {

@@ -294,8 +294,8 @@ std::optional<QImage> X11ScreenCapture::grab(xcb_drawable_t drawable, const QRec
     if (!reply) {
         return std::nullopt;
     }
-    return imageFrom(xcb_get_image_data(reply.get()), std::size_t(xcb_get_image_data_length(reply.get())),
-                     reply->depth, area.size());
+    return imageFrom(xcb_get_image_data(reply.get()), std::size_t(xcb_get_image_data_length(reply.get())), reply->depth,
+                     area.size());
 }
 
 // Only the 32-bit, little-endian pixels every current X server uses for depths 24 and 32.

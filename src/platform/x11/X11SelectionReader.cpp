@@ -197,7 +197,6 @@ bool X11SelectionReader::waitForNewValue(xcb_atom_t property, const QDeadlineTim
             return false;
         }
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        return notify->window == m_requestor && notify->atom == property &&
-               notify->state == XCB_PROPERTY_NEW_VALUE;
+        return notify->window == m_requestor && notify->atom == property && notify->state == XCB_PROPERTY_NEW_VALUE;
     });
 }

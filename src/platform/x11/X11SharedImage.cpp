@@ -46,7 +46,7 @@ void X11SharedImage::prepare(std::size_t bytes)
 }
 
 std::optional<X11SharedImage::Pixels> X11SharedImage::fetch(xcb_drawable_t drawable, const QRect& area,
-                                                             std::size_t bytes)
+                                                            std::size_t bytes)
 {
     if (!m_available || !reserve(bytes)) {
         return std::nullopt;

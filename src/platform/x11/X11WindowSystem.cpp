@@ -60,8 +60,7 @@ QImage bestIcon(const QByteArray& bytes)
     for (qsizetype at = 0; at + 2 <= count;) {
         const quint32 width = words[at];
         const quint32 height = words[at + 1];
-        if (width == 0 || height == 0 || width > 1024 || height > 1024 ||
-            qsizetype(width) * height > count - at - 2) {
+        if (width == 0 || height == 0 || width > 1024 || height > 1024 || qsizetype(width) * height > count - at - 2) {
             break;
         }
         const bool better = best.isNull() || (width <= 64 && quint32(best.width()) < width) ||
@@ -130,8 +129,8 @@ X11WindowSystem::X11WindowSystem(X11Connection& connection)
 bool X11WindowSystem::watchActivations()
 {
     if (!m_activationWatch && m_x11.isConnected()) {
-        m_activationWatch = std::make_unique<X11ActivationWatch>(X11Connection::sessionDisplayName(),
-                                                                 [this] { Q_EMIT activationNotices().windowActivated(); });
+        m_activationWatch = std::make_unique<X11ActivationWatch>(
+            X11Connection::sessionDisplayName(), [this] { Q_EMIT activationNotices().windowActivated(); });
     }
     return m_activationWatch && m_activationWatch->isWatching();
 }

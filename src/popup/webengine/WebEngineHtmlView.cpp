@@ -46,8 +46,8 @@ QString htmlTemplate()
 
 QString pageScript()
 {
-    static const QString script = resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
-                                  QLatin1Char('\n') + resourceText(QStringLiteral(":/popup/transcript.js"));
+    static const QString script = resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n') +
+                                  resourceText(QStringLiteral(":/popup/transcript.js"));
     return script;
 }
 
@@ -142,16 +142,17 @@ void WebEngineHtmlView::deliver()
     m_injecting = true;
     // A stream of updates never queues up behind the page: what arrives while this one is handed
     // over waits, and only the newest follows.
-    m_page->runJavaScript(script, kScriptWorld, [this, alive = QPointer<WebEngineHtmlView>(this)](const QVariant& error) {
-        if (!alive) {
-            return;
-        }
-        m_injecting = false;
-        if (!error.isNull() && error.isValid()) {
-            m_bridge->injectionFailed(error.toString());
-        }
-        deliver();
-    });
+    m_page->runJavaScript(script, kScriptWorld,
+                          [this, alive = QPointer<WebEngineHtmlView>(this)](const QVariant& error) {
+                              if (!alive) {
+                                  return;
+                              }
+                              m_injecting = false;
+                              if (!error.isNull() && error.isValid()) {
+                                  m_bridge->injectionFailed(error.toString());
+                              }
+                              deliver();
+                          });
 }
 
 namespace QtWebEngineCore {

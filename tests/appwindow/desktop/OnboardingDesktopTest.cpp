@@ -129,7 +129,8 @@ TEST_F(OnboardingDesktopTest, ClosingAnOverlayByBackOrDragMarksItsItemDone)
     EXPECT_FALSE(page().model().hasVisitedPersonalize()) << "opening alone does not count";
     personalize.backButton()->click();
     EXPECT_TRUE(page().model().hasVisitedPersonalize());
-    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return page().overlay(OnboardingDemo::personalize) == nullptr; }, 2000ms));
+    ASSERT_TRUE(
+        BackendTestBed::waitUntil([&] { return page().overlay(OnboardingDemo::personalize) == nullptr; }, 2000ms));
     EXPECT_TRUE(page().checklistItems().at(1)->isCompleted());
 
     DemoOverlay& casting = openDemo(3, OnboardingDemo::spellCasting);
@@ -167,7 +168,8 @@ TEST_F(OnboardingDesktopTest, ClosingAnOverlayByBackOrDragMarksItsItemDone)
     // One point past 30 % closes it.
     drag(casting, {40, thirty + 1});
     EXPECT_TRUE(page().model().hasVisitedSpellCasting());
-    ASSERT_TRUE(BackendTestBed::waitUntil([&] { return page().overlay(OnboardingDemo::spellCasting) == nullptr; }, 2000ms));
+    ASSERT_TRUE(
+        BackendTestBed::waitUntil([&] { return page().overlay(OnboardingDemo::spellCasting) == nullptr; }, 2000ms));
 }
 
 TEST_F(OnboardingDesktopTest, FinishingSendsTheEventCompletesAndShowsResources)

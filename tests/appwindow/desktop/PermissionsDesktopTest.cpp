@@ -100,8 +100,18 @@ TEST_F(PermissionsDesktopTest, ClickingAccessibilityWithTheBusOffSwitchesItOn)
     X11PermissionProbe probe(X11Connection::shared(), accessibility, QUrl(QStringLiteral("https://example.com/help")));
     // The services hold the probe by reference: made around the real one.
     UnifiedAppWindow::setFactory([&] {
-        AppWindowServices services{fakes.log.logger(), fakes.workspace, probe, fakes.notifications,
-                                   PageServices::testLinks(), QStringLiteral("1.16.1"), {}, {}, {}, {}, 100ms, {}};
+        AppWindowServices services{fakes.log.logger(),
+                                   fakes.workspace,
+                                   probe,
+                                   fakes.notifications,
+                                   PageServices::testLinks(),
+                                   QStringLiteral("1.16.1"),
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   100ms,
+                                   {}};
         return std::make_unique<UnifiedAppWindow>(*auth, *permissions, bed.defaults, WindowSystem::shared(),
                                                   fakes.log.logger(), services, timing);
     });

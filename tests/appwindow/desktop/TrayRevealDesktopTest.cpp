@@ -70,9 +70,8 @@ TEST_F(TrayRevealDesktopTest, WhereIsQuorbelleOpensTheTrayMenuAtTheIcon)
     // Beside the icon: below it, or above it when the tray sits at the bottom of the screen.
     const QRect at = docked.first();
     const QRect opened = menu.geometry();
-    EXPECT_TRUE(opened.adjusted(-4, -4, 4, 4).intersects(at)) << "menu " << opened.x() << "," << opened.y()
-                                                              << " icon " << at.x() << "," << at.y()
-                                                              << " Qt's icon place " << icon.geometry().x() << ","
-                                                              << icon.geometry().y();
+    EXPECT_TRUE(opened.adjusted(-4, -4, 4, 4).intersects(at))
+        << "menu " << opened.x() << "," << opened.y() << " icon " << at.x() << "," << at.y() << " Qt's icon place "
+        << icon.geometry().x() << "," << icon.geometry().y();
     menu.hide();
 }

@@ -24,7 +24,8 @@ namespace {
 bool hasState(QWidget& window, const char* state)
 {
     X11Connection& x11 = X11Connection::shared();
-    const QList<quint32> states = x11.cardinals(xcb_window_t(window.windowHandle()->winId()), "_NET_WM_STATE", XCB_ATOM_ATOM);
+    const QList<quint32> states =
+        x11.cardinals(xcb_window_t(window.windowHandle()->winId()), "_NET_WM_STATE", XCB_ATOM_ATOM);
     return states.contains(x11.atom(state));
 }
 

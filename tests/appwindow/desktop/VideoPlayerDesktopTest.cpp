@@ -50,9 +50,10 @@ TEST_F(VideoPlayerDesktopTest, EveryClipPlaysAndKeepsPlayingPastItsEnd)
         views.push_back(makeView(resources));
         views.back()->loadVideo(clip, QStringLiteral("mp4"));
         ASSERT_NE(views.back()->player(), nullptr) << clip.toStdString();
-        frames.push_back(std::make_unique<QSignalSpy>(views.back()->playerLayer()->videoSink(),
-                                                      &QVideoSink::videoFrameChanged));
-        ASSERT_TRUE(BackendTestBed::waitUntil([&] { return !frames.back()->isEmpty(); }, std::chrono::milliseconds(2000)))
+        frames.push_back(
+            std::make_unique<QSignalSpy>(views.back()->playerLayer()->videoSink(), &QVideoSink::videoFrameChanged));
+        ASSERT_TRUE(
+            BackendTestBed::waitUntil([&] { return !frames.back()->isEmpty(); }, std::chrono::milliseconds(2000)))
             << clip.toStdString() << " shows no frame";
     }
     const qint64 lastStarted = clock.elapsed();
@@ -87,8 +88,10 @@ TEST_F(VideoPlayerDesktopTest, AClipThatCannotPlayShowsItsStillUnderTheMessage)
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(4096, '\x5a'));
     garbage.close();
-    ASSERT_TRUE(QFile::copy(kResources + QStringLiteral("/spell-setup-demo.jpg"), folder.filePath(QStringLiteral("broken.jpg"))));
-    ASSERT_TRUE(QFile::copy(kResources + QStringLiteral("/spell-setup-demo.mp4"), folder.filePath(QStringLiteral("good.mp4"))));
+    ASSERT_TRUE(QFile::copy(kResources + QStringLiteral("/spell-setup-demo.jpg"),
+                            folder.filePath(QStringLiteral("broken.jpg"))));
+    ASSERT_TRUE(
+        QFile::copy(kResources + QStringLiteral("/spell-setup-demo.mp4"), folder.filePath(QStringLiteral("good.mp4"))));
     ResourceManager local(folder.path(), log.logger());
 
     struct Case {

@@ -1,6 +1,6 @@
 #include "CapturedLog.h"
-#include "TestImages.h"
 #include "ClipboardOwner.h"
+#include "TestImages.h"
 #include "TypingTarget.h"
 #include "fakes/FakeWindowSystem.h"
 #include "paste/PasteboardOutput.h"
@@ -24,7 +24,10 @@ protected:
     }
 
     bool paste(QCoro::Task<bool> task) { return QCoro::waitFor(std::move(task)); }
-    void waitForRestore() { ASSERT_TRUE(waitUntil([&] { return !output.isRestorePending(); })); }
+    void waitForRestore()
+    {
+        ASSERT_TRUE(waitUntil([&] { return !output.isRestorePending(); }));
+    }
 
     // The owner's formats as another application reads them now.
     bool ownersFormatsAreBack()

@@ -248,8 +248,7 @@ TEST_F(PasteResultDesktopTest, HtmlInTheDetailRunsNothingAndNeverNavigates)
     }
     EXPECT_TRUE(waitUntil([&] { return workspace.openedUrls.size() == 2; }, 5s));
     QCoro::waitFor(QCoro::sleepFor(300ms));
-    EXPECT_EQ(workspace.openedUrls,
-              (QList<QUrl>{QUrl("https://example.com/x"), QUrl("https://example.com/blank")}));
+    EXPECT_EQ(workspace.openedUrls, (QList<QUrl>{QUrl("https://example.com/x"), QUrl("https://example.com/blank")}));
     EXPECT_EQ(view->page()->url(), page);
     EXPECT_TRUE(evaluate("document.getElementById('p') !== null").toBool());
     EXPECT_NE(evaluate("document.title").toString(), "pwned");

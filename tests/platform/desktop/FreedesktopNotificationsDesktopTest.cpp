@@ -29,11 +29,10 @@ Request tip(const QString& identifier, const QString& body = QStringLiteral("Use
     return request;
 }
 
-const UserNotifications::Category category{
-    QStringLiteral("FEATURE_REMINDER"),
-    {{QStringLiteral("LEARN_MORE_ACTION"), QStringLiteral("Learn More"), 4},
-     {QStringLiteral("DISMISS_ACTION"), QStringLiteral("Dismiss"), 0}},
-    5};
+const UserNotifications::Category category{QStringLiteral("FEATURE_REMINDER"),
+                                           {{QStringLiteral("LEARN_MORE_ACTION"), QStringLiteral("Learn More"), 4},
+                                            {QStringLiteral("DISMISS_ACTION"), QStringLiteral("Dismiss"), 0}},
+                                           5};
 
 // Lets the bus deliver what is on its way (nothing to wait for when nothing should arrive).
 void settle()
@@ -45,10 +44,7 @@ void settle()
 
 class FreedesktopNotificationsTest : public ::testing::Test {
 protected:
-    FreedesktopNotificationsTest()
-    {
-        notifications.setNotificationCategories({category});
-    }
+    FreedesktopNotificationsTest() { notifications.setNotificationCategories({category}); }
 
     // Shows a tip (a new one, unless it replaces one on screen) and answers the id the server gave it.
     uint show(const Request& request, bool replacesShown = false)

@@ -18,7 +18,8 @@ TEST(PageHandOffDesktopTest, TheDefaultBrowserGetsThePrivatePage)
     qputenv("PATH", xdgOpen.path().toUtf8());
     CapturedLog log;
     const QString folder = TestEnvironment::home() + QStringLiteral("/runtime/quorbelle");
-    PageHandOff handOff(Workspace::shared(), log.logger(), [] { return QStringLiteral("DEVICE-1"); }, folder);
+    PageHandOff handOff(
+        Workspace::shared(), log.logger(), [] { return QStringLiteral("DEVICE-1"); }, folder);
 
     handOff.openPageWithPostForm(QStringLiteral("https://app.example.com/tutorials"),
                                  QStringLiteral("tutorials_redirect.html"), QStringLiteral("tutorials"));
@@ -29,8 +30,8 @@ TEST(PageHandOffDesktopTest, TheDefaultBrowserGetsThePrivatePage)
     EXPECT_EQ(xdgOpen.arguments(), QStringList{QUrl::fromLocalFile(page).toString()});
     QFile copy(xdgOpen.copyOf(0));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), PageHandOff::pageText(QStringLiteral("https://app.example.com/tutorials"),
-                                                    QStringLiteral("DEVICE-1")));
+    EXPECT_EQ(copy.readAll(),
+              PageHandOff::pageText(QStringLiteral("https://app.example.com/tutorials"), QStringLiteral("DEVICE-1")));
     EXPECT_EQ(unixMode(copy.fileName()), 0600);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(page); }, 5000));
 }

@@ -20,7 +20,10 @@ protected:
     }
 
     // Runs until `count` presses were heard; a press that is not heard shows by the next one that is.
-    bool heard(int count) { return waitUntil([&] { return presses == count; }) && presses == count; }
+    bool heard(int count)
+    {
+        return waitUntil([&] { return presses == count; }) && presses == count;
+    }
 
     ContextTarget target{{QStringLiteral("--colour"), QStringLiteral("blue"), QStringLiteral("--rect"),
                           QStringLiteral("100,100,400,300")}};
@@ -102,7 +105,8 @@ TEST(X11WindowSystemFocus, TellsTheFocusedWindowAndWhetherACompositorRuns)
     const quint64 focused = focusedWindow->id;
     bool found = false;
     for (const WindowDescription& window : windows.onScreenWindows().value_or(QList<WindowDescription>())) {
-        found = found || (window.number && quint64(*window.number) == focused && window.ownerProcessIdentifier == target.processIdentifier());
+        found = found || (window.number && quint64(*window.number) == focused &&
+                          window.ownerProcessIdentifier == target.processIdentifier());
     }
     EXPECT_TRUE(found) << "the focused window is the target's";
     EXPECT_FALSE(windows.hasCompositor()) << "the test display runs no compositor";

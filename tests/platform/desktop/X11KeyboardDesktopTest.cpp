@@ -14,13 +14,15 @@ namespace {
 class X11KeyboardDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(target.start()); }
-    void TearDown() override {
+    void TearDown() override
+    {
         userKeys.setCapsLock(false);
         userKeys.letGo(QStringLiteral("Alt_L"));
     }
 
     // Types one character per grapheme cluster at the typing pace, announced as a whole.
-    QCoro::Task<bool> type(const QString& text, std::chrono::milliseconds modifierLimit = 2000ms) {
+    QCoro::Task<bool> type(const QString& text, std::chrono::milliseconds modifierLimit = 2000ms)
+    {
         if (!co_await keyboard.beginTyping(modifierLimit)) {
             co_return false;
         }
@@ -48,7 +50,8 @@ protected:
 
 } // namespace
 
-TEST_F(X11KeyboardDesktopTest, CapsLockDoesNotChangeWhatIsTyped) {
+TEST_F(X11KeyboardDesktopTest, CapsLockDoesNotChangeWhatIsTyped)
+{
     userKeys.setCapsLock(true);
     ASSERT_TRUE(userKeys.capsLockIsOn());
     const QString text = QStringLiteral("aB1! éÉ жЖ ßx ÀàŽž 中文 ΓγΣσ 😀 Ωω");
@@ -57,7 +60,8 @@ TEST_F(X11KeyboardDesktopTest, CapsLockDoesNotChangeWhatIsTyped) {
     EXPECT_TRUE(userKeys.capsLockIsOn());
 }
 
-TEST_F(X11KeyboardDesktopTest, TypingWaitsUntilTheUserLetsGoOfAlt) {
+TEST_F(X11KeyboardDesktopTest, TypingWaitsUntilTheUserLetsGoOfAlt)
+{
     userKeys.hold(QStringLiteral("Alt_L"));
     QString textWhenAltWasReleased = QStringLiteral("(not released)");
     QTimer::singleShot(300ms, [&] {
@@ -70,7 +74,8 @@ TEST_F(X11KeyboardDesktopTest, TypingWaitsUntilTheUserLetsGoOfAlt) {
     EXPECT_EQ(target.keys(), QStringList());
 }
 
-TEST_F(X11KeyboardDesktopTest, AModifierHeldPastTheLimitTypesNothing) {
+TEST_F(X11KeyboardDesktopTest, AModifierHeldPastTheLimitTypesNothing)
+{
     userKeys.hold(QStringLiteral("Alt_L"));
     EXPECT_FALSE(QCoro::waitFor(type(QStringLiteral("abc"), 100ms)));
     userKeys.letGo(QStringLiteral("Alt_L"));
@@ -79,7 +84,8 @@ TEST_F(X11KeyboardDesktopTest, AModifierHeldPastTheLimitTypesNothing) {
     EXPECT_EQ(target.keys(), QStringList());
 }
 
-TEST_F(X11KeyboardDesktopTest, NoKeyStaysDownAndBorrowedKeysAreGivenBack) {
+TEST_F(X11KeyboardDesktopTest, NoKeyStaysDownAndBorrowedKeysAreGivenBack)
+{
     const QString text = QStringLiteral("Shift: A, borrowed: ж😀中");
     ASSERT_TRUE(QCoro::waitFor(type(text)));
     ASSERT_TRUE(QCoro::waitFor(keyboard.press(KeyAction::named(Qt::Key_Return, Qt::ShiftModifier), 2ms)));
@@ -99,7 +105,8 @@ TEST_F(X11KeyboardDesktopTest, NoKeyStaysDownAndBorrowedKeysAreGivenBack) {
 
 // Two runs less than the keep time apart with more new characters than the spare keys of the
 // test display hold: the second may only take keys the first typed with long enough ago.
-TEST_F(X11KeyboardDesktopTest, ABurstOfRunsWithDifferentCharactersArrivesExactly) {
+TEST_F(X11KeyboardDesktopTest, ABurstOfRunsWithDifferentCharactersArrivesExactly)
+{
     QString first;
     QString second;
     for (char32_t codePoint = U'一'; codePoint < U'一' + 40; ++codePoint) {
@@ -116,7 +123,8 @@ TEST_F(X11KeyboardDesktopTest, ABurstOfRunsWithDifferentCharactersArrivesExactly
                           X11Keyboard::kBorrowedKeyGrace + 2000ms));
 }
 
-TEST_F(X11KeyboardDesktopTest, ARunThatCannotStartStillGivesBorrowedKeysBack) {
+TEST_F(X11KeyboardDesktopTest, ARunThatCannotStartStillGivesBorrowedKeysBack)
+{
     ASSERT_TRUE(QCoro::waitFor(type(QStringLiteral("ж"))));
     ASSERT_TRUE(target.waitForText(QStringLiteral("ж"))) << target.text().toStdString();
     ASSERT_NE(userKeys.keycodeOf(QStringLiteral("Cyrillic_zhe")), 0) << "lent until the grace period ends";
@@ -129,7 +137,8 @@ TEST_F(X11KeyboardDesktopTest, ARunThatCannotStartStillGivesBorrowedKeysBack) {
                           X11Keyboard::kBorrowedKeyGrace + 2000ms));
 }
 
-TEST_F(X11KeyboardDesktopTest, KeysKeptToAWindowWithoutTheFocusGoNowhere) {
+TEST_F(X11KeyboardDesktopTest, KeysKeptToAWindowWithoutTheFocusGoNowhere)
+{
     TypingTarget focused;
     ASSERT_TRUE(focused.start(TypingTarget::Field::plainText, QStringLiteral("Focused window")));
 

@@ -214,8 +214,8 @@ TEST(X11WindowSystem, TheKeyboardFocusDecidesBeforeTheWindowManagerAnnouncesIt)
     for (const Case& each : cases) {
         // The window manager is held still while the focus moves away from the window it announces.
         xcb_grab_server(c);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, x11.root(), x11.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
-                            32, 1, &announced);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, x11.root(), x11.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32,
+                            1, &announced);
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, each.window, XCB_CURRENT_TIME);
         XcbReply<xcb_get_input_focus_reply_t> moved(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         const std::optional<FocusedWindow> focused = windows.focusedWindow();
@@ -290,8 +290,7 @@ TEST(X11WindowSystem, MovesAndResizesAWindowAlsoOutOfAndBackIntoMaximisation)
     const QList<quint32> restoredBorders = borders();
     const auto frameOnceAt = [&](const QRect& rect, const QList<quint32>& withBorders) {
         waitUntil([&] {
-            return windows.windowFrame(window) && windows.windowFrame(window)->rect == rect &&
-                   borders() == withBorders;
+            return windows.windowFrame(window) && windows.windowFrame(window)->rect == rect && borders() == withBorders;
         });
         return windows.windowFrame(window).value_or(WindowFrame()).rect;
     };

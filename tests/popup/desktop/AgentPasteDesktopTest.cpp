@@ -67,9 +67,10 @@ protected:
     void answer(const QString& question, const QString& suggestion)
     {
         const int before = int(model().turns().size());
-        bed.lines = {QStringLiteral(R"({"result":"Here is something you can paste."})"),
-                     QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("paste"), suggestion}})
-                                           .toJson(QJsonDocument::Compact))};
+        bed.lines = {
+            QStringLiteral(R"({"result":"Here is something you can paste."})"),
+            QString::fromUtf8(
+                QJsonDocument(QJsonObject{{QStringLiteral("paste"), suggestion}}).toJson(QJsonDocument::Compact))};
         model().setHintInput(question);
         controller->triggerEnterActionAsync();
         ASSERT_TRUE(waitUntil([&] {
@@ -111,8 +112,8 @@ TEST_F(AgentPasteDesktopTest, PasteToAppPutsEachSuggestionIntoTheServedFieldAndC
         bool offeredAsHtml;
     };
     const Case cases[] = {
-        {"plain lines", QStringLiteral("Thanks, Anna!\nSee you Thursday."), QStringLiteral("Thanks, Anna!\nSee you Thursday."),
-         false},
+        {"plain lines", QStringLiteral("Thanks, Anna!\nSee you Thursday."),
+         QStringLiteral("Thanks, Anna!\nSee you Thursday."), false},
         {"markup", QStringLiteral("<b>Agenda</b> attached"), QStringLiteral("Agenda attached"), true},
     };
     QString expected;
@@ -133,7 +134,8 @@ TEST_F(AgentPasteDesktopTest, PasteToAppPutsEachSuggestionIntoTheServedFieldAndC
         EXPECT_EQ(offered->text(), c.fieldText) << "the plain flavour is the text a reader sees";
         if (c.offeredAsHtml) {
             EXPECT_EQ(offered->html(), c.suggestion);
-            EXPECT_TRUE(target.state().value(QStringLiteral("html")).toString().contains(QStringLiteral("font-weight:700")));
+            EXPECT_TRUE(
+                target.state().value(QStringLiteral("html")).toString().contains(QStringLiteral("font-weight:700")));
         }
         EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); })) << "the popup has the keyboard again";
         EXPECT_TRUE(window->isVisible());

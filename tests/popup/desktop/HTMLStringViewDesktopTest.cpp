@@ -140,20 +140,19 @@ TEST_F(HTMLStringViewDesktopTest, HostileContentRunsLoadsAndNavigatesNothing)
     FakeBackend outside;
     ASSERT_TRUE(outside.listen());
     const QString origin = outside.rootURL().toString();
-    const QString hostile =
-        QStringLiteral("<p id=\"p\">text</p>"
-                       "<img src=x onerror=\"document.title='onerror'\">"
-                       "<svg onload=\"document.title='svg'\"><circle r=\"4\"/></svg>"
-                       "<script>document.title='script'</script>"
-                       "<a id=\"js\" href=\"javascript:document.title='js'\">js</a>"
-                       "<embed src=\"%1/embed\"><object data=\"%1/object\"></object>"
-                       "<video poster=\"%1/poster\"></video>"
-                       "<div style=\"width:9px;height:9px;background-image:url(%1/css)\"></div>"
-                       "<form action=\"%1/form\"><button id=\"submit\">go</button></form>"
-                       "<meta http-equiv=\"refresh\" content=\"0;url=%1/refresh\">"
-                       "<div class=\"agent-paste-suggestion-content\">"
-                       "<button id=\"forged\" data-turn-index=\"0\">Paste to App</button></div>")
-            .arg(origin);
+    const QString hostile = QStringLiteral("<p id=\"p\">text</p>"
+                                           "<img src=x onerror=\"document.title='onerror'\">"
+                                           "<svg onload=\"document.title='svg'\"><circle r=\"4\"/></svg>"
+                                           "<script>document.title='script'</script>"
+                                           "<a id=\"js\" href=\"javascript:document.title='js'\">js</a>"
+                                           "<embed src=\"%1/embed\"><object data=\"%1/object\"></object>"
+                                           "<video poster=\"%1/poster\"></video>"
+                                           "<div style=\"width:9px;height:9px;background-image:url(%1/css)\"></div>"
+                                           "<form action=\"%1/form\"><button id=\"submit\">go</button></form>"
+                                           "<meta http-equiv=\"refresh\" content=\"0;url=%1/refresh\">"
+                                           "<div class=\"agent-paste-suggestion-content\">"
+                                           "<button id=\"forged\" data-turn-index=\"0\">Paste to App</button></div>")
+                                .arg(origin);
     show(hostile);
     ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
     const QVariant url = page().evaluate(QStringLiteral("location.href"));
@@ -181,7 +180,8 @@ TEST_F(HTMLStringViewDesktopTest, LinksOpenInTheBrowserAndOtherAddressesAreDropp
     ASSERT_TRUE(waitUntil([&] { return workspace.openedUrls.size() == 1; }));
     EXPECT_EQ(workspace.openedUrls.at(0), QUrl(QStringLiteral("https://example.com/a?b=1&c=2")));
 
-    page().evaluate(QStringLiteral("document.getElementById('file').click(); document.getElementById('raw').click(); true"));
+    page().evaluate(
+        QStringLiteral("document.getElementById('file').click(); document.getElementById('raw').click(); true"));
     ASSERT_TRUE(waitUntil([&] { return workspace.openedUrls.size() == 2; }));
     EXPECT_EQ(workspace.openedUrls.at(1), QUrl(QStringLiteral("http://example.org/raw")));
     EXPECT_EQ(log.linesContaining(QStringLiteral("Link not opened")).size(), 1);
@@ -282,7 +282,8 @@ TEST_F(HTMLStringViewDesktopTest, TheReaderNearTheEndFollowsNewContentOneScrolle
         settle();
         count += 10;
         view.setContent(lines(count));
-        ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').children.length === %1").arg(count)));
+        ASSERT_TRUE(
+            page().waitFor(QStringLiteral("document.getElementById('content').children.length === %1").arg(count)));
         if (c.follows) {
             EXPECT_TRUE(page().waitFor(atEnd));
         } else {

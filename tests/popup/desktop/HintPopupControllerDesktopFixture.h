@@ -38,7 +38,8 @@ protected:
                                 std::function<void()> enter) -> std::unique_ptr<HintPopupPanel> {
             ++panelsMade;
             if (withPopupWindow) {
-                auto* window = new HintPopupWindow(viewModel, std::move(close), std::move(enter), popupWindowServices());
+                auto* window =
+                    new HintPopupWindow(viewModel, std::move(close), std::move(enter), popupWindowServices());
                 input = nullptr;
                 return std::make_unique<HintPopupWidgetPanel>(window, WindowSystem::shared());
             }

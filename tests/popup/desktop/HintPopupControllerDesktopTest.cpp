@@ -29,7 +29,8 @@ TEST_F(HintPopupControllerDesktopTest, OpensBesideThePointerAndEscapeGivesTheKey
     EXPECT_TRUE(waitUntil([&] {
         return popupWindow()->frameGeometry().topLeft() ==
                PopupPlacement::nearPointer(*visible, at, popupWindow()->size());
-    })) << popupWindow()->frameGeometry().x() << "," << popupWindow()->frameGeometry().y();
+    })) << popupWindow()->frameGeometry().x()
+        << "," << popupWindow()->frameGeometry().y();
     EXPECT_EQ(popupWindow()->size(), QSize(400, 120));
 
     keys.hold(QStringLiteral("Escape"));

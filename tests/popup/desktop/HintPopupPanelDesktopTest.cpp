@@ -98,10 +98,10 @@ protected:
             if (!visible().contains(window->geometry())) {
                 return false;
             }
-            for (QWidget* part : {static_cast<QWidget*>(popup()->historySection()), popup()->lowerPanel(),
-                                  static_cast<QWidget*>(popup()->clipboardSection()),
-                                  static_cast<QWidget*>(popup()->spellbookView()),
-                                  static_cast<QWidget*>(popup()->footer())}) {
+            for (QWidget* part :
+                 {static_cast<QWidget*>(popup()->historySection()), popup()->lowerPanel(),
+                  static_cast<QWidget*>(popup()->clipboardSection()), static_cast<QWidget*>(popup()->spellbookView()),
+                  static_cast<QWidget*>(popup()->footer())}) {
                 if (!part->isVisibleTo(window)) {
                     continue;
                 }
@@ -116,7 +116,8 @@ protected:
     std::string layoutText() const
     {
         const QRect frame = popupWindow()->geometry();
-        QString text = QStringLiteral("popup %1,%2 %3x%4; ").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+        QString text =
+            QStringLiteral("popup %1,%2 %3x%4; ").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
         for (QWidget* part : {static_cast<QWidget*>(popup()->historySection()), popup()->lowerPanel(),
                               static_cast<QWidget*>(popup()->spellbookView())}) {
             text += QStringLiteral("%1 at %2 h %3 (least %4); ")
@@ -211,7 +212,8 @@ TEST_F(HintPopupPanelDesktopTest, TheLowerPanelIsShownWholeInEveryModeDockedOrNo
         screenshot(mode.toLower());
 
         controller->toggleSnapRightEdge(HintPopupController::dockedDefaultWidth, false);
-        ASSERT_TRUE(waitUntil([&] { return popupWindow()->geometry() == RightEdgeDocking::dockFrame(visible(), 420, 200); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return popupWindow()->geometry() == RightEdgeDocking::dockFrame(visible(), 420, 200); }));
         model().setShowSpells(true); // docked, the spells are off until the user turns them on
         EXPECT_TRUE(isWhole()) << "docked: " << layoutText();
         EXPECT_TRUE(waitUntil([&] { return popup()->lowerPanel()->height() == lowerPanel; }))
@@ -319,8 +321,9 @@ TEST_F(HintPopupPanelDesktopTest, TheTitleBarsButtonsDockRestoreAndStartAfreshUn
     user.start();
     ASSERT_TRUE(click(titleBar()->moreButton()));
     ASSERT_TRUE(waitUntil([&] { return picked && !options->isVisible(); }));
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Show Magic Clipboard ✓"), QStringLiteral("Show Spells ✓"),
-                                   QStringLiteral("Manage Extensions"), QStringLiteral("Show Preview Before Paste ✓")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Show Magic Clipboard ✓"), QStringLiteral("Show Spells ✓"),
+                           QStringLiteral("Manage Extensions"), QStringLiteral("Show Preview Before Paste ✓")}));
     EXPECT_TRUE(waitUntil([&] { return !model().showSpells() && !popup()->spellbookView()->isVisible(); }));
     EXPECT_TRUE(waitUntil([&] { return popupWindow()->height() < withSpells; })) << layoutText();
     EXPECT_TRUE(isWhole()) << layoutText();

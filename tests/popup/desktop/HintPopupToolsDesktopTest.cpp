@@ -3,8 +3,8 @@
 #include "X11TestWindows.h"
 
 #include "popup/HintPopupViewModel.h"
-#include "popup/PreviewPasteBack.h"
 #include "popup/LargePreviewView.h"
+#include "popup/PreviewPasteBack.h"
 #include "popup/RightEdgeDocking.h"
 
 #include <QApplication>
@@ -28,8 +28,14 @@ protected:
     {
         return waitUntil([&] { return !controller->pasteBack().isRunning(); });
     }
-    bool overlayIsHidden() const { return bed.steps.count(QStringLiteral("overlay shown")) == bed.steps.count(QStringLiteral("overlay hidden")); }
-    RunningApplication applicationOf(qint64 processIdentifier) { return X11TestWindows::application(processIdentifier); }
+    bool overlayIsHidden() const
+    {
+        return bed.steps.count(QStringLiteral("overlay shown")) == bed.steps.count(QStringLiteral("overlay hidden"));
+    }
+    RunningApplication applicationOf(qint64 processIdentifier)
+    {
+        return X11TestWindows::application(processIdentifier);
+    }
     WindowFrame frameOf(quint64 window) { return WindowSystem::shared().windowFrame(window).value_or(WindowFrame{}); }
     RightEdgeDocking::PanelGeometry popupGeometry() const
     {

@@ -81,7 +81,8 @@ protected:
         EXPECT_TRUE(image.save(folder + QStringLiteral("/popup-") + QLatin1String(name) + QStringLiteral(".png")));
     }
     PageProbe page() { return PageProbe(window.historySection()->htmlView()->findChild<QWebEngineView*>()); }
-    void answerTurn(const QString& query, const QString& answer, const std::optional<QString>& suggestion = std::nullopt)
+    void answerTurn(const QString& query, const QString& answer,
+                    const std::optional<QString>& suggestion = std::nullopt)
     {
         model.setHintInput(query);
         model.beginTurn();
@@ -181,7 +182,8 @@ TEST_F(HintPopupWindowDesktopTest, AStreamingAnswerShowsInTheTranscriptWithTheSt
     model.appendToLastTurn(QStringLiteral("It says the meeting moves to Thursday, see https://example.com/agenda"),
                            TurnContentKind::response);
     ASSERT_TRUE(waitUntil([&] { return window.historySection()->htmlView() != nullptr; }));
-    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('Thursday') >= 0")));
+    ASSERT_TRUE(
+        page().waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('Thursday') >= 0")));
     EXPECT_TRUE(window.stopButton()->isVisible());
     EXPECT_FALSE(window.sendButton()->isVisible());
     EXPECT_EQ(window.stopButton()->toolTip(), QStringLiteral("Stop Generation"));
@@ -227,7 +229,8 @@ TEST_F(HintPopupWindowDesktopTest, TheSendAndStopButtonsGrowUnderThePointer)
     model.beginTurn();
     model.appendToLastTurn(QStringLiteral("Looking at the calendar…"), TurnContentKind::response);
     ASSERT_TRUE(waitUntil([&] { return window.historySection()->htmlView() != nullptr; }));
-    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('calendar') >= 0")));
+    ASSERT_TRUE(
+        page().waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('calendar') >= 0")));
     ASSERT_TRUE(window.stopButton()->isVisible());
     pointer.moveTo(centreOf(window.inputField()));
     pointer.moveTo(centreOf(window.stopButton()));
@@ -244,7 +247,8 @@ TEST_F(HintPopupWindowDesktopTest, AnErrorBannerStandsAboveTheInput)
     model.setWarningMessage(QStringLiteral("The window changed since the last answer."));
     showWindow();
     ASSERT_TRUE(waitUntil([&] { return window.historySection()->htmlView() != nullptr; }));
-    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('Revenue') >= 0")));
+    ASSERT_TRUE(
+        page().waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('Revenue') >= 0")));
     screenshot("error-banner");
 }
 
@@ -298,7 +302,8 @@ TEST_F(HintPopupWindowDesktopTest, TheToolsSurroundTheInputInEveryMode)
     for (const QString& mode : FooterSectionView::modes()) {
         SCOPED_TRACE(mode.toStdString());
         model.switchToMode(mode);
-        answerTurn(QStringLiteral("Summarise the captures"), QStringLiteral("In %1 mode: revenue is up and churn is down.").arg(mode),
+        answerTurn(QStringLiteral("Summarise the captures"),
+                   QStringLiteral("In %1 mode: revenue is up and churn is down.").arg(mode),
                    mode == HintPopupViewModel::askMode ? std::nullopt
                                                        : std::optional(QStringLiteral("Revenue up 12%, churn 3%.")));
         ASSERT_TRUE(waitUntil([&] { return window.historySection()->htmlView() != nullptr; }));

@@ -2,7 +2,8 @@
 
 #include <QKeySequence>
 
-QString FakeKeyboard::describe(const KeyAction& action) {
+QString FakeKeyboard::describe(const KeyAction& action)
+{
     if (action.isCharacter()) {
         return action.text;
     }
@@ -20,7 +21,8 @@ QString FakeKeyboard::describe(const KeyAction& action) {
     return parts.join(u'+');
 }
 
-QCoro::Task<bool> FakeKeyboard::beginTyping(std::chrono::milliseconds) {
+QCoro::Task<bool> FakeKeyboard::beginTyping(std::chrono::milliseconds)
+{
     keptIn.reset();
     if (!available || modifiersHeld) {
         co_return false;
@@ -29,7 +31,8 @@ QCoro::Task<bool> FakeKeyboard::beginTyping(std::chrono::milliseconds) {
     co_return true;
 }
 
-QCoro::Task<bool> FakeKeyboard::keyDown(KeyAction action) {
+QCoro::Task<bool> FakeKeyboard::keyDown(KeyAction action)
+{
     if (keptIn && focusedWindow && *focusedWindow != *keptIn) {
         events << QStringLiteral("refused ") + describe(action);
         co_return false;
@@ -38,17 +41,20 @@ QCoro::Task<bool> FakeKeyboard::keyDown(KeyAction action) {
     co_return available;
 }
 
-bool FakeKeyboard::keyUp(const KeyAction& action) {
+bool FakeKeyboard::keyUp(const KeyAction& action)
+{
     record(QStringLiteral("up ") + describe(action));
     return available;
 }
 
-void FakeKeyboard::endTyping() {
+void FakeKeyboard::endTyping()
+{
     keptIn.reset();
     events << QStringLiteral("end");
 }
 
-void FakeKeyboard::record(const QString& event) {
+void FakeKeyboard::record(const QString& event)
+{
     events << event;
     if (onEvent) {
         onEvent(event);

@@ -4,12 +4,14 @@
 
 #include <QBuffer>
 
-void FakePasteboard::copyFromOtherApplication(const PasteboardSnapshot& snapshot) {
+void FakePasteboard::copyFromOtherApplication(const PasteboardSnapshot& snapshot)
+{
     content = snapshot;
     ++count;
 }
 
-QByteArray FakePasteboard::data(const QString& format) const {
+QByteArray FakePasteboard::data(const QString& format) const
+{
     for (const auto& [name, bytes] : content.formats) {
         if (name == format) {
             return bytes;
@@ -18,17 +20,20 @@ QByteArray FakePasteboard::data(const QString& format) const {
     return {};
 }
 
-std::optional<QString> FakePasteboard::text() {
+std::optional<QString> FakePasteboard::text()
+{
     const QByteArray bytes = data(QStringLiteral("text/plain"));
     return bytes.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromUtf8(bytes));
 }
 
-std::optional<QString> FakePasteboard::html() {
+std::optional<QString> FakePasteboard::html()
+{
     const QByteArray bytes = data(QStringLiteral("text/html"));
     return bytes.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromUtf8(bytes));
 }
 
-PasteboardSnapshot FakePasteboard::snapshot() {
+PasteboardSnapshot FakePasteboard::snapshot()
+{
     ++snapshots;
     if (ownerStopsAnswering) {
         PasteboardSnapshot partial;
@@ -38,7 +43,8 @@ PasteboardSnapshot FakePasteboard::snapshot() {
     return content;
 }
 
-void FakePasteboard::restore(const PasteboardSnapshot& snapshot) {
+void FakePasteboard::restore(const PasteboardSnapshot& snapshot)
+{
     if (!snapshot.complete) {
         return;
     }
@@ -47,16 +53,19 @@ void FakePasteboard::restore(const PasteboardSnapshot& snapshot) {
     ++writes;
 }
 
-bool FakePasteboard::writeText(const QString& text) {
+bool FakePasteboard::writeText(const QString& text)
+{
     return write({{QStringLiteral("text/plain"), text.toUtf8()}});
 }
 
-bool FakePasteboard::writeHtml(const QString& html) {
+bool FakePasteboard::writeHtml(const QString& html)
+{
     return write({{QStringLiteral("text/html"), html.toUtf8()},
                   {QStringLiteral("text/plain"), htmlReadableText(html).toUtf8()}});
 }
 
-bool FakePasteboard::writeImage(const QImage& image) {
+bool FakePasteboard::writeImage(const QImage& image)
+{
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -64,7 +73,8 @@ bool FakePasteboard::writeImage(const QImage& image) {
     return write({{QStringLiteral("image/png"), png}});
 }
 
-bool FakePasteboard::write(const QList<std::pair<QString, QByteArray>>& formats) {
+bool FakePasteboard::write(const QList<std::pair<QString, QByteArray>>& formats)
+{
     if (refuseWrites) {
         return false;
     }

@@ -49,8 +49,7 @@ bool FakeWindowSystem::activate(const RunningApplication& application, std::opti
     }
     if (activationFocuses) {
         const quint64 id = window.value_or(0);
-        focused = FocusedWindow{id, titles.contains(id) ? std::optional(titles.value(id)) : std::nullopt,
-                                application};
+        focused = FocusedWindow{id, titles.contains(id) ? std::optional(titles.value(id)) : std::nullopt, application};
         QMetaObject::invokeMethod(&activationNotices(), &WindowActivations::windowActivated, Qt::QueuedConnection);
     }
     return true;

@@ -64,8 +64,9 @@ TEST_F(FeatureTipsDesktopTest, WithoutAServerTheTipIsNotAuthorizedButCountsAsSen
     build(QStringLiteral("org.quorbelle.test.NobodysNotifications"));
     runTask(tracker->checkForFeatureReminders());
 
-    EXPECT_EQ(log.linesContaining(QStringLiteral("[WARNING]")).filter(QStringLiteral("Notifications not authorized")).size(),
-              1);
+    EXPECT_EQ(
+        log.linesContaining(QStringLiteral("[WARNING]")).filter(QStringLiteral("Notifications not authorized")).size(),
+        1);
     EXPECT_GT(defaults.doubleValue(QStringLiteral("reminder_last_sent_magic_copy_basic"), 0), 0);
     EXPECT_GT(defaults.doubleValue(UsageTracker::lastNotificationSentKey, 0), 0);
 }

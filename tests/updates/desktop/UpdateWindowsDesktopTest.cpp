@@ -12,10 +12,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,10 +259,10 @@ TEST_F(UpdateDialogDesktopTest, ReleaseNotesLoadNothingAndOpenOnlyWebLinks)
     QTextBrowser* notes = dialog.notesView();
     EXPECT_TRUE(notes->toPlainText().contains(QStringLiteral("Faster notes")));
     // The image the notes name on this computer is not read.
-    const QImage image = notes->document()
-                             ->resource(QTextDocument::ImageResource,
-                                        QUrl(QStringLiteral("file:///usr/share/pixmaps/debian-logo.png")))
-                             .value<QImage>();
+    const QImage image =
+        notes->document()
+            ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///usr/share/pixmaps/debian-logo.png")))
+            .value<QImage>();
     EXPECT_LE(image.width(), 1);
     screenshot(&dialog, "update-dialog");
 
@@ -280,12 +280,14 @@ TEST(WindowUpdateUserDriverDesktopTest, NothingNewShowsTheVersionAndAFailureTell
     driver.showUpdateNotFound(QStringLiteral("1.16.1"));
     ASSERT_NE(driver.noUpdateWindow(), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(driver.noUpdateWindow()));
-    EXPECT_EQ(driver.noUpdateWindow()->messageLabel()->text(), QStringLiteral("Quorbelle 1.16.1 is the latest version."));
+    EXPECT_EQ(driver.noUpdateWindow()->messageLabel()->text(),
+              QStringLiteral("Quorbelle 1.16.1 is the latest version."));
 
     int shown = 0;
     int dismissed = 0;
-    driver.showUpdaterError(UpdateError{QStringLiteral("QuorbelleUpdater"), 4, QStringLiteral("<b>HTTP 500</b>"), {}},
-                            [&] { ++shown; }, [&] { ++dismissed; });
+    driver.showUpdaterError(
+        UpdateError{QStringLiteral("QuorbelleUpdater"), 4, QStringLiteral("<b>HTTP 500</b>"), {}}, [&] { ++shown; },
+        [&] { ++dismissed; });
     EXPECT_EQ(shown, 1);
     QMessageBox* box = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -11,13 +11,15 @@
 #include <QTextImageFormat>
 
 TargetTextEdit::TargetTextEdit(const QString& statePath)
-    : m_statePath(statePath) {
+    : m_statePath(statePath)
+{
     setAcceptRichText(true);
     setTabChangesFocus(false);
     connect(this, &QTextEdit::textChanged, this, &TargetTextEdit::writeState);
 }
 
-void TargetTextEdit::writeState() {
+void TargetTextEdit::writeState()
+{
     QJsonObject state;
     state[QStringLiteral("text")] = toPlainText();
     state[QStringLiteral("html")] = toHtml();
@@ -33,11 +35,13 @@ void TargetTextEdit::writeState() {
     }
 }
 
-bool TargetTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+bool TargetTextEdit::canInsertFromMimeData(const QMimeData* source) const
+{
     return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
 }
 
-void TargetTextEdit::insertFromMimeData(const QMimeData* source) {
+void TargetTextEdit::insertFromMimeData(const QMimeData* source)
+{
     if (source->hasImage()) {
         const QImage image = qvariant_cast<QImage>(source->imageData());
         const QUrl name(QStringLiteral("pasted-image-%1").arg(++m_imageCount));
@@ -49,7 +53,8 @@ void TargetTextEdit::insertFromMimeData(const QMimeData* source) {
 }
 
 // Records the named keys (Return, Tab, chords) so a test can tell Return from Shift+Return.
-void TargetTextEdit::keyPressEvent(QKeyEvent* event) {
+void TargetTextEdit::keyPressEvent(QKeyEvent* event)
+{
     const bool named = event->text().isEmpty() ||
                        QChar::category(event->text().toUcs4().constFirst()) == QChar::Other_Control ||
                        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -62,12 +67,14 @@ void TargetTextEdit::keyPressEvent(QKeyEvent* event) {
     writeState();
 }
 
-void TargetTextEdit::focusInEvent(QFocusEvent* event) {
+void TargetTextEdit::focusInEvent(QFocusEvent* event)
+{
     QTextEdit::focusInEvent(event);
     writeState();
 }
 
-QStringList TargetTextEdit::imageSizes() const {
+QStringList TargetTextEdit::imageSizes() const
+{
     QStringList sizes;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {

@@ -7,7 +7,8 @@
 // typing-target STATE_FILE [--plain] [--title TITLE]: shows one focused rich text field, or one
 // that takes only plain text; see TargetTextEdit. A line "title TEXT" on standard input renames
 // the window.
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     QStringList arguments = app.arguments();
     QString title = QStringLiteral("Typing target");
