@@ -170,9 +170,9 @@ TEST_F(MagicPasteTest, AClickOnAnotherWindowStopsThePasteThere)
     X11TestPointer pointer;
     pointer.click(otherBounds->center());
 
+    EXPECT_TRUE(logs(QStringLiteral("Paste cancelled because you clicked elsewhere!")));
     const QStringList log =
         app.logOnceItHolds(QStringLiteral("⏹️ Paste operation cancelled during/after stream handling."), 15s);
-    EXPECT_FALSE(log.filter(QStringLiteral("Paste cancelled because you clicked elsewhere!")).isEmpty());
     // A busy target is still taking in the keys sent before the click: it ends with what the
     // application says it sent, and no more comes after that.
     const QString typed = sentCharacters(log);

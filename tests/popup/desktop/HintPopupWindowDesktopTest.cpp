@@ -221,9 +221,12 @@ TEST_F(HintPopupWindowDesktopTest, TheSendAndStopButtonsGrowUnderThePointer)
     model.switchToMode(HintPopupViewModel::askMode);
     showWindow();
     model.setHintInput(QStringLiteral("What changed since Monday?"));
+    // The pointer follows the button while the popup still settles its layout under load.
     X11TestPointer pointer;
-    pointer.moveTo(centreOf(window.sendButton()));
-    EXPECT_TRUE(waitUntil([&] { return window.sendButton()->scale() == RoundActionButton::hoveredScale; }));
+    EXPECT_TRUE(waitUntil([&] {
+        pointer.moveTo(centreOf(window.sendButton()));
+        return window.sendButton()->scale() == RoundActionButton::hoveredScale;
+    }));
     screenshot("send-hovered");
 
     model.beginTurn();
@@ -233,8 +236,10 @@ TEST_F(HintPopupWindowDesktopTest, TheSendAndStopButtonsGrowUnderThePointer)
         page().waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('calendar') >= 0")));
     ASSERT_TRUE(window.stopButton()->isVisible());
     pointer.moveTo(centreOf(window.inputField()));
-    pointer.moveTo(centreOf(window.stopButton()));
-    EXPECT_TRUE(waitUntil([&] { return window.stopButton()->scale() == RoundActionButton::hoveredScale; }));
+    EXPECT_TRUE(waitUntil([&] {
+        pointer.moveTo(centreOf(window.stopButton()));
+        return window.stopButton()->scale() == RoundActionButton::hoveredScale;
+    }));
     EXPECT_NEAR(window.stopButton()->fill().alphaF(), 0.85, 0.01);
     screenshot("stop-hovered");
 }
