@@ -1,7 +1,7 @@
 #include "HintPopupBenchBed.h"
 
-#include "popup/HTMLStringView.h"
-#include "popup/HtmlEngineLifetime.h"
+#include "ui/HTMLStringView.h"
+#include "ui/HtmlEngineLifetime.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -4,8 +4,8 @@
 #include "core/QuorbellePaths.h"
 #include "popup/ClipboardContextSectionView.h"
 #include "popup/ContextThumbnailView.h"
-#include "popup/HTMLStringView.h"
 #include "popup/HistorySectionView.h"
+#include "ui/HTMLStringView.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTimer>

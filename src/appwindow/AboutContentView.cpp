@@ -4,9 +4,9 @@
 #include "InfoRow.h"
 #include "PageScroll.h"
 #include "ShortcutRow.h"
-#include "Symbol.h"
-#include "core/AppStyle.h"
 #include "platform/GlobalHotkeys.h"
+#include "ui/AppStyle.h"
+#include "ui/Symbol.h"
 
 #include <QFrame>
 #include <QLabel>

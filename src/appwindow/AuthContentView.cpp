@@ -3,10 +3,10 @@
 #include "EmailStepView.h"
 #include "PageScroll.h"
 #include "PersonaStepView.h"
-#include "Symbol.h"
 #include "WelcomeStepView.h"
-#include "core/AppStyle.h"
-#include "core/DialogKeys.h"
+#include "ui/AppStyle.h"
+#include "ui/DialogKeys.h"
+#include "ui/Symbol.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

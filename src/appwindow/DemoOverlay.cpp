@@ -1,8 +1,8 @@
 #include "DemoOverlay.h"
 
-#include "Symbol.h"
 #include "VideoPlayerView.h"
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
+#include "ui/Symbol.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "AuthFlowModel.h"
 #include "ErrorLine.h"
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "ErrorLine.h"
 
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 ErrorLine::ErrorLine(QWidget* parent)
     : QLabel(parent)

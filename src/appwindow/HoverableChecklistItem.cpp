@@ -1,6 +1,6 @@
 #include "HoverableChecklistItem.h"
 
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "InfoRow.h"
 
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "OnboardingButton.h"
 
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

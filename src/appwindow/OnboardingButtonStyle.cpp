@@ -1,6 +1,6 @@
 #include "OnboardingButtonStyle.h"
 
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 OnboardingButtonLook OnboardingButtonStyle::look(bool hovered, bool pressed, const QPalette& palette) const
 {

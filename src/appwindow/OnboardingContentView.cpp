@@ -6,7 +6,7 @@
 #include "HoverableChecklistItem.h"
 #include "OnboardingButton.h"
 #include "VideoPlayerView.h"
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 #include "core/ResourceManager.h"
 

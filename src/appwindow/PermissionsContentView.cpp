@@ -3,8 +3,8 @@
 #include "AppTabState.h"
 #include "PageScroll.h"
 #include "PermissionItemView.h"
-#include "Symbol.h"
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
+#include "ui/Symbol.h"
 
 #include "capture/PermissionsManager.h"
 #include "core/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #include "PersonaCardView.h"
 
-#include "Symbol.h"
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
+#include "ui/Symbol.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "AuthFlowModel.h"
 #include "ErrorLine.h"
 #include "PersonaCardView.h"
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

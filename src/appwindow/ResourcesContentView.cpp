@@ -2,7 +2,7 @@
 
 #include "PageScroll.h"
 #include "ResourceLinkView.h"
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

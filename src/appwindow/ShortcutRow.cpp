@@ -1,6 +1,6 @@
 #include "ShortcutRow.h"
 
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

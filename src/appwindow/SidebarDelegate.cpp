@@ -1,6 +1,6 @@
 #include "SidebarDelegate.h"
 
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 #include <QPainter>
 

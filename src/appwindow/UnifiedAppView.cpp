@@ -7,8 +7,8 @@
 #include "PermissionsContentView.h"
 #include "ResourcesContentView.h"
 #include "SidebarDelegate.h"
-#include "Symbol.h"
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
+#include "ui/Symbol.h"
 
 #include "capture/PermissionsManager.h"
 #include "core/AuthManager.h"

@@ -10,7 +10,6 @@
 #include "core/Logger.h"
 #include "core/NotificationCenter.h"
 #include "core/ResourceManager.h"
-#include "core/ScreenFit.h"
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
 #include "platform/GlobalHotkeys.h"
@@ -19,6 +18,7 @@
 #include "platform/ShortcutStore.h"
 #include "platform/WindowSystem.h"
 #include "platform/Workspace.h"
+#include "ui/ScreenFit.h"
 #include "updates/SoftwareUpdateManager.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "ThumbnailView.h"
 
-#include "core/AnimationView.h"
+#include "ui/AnimationView.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPropertyAnimation>

@@ -3,12 +3,12 @@
 #include "ProcessingPanel.h"
 #include "ThumbnailView.h"
 
-#include "core/AnimationView.h"
 #include "core/Logger.h"
 #include "core/ResourceManager.h"
 #include "platform/PreciseDelay.h"
 #include "platform/Sound.h"
 #include "platform/WindowSystem.h"
+#include "ui/AnimationView.h"
 
 #include <QCursor>
 #include <QGuiApplication>

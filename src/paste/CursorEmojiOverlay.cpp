@@ -1,10 +1,10 @@
 #include "CursorEmojiOverlay.h"
 
-#include "core/AnimationView.h"
 #include "core/Logger.h"
 #include "core/LottieAnimation.h"
 #include "core/ResourceManager.h"
 #include "platform/WindowSystem.h"
+#include "ui/AnimationView.h"
 
 #include <QBitmap>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AnimationView.h"
+#include "ui/AnimationView.h"
 
 #include <QObject>
 #include <QPoint>

@@ -1,11 +1,11 @@
 #include "MagicCopyNotificationToast.h"
 
-#include "SpellbookIcon.h"
 #include "core/AnalyticsManager.h"
 #include "core/Logger.h"
 #include "core/ResourceManager.h"
 #include "core/ToastPresenter.h"
 #include "core/UserDefaults.h"
+#include "ui/SpellbookIcon.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>

@@ -14,7 +14,7 @@
 #include "platform/PreciseDelay.h"
 #include "platform/WindowSystem.h"
 #include "platform/Workspace.h"
-#include "popup/HTMLStringView.h"
+#include "ui/HTMLStringView.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

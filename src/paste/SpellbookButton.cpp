@@ -1,6 +1,6 @@
 #include "SpellbookButton.h"
 
-#include "SpellbookIcon.h"
+#include "ui/SpellbookIcon.h"
 
 #include <QEvent>
 #include <QPainter>

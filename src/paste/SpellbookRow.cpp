@@ -2,7 +2,7 @@
 
 #include "SpellNameLabel.h"
 #include "SpellbookButton.h"
-#include "SpellbookStyle.h"
+#include "ui/SpellbookStyle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

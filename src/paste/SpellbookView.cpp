@@ -1,8 +1,8 @@
 #include "SpellbookView.h"
 
 #include "SpellbookButton.h"
-#include "SpellbookStyle.h"
 #include "SpellbookViewModel.h"
+#include "ui/SpellbookStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

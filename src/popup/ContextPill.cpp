@@ -1,6 +1,6 @@
 #include "popup/ContextPill.h"
 
-#include "paste/SpellbookIcon.h"
+#include "ui/SpellbookIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "ContextThumbnailView.h"
 
 #include "PopupTint.h"
-#include "appwindow/Symbol.h"
 #include "capture/TextThumbnail.h"
-#include "core/AppStyle.h"
 #include "core/CaptureFiles.h"
 #include "core/Logger.h"
+#include "ui/AppStyle.h"
+#include "ui/Symbol.h"
 
 #include <QFile>
 #include <QFileInfo>

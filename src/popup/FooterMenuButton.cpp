@@ -1,7 +1,7 @@
 #include "FooterMenuButton.h"
 
 #include "PopupTint.h"
-#include "appwindow/Symbol.h"
+#include "ui/Symbol.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "FooterMenuButton.h"
 #include "HintPopupViewModel.h"
 #include "PopupTint.h"
-#include "appwindow/Symbol.h"
 #include "core/Logger.h"
+#include "ui/Symbol.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "popup/HintPopupWidgetPanel.h"
 
-#include "core/WindowGrips.h"
 #include "platform/WindowSystem.h"
+#include "ui/WindowGrips.h"
 
 #include <QApplication>
 #include <QEvent>

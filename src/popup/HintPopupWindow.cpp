@@ -4,10 +4,8 @@
 #include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
 #include "core/ConfigManager.h"
-#include "core/FocusRing.h"
 #include "core/Logger.h"
 #include "core/ResourceManager.h"
-#include "paste/SpellbookIcon.h"
 #include "paste/SpellbookView.h"
 #include "paste/SpellbookViewModel.h"
 #include "platform/Pasteboard.h"
@@ -26,6 +24,8 @@
 #include "popup/RightEdgeDocking.h"
 #include "popup/RoundActionButton.h"
 #include "popup/SendButtonState.h"
+#include "ui/FocusRing.h"
+#include "ui/SpellbookIcon.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

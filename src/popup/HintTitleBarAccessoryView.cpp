@@ -2,8 +2,8 @@
 
 #include "HintPopupViewModel.h"
 #include "PopupTint.h"
-#include "appwindow/Symbol.h"
 #include "platform/Workspace.h"
+#include "ui/Symbol.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

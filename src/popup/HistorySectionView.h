@@ -1,7 +1,7 @@
 #pragma once
 
-#include "popup/HTMLStringView.h"
 #include "popup/TranscriptHtml.h"
+#include "ui/HTMLStringView.h"
 
 #include <QWidget>
 

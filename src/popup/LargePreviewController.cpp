@@ -3,8 +3,8 @@
 #include "LargePreviewContent.h"
 #include "LargePreviewView.h"
 #include "core/Logger.h"
-#include "core/WindowGrips.h"
 #include "platform/WindowSystem.h"
+#include "ui/WindowGrips.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -2,7 +2,7 @@
 
 #include "LargePreviewContent.h"
 #include "PopupTint.h"
-#include "appwindow/Symbol.h"
+#include "ui/Symbol.h"
 
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>

@@ -1,6 +1,6 @@
 #include "popup/PopupBanner.h"
 
-#include "paste/SpellbookIcon.h"
+#include "ui/SpellbookIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

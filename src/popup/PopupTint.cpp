@@ -1,7 +1,7 @@
 #include "PopupTint.h"
 
-#include "core/AppStyle.h"
-#include "paste/SpellbookStyle.h"
+#include "ui/AppStyle.h"
+#include "ui/SpellbookStyle.h"
 
 #include <QLabel>
 

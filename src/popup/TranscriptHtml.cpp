@@ -1,9 +1,9 @@
 #include "popup/TranscriptHtml.h"
 
 #include "core/HtmlTagPattern.h"
-#include "popup/HtmlPayload.h"
-#include "popup/Linkify.h"
-#include "popup/TranscriptEscaping.h"
+#include "ui/HtmlPayload.h"
+#include "ui/Linkify.h"
+#include "ui/TranscriptEscaping.h"
 
 #include <cmath>
 

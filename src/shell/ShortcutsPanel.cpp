@@ -2,8 +2,8 @@
 
 #include "ShortcutRecorder.h"
 #include "ShortcutsWindow.h"
-#include "core/DialogKeys.h"
 #include "platform/GlobalHotkeys.h"
+#include "ui/DialogKeys.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

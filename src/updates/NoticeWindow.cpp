@@ -1,8 +1,8 @@
 #include "NoticeWindow.h"
 
-#include "core/AppStyle.h"
-#include "core/DialogKeys.h"
-#include "core/WindowGrips.h"
+#include "ui/AppStyle.h"
+#include "ui/DialogKeys.h"
+#include "ui/WindowGrips.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "appwindow/DemoOverlay.h"
 #include "appwindow/HoverableChecklistItem.h"
 #include "appwindow/OnboardingButtonStyle.h"
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "appwindow/PersonaCardView.h"
 #include "appwindow/PersonaStepView.h"
 #include "appwindow/WelcomeStepView.h"
-#include "core/AppStyle.h"
+#include "ui/AppStyle.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

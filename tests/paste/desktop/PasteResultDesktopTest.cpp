@@ -14,7 +14,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Pasteboard.h"
 #include "platform/WindowSystem.h"
-#include "popup/HTMLStringView.h"
+#include "ui/HTMLStringView.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>

@@ -6,8 +6,8 @@
 #include "core/ResourceManager.h"
 #include "paste/SpellNameLabel.h"
 #include "paste/SpellbookButton.h"
-#include "paste/SpellbookStyle.h"
 #include "paste/SpellbookViewModel.h"
+#include "ui/SpellbookStyle.h"
 
 #include <QFile>
 #include <QLabel>

@@ -8,12 +8,12 @@
 #include "platform/WindowSystem.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Pasteboard.h"
-#include "popup/HTMLStringView.h"
 #include "popup/HintPopupController.h"
 #include "popup/HintPopupViewModel.h"
 #include "popup/HintPopupWidgetPanel.h"
 #include "popup/HintPopupWindow.h"
 #include "popup/HistorySectionView.h"
+#include "ui/HTMLStringView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -6,9 +6,9 @@
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
 #include "fakes/FakeWorkspace.h"
-#include "popup/HTMLStringView.h"
-#include "popup/HtmlEngineLifetime.h"
 #include "popup/TranscriptHtml.h"
+#include "ui/HTMLStringView.h"
+#include "ui/HtmlEngineLifetime.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>

@@ -11,11 +11,11 @@
 #include "popup/ClipboardContextSectionView.h"
 #include "popup/ContextThumbnailView.h"
 #include "popup/FooterSectionView.h"
-#include "popup/HTMLStringView.h"
 #include "popup/HintPopupViewModel.h"
 #include "popup/HintTitleBarAccessoryView.h"
 #include "popup/HistorySectionView.h"
 #include "popup/RightEdgeDocking.h"
+#include "ui/HTMLStringView.h"
 
 #include <QApplication>
 #include <QDir>

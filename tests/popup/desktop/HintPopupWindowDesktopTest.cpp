@@ -5,7 +5,6 @@
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
 
-#include "core/FocusRing.h"
 #include "core/QuorbellePaths.h"
 #include "paste/SpellbookView.h"
 #include "paste/SpellbookViewModel.h"
@@ -14,12 +13,13 @@
 #include "popup/CustomTextField.h"
 #include "popup/FooterMenuButton.h"
 #include "popup/FooterSectionView.h"
-#include "popup/HTMLStringView.h"
 #include "popup/HintPopupViewModel.h"
 #include "popup/HintPopupWindow.h"
 #include "popup/HintTitleBarAccessoryView.h"
 #include "popup/HistorySectionView.h"
 #include "popup/PopupBanner.h"
+#include "ui/FocusRing.h"
+#include "ui/HTMLStringView.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "AlertPresenter.h"
-
-// Alerts as application-modal message boxes.
-class MessageBoxAlertPresenter : public AlertPresenter {
-public:
-    int runModal(const Alert& alert) override;
-};

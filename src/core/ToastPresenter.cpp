@@ -1,9 +1,0 @@
-#include "ToastPresenter.h"
-
-#include "ToastWindowPresenter.h"
-
-ToastPresenter& ToastPresenter::shared()
-{
-    static ToastWindowPresenter presenter;
-    return presenter;
-}

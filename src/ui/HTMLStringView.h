@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/HTMLStringViewCoordinator.h"
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class HtmlContentView;
+class Logger;
+class Workspace;
+
+// Shows an HTML fragment (generated content, possibly shaped by what other applications show)
+// inside a fixed page. The page runs none of the fragment's scripts and loads nothing from
+// outside; a link never replaces the page: http, https and mailto links open in the user's
+// browser through the workspace, anything else is dropped. The page reports the reader's
+// selection and, where an agent paste handler is given, the transcript's "Paste to App" buttons.
+// The web engine is loaded with the first view that is made; where it cannot be loaded, the
+// fragment shows as text. A view gives its page up when no HTML view has been shown for a while
+// and makes a new one, with its content, when it is shown again.
+class HTMLStringView : public QWidget {
+    Q_OBJECT
+public:
+    using AgentPasteHandler = HTMLStringViewCoordinator::AgentPasteHandler;
+    using SelectionHandler = HTMLStringViewCoordinator::SelectionHandler;
+
+    HTMLStringView(const QString& htmlContent, Workspace& workspace, QWidget* parent = nullptr);
+    HTMLStringView(const QString& htmlContent, Workspace& workspace, Logger& logger, AgentPasteHandler agentPaste,
+                   SelectionHandler onSelectionChange, QWidget* parent = nullptr);
+    ~HTMLStringView() override;
+
+    const QString& htmlContent() const { return m_htmlContent; }
+    // Hands the whole fragment to the page again, whether or not it changed; the page is never
+    // reloaded.
+    void setContent(const QString& htmlContent);
+    // What the page is given for the fragment: the fragment itself, or escaped text when it asks
+    // for something from the network.
+    QString makePayload() const;
+    // The payload that the page has not received yet (it is still loading, or busy with the one
+    // before).
+    std::optional<QString> pendingPayload() const;
+
+    // The widget that takes the keyboard: the page's, or the text shown in its place.
+    QWidget* contentWidget() const;
+
+    // Whether the fragment is rendered by the web engine (rather than shown as text, or not at all
+    // while the page is given up).
+    bool isRendered() const { return m_view != nullptr; }
+    // Whether any view has loaded the web engine in this process.
+    static bool isEngineLoaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void makePage();
+    void releasePage();
+
+    QString m_htmlContent;
+    Workspace& m_workspace;
+    Logger& m_logger;
+    HTMLStringViewCoordinator* m_coordinator;
+    // Owned as a child widget; none while the page is given up.
+    HtmlContentView* m_view = nullptr;
+    class QPlainTextEdit* m_fallback = nullptr;
+};

@@ -1,0 +1,24 @@
+#include "ui/TranscriptEscaping.h"
+
+QString escapeHTML(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace(u'&', QLatin1String("&amp;"))
+        .replace(u'<', QLatin1String("&lt;"))
+        .replace(u'>', QLatin1String("&gt;"))
+        .replace(u'"', QLatin1String("&quot;"))
+        .replace(u'\'', QLatin1String("&#39;"));
+}
+
+QString escapeForJavaScript(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace(u'\\', QLatin1String("\\\\"))
+        .replace(u'\'', QLatin1String("\\'"))
+        .replace(u'"', QLatin1String("\\\""))
+        .replace(u'\n', QLatin1String("\\n"))
+        .replace(u'\r', QLatin1String("\\r"))
+        .replace(u'\t', QLatin1String("\\t"))
+        .replace(QChar(0x2028), QLatin1String("\\u2028"))
+        .replace(QChar(0x2029), QLatin1String("\\u2029"));
+}
