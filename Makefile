@@ -29,7 +29,9 @@ build: configure
 run: build
 	@scripts/run-app $(BUILD_DIR)
 
+# The layer check first: an include against the layers fails the run before any test.
 test: build
+	@scripts/check-layers
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE desktop
 	@scripts/with-test-display sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure -L desktop'
 
