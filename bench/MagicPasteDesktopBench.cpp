@@ -84,6 +84,14 @@ struct PasteBed {
     PasteboardOutput pasteboardOutput{pasteboard, Keyboard::shared(), WindowSystem::shared(), log.logger()};
     FakeInputMonitor inputMonitor;
     CursorEmojiOverlay overlay{services.resources, WindowSystem::shared(), log.logger()};
+    // The measured pastes never wait for a late result, so no shortcut and no HTML view.
+    PasteResultManager pasteResults{WindowSystem::shared(),
+                                    pasteboardOutput,
+                                    pasteboard,
+                                    services.toasts,
+                                    log.logger(),
+                                    nullptr,
+                                    [](const QString&) -> QWidget* { return nullptr; }};
     EnrichedPasteManager engine{EnrichedPasteManager::Collaborators{
         .apiClient = *services.bed.client,
         .logger = log.logger(),
@@ -99,7 +107,7 @@ struct PasteBed {
         .pasteboard = pasteboard,
         .inputMonitor = inputMonitor,
         .overlay = overlay,
-        .pasteResults = []() -> PasteResultManager& { return PasteResultManager::shared(); },
+        .pasteResults = [this]() -> PasteResultManager& { return pasteResults; },
         .webappURL = QUrl(),
         .pasteModel = [] { return LLMModel::anthropic(QStringLiteral("claude-sonnet-4-20250514")); },
     }};

@@ -1,11 +1,12 @@
+#include "AppServices.h"
 #include "appwindow/TrayMenuReveal.h"
-#include "appwindow/UnifiedAppWindow.h"
 #include "core/QuorbellePaths.h"
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
 #include "platform/WindowSystem.h"
 #include "platform/linux/BrokenPipes.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellServices.h"
 #include "shell/SingleInstance.h"
 #include "updates/SoftwareUpdater.h"
 
@@ -30,17 +31,16 @@ int main(int argc, char** argv)
     }
 
     const bool isFirstLaunch = !UserDefaults::shared().boolValue(QStringLiteral("hasCompletedOnboarding"), false);
-    AppDelegate delegate(ShellServices::shared(), isFirstLaunch);
+    // Declared before the delegate, so it outlives it; both die before the application object.
+    AppServices services;
+    AppDelegate delegate(services.shell(), isFirstLaunch);
     // The About tab's "Where is Quorbelle?" opens the tray icon's menu.
-    UnifiedAppWindow::setFactory([&delegate] {
-        AppWindowServices services = UnifiedAppWindow::productionServices();
-        services.revealStatusItem = [&delegate] {
+    services.installAppWindow(
+        [&delegate] {
             revealTrayMenu(delegate.statusItem() ? &delegate.statusItem()->trayIcon() : nullptr,
                            WindowSystem::shared());
-        };
-        services.isStatusItemShown = [&delegate] { return delegate.statusItem() && delegate.statusItem()->isInTray(); };
-        return UnifiedAppWindow::make(services);
-    });
+        },
+        [&delegate] { return delegate.statusItem() && delegate.statusItem()->isInTray(); });
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      [&delegate] { delegate.applicationShouldHandleReopen(); });
     QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());

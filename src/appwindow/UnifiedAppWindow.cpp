@@ -1,25 +1,13 @@
 #include "UnifiedAppWindow.h"
 
-#include "TutorialsPage.h"
 #include "UnifiedAppView.h"
 
 #include "capture/PermissionsManager.h"
-#include "core/AnalyticsManager.h"
-#include "core/AppSettings.h"
 #include "core/AuthManager.h"
 #include "core/Logger.h"
-#include "core/NotificationCenter.h"
-#include "core/ResourceManager.h"
 #include "core/UserDefaults.h"
-#include "core/VersionManager.h"
-#include "platform/GlobalHotkeys.h"
-#include "platform/PageHandOff.h"
-#include "platform/PermissionProbe.h"
-#include "platform/ShortcutStore.h"
 #include "platform/WindowSystem.h"
-#include "platform/Workspace.h"
 #include "ui/ScreenFit.h"
-#include "updates/SoftwareUpdateManager.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -40,13 +28,12 @@ const QString hasCompletedOnboardingKey = QStringLiteral("hasCompletedOnboarding
 
 UnifiedAppWindow::Factory& factory()
 {
-    static UnifiedAppWindow::Factory make = [] {
-        return UnifiedAppWindow::make(UnifiedAppWindow::productionServices());
-    };
+    static UnifiedAppWindow::Factory make;
     return make;
 }
 
-// Never released: it lives until the process ends, past the application object.
+// Dropped with its factory, which the application's composition root clears before the services
+// the window works with.
 UnifiedAppWindow*& instance()
 {
     static UnifiedAppWindow* window = nullptr;
@@ -75,37 +62,6 @@ void UnifiedAppWindow::setFactory(Factory make)
 {
     delete std::exchange(instance(), nullptr);
     factory() = std::move(make);
-}
-
-AppWindowServices UnifiedAppWindow::productionServices()
-{
-    const AppLinks links = AppLinks::fromSettings(AppSettings::shared());
-    return AppWindowServices{Logger::shared(),
-                             Workspace::shared(),
-                             PermissionProbe::shared(),
-                             NotificationCenter::shared(),
-                             links,
-                             VersionManager::shared().currentVersion(),
-                             [](const ShortcutName& name) -> std::optional<QString> {
-                                 const auto binding = ShortcutStore::shared().shortcut(name);
-                                 return binding ? std::optional(binding->displayText()) : std::nullopt;
-                             },
-                             [] { SoftwareUpdateManager::shared().checkForUpdates(); },
-                             {},
-                             [webapp = links.webapp] { TutorialsPage::open(PageHandOff::shared(), webapp); },
-                             std::chrono::milliseconds(1000),
-                             [](const QString& event) { AnalyticsManager::shared().sendEvent(event, {}); },
-                             &PageHandOff::shared(),
-                             &ResourceManager::shared(),
-                             &GlobalHotkeys::shared(),
-                             {}};
-}
-
-std::unique_ptr<UnifiedAppWindow> UnifiedAppWindow::make(const AppWindowServices& services)
-{
-    return std::make_unique<UnifiedAppWindow>(AuthManager::shared(), PermissionsManager::shared(),
-                                              UserDefaults::shared(), WindowSystem::shared(), Logger::shared(),
-                                              services);
 }
 
 void UnifiedAppWindow::show(AppTab tab)

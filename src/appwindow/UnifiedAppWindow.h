@@ -34,13 +34,9 @@ public:
 
     // The window, made (hidden) on first use. Main thread only.
     static UnifiedAppWindow& shared();
-    // How shared() makes the window; replacing it drops a window made by the previous one. The
-    // first one makes it with the shared services and productionServices().
+    // How shared() makes the window (the application's composition root sets it); replacing it
+    // drops a window made by the previous one.
     static void setFactory(Factory factory);
-    // The pages' services of the running application, without the ones the shell adds.
-    static AppWindowServices productionServices();
-    // A window over the shared services, with these pages' services.
-    static std::unique_ptr<UnifiedAppWindow> make(const AppWindowServices& services);
 
     // Bring the window to the front on `tab`. Any thread: the work, the window's creation
     // included, runs on the main thread in the order of the calls.

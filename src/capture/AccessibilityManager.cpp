@@ -39,12 +39,6 @@ std::optional<QString> urlText(const AccessibleValue& value)
 
 } // namespace
 
-AccessibilityManager& AccessibilityManager::shared()
-{
-    static AccessibilityManager instance(Accessibility::shared(), Logger::shared());
-    return instance;
-}
-
 AccessibilityManager::AccessibilityManager(Accessibility& accessibility, Logger& logger)
     : m_accessibility(accessibility)
     , m_logger(logger)

@@ -14,8 +14,6 @@
 // combo box, and a known browser's page address. It only reads; whatever cannot be read is left out.
 class AccessibilityManager {
 public:
-    static AccessibilityManager& shared();
-
     AccessibilityManager(Accessibility& accessibility, Logger& logger);
 
     // Nothing when the application has no identifier or no focused window can be read.

@@ -4,13 +4,6 @@
 #include "core/BoolText.h"
 #include "core/NotificationNames.h"
 
-PermissionsManager& PermissionsManager::shared()
-{
-    static PermissionsManager* instance =
-        new PermissionsManager(PermissionProbe::shared(), NotificationCenter::shared(), Logger::shared());
-    return *instance;
-}
-
 PermissionsManager::PermissionsManager(PermissionProbe& probe, NotificationCenter& notifications, Logger& logger)
     : m_probe(probe)
     , m_notifications(notifications)

@@ -15,8 +15,6 @@
 class PermissionsManager : public QObject {
     Q_OBJECT
 public:
-    static PermissionsManager& shared();
-
     PermissionsManager(PermissionProbe& probe, NotificationCenter& notifications, Logger& logger);
 
     // Restarts the two-second poll and checks at once.

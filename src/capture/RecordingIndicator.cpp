@@ -1,11 +1,5 @@
 #include "RecordingIndicator.h"
 
-RecordingIndicator& RecordingIndicator::shared()
-{
-    static RecordingIndicator instance;
-    return instance;
-}
-
 void RecordingIndicator::wire(ShowSymbol showSymbol, RestoreIcon restoreIcon)
 {
     m_showSymbol = std::move(showSymbol);

@@ -6,8 +6,6 @@
 // application shell, which owns the button, wires it.
 class RecordingIndicator {
 public:
-    static RecordingIndicator& shared();
-
     // Shows the symbol; answers false when there is no button or no symbol to show.
     using ShowSymbol = std::function<bool()>;
     // Puts the button's normal icon back (started, not awaited).

@@ -3,18 +3,10 @@
 #include "RecordText.h"
 #include "TextThumbnail.h"
 
-#include "ScreenshotProcessingOverlay.h"
-#include "SessionManager.h"
-
-#include "core/AnalyticsManager.h"
-#include "core/AppSettings.h"
 #include "core/BoolText.h"
-#include "core/ConfigManager.h"
-#include "core/NotificationCenter.h"
 #include "core/PrivateFile.h"
 #include "core/QuorbellePaths.h"
-#include "core/ToastPresenter.h"
-#include "core/services/APIClient.h"
+#include "core/RootOwned.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTimer>
@@ -42,15 +34,7 @@ QVariantMap boundsRecord(const QRect& bounds)
 
 ScreenshotManager& ScreenshotManager::shared()
 {
-    static ScreenshotManager instance(Collaborators{
-        WindowSystem::shared(), ScreenCapture::shared(), Accessibility::shared(), AccessibilityManager::shared(),
-        PrimarySelection::shared(), Keyboard::shared(), Pasteboard::shared(), RecordingIndicator::shared(),
-        Logger::shared(), AppSettings::shared().spreadsheetURLPrefix(),
-        CaptureUpload::Collaborators{APIClient::shared(), SessionManager::shared(), AnalyticsManager::shared(),
-                                     ConfigManager::shared(), ToastPresenter::shared(), NotificationCenter::shared(),
-                                     Logger::shared()},
-        ScreenshotProcessingOverlay::shared()});
-    return instance;
+    return RootOwned<ScreenshotManager>::shared();
 }
 
 ScreenshotManager::ScreenshotManager(const Collaborators& collaborators)

@@ -49,6 +49,7 @@ public:
         ScreenshotProcessingOverlay& processingOverlay;
     };
 
+    // The application's instance, for the shortcut features that are not handed it.
     static ScreenshotManager& shared();
 
     // Makes the captures and metadata folders (private to the user); a failure is ignored here,

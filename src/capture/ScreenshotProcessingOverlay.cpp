@@ -39,13 +39,6 @@ QString frameText(const QRect& frame)
 
 } // namespace
 
-ScreenshotProcessingOverlay& ScreenshotProcessingOverlay::shared()
-{
-    static ScreenshotProcessingOverlay overlay(WindowSystem::shared(), ResourceManager::shared(), Sound::shared(),
-                                               Logger::shared());
-    return overlay;
-}
-
 ScreenshotProcessingOverlay::ScreenshotProcessingOverlay(WindowSystem& windowSystem, ResourceManager& resources,
                                                          Sound& sound, Logger& logger)
     : m_windowSystem(windowSystem)

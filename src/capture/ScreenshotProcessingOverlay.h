@@ -24,8 +24,6 @@ class WindowSystem;
 // several can be on screen at once. Main thread only.
 class ScreenshotProcessingOverlay {
 public:
-    static ScreenshotProcessingOverlay& shared();
-
     ScreenshotProcessingOverlay(WindowSystem& windowSystem, ResourceManager& resources, Sound& sound, Logger& logger);
     ~ScreenshotProcessingOverlay();
     ScreenshotProcessingOverlay(const ScreenshotProcessingOverlay&) = delete;

@@ -17,14 +17,6 @@
 #include <QPointer>
 #include <algorithm>
 
-SessionManager& SessionManager::shared()
-{
-    static SessionManager* const instance =
-        new SessionManager(APIClient::shared(), AnalyticsManager::shared(), NotificationCenter::shared(),
-                           ToastPresenter::shared(), Logger::shared());
-    return *instance;
-}
-
 SessionManager::SessionManager(APIClient& apiClient, AnalyticsManager& analytics, NotificationCenter& notifications,
                                ToastPresenter& toasts, Logger& logger, Timing timing)
     : m_apiClient(apiClient)

@@ -37,8 +37,6 @@ public:
     // Seconds without activity after which a new session is due (exactly this many are not enough).
     static constexpr double inactivityLimit = 1200.0;
 
-    static SessionManager& shared();
-
     // Makes ~/.quorbelle and its captures folder. Sessions are requested under the client's
     // backend address; the requests make no reachability marks.
     SessionManager(APIClient& apiClient, AnalyticsManager& analytics, NotificationCenter& notifications,

@@ -15,9 +15,6 @@ public:
         bool isWarning = false;
     };
 
-    // Message boxes on screen (MessageBoxAlertPresenter).
-    static AlertPresenter& shared();
-
     virtual ~AlertPresenter() = default;
 
     // Main thread only; returns once the alert is closed, with the index of the button pressed.

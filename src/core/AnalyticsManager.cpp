@@ -1,14 +1,11 @@
 #include "AnalyticsManager.h"
 
-#include "AppSettings.h"
 #include "InternetDateTime.h"
 #include "Logger.h"
 #include "UserDefaults.h"
-#include "VersionManager.h"
 #include "services/HTTPResponse.h"
 #include "services/JSONCoding.h"
 #include "services/JSONError.h"
-#include "services/NetworkSession.h"
 #include "services/TransportError.h"
 
 #include <QDateTime>
@@ -50,17 +47,6 @@ void post(QNetworkAccessManager& network, Logger& logger, const QUrl& address, c
 }
 
 } // namespace
-
-AnalyticsManager& AnalyticsManager::shared()
-{
-    static AnalyticsManager* const instance = [] {
-        const AppSettings& settings = AppSettings::shared();
-        return new AnalyticsManager(Logger::shared(), UserDefaults::shared(), NetworkSession::shared(),
-                                    {settings.analyticsURL(), settings.analyticsKey(),
-                                     VersionManager::shared().currentVersion(), settings.clipboardDeviceAllowList()});
-    }();
-    return *instance;
-}
 
 AnalyticsManager::AnalyticsManager(Logger& logger, UserDefaults& defaults, QNetworkAccessManager& network,
                                    Settings settings)

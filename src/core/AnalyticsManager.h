@@ -69,10 +69,6 @@ public:
         QString agentRequestId;
     };
 
-    // The logger, the user defaults, the network session, the analytics settings and the build's
-    // version. Kept until the process ends.
-    static AnalyticsManager& shared();
-
     // The events go through `network`, whose thread (the main thread) starts every request.
     AnalyticsManager(Logger& logger, UserDefaults& defaults, QNetworkAccessManager& network, Settings settings);
     AnalyticsManager(const AnalyticsManager&) = delete;

@@ -1,7 +1,6 @@
 #include "AuthManager.h"
 
 #include "AnalyticsManager.h"
-#include "AppSettings.h"
 #include "AuthStatusPayload.h"
 #include "DomainError.h"
 #include "Logger.h"
@@ -27,18 +26,6 @@ const QString userPersonaDescriptionKey = QStringLiteral("userPersonaDescription
 const QString authorizedStatus = QStringLiteral("authorized");
 
 } // namespace
-
-AuthManager& AuthManager::shared()
-{
-    static AuthManager* const instance = [] {
-        auto* manager = new AuthManager(UserDefaults::shared(), APIClient::shared(), Logger::shared(),
-                                        AnalyticsManager::shared(), NotificationCenter::shared(),
-                                        APIHealthManager::shared(), AppSettings::shared().supportEmail());
-        manager->checkAuthenticationStatus();
-        return manager;
-    }();
-    return *instance;
-}
 
 AuthManager::AuthManager(UserDefaults& userDefaults, APIClient& apiClient, Logger& logger, AnalyticsManager& analytics,
                          NotificationCenter& notifications, APIHealthManager& health, const QString& supportEmail)

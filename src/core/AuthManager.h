@@ -27,10 +27,6 @@ public:
     // Shows the sign-in flow (the main window's), which clears the stored state first.
     using SignInFlowOpener = std::function<void()>;
 
-    // Made with the shared services and the configured support address; its creation starts one
-    // device check. The application wires the sign-in flow in with setSignInFlowOpener.
-    static AuthManager& shared();
-
     // Reads the stored state; checks nothing yet.
     AuthManager(UserDefaults& userDefaults, APIClient& apiClient, Logger& logger, AnalyticsManager& analytics,
                 NotificationCenter& notifications, APIHealthManager& health, const QString& supportEmail);

@@ -38,28 +38,7 @@ LLMModel defaultPredictionModel()
     return LLMModel::anthropic(QStringLiteral("claude-sonnet-4-20250514"));
 }
 
-// Every sync of the process goes through one ConfigSync, so syncs never overlap.
-void startSharedSync(ConfigManager& config)
-{
-    static ConfigSync* const sync = [&config] {
-        auto* made = new ConfigSync(config, APIClient::shared(), AnalyticsManager::shared(), ToastPresenter::shared(),
-                                    Logger::shared());
-        if (QCoreApplication::instance() != nullptr) {
-            made->moveToThread(QCoreApplication::instance()->thread());
-        }
-        return made;
-    }();
-    sync->start();
-}
-
 } // namespace
-
-ConfigManager& ConfigManager::shared()
-{
-    static ConfigManager* instance = new ConfigManager(QuorbellePaths::root(), UserDefaults::shared(), Logger::shared(),
-                                                       ToastPresenter::shared(), startSharedSync);
-    return *instance;
-}
 
 ConfigManager::ConfigManager(const QString& folder, UserDefaults& userDefaults, Logger& logger, ToastPresenter& toasts,
                              SyncStarter startSync)

@@ -24,8 +24,6 @@ public:
     // Starts one sync of the configuration with the backend and returns without waiting for it.
     using SyncStarter = std::function<void(ConfigManager&)>;
 
-    static ConfigManager& shared();
-
     // Makes `folder` (0700), loads `folder`/config.json and starts a sync.
     ConfigManager(const QString& folder, UserDefaults& userDefaults, Logger& logger, ToastPresenter& toasts,
                   SyncStarter startSync);

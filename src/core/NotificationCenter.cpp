@@ -1,11 +1,5 @@
 #include "NotificationCenter.h"
 
-NotificationCenter& NotificationCenter::shared()
-{
-    static NotificationCenter* instance = new NotificationCenter;
-    return *instance;
-}
-
 void NotificationCenter::post(const QString& name, const QVariantMap& userInfo)
 {
     Q_EMIT posted(name, userInfo);

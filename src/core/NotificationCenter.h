@@ -9,8 +9,6 @@
 class NotificationCenter : public QObject {
     Q_OBJECT
 public:
-    static NotificationCenter& shared();
-
     using Handler = std::function<void(const QVariantMap& userInfo)>;
 
     // Posts from any thread. Each handler runs in its context object's thread: at once when that

@@ -8,9 +8,6 @@
 // without a display.
 class ToastPresenter {
 public:
-    // Toasts on screen (ToastWindow).
-    static ToastPresenter& shared();
-
     virtual ~ToastPresenter() = default;
 
     // Shows `message` for `duration` seconds. Callable from any thread; the toast itself is made

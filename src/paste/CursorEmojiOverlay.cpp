@@ -21,12 +21,6 @@ constexpr double kPulse = 0.2;
 
 } // namespace
 
-CursorEmojiOverlay& CursorEmojiOverlay::shared()
-{
-    static CursorEmojiOverlay overlay(ResourceManager::shared(), WindowSystem::shared(), Logger::shared());
-    return overlay;
-}
-
 CursorEmojiOverlay::CursorEmojiOverlay(ResourceManager& resources, WindowSystem& windowSystem, Logger& logger)
     : m_resources(resources)
     , m_windowSystem(windowSystem)

@@ -22,8 +22,6 @@ class WindowSystem;
 class CursorEmojiOverlay : public QObject {
     Q_OBJECT
 public:
-    static CursorEmojiOverlay& shared();
-
     CursorEmojiOverlay(ResourceManager& resources, WindowSystem& windowSystem, Logger& logger);
     ~CursorEmojiOverlay() override;
 

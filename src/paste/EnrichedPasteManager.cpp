@@ -1,6 +1,6 @@
 #include "EnrichedPasteManager.h"
-
 #include "CursorEmojiOverlay.h"
+
 #include "KeystrokeOutput.h"
 #include "PasteResultManager.h"
 #include "PasteboardOutput.h"
@@ -9,12 +9,12 @@
 #include "capture/ScreenshotManager.h"
 #include "capture/SessionManager.h"
 #include "core/AnalyticsManager.h"
-#include "core/AppSettings.h"
 #include "core/BoolText.h"
 #include "core/DomainError.h"
 #include "core/Logger.h"
 #include "core/NotificationCenter.h"
 #include "core/NotificationNames.h"
+#include "core/RootOwned.h"
 #include "core/SelectedMagicPasteModel.h"
 #include "core/ToastPresenter.h"
 #include "core/services/APIClient.h"
@@ -45,26 +45,7 @@ QString seconds(const QElapsedTimer& startTime)
 
 EnrichedPasteManager& EnrichedPasteManager::shared()
 {
-    static EnrichedPasteManager manager(Collaborators{
-        .apiClient = APIClient::shared(),
-        .logger = Logger::shared(),
-        .windowSystem = WindowSystem::shared(),
-        .screenshots = ScreenshotManager::shared(),
-        .sessions = SessionManager::shared(),
-        .analytics = AnalyticsManager::shared(),
-        .toasts = ToastPresenter::shared(),
-        .notifications = NotificationCenter::shared(),
-        .keyboard = Keyboard::shared(),
-        .keystrokes = KeystrokeOutput::shared(),
-        .pasteboardOutput = PasteboardOutput::shared(),
-        .pasteboard = Pasteboard::shared(),
-        .inputMonitor = InputMonitor::shared(),
-        .overlay = CursorEmojiOverlay::shared(),
-        .pasteResults = []() -> PasteResultManager& { return PasteResultManager::shared(); },
-        .webappURL = AppSettings::shared().webappURL(),
-        .pasteModel = selectedMagicPasteModel,
-    });
-    return manager;
+    return RootOwned<EnrichedPasteManager>::shared();
 }
 
 EnrichedPasteManager::EnrichedPasteManager(Collaborators c)

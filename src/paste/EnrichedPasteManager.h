@@ -69,6 +69,7 @@ public:
         std::function<LLMModel()> pasteModel;
     };
 
+    // The application's instance, for the shortcut features that are not handed it.
     static EnrichedPasteManager& shared();
     explicit EnrichedPasteManager(Collaborators collaborators);
     ~EnrichedPasteManager() override;

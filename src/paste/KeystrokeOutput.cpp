@@ -24,12 +24,6 @@ private:
 
 } // namespace
 
-KeystrokeOutput& KeystrokeOutput::shared()
-{
-    static KeystrokeOutput output(Keyboard::shared(), Logger::shared());
-    return output;
-}
-
 KeystrokeOutput::KeystrokeOutput(Keyboard& keyboard, Logger& logger)
     : m_keyboard(keyboard)
     , m_logger(logger)

@@ -18,9 +18,6 @@ using KeyGuard = std::function<bool()>;
 // it for slow applications; the event loop keeps running during the pauses.
 class KeystrokeOutput {
 public:
-    // Over the production keyboard.
-    static KeystrokeOutput& shared();
-
     KeystrokeOutput(Keyboard& keyboard, Logger& logger);
 
     // Between the key down and the key up of every press.

@@ -1,6 +1,5 @@
 #include "MagicCopyNotificationToast.h"
 
-#include "core/AnalyticsManager.h"
 #include "core/Logger.h"
 #include "core/ResourceManager.h"
 #include "core/ToastPresenter.h"
@@ -20,17 +19,6 @@ namespace {
 constexpr int kIconSize = 20;
 
 } // namespace
-
-MagicCopyNotificationToast::Services MagicCopyNotificationToast::Services::shared()
-{
-    return Services{
-        .logger = Logger::shared(),
-        .sendEvent = [](const QString& event) { AnalyticsManager::shared().sendEvent(event, QJsonObject()); },
-        .toasts = ToastPresenter::shared(),
-        .userDefaults = UserDefaults::shared(),
-        .resources = ResourceManager::shared(),
-    };
-}
 
 MagicCopyNotificationToast::MagicCopyNotificationToast(const QStringList& messageLines, Services services,
                                                        std::chrono::milliseconds hideDelay)

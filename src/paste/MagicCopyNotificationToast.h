@@ -24,15 +24,13 @@ public:
         ToastPresenter& toasts;
         UserDefaults& userDefaults;
         const ResourceManager& resources;
-
-        static Services shared();
     };
 
     static constexpr int snoozeLimit = 3;
     static constexpr std::chrono::milliseconds autoHideDelay{13000};
     static inline const QString permanentlyDisabledKey = QStringLiteral("notifications_permanently_disabled");
 
-    explicit MagicCopyNotificationToast(const QStringList& messageLines, Services services = Services::shared(),
+    explicit MagicCopyNotificationToast(const QStringList& messageLines, Services services,
                                         std::chrono::milliseconds hideDelay = autoHideDelay);
 
     // The snoozes of all panels in this run.

@@ -13,8 +13,6 @@
 #include "platform/Pasteboard.h"
 #include "platform/PreciseDelay.h"
 #include "platform/WindowSystem.h"
-#include "platform/Workspace.h"
-#include "ui/HTMLStringView.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,15 +28,6 @@ QString nameOf(const std::optional<RunningApplication>& application, const QStri
 }
 
 } // namespace
-
-PasteResultManager& PasteResultManager::shared()
-{
-    static PasteResultManager manager(
-        WindowSystem::shared(), PasteboardOutput::shared(), Pasteboard::shared(), ToastPresenter::shared(),
-        Logger::shared(), &GlobalHotkeys::shared(),
-        [](const QString& html) { return new HTMLStringView(html, Workspace::shared()); });
-    return manager;
-}
 
 PasteResultManager::PasteResultManager(WindowSystem& windowSystem, PasteboardOutput& output, Pasteboard& pasteboard,
                                        ToastPresenter& toasts, Logger& logger, GlobalHotkeys* hotkeys,

@@ -41,8 +41,6 @@ class PasteResultManager : public QObject {
 public:
     using ShortcutHandlingPanel = ::ShortcutHandlingPanel;
 
-    static PasteResultManager& shared();
-
     // `hotkeys` may be null: the paste shortcut is then never grabbed and only the buttons paste.
     PasteResultManager(WindowSystem& windowSystem, PasteboardOutput& output, Pasteboard& pasteboard,
                        ToastPresenter& toasts, Logger& logger, GlobalHotkeys* hotkeys,

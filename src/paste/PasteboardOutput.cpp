@@ -30,12 +30,6 @@ PasteboardOutput::PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, W
     connect(&m_restoreTimer, &QTimer::timeout, this, &PasteboardOutput::restorePasteboard);
 }
 
-PasteboardOutput& PasteboardOutput::shared()
-{
-    static PasteboardOutput output(Pasteboard::shared(), Keyboard::shared(), WindowSystem::shared(), Logger::shared());
-    return output;
-}
-
 PasteboardOutput::~PasteboardOutput()
 {
     // Nobody is left to restore; a copy meanwhile must not take our write for the user's contents.

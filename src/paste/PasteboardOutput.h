@@ -33,9 +33,6 @@ class PasteboardOutput : public QObject {
 public:
     PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, WindowSystem& windowSystem, Logger& logger);
 
-    // The one output of the process: two would each take a snapshot of a burst and restore over
-    // each other.
-    static PasteboardOutput& shared();
     ~PasteboardOutput() override;
 
     static constexpr std::chrono::milliseconds kTextRestoreDelay{300};

@@ -1,11 +1,5 @@
 #include "SpellCaster.h"
 
-SpellCaster& SpellCaster::shared()
-{
-    static SpellCaster instance;
-    return instance;
-}
-
 void SpellCaster::wire(Cast cast)
 {
     m_cast = std::move(cast);

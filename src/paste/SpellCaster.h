@@ -8,8 +8,6 @@
 // gates. It casts nothing until the application shell, which owns the cast, wires it.
 class SpellCaster {
 public:
-    static SpellCaster& shared();
-
     // Starts the cast and returns at once.
     using Cast = std::function<void(const PromptOverride& spell)>;
 

@@ -11,7 +11,7 @@ class APIClient;
 class Logger;
 class PageHandOff;
 
-// What the spell list works with; the production services are the shared ones.
+// What the spell list works with; the application's composition root fills it.
 struct SpellbookServices {
     Logger& logger;
     APIClient& apiClient;
@@ -26,7 +26,6 @@ struct SpellbookServices {
     // How long a cast from the list waits when the popup is gone already.
     std::chrono::milliseconds castDelay{200};
 
-    static SpellbookServices shared();
     // Time since the first call in this process.
     static std::chrono::milliseconds monotonicNow();
 };

@@ -52,8 +52,7 @@ public:
     static constexpr qsizetype shownSpellLimit = 200;
 
     // Starts the first load at once.
-    explicit SpellbookViewModel(SpellbookController* controller,
-                                SpellbookServices services = SpellbookServices::shared(), QObject* parent = nullptr);
+    explicit SpellbookViewModel(SpellbookController* controller, SpellbookServices services, QObject* parent = nullptr);
 
     // Active spells first, then the later `updatedAt`; equal ones keep the backend's order.
     static void sortSpells(QList<SpellSummary>& spells);

@@ -12,9 +12,6 @@ public:
     using Token = quint64;
     using Handler = std::function<void()>;
 
-    // The production monitor of this desktop session.
-    static InputMonitor& shared();
-
     virtual ~InputMonitor() = default;
 
     // Whether presses in other applications can be seen at all (not in Wayland sessions, nor

@@ -12,9 +12,6 @@ public:
         failed,
     };
 
-    // The production registration of this desktop.
-    static LoginItems& shared();
-
     virtual ~LoginItems() = default;
 
     // Registers the running application; on failure `error` says why.

@@ -1,7 +1,6 @@
 #include "PageHandOff.h"
 
 #include "Workspace.h"
-#include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
 #include "core/Logger.h"
 #include "core/PrivateFile.h"
@@ -19,14 +18,6 @@ namespace {
 constexpr char kFunction[] = "openPageWithPostForm(pageAddress:fileName:pageLabel:)";
 
 } // namespace
-
-PageHandOff& PageHandOff::shared()
-{
-    static PageHandOff handOff(
-        Workspace::shared(), Logger::shared(), [] { return AnalyticsManager::shared().getDeviceId(); },
-        QuorbellePaths::runtime());
-    return handOff;
-}
 
 PageHandOff::PageHandOff(Workspace& workspace, Logger& logger, DeviceId deviceId, const QString& folder,
                          std::chrono::milliseconds removalDelay)

@@ -32,9 +32,6 @@ public:
         static Texts forPage(const QString& pageLabel, const QString& pageAddress);
     };
 
-    // The default browser, the shared logger and device identity, QuorbellePaths::runtime().
-    static PageHandOff& shared();
-
     PageHandOff(Workspace& workspace, Logger& logger, DeviceId deviceId, const QString& folder,
                 std::chrono::milliseconds removalDelay = std::chrono::seconds(2));
 

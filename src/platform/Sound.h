@@ -5,9 +5,6 @@
 // Plays the short sounds that ship with the application.
 class Sound {
 public:
-    // The production player of this desktop session.
-    static Sound& shared();
-
     virtual ~Sound() = default;
 
     // Plays the sound file once and returns at once. A file that is missing or cannot be played

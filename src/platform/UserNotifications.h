@@ -11,9 +11,6 @@
 class UserNotifications : public QObject {
     Q_OBJECT
 public:
-    // The production service of this desktop session.
-    static UserNotifications& shared();
-
     enum class AuthorizationStatus { notDetermined = 0, denied = 1, authorized = 2, provisional = 3 };
     // How far one kind of presentation is available.
     enum class Setting { notSupported = 0, disabled = 1, enabled = 2 };

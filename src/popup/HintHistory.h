@@ -7,8 +7,6 @@
 // shortened, so the arrow keys reach every earlier question of the session, across threads.
 class HintHistory {
 public:
-    static HintHistory& shared();
-
     const QStringList& entries() const { return m_entries; }
 
     // Adds a begun turn's question, unless it is empty or repeats the newest entry exactly.

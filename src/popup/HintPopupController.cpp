@@ -5,6 +5,7 @@
 
 #include "core/BoolText.h"
 #include "core/Logger.h"
+#include "core/RootOwned.h"
 #include "core/UserDefaults.h"
 #include "paste/SpellbookViewModel.h"
 #include "platform/PreciseDelay.h"
@@ -83,8 +84,7 @@ HintPopupController::~HintPopupController() = default;
 
 HintPopupController& HintPopupController::shared()
 {
-    static HintPopupController* const instance = new HintPopupController();
-    return *instance;
+    return RootOwned<HintPopupController>::shared();
 }
 
 // MARK: - Opening

@@ -36,12 +36,11 @@ public:
     static inline const QString windowSizeKey = QStringLiteral("HintPopupControllerWindowSize");
     static inline const QString snappedRightKey = QStringLiteral("HintPopupControllerIsSnappedRight");
 
-    explicit HintPopupController(HintPopupControllerServices services = HintPopupControllerServices::shared(),
-                                 HintPopupServices viewModelServices = HintPopupServices::shared(),
+    explicit HintPopupController(HintPopupControllerServices services, HintPopupServices viewModelServices,
                                  QObject* parent = nullptr);
     ~HintPopupController() override;
 
-    // The process's controller with the production services, made on first use.
+    // The application's instance, for the shortcut features that are not handed it.
     static HintPopupController& shared();
 
     HintPopupViewModel& viewModel() const { return *m_viewModel; }

@@ -25,7 +25,7 @@ class ToastPresenter;
 class UserDefaults;
 class WindowSystem;
 
-// What the popup's controller works with; the production services are the shared ones.
+// What the popup's controller works with; the application's composition root fills it.
 struct HintPopupControllerServices {
     Logger& logger;
     UserDefaults& userDefaults;
@@ -67,6 +67,4 @@ struct HintPopupControllerServices {
                                 QSet<QString> selectedContextPaths)>
         performEnrichedPaste;
     std::function<void()> cancelActiveStream;
-
-    static HintPopupControllerServices shared();
 };

@@ -19,7 +19,7 @@ class NotificationCenter;
 class Pasteboard;
 class UserDefaults;
 
-// What the popup's view model works with; the production services are the shared ones.
+// What the popup's view model works with; the application's composition root fills it.
 struct HintPopupServices {
     Logger& logger;
     ConfigManager& config;
@@ -37,6 +37,4 @@ struct HintPopupServices {
     std::function<QDateTime()> now;
     // Where the web spreadsheet service keeps its documents.
     QString spreadsheetURLPrefix;
-
-    static HintPopupServices shared();
 };

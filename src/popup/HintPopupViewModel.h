@@ -79,8 +79,7 @@ public:
     // The choices of the popup's paste-model picker.
     static const QList<LLMModel>& builtInMagicPasteModels();
 
-    explicit HintPopupViewModel(HintPopupHost* controller, HintPopupServices services = HintPopupServices::shared(),
-                                QObject* parent = nullptr);
+    explicit HintPopupViewModel(HintPopupHost* controller, HintPopupServices services, QObject* parent = nullptr);
     ~HintPopupViewModel() override;
 
     HintPopupHost* controller() const { return m_controller; }

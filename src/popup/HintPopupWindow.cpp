@@ -1,15 +1,10 @@
 #include "popup/HintPopupWindow.h"
 
-#include "capture/SessionManager.h"
-#include "core/AnalyticsManager.h"
-#include "core/AppSettings.h"
 #include "core/ConfigManager.h"
 #include "core/Logger.h"
 #include "core/ResourceManager.h"
 #include "paste/SpellbookView.h"
 #include "paste/SpellbookViewModel.h"
-#include "platform/Pasteboard.h"
-#include "platform/Workspace.h"
 #include "popup/ClipboardContextSectionView.h"
 #include "popup/ContextPill.h"
 #include "popup/ContextStrip.h"
@@ -18,7 +13,6 @@
 #include "popup/HintPopupViewModel.h"
 #include "popup/HintTitleBarAccessoryView.h"
 #include "popup/HistorySectionView.h"
-#include "popup/LargePreviewController.h"
 #include "popup/PopupBanner.h"
 #include "popup/PopupInputTexts.h"
 #include "popup/RightEdgeDocking.h"
@@ -57,21 +51,6 @@ QIcon symbolIcon(ResourceManager& resources, const QString& symbol, const QColor
 }
 
 } // namespace
-
-HintPopupWindowServices HintPopupWindowServices::shared()
-{
-    return {
-        .workspace = Workspace::shared(),
-        .pasteboard = Pasteboard::shared(),
-        .resources = ResourceManager::shared(),
-        .config = ConfigManager::shared(),
-        .logger = Logger::shared(),
-        .createNewDefaultSession = [] { return SessionManager::shared().createNewDefaultSession(); },
-        .showLargePreview = [](const QString& path) { LargePreviewController::shared().showPreview(path); },
-        .deviceId = [] { return AnalyticsManager::shared().getDeviceId(); },
-        .webappURL = AppSettings::shared().webappURL(),
-    };
-}
 
 HintPopupWindow::HintPopupWindow(HintPopupViewModel& viewModel, std::function<void()> closeAction,
                                  std::function<void()> enterAction, HintPopupWindowServices services, QWidget* parent)

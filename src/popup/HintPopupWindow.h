@@ -27,7 +27,7 @@ class ResourceManager;
 class SpellbookView;
 class Workspace;
 
-// What the popup's window works with; the production services are the shared ones.
+// What the popup's window works with; the application's composition root fills it.
 struct HintPopupWindowServices {
     Workspace& workspace;
     Pasteboard& pasteboard;
@@ -40,8 +40,6 @@ struct HintPopupWindowServices {
     std::function<void(const QString& path)> showLargePreview;
     std::function<QString()> deviceId;
     QUrl webappURL;
-
-    static HintPopupWindowServices shared();
 };
 
 // The content of the chat popup's window, top to bottom: its own top row (the title bar's buttons
@@ -56,7 +54,7 @@ public:
     // `closeAction` and `enterAction` are the controller's: closing the popup and the Return
     // action. Both are skipped once the view model's controller is gone.
     HintPopupWindow(HintPopupViewModel& viewModel, std::function<void()> closeAction, std::function<void()> enterAction,
-                    HintPopupWindowServices services = HintPopupWindowServices::shared(), QWidget* parent = nullptr);
+                    HintPopupWindowServices services, QWidget* parent = nullptr);
     ~HintPopupWindow() override;
 
     QSize sizeHint() const override;

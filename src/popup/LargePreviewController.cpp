@@ -35,12 +35,6 @@ private:
 
 } // namespace
 
-LargePreviewController& LargePreviewController::shared()
-{
-    static LargePreviewController* instance = new LargePreviewController(Logger::shared(), WindowSystem::shared());
-    return *instance;
-}
-
 LargePreviewController::LargePreviewController(Logger& logger, WindowSystem& windowSystem)
     : m_logger(logger)
     , m_windowSystem(windowSystem)

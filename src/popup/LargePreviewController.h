@@ -16,8 +16,6 @@ class WindowSystem;
 class LargePreviewController : public QObject {
     Q_OBJECT
 public:
-    static LargePreviewController& shared();
-
     LargePreviewController(Logger& logger, WindowSystem& windowSystem);
     ~LargePreviewController() override;
 

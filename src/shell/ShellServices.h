@@ -32,8 +32,8 @@ class WindowSystem;
 class Workspace;
 
 // What the application shell works with. The services of other subsystems are reached through
-// accessors, because the launch creates them in a fixed order by touching them; the production
-// accessors return the shared instances.
+// accessors, so that the launch's steps decide when each comes into being; the application's
+// composition root fills it.
 struct ShellServices {
     Logger& logger;
     UserDefaults& userDefaults;
@@ -83,8 +83,7 @@ struct ShellServices {
     // Shows the what's-new notice of this release unless the user completed it.
     std::function<void()> showUpdateNotice;
 
-    static ShellServices shared();
-    // The features as `shared()` wires them; the usage count and the spell editor are the
+    // The features as the application wires them; the usage count and the spell editor are the
     // delegate's own and are added by it.
     static ShortcutFeatures productionShortcutFeatures();
 };

@@ -25,12 +25,6 @@ QHash<ShortcutName, StoredShortcut> launchDefaultsOf(const QList<ShortcutName>& 
 
 } // namespace
 
-ShortcutsWindow& ShortcutsWindow::shared()
-{
-    static ShortcutsWindow window(GlobalHotkeys::shared(), NotificationCenter::shared());
-    return window;
-}
-
 ShortcutsWindow::ShortcutsWindow(GlobalHotkeys& hotkeys, NotificationCenter& notifications)
     : allShortcutNames{ShortcutName::magicCopy(), ShortcutName::enrichedPaste(), ShortcutName::showChat(),
                        ShortcutName::castSpell(), ShortcutName::createSession(), ShortcutName::writeMode()}

@@ -18,8 +18,6 @@ class ShortcutsPanel;
 class ShortcutsWindow : public QObject {
     Q_OBJECT
 public:
-    static ShortcutsWindow& shared();
-
     ShortcutsWindow(GlobalHotkeys& hotkeys, NotificationCenter& notifications);
     ~ShortcutsWindow() override;
 

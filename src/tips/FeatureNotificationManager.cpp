@@ -1,6 +1,5 @@
 #include "FeatureNotificationManager.h"
 
-#include "core/AppSettings.h"
 #include "core/BoolText.h"
 #include "core/DomainError.h"
 #include "core/ElapsedTime.h"
@@ -38,14 +37,6 @@ bool isWebAddress(const QUrl& url)
 }
 
 } // namespace
-
-FeatureNotificationManager& FeatureNotificationManager::shared()
-{
-    static FeatureNotificationManager manager(
-        UserNotifications::shared(), UserDefaults::shared(), Workspace::shared(), Logger::shared(),
-        Pages{AppSettings::shared().userNotesURL(), AppSettings::shared().onlineManualURL()});
-    return manager;
-}
 
 FeatureNotificationManager::FeatureNotificationManager(UserNotifications& center, UserDefaults& defaults,
                                                        Workspace& workspace, Logger& logger, Pages pages,

@@ -34,8 +34,6 @@ public:
         QUrl onlineManual;
     };
 
-    static FeatureNotificationManager& shared();
-
     // Decides availability once, from `center`, and registers the tip category when available.
     FeatureNotificationManager(
         UserNotifications& center, UserDefaults& defaults, Workspace& workspace, Logger& logger, Pages pages,

@@ -11,14 +11,6 @@
 #include <cmath>
 #include <limits>
 
-UsageTracker& UsageTracker::shared()
-{
-    static UsageTracker tracker(
-        UserDefaults::shared(), []() -> FeatureNotificationManager& { return FeatureNotificationManager::shared(); },
-        AlertPresenter::shared(), Logger::shared());
-    return tracker;
-}
-
 UsageTracker::UsageTracker(UserDefaults& defaults, std::function<FeatureNotificationManager&()> notifications,
                            AlertPresenter& alerts, Logger& logger, UsageTiming timing)
     : m_defaults(defaults)

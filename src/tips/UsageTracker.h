@@ -47,8 +47,6 @@ public:
     // Hours.
     static constexpr int globalNotificationCooldown = 24;
 
-    static UsageTracker& shared();
-
     // `notifications` is asked for the manager only when a tip goes out. Starts the scheduled checks
     // and follows the application's activation.
     UsageTracker(UserDefaults& defaults, std::function<FeatureNotificationManager&()> notifications,

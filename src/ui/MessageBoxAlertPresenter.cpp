@@ -4,12 +4,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-AlertPresenter& AlertPresenter::shared()
-{
-    static MessageBoxAlertPresenter presenter;
-    return presenter;
-}
-
 int MessageBoxAlertPresenter::runModal(const Alert& alert)
 {
     QMessageBox box(alert.isWarning ? QMessageBox::Warning : QMessageBox::Information, QApplication::applicationName(),

@@ -4,12 +4,6 @@
 
 #include <QApplication>
 
-ToastPresenter& ToastPresenter::shared()
-{
-    static ToastWindowPresenter presenter;
-    return presenter;
-}
-
 void ToastWindowPresenter::show(const QString& message, ToastKind kind, double duration)
 {
     // Windows need a QApplication; a process without one (a command-line tool) shows nothing.

@@ -1,11 +1,9 @@
 #include "SoftwareUpdateManager.h"
 
-#include "WindowUpdateUserDriver.h"
 #include "core/AnalyticsManager.h"
 #include "core/BoolText.h"
 #include "core/Logger.h"
 #include "core/TextForms.h"
-#include "core/VersionManager.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -45,20 +43,6 @@ QString userInfoText(const QVariantMap& userInfo)
 }
 
 } // namespace
-
-SoftwareUpdateManager& SoftwareUpdateManager::shared()
-{
-    // Kept past the end of main: its windows and timers must not be destroyed after the
-    // application object.
-    static WindowUpdateUserDriver* const driver = new WindowUpdateUserDriver;
-    static SoftwareUpdateManager* const manager = new SoftwareUpdateManager(
-        Logger::shared(), []() -> AnalyticsManager& { return AnalyticsManager::shared(); },
-        VersionManager::shared().currentVersion(),
-        [](SoftwareUpdaterDelegate& updaterDelegate, UpdateUserDriverDelegate& userDriverDelegate) {
-            return SoftwareUpdater::make(updaterDelegate, userDriverDelegate, *driver);
-        });
-    return *manager;
-}
 
 SoftwareUpdateManager::SoftwareUpdateManager(Logger& logger, std::function<AnalyticsManager&()> analytics,
                                              QString currentVersion, UpdaterFactory makeUpdater)

@@ -17,9 +17,6 @@ public:
     using UpdaterFactory =
         std::function<std::unique_ptr<SoftwareUpdater>(SoftwareUpdaterDelegate&, UpdateUserDriverDelegate&)>;
 
-    // Made on first use, which starts the updater; kept until the process ends.
-    static SoftwareUpdateManager& shared();
-
     // Runs setupUpdater. The analytics service is reached only when an event is sent.
     SoftwareUpdateManager(Logger& logger, std::function<AnalyticsManager&()> analytics, QString currentVersion,
                           UpdaterFactory makeUpdater);

@@ -1,16 +1,6 @@
 #include "APIClient.h"
 
-#include "APIHealthManager.h"
-#include "NetworkSession.h"
-#include "core/AppSettings.h"
 #include "core/Logger.h"
-
-APIClient& APIClient::shared()
-{
-    static APIClient* const instance = new APIClient(Logger::shared(), AppSettings::shared().backendBaseURL(),
-                                                     APIHealthManager::shared(), NetworkSession::shared());
-    return *instance;
-}
 
 APIClient::APIClient(Logger& logger, const QUrl& baseURL, ReachabilityMarks& reachability,
                      QNetworkAccessManager& network, APITimeouts timeouts)

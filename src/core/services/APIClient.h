@@ -53,10 +53,6 @@ struct APITimeouts {
 // from APICall, which holds what all calls share.
 class APIClient {
 public:
-    // Logger::shared(), the configured backend address, APIHealthManager::shared(), the network
-    // session and the standard time-outs. Kept until the process ends.
-    static APIClient& shared();
-
     // `baseURL`: the backend API's address ("…/api/v1", no trailing slash); empty when none is
     // configured, and then every call fails with APIError::invalidURL.
     APIClient(Logger& logger, const QUrl& baseURL, ReachabilityMarks& reachability, QNetworkAccessManager& network,

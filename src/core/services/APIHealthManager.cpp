@@ -1,9 +1,7 @@
 #include "APIHealthManager.h"
 
-#include "APIClient.h"
 #include "APIConnectionStatusPayload.h"
 #include "APIError.h"
-#include "core/AnalyticsManager.h"
 #include "core/Logger.h"
 #include "core/NotificationCenter.h"
 #include "core/NotificationNames.h"
@@ -29,15 +27,6 @@ QString seconds(std::chrono::milliseconds interval)
 }
 
 } // namespace
-
-APIHealthManager& APIHealthManager::shared()
-{
-    static APIHealthManager* const instance =
-        new APIHealthManager(Logger::shared(), NotificationCenter::shared(), []() -> QCoro::Task<> {
-            co_await APIClient::shared().checkDevice(AnalyticsManager::shared().getDeviceId());
-        });
-    return *instance;
-}
 
 APIHealthManager::APIHealthManager(Logger& logger, NotificationCenter& notifications, Probe probe,
                                    std::chrono::milliseconds retryInterval)

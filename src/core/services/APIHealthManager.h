@@ -24,9 +24,6 @@ public:
     // One probe of the backend; a normal return means it answered.
     using Probe = std::function<QCoro::Task<>()>;
 
-    // The probe is the shared backend client's device check with this device's identifier.
-    static APIHealthManager& shared();
-
     APIHealthManager(Logger& logger, NotificationCenter& notifications, Probe probe,
                      std::chrono::milliseconds retryInterval = std::chrono::seconds(5));
 

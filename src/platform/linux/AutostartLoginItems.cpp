@@ -7,14 +7,6 @@
 #include <QFile>
 #include <QStandardPaths>
 
-LoginItems& LoginItems::shared()
-{
-    static AutostartLoginItems loginItems(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                                              QStringLiteral("/autostart"),
-                                          QCoreApplication::applicationFilePath());
-    return loginItems;
-}
-
 AutostartLoginItems::AutostartLoginItems(const QString& autostartFolder, const QString& executablePath)
     : m_folder(autostartFolder)
     , m_executablePath(executablePath)

@@ -2,12 +2,6 @@
 
 #include "MultimediaSoundModule.h"
 
-Sound& Sound::shared()
-{
-    static DeferredSound sound;
-    return sound;
-}
-
 DeferredSound::DeferredSound(QStringList moduleFolders)
     : m_module(QStringLiteral(MULTIMEDIA_SOUND_MODULE_FILE), MAKE_SOUND_SYMBOL, QStringLiteral("sound"),
                QStringLiteral("sounds stay silent"), std::move(moduleFolders))

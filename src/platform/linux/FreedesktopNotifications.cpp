@@ -36,13 +36,6 @@ QString escapedMarkup(QString text)
 
 } // namespace
 
-UserNotifications& UserNotifications::shared()
-{
-    static FreedesktopNotifications notifications(QDBusConnection::sessionBus(), Logger::shared(),
-                                                  QCoreApplication::applicationName());
-    return notifications;
-}
-
 FreedesktopNotifications::FreedesktopNotifications(const QDBusConnection& bus, Logger& logger, const QString& appName,
                                                    const QString& serviceName)
     : m_bus(bus)

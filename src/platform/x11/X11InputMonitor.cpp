@@ -17,12 +17,6 @@ constexpr quint32 kRightButton = 3;
 
 } // namespace
 
-InputMonitor& InputMonitor::shared()
-{
-    static X11InputMonitor monitor;
-    return monitor;
-}
-
 X11InputMonitor::X11InputMonitor(const QByteArray& displayName)
     : m_x11(std::make_unique<X11Connection>(displayName))
 {

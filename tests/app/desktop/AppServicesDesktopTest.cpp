@@ -1,0 +1,70 @@
+#include "FakeBackend.h"
+
+#include "app/AppServices.h"
+#include "capture/ScreenshotManager.h"
+#include "paste/EnrichedPasteManager.h"
+#include "popup/HintPopupController.h"
+#include "popup/HintPopupControllerServices.h"
+#include "shell/ShellServices.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QWidget*> topLevelWidgets()
+{
+    QCoreApplication::processEvents();
+    return QApplication::topLevelWidgets();
+}
+
+} // namespace
+
+class AppServicesDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The settings are read once per process: every address the services reach is the stand-in's.
+        qputenv("QUORBELLE_BACKEND_URL", backend.apiURL().toString().toUtf8());
+        qputenv("QUORBELLE_ANALYTICS_URL", backend.rootURL().toString().toUtf8());
+        qputenv("QUORBELLE_UPDATE_FEED_URL", backend.rootURL().toString().toUtf8() + "/appcast.xml");
+    }
+
+    FakeBackend backend;
+};
+
+// Every service the launch and the features make, windows included, is gone with the root, while
+// the application object still runs.
+TEST_F(AppServicesDesktopTest, destroysEveryServiceItMadeWhileTheApplicationRuns)
+{
+    const qsizetype before = topLevelWidgets().size();
+    {
+        AppServices services;
+        services.installAppWindow([] {}, [] { return true; });
+        ShellServices shell = services.shell();
+        shell.resources();
+        shell.analytics();
+        shell.configuration();
+        shell.health();
+        shell.auth();
+        shell.sessions();
+        shell.shortcutsWindow();
+        shell.usageTracker();
+        shell.featureNotifications();
+        shell.alerts();
+        shell.makeHintPopupController();
+        shell.startUpdater();
+        shell.setShownInTaskbar(false);
+        HintPopupControllerServices popup = services.hintPopupController();
+        popup.showCursorOverlay();
+        popup.hideCursorOverlay();
+        popup.closeLargePreview();
+        ScreenshotManager::shared();
+        EnrichedPasteManager::shared();
+        HintPopupController::shared();
+
+        EXPECT_GT(topLevelWidgets().size(), before);
+    }
+    EXPECT_EQ(topLevelWidgets().size(), before);
+}
