@@ -51,7 +51,9 @@ struct SpellbookServices;
 // The composition root: every service of the running application, owned here and declared in the
 // order they depend on each other, so that they die in reverse, all before the application object.
 // Each is built the first time the launch (or a later action) needs it: the launch's steps decide
-// when, as they always did, and nothing is made that the session never uses.
+// when, as they always did, and nothing is made that the session never uses. The root dies after
+// the event loop has ended: backend calls still under way then are never resumed, and must not
+// be, since they reach the services.
 //
 // Built before the root and kept for the life of the process: the logger, the user defaults, the
 // version, the settings, the network session, the resources, the web engine's lifetime and the

@@ -15,7 +15,6 @@ namespace {
 
 QList<QWidget*> topLevelWidgets()
 {
-    QCoreApplication::processEvents();
     return QApplication::topLevelWidgets();
 }
 
@@ -35,7 +34,8 @@ protected:
 };
 
 // Every service the launch and the features make, windows included, is gone with the root, while
-// the application object still runs.
+// the application object still exists. As in the application, the event loop does not run again
+// once the root is gone: the backend calls still under way are never resumed.
 TEST_F(AppServicesDesktopTest, destroysEveryServiceItMadeWhileTheApplicationRuns)
 {
     const qsizetype before = topLevelWidgets().size();
@@ -64,6 +64,7 @@ TEST_F(AppServicesDesktopTest, destroysEveryServiceItMadeWhileTheApplicationRuns
         EnrichedPasteManager::shared();
         HintPopupController::shared();
 
+        QCoreApplication::processEvents();
         EXPECT_GT(topLevelWidgets().size(), before);
     }
     EXPECT_EQ(topLevelWidgets().size(), before);
