@@ -49,11 +49,11 @@
 #include "shell/ShortcutsWindow.h"
 #include "tips/FeatureNotificationManager.h"
 #include "tips/UsageTracker.h"
-#include "updates/SoftwareUpdateManager.h"
-#include "updates/SoftwareUpdater.h"
 #include "ui/HTMLStringView.h"
 #include "ui/MessageBoxAlertPresenter.h"
 #include "ui/ToastWindowPresenter.h"
+#include "updates/SoftwareUpdateManager.h"
+#include "updates/SoftwareUpdater.h"
 #include "updates/WindowUpdateUserDriver.h"
 
 #include <QCoreApplication>
