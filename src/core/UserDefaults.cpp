@@ -1,5 +1,7 @@
 #include "UserDefaults.h"
 
+#include <QCoreApplication>
+#include <QSettings>
 #include <QStandardPaths>
 #include <cmath>
 #include <memory>
@@ -12,22 +14,94 @@ UserDefaults& UserDefaults::shared()
     return *instance;
 }
 
-UserDefaults::UserDefaults(const QString& iniPath)
-    : m_settings(iniPath, QSettings::IniFormat)
+namespace {
+
+// `key` itself and what QSettings keeps under it as a group.
+bool isUnder(const QString& candidate, const QString& key)
 {
+    return candidate == key || (candidate.startsWith(key) && candidate.at(key.size()) == QLatin1Char('/'));
+}
+
+template <typename Value> void removeUnder(QMap<QString, Value>& map, const QString& key)
+{
+    map.removeIf([&](const auto& entry) { return isUnder(entry.key(), key); });
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(const QString& iniPath)
+    : m_path(iniPath)
+    , m_writeBehind(kSaveDelay, [this] { savePending(); })
+{
+    const QSettings file(m_path, QSettings::IniFormat);
+    for (const QString& key : file.allKeys()) {
+        m_values.insert(key, file.value(key));
+    }
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        m_quitConnection = QObject::connect(application, &QCoreApplication::aboutToQuit, [this] { flush(); });
+    }
+}
+
+UserDefaults::~UserDefaults()
+{
+    QObject::disconnect(m_quitConnection);
+    flush();
 }
 
 QVariant UserDefaults::raw(const QString& key) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings.value(key);
+    return m_values.value(key);
 }
 
 void UserDefaults::store(const QString& key, const QVariant& value)
 {
-    std::lock_guard lock(m_mutex);
-    m_settings.setValue(key, value);
-    m_settings.sync();
+    {
+        std::lock_guard lock(m_mutex);
+        m_values.insert(key, value);
+        m_pending.insert(key, value);
+    }
+    m_writeBehind.request();
+}
+
+void UserDefaults::flush()
+{
+    m_writeBehind.flush();
+}
+
+void UserDefaults::savePending()
+{
+    QMap<QString, std::optional<QVariant>> changes;
+    {
+        std::lock_guard lock(m_mutex);
+        changes.swap(m_pending);
+    }
+    if (changes.isEmpty()) {
+        return;
+    }
+    // Through QSettings, which merges what another process wrote meanwhile and replaces the file
+    // at once (a temporary file renamed over it).
+    QSettings file(m_path, QSettings::IniFormat);
+    for (const auto& [key, value] : changes.asKeyValueRange()) {
+        if (!value) {
+            file.remove(key);
+        }
+    }
+    for (const auto& [key, value] : changes.asKeyValueRange()) {
+        if (value) {
+            file.setValue(key, *value);
+        }
+    }
+    file.sync();
+    if (file.status() != QSettings::NoError) {
+        // Kept for the next save, under what changed since.
+        std::lock_guard lock(m_mutex);
+        for (const auto& [key, value] : changes.asKeyValueRange()) {
+            if (!m_pending.contains(key)) {
+                m_pending.insert(key, value);
+            }
+        }
+    }
 }
 
 std::optional<bool> UserDefaults::boolValue(const QString& key) const
@@ -144,17 +218,22 @@ void UserDefaults::setNumbers(const QString& key, const QList<double>& values)
 bool UserDefaults::contains(const QString& key) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings.contains(key);
+    return m_values.contains(key);
 }
 
 void UserDefaults::remove(const QString& key)
 {
-    std::lock_guard lock(m_mutex);
-    m_settings.remove(key);
-    m_settings.sync();
+    {
+        std::lock_guard lock(m_mutex);
+        removeUnder(m_values, key);
+        // Removed from the file before the changes made since are written.
+        removeUnder(m_pending, key);
+        m_pending.insert(key, std::nullopt);
+    }
+    m_writeBehind.request();
 }
 
 QString UserDefaults::filePath() const
 {
-    return m_settings.fileName();
+    return m_path;
 }

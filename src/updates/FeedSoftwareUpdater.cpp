@@ -283,6 +283,8 @@ QCoro::Task<> FeedSoftwareUpdater::downloadAndInstall(UpdateItem item)
     }
     m_updaterDelegate.willRelaunchApplication();
     const QString program = installation + QLatin1Char('/') + UpdateInstaller::executableName;
+    // The new version reads the defaults as it starts.
+    m_defaults.flush();
     if (!m_hooks.relaunch(program,
                           {QStringLiteral("--after-update"), QString::number(QCoreApplication::applicationPid())})) {
         // The new version is in place; it starts with the next launch.

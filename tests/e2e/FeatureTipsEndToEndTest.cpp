@@ -20,6 +20,8 @@ TEST(FeatureTipsEndToEnd, TheFirstCheckSendsTheMagicCopyTipAndLearnMoreOpensTheU
                           QStringLiteral("/Quorbelle/Quorbelle.conf"));
     defaults.setDouble(QStringLiteral("usage_installation_time"),
                        QDateTime::currentMSecsSinceEpoch() / 1000.0 - 4 * 3600);
+    // The application reads it as it starts.
+    defaults.flush();
     const QString userNotes = QStringLiteral("https://docs.example.com/user-notes");
 
     app.start({{QStringLiteral("QUORBELLE_USER_NOTES_URL"), userNotes}});

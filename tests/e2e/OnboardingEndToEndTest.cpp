@@ -112,7 +112,9 @@ TEST_F(OnboardingEndToEndTest, TheTutorialPlaysItsClipsHandsOffTheTutorialsAndEn
         << "no onboarding_completed event";
     const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                              QStringLiteral("/Quorbelle/Quorbelle.conf");
-    EXPECT_TRUE(UserDefaults(settings).boolValue(QStringLiteral("hasCompletedOnboarding"), false));
+    // The application saves its defaults a moment after it changes them.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return UserDefaults(settings).boolValue(QStringLiteral("hasCompletedOnboarding"), false); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return user.isSelected(QStringLiteral("Resources")); }, 10000))
         << "the window does not show Resources";
 }

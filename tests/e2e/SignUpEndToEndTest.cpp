@@ -106,7 +106,9 @@ TEST_F(SignUpEndToEndTest, ADeviceNoLongerKnownAfterARecoveryIsAskedToSignUpAgai
     // Back again, it no longer knows the device.
     backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"unregistered"})"));
     EXPECT_TRUE(user.waitForFocusOn(QStringLiteral("Get Started"), 20000)) << "no sign-in flow after the recovery";
-    EXPECT_FALSE(UserDefaults(configPath()).contains(QStringLiteral("hasCompletedAuth")));
+    // The application saves its defaults a moment after it changes them.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !UserDefaults(configPath()).contains(QStringLiteral("hasCompletedAuth")); }, 5000));
 }
 
 TEST_F(SignUpEndToEndTest, AtScaleFactorTwoTheSignInWindowFitsTheScreenWithItsTitleBar)
