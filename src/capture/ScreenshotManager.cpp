@@ -1,5 +1,6 @@
 #include "ScreenshotManager.h"
 
+#include "BrowserKind.h"
 #include "RecordText.h"
 #include "TextThumbnail.h"
 
@@ -88,7 +89,8 @@ std::optional<WindowDescription> ScreenshotManager::findWindow(const RunningAppl
     return std::nullopt;
 }
 
-WindowInfo ScreenshotManager::getActiveWindowInfo(const std::optional<RunningApplication>& requested)
+WindowInfo ScreenshotManager::getActiveWindowInfo(const std::optional<RunningApplication>& requested,
+                                                  AccessibilityRead read)
 {
     const std::optional<RunningApplication> application = applicationOrFrontmost(requested);
     if (!application) {
@@ -101,8 +103,8 @@ WindowInfo ScreenshotManager::getActiveWindowInfo(const std::optional<RunningApp
     if (application->bundleIdentifier) {
         info.insert(WindowInfoKey::bundleIdentifier, *application->bundleIdentifier);
     }
-    if (const auto accessibility = m_accessibilityManager.getAccessibilityInfo(*application)) {
-        info.insert(WindowInfoKey::accessibilityData, *accessibility);
+    if (read == AccessibilityRead::now) {
+        addAccessibilityData(info, *application);
     }
     if (const auto window = findWindow(*application)) {
         if (window->name) {
@@ -118,6 +120,18 @@ WindowInfo ScreenshotManager::getActiveWindowInfo(const std::optional<RunningApp
     QLOG(m_logger, LogLevel::debug, "getActiveWindowInfo(for:)",
          QStringLiteral("Selected window: ") + recordText(info));
     return info;
+}
+
+void ScreenshotManager::addAccessibilityData(WindowInfo& info, const RunningApplication& application)
+{
+    if (const auto accessibility = m_accessibilityManager.getAccessibilityInfo(application)) {
+        info.insert(WindowInfoKey::accessibilityData, *accessibility);
+    }
+}
+
+bool ScreenshotManager::accessibilityDecidesPaste(const RunningApplication& application)
+{
+    return application.bundleIdentifier && BrowserKinds::fromRawValue(*application.bundleIdentifier);
 }
 
 QCoro::Task<std::optional<QString>> ScreenshotManager::getSelectedText(std::optional<RunningApplication> application)

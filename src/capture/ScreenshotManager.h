@@ -56,8 +56,15 @@ public:
     // magic copy makes them again before each copy.
     explicit ScreenshotManager(const Collaborators& collaborators);
 
-    // The front application's record (or `application`'s); empty without an application.
-    WindowInfo getActiveWindowInfo(const std::optional<RunningApplication>& application = std::nullopt);
+    enum class AccessibilityRead { now, later };
+    // The front application's record (or `application`'s); empty without an application. Read
+    // `later`, it lacks "accessibilityData" until addAccessibilityData() reads it.
+    WindowInfo getActiveWindowInfo(const std::optional<RunningApplication>& application = std::nullopt,
+                                   AccessibilityRead read = AccessibilityRead::now);
+    void addAccessibilityData(WindowInfo& info, const RunningApplication& application);
+    // Only a browser's accessibility data (its address) can refuse a paste or make its window a
+    // spreadsheet's; any other application's is only sent along.
+    static bool accessibilityDecidesPaste(const RunningApplication& application);
 
     // Whether a window of the list is `application`'s capturable window: its own, on screen, not
     // transparent, an ordinary window, more than 100 wide and 200 high.

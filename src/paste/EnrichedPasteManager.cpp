@@ -30,6 +30,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace {
 
@@ -136,10 +137,12 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
     });
 
     try {
-        const QByteArray png = co_await captureAndPrepareScreenshot(hintJson, context->bundleId);
+        const QByteArray png =
+            co_await captureAndPrepareScreenshot(hintJson, context->bundleId, [&] { completeWindowInfo(*context); });
         if (!self) {
             co_return;
         }
+        completeWindowInfo(*context);
         const std::optional<QString> clipboard = currentClipboardIfAllowed();
         // The clipboard is the user's data from another application: its length only.
         QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
@@ -203,11 +206,13 @@ QCoro::Task<PasteContext> EnrichedPasteManager::preparePasteContext(QString mode
     if (const std::optional<FocusedWindow> focused = m_windowSystem.focusedWindow()) {
         context.targetWindow = focused->id;
     }
-    context.activeWindowInfo = m_screenshots.getActiveWindowInfo(app);
-    QLOG(m_logger, LogLevel::debug, "preparePasteContext(mode:)",
-         QStringLiteral("🪟 Window info: ") +
-             QString::fromUtf8(
-                 QJsonDocument(QJsonObject::fromVariantMap(context.activeWindowInfo)).toJson(QJsonDocument::Compact)));
+    context.accessibilityPending = !ScreenshotManager::accessibilityDecidesPaste(*app);
+    context.activeWindowInfo = m_screenshots.getActiveWindowInfo(app, context.accessibilityPending
+                                                                          ? ScreenshotManager::AccessibilityRead::later
+                                                                          : ScreenshotManager::AccessibilityRead::now);
+    if (!context.accessibilityPending) {
+        logWindowInfo(context);
+    }
     context.bundleId = textValue(context.activeWindowInfo, WindowInfoKey::bundleIdentifier);
     const QVariant accessibility = context.activeWindowInfo.value(WindowInfoKey::accessibilityData);
     if (accessibility.typeId() == QMetaType::QVariantMap) {
@@ -243,6 +248,24 @@ EnrichedPasteManager::isPasteAllowed(const std::optional<QString>& bundleId,
     return {true, std::nullopt};
 }
 
+void EnrichedPasteManager::completeWindowInfo(PasteContext& context)
+{
+    if (!context.accessibilityPending) {
+        return;
+    }
+    m_screenshots.addAccessibilityData(context.activeWindowInfo, context.targetApp);
+    context.accessibilityPending = false;
+    logWindowInfo(context);
+}
+
+void EnrichedPasteManager::logWindowInfo(const PasteContext& context)
+{
+    QLOG(m_logger, LogLevel::debug, "preparePasteContext(mode:)",
+         QStringLiteral("🪟 Window info: ") +
+             QString::fromUtf8(
+                 QJsonDocument(QJsonObject::fromVariantMap(context.activeWindowInfo)).toJson(QJsonDocument::Compact)));
+}
+
 void EnrichedPasteManager::setUpPasteUI(const QString& mode, const PasteContext& context,
                                         const QElapsedTimer& startTime, const std::optional<QString>& hintJson,
                                         PasteRun& run)
@@ -268,13 +291,14 @@ void EnrichedPasteManager::releasePendingResult(const PasteContext& context, con
 }
 
 QCoro::Task<QByteArray> EnrichedPasteManager::captureAndPrepareScreenshot(std::optional<QString> hintJson,
-                                                                          std::optional<QString> bundleId)
+                                                                          std::optional<QString> bundleId,
+                                                                          std::function<void()> duringTheWait)
 {
     Q_UNUSED(hintJson);
     Q_UNUSED(bundleId);
     QLOG(m_logger, LogLevel::debug, "captureAndPrepareScreenshot(hintJson:bundleId:)",
          QStringLiteral("📸 Capturing and preparing screenshot..."));
-    const std::optional<WindowCapture> capture = co_await captureBest(std::nullopt);
+    const std::optional<WindowCapture> capture = co_await captureBest(std::nullopt, std::move(duringTheWait));
     if (!capture) {
         QLOG(m_logger, LogLevel::error, "captureAndPrepareScreenshot(hintJson:bundleId:)",
              QStringLiteral("❌ Failed to capture screenshot"));
@@ -304,17 +328,23 @@ int EnrichedPasteManager::chosenCapture(const std::optional<QByteArray>& firstPn
 // Each capture is encoded on a worker as soon as it is taken, the first during the wait, and the
 // chosen one's bytes are kept so that nothing is encoded twice.
 QCoro::Task<std::optional<EnrichedPasteManager::WindowCapture>>
-EnrichedPasteManager::captureBest(std::optional<RunningApplication> app)
+EnrichedPasteManager::captureBest(std::optional<RunningApplication> app, std::function<void()> duringTheWait)
 {
     const QPointer<EnrichedPasteManager> self(this);
     QLOG(m_logger, LogLevel::debug, "takeScreenshotWithCursorGuaranteed(app:)",
          QStringLiteral("📸 Taking screenshot with cursor guaranteed"));
     const std::optional<QImage> first = co_await m_screenshots.captureScreenshot(true, app);
+    QElapsedTimer wait;
+    wait.start();
     std::optional<QFuture<std::optional<PngEncoder::Encoded>>> firstEncoding;
     if (first) {
         firstEncoding = QtConcurrent::run([image = *first] { return PngEncoder::encodeReusing(image); });
     }
-    co_await preciseDelay(kScreenshotDelay);
+    if (self && duringTheWait) {
+        duringTheWait();
+    }
+    co_await preciseDelay(
+        std::max(kScreenshotDelay - std::chrono::milliseconds(wait.elapsed()), std::chrono::milliseconds::zero()));
     if (!self) {
         co_return std::nullopt;
     }

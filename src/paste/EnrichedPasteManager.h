@@ -159,9 +159,14 @@ private:
     void setUpPasteUI(const QString& mode, const PasteContext& context, const QElapsedTimer& startTime,
                       const std::optional<QString>& hintJson, PasteRun& run);
     void releasePendingResult(const PasteContext& context, const PasteRun& run);
+    // `duringTheWait` runs on this thread between the two captures, inside the wait between them.
     QCoro::Task<QByteArray> captureAndPrepareScreenshot(std::optional<QString> hintJson,
-                                                        std::optional<QString> bundleId);
-    QCoro::Task<std::optional<WindowCapture>> captureBest(std::optional<RunningApplication> app);
+                                                        std::optional<QString> bundleId,
+                                                        std::function<void()> duringTheWait);
+    QCoro::Task<std::optional<WindowCapture>> captureBest(std::optional<RunningApplication> app,
+                                                          std::function<void()> duringTheWait = {});
+    void completeWindowInfo(PasteContext& context);
+    void logWindowInfo(const PasteContext& context);
     QCoro::Task<> performApiCallAndHandleStream(QByteArray pngData, PasteContext context,
                                                 std::optional<QString> hintJson, std::optional<QString> selectedText,
                                                 std::optional<QString> currentClipboard, QString mode,

@@ -22,6 +22,9 @@ struct PasteContext {
     std::optional<QString> browserUrl;
     // The window that had the keyboard focus: keys go only there.
     std::optional<quint64> targetWindow;
+    // The record still lacks its "accessibilityData": read while the paste waits between its
+    // two captures, where it costs the user no time.
+    bool accessibilityPending = false;
 
     // The record's "windowTitle" and "appName" when they are text.
     std::optional<QString> windowTitle() const;

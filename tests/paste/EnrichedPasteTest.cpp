@@ -220,6 +220,50 @@ TEST_F(EnrichedPasteTest, AStreamWithoutChunksIsASuccessAndTheRequestCarriesTheC
     EXPECT_FALSE(engine->activeStreamId()) << "the ended stream gives its identifier up";
 }
 
+TEST_F(EnrichedPasteTest, TheTextAreaIsReadDuringTheWaitBetweenTheCapturesUnlessItIsABrowsersAddress)
+{
+    struct Case {
+        RunningApplication front;
+        // A browser's address may refuse the paste, so it is read before anything is captured.
+        bool readBeforeTheFirstCapture;
+    };
+    const Case cases[] = {
+        {writer, false},
+        {application(6161, QStringLiteral("Firefox"), QStringLiteral("org.mozilla.firefox")), true},
+    };
+    answer({{": keep-alive\n"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.front.localizedName->toStdString());
+        const auto app = FakeAccessibleElement::make(AccessibleRole::application);
+        const auto window = app->addChild(AccessibleRole::window);
+        const auto area = window->addChild(AccessibleRole::textArea);
+        area->set(AccessibleAttribute::value, QStringLiteral("Dear Jo,"));
+        app->set(AccessibleAttribute::focusedWindow, AccessibleElementPtr(window));
+        app->set(AccessibleAttribute::focusedElement, AccessibleElementPtr(area));
+        accessibility.applications.insert(c.front.processIdentifier, app);
+        windowSystem.frontmost = c.front;
+        windowSystem.windows = QList{FakeWindowSystem::normalWindow(c.front, 42, QRect(0, 0, 800, 600), "Draft")};
+        windowSystem.focused = FocusedWindow{42, QStringLiteral("Draft"), c.front};
+        QList<bool> readAtCapture;
+        screenCapture.whileCapturing = [&] { readAtCapture << (area->reads > 0); };
+        const qsizetype before = predictions().size();
+
+        paste();
+
+        EXPECT_EQ(readAtCapture, QList<bool>({c.readBeforeTheFirstCapture, true}));
+        ASSERT_EQ(predictions().size(), before + 1);
+        const QJsonObject windowInfo =
+            QJsonDocument::fromJson(multipartParts(predictions().last()).at(2).section(u'=', 1).toUtf8()).object();
+        EXPECT_EQ(windowInfo.value(QStringLiteral("accessibilityData"))
+                      .toObject()
+                      .value(QStringLiteral("current_text_area"))
+                      .toObject()
+                      .value(QStringLiteral("value"))
+                      .toString(),
+                  QStringLiteral("Dear Jo,"));
+    }
+}
+
 TEST_F(EnrichedPasteTest, ChunksAreTypedAndPastedInTheirOrderIntoTheFrontWindow)
 {
     services.startSession(QStringLiteral("s-7"));

@@ -36,6 +36,7 @@ TEST_F(GlobalHotkeysTest, BindingsAreStoredAsJsonTextAndSurviveARereadOfTheFile)
     store.setShortcut(ShortcutName::magicCopy(), StoredShortcut{8, 0xA00});
     EXPECT_EQ(defaults.stringValue(QStringLiteral("GlobalShortcut_magicCopy")),
               QStringLiteral(R"({"carbonKeyCode":8,"carbonModifiers":2560})"));
+    defaults.flush();
     UserDefaults reread(iniPath);
     EXPECT_EQ(ShortcutStore(reread, log.logger()).shortcut(ShortcutName::magicCopy()), StoredShortcut({8, 0xA00}));
 

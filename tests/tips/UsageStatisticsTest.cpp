@@ -1,5 +1,7 @@
 #include "UsageFixture.h"
 
+#include <QSettings>
+
 using UsageStatisticsTest = UsageFixture;
 
 TEST_F(UsageStatisticsTest, AFreshInstallationListsEveryActionAsNeverUsed)
@@ -45,6 +47,7 @@ TEST_F(UsageStatisticsTest, ResetKeepsOnlyTheInstallationTime)
         tracker->recordReminderSent(QLatin1String(type));
     tracker->recordNotificationSent();
     defaults.setDouble(QStringLiteral("usage_periodic_check_last_run"), ago(minute));
+    defaults.flush();
     const QStringList keys = QSettings(defaults.filePath(), QSettings::IniFormat).allKeys();
     ASSERT_EQ(keys.size(), 20) << keys.join(QLatin1Char(' ')).toStdString();
 
