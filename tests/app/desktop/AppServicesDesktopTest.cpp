@@ -36,7 +36,7 @@ protected:
 // Every service the launch and the features make, windows included, is gone with the root, while
 // the application object still exists. As in the application, the event loop does not run again
 // once the root is gone: the backend calls still under way are never resumed.
-TEST_F(AppServicesDesktopTest, destroysEveryServiceItMadeWhileTheApplicationRuns)
+TEST_F(AppServicesDesktopTest, DestroysEveryServiceItMadeWhileTheApplicationRuns)
 {
     const qsizetype before = topLevelWidgets().size();
     {
