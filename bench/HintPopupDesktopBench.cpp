@@ -13,8 +13,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebEngineScript>
-#include <QWebEngineView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
@@ -158,17 +156,16 @@ void agentStreamOf1000ChunksIntoTheTranscript(benchmark::State& state)
             state.SkipWithError("no transcript");
             return;
         }
-        auto* view = bed.window->historySection()->htmlView()->findChild<QWebEngineView*>();
-        if (!view) {
+        HTMLStringView* view = bed.window->historySection()->htmlView();
+        if (!view->isRendered()) {
             state.SkipWithError("the transcript is not on the web engine");
             return;
         }
         const auto readPage = [view](std::function<void(int)> done) {
-            view->page()->runJavaScript(
-                QStringLiteral("(function () { var c = document.getElementById('content');"
-                               " if (!c) return -1; var t = c.textContent; var i = t.lastIndexOf('#c');"
-                               " return i < 0 ? -1 : parseInt(t.substring(i + 2), 10); })()"),
-                QWebEngineScript::ApplicationWorld, [done](const QVariant& value) { done(value.toInt()); });
+            view->evaluate(QStringLiteral("(function () { var c = document.getElementById('content');"
+                                          " if (!c) return -1; var t = c.textContent; var i = t.lastIndexOf('#c');"
+                                          " return i < 0 ? -1 : parseInt(t.substring(i + 2), 10); })()"),
+                           [done](const QVariant& value) { done(value.toInt()); });
         };
         bool pageUp = false;
         readPage([&](int) { pageUp = true; });

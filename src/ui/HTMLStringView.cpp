@@ -1,9 +1,9 @@
 #include "HTMLStringView.h"
 
-#include "HtmlContentView.h"
-#include "core/DeferredModule.h"
 #include "core/Logger.h"
+#include "ui/HostedHtmlView.h"
 #include "ui/HtmlEngineLifetime.h"
+#include "ui/HtmlHostProcess.h"
 #include "ui/HtmlPayload.h"
 
 #include <QPlainTextEdit>
@@ -12,31 +12,15 @@
 
 namespace {
 
-DeferredModule& engineModule()
+// The engine's process goes when no HTML view was shown for a while.
+void letTheHostGoWhenQuiet()
 {
-    static DeferredModule module(QStringLiteral(HTML_VIEW_MODULE_FILE), MAKE_HTML_VIEW_SYMBOL,
-                                 QStringLiteral("web engine"), QStringLiteral("HTML shows as text"));
-    return module;
-}
-
-// The module's view maker, loading the module with the first view; the module then lets its
-// profile go whenever the views have let go of their pages.
-MakeHtmlViewFunction htmlViewMaker()
-{
-    static const MakeHtmlViewFunction make = [] {
-        DeferredModule& module = engineModule();
-        const auto made = module.entryPoint<MakeHtmlViewFunction>();
-        if (const auto release = module.function<ReleaseHtmlEngineFunction>(RELEASE_HTML_ENGINE_SYMBOL)) {
-            QObject::connect(&HtmlEngineLifetime::shared(), &HtmlEngineLifetime::releaseEngine, [release] {
-                if (release()) {
-                    QLOG(Logger::shared(), LogLevel::debug, "releaseEngine()",
-                         QStringLiteral("Web engine pages released: no HTML view was shown for a while"));
-                }
-            });
-        }
-        return made;
+    static const bool connected = [] {
+        QObject::connect(&HtmlEngineLifetime::shared(), &HtmlEngineLifetime::releaseEngine, &HtmlHostProcess::shared(),
+                         &HtmlHostProcess::stopWhenUnused);
+        return true;
     }();
-    return make;
+    Q_UNUSED(connected);
 }
 
 } // namespace
@@ -69,11 +53,10 @@ HTMLStringView::~HTMLStringView()
 
 void HTMLStringView::makePage()
 {
-    const auto make = htmlViewMaker();
-    if (!make) {
-        m_fallback = new QPlainTextEdit;
-        m_fallback->setReadOnly(true);
-        layout()->addWidget(m_fallback);
+    letTheHostGoWhenQuiet();
+    HtmlHostProcess& host = HtmlHostProcess::shared();
+    if (!host.start()) {
+        showAsText();
         return;
     }
     const HtmlContentHooks hooks{m_coordinator->handlerNames(),
@@ -87,7 +70,7 @@ void HTMLStringView::makePage()
                                          coordinator->injectionFailed(error);
                                      }
                                  }};
-    m_view = make(m_workspace, hooks);
+    m_view = new HostedHtmlView(host, hooks, [this](const QString& why) { pageLost(why); });
     layout()->addWidget(m_view->widget());
     HtmlEngineLifetime::shared().pageMade();
 }
@@ -100,8 +83,31 @@ void HTMLStringView::releasePage()
     }
 }
 
+void HTMLStringView::showAsText()
+{
+    m_fallback = new QPlainTextEdit;
+    m_fallback->setReadOnly(true);
+    m_fallback->setPlainText(m_htmlContent);
+    layout()->addWidget(m_fallback);
+}
+
+void HTMLStringView::pageLost(const QString& why)
+{
+    QLOG(m_logger, LogLevel::warning, "pageLost()", why + QStringLiteral(": HTML shows as text"));
+    m_view->widget()->deleteLater();
+    m_view = nullptr;
+    showAsText();
+    m_pageLost = true;
+}
+
 void HTMLStringView::showEvent(QShowEvent* event)
 {
+    if (m_pageLost) {
+        // The host ended under the page: a new one is started for it.
+        delete m_fallback;
+        m_fallback = nullptr;
+        m_pageLost = false;
+    }
     if (!m_view && !m_fallback) {
         makePage();
         setContent(m_htmlContent);
@@ -138,14 +144,19 @@ std::optional<QString> HTMLStringView::pendingPayload() const
 
 QWidget* HTMLStringView::contentWidget() const
 {
-    if (!m_view) {
-        return m_fallback;
+    return m_view ? m_view->widget() : m_fallback;
+}
+
+void HTMLStringView::evaluate(const QString& script, HtmlContentView::ScriptResult done)
+{
+    if (m_view) {
+        m_view->evaluate(script, std::move(done));
+    } else {
+        done(QVariant());
     }
-    QWidget* widget = m_view->widget();
-    return widget->focusProxy() ? widget->focusProxy() : widget;
 }
 
 bool HTMLStringView::isEngineLoaded()
 {
-    return engineModule().isLoaded();
+    return HtmlHostProcess::shared().isRunning();
 }

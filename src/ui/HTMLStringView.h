@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ui/HTMLStringViewCoordinator.h"
+#include "ui/HtmlContentView.h"
 
 #include <QString>
 #include <QWidget>
 #include <optional>
 
-class HtmlContentView;
 class Logger;
 class Workspace;
 
@@ -15,9 +15,10 @@ class Workspace;
 // outside; a link never replaces the page: http, https and mailto links open in the user's
 // browser through the workspace, anything else is dropped. The page reports the reader's
 // selection and, where an agent paste handler is given, the transcript's "Paste to App" buttons.
-// The web engine is loaded with the first view that is made; where it cannot be loaded, the
-// fragment shows as text. A view gives its page up when no HTML view has been shown for a while
-// and makes a new one, with its content, when it is shown again.
+// The page runs in the web engine's own process, started with the first view that is made; where
+// it cannot be started, or ends under the page, the fragment shows as text. A view gives its page
+// up when no HTML view has been shown for a while, and the engine's process ends; the view makes
+// a new page, with its content, when it is shown again.
 class HTMLStringView : public QWidget {
     Q_OBJECT
 public:
@@ -42,11 +43,14 @@ public:
 
     // The widget that takes the keyboard: the page's, or the text shown in its place.
     QWidget* contentWidget() const;
+    // Runs `script` beside the page's own script; its value, or an invalid one when no page
+    // renders the fragment.
+    void evaluate(const QString& script, HtmlContentView::ScriptResult done);
 
     // Whether the fragment is rendered by the web engine (rather than shown as text, or not at all
     // while the page is given up).
     bool isRendered() const { return m_view != nullptr; }
-    // Whether any view has loaded the web engine in this process.
+    // Whether the web engine's process runs for the views.
     static bool isEngineLoaded();
 
 protected:
@@ -56,6 +60,8 @@ protected:
 private:
     void makePage();
     void releasePage();
+    void showAsText();
+    void pageLost(const QString& why);
 
     QString m_htmlContent;
     Workspace& m_workspace;
@@ -64,4 +70,6 @@ private:
     // Owned as a child widget; none while the page is given up.
     HtmlContentView* m_view = nullptr;
     class QPlainTextEdit* m_fallback = nullptr;
+    // The text stands in for a page whose process ended: the next show makes a page again.
+    bool m_pageLost = false;
 };

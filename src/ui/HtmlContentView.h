@@ -7,22 +7,24 @@
 #include <optional>
 
 class QWidget;
-class Workspace;
 
 // What a view reports back from its page, fixed when the view is made.
 struct HtmlContentHooks {
     // The script messages the page may post; the page sends no other.
     QStringList handlerNames;
-    // One message, on the main thread, after the page's event has been handled.
+    // One message, on the main thread, after the page's event has been handled. A link the user
+    // follows arrives as a "linkClickHandler" message too.
     std::function<void(const QString& name, const QVariant& body)> receive;
     // Handing content to the page failed.
     std::function<void(const QString& error)> injectionFailed;
 };
 
-// A web view showing HTML fragments inside a fixed page, made by the web engine module
-// (webengine/). Links open through the workspace; nothing else leaves the page.
+// A web view showing HTML fragments inside a fixed page. Nothing leaves the page but the
+// messages its hooks get.
 class HtmlContentView {
 public:
+    using ScriptResult = std::function<void(const QVariant& value)>;
+
     virtual ~HtmlContentView() = default;
     // The view's widget; deleting it deletes the view (it is owned like any child widget).
     virtual QWidget* widget() = 0;
@@ -32,13 +34,7 @@ public:
     virtual void setContent(const QString& payload) = 0;
     // The content handed over that the page has not received yet.
     virtual std::optional<QString> pendingPayload() const = 0;
+    // Runs `script` beside the page's own script and answers its value (invalid when the page
+    // is gone before it answered).
+    virtual void evaluate(const QString& script, ScriptResult done) = 0;
 };
-
-// The module's entry point: a new view, owned by the caller through its widget.
-#define HTML_VIEW_MODULE_FILE "quorbelle-webengine-html.so"
-#define MAKE_HTML_VIEW_SYMBOL "quorbelle_make_html_view"
-using MakeHtmlViewFunction = HtmlContentView* (*)(Workspace& workspace, const HtmlContentHooks& hooks);
-// Lets the engine's profile go once no view is left, which ends its page processes; the next view
-// makes a new one. Whether it went (it stays while a view is left).
-#define RELEASE_HTML_ENGINE_SYMBOL "quorbelle_release_html_engine"
-using ReleaseHtmlEngineFunction = bool (*)();

@@ -3,15 +3,10 @@
 #include "LocalContentInterceptor.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
-#include <malloc.h>
 
 namespace {
-
-QWebEngineProfile* s_profile = nullptr;
-int s_pages = 0;
 
 QWebEngineProfile* makeProfile()
 {
@@ -27,30 +22,8 @@ QWebEngineProfile* makeProfile()
 
 } // namespace
 
-QWebEngineProfile* SharedProfile::forNewPage()
+QWebEngineProfile* SharedProfile::profile()
 {
-    if (!s_profile) {
-        s_profile = makeProfile();
-    }
-    ++s_pages;
-    return s_profile;
-}
-
-void SharedProfile::pageGone()
-{
-    --s_pages;
-}
-
-bool SharedProfile::release()
-{
-    // The engine requires a profile to outlive its pages.
-    if (s_pages > 0) {
-        return false;
-    }
-    delete s_profile;
-    s_profile = nullptr;
-    // The engine frees what the profile held on its own threads a little later; the allocator
-    // hands the emptied heap back only when asked.
-    QTimer::singleShot(3000, [] { malloc_trim(0); });
-    return true;
+    static QWebEngineProfile* const made = makeProfile();
+    return made;
 }

@@ -2,7 +2,6 @@
 
 #include "PageBridge.h"
 #include "SharedProfile.h"
-#include "platform/Workspace.h"
 #include "ui/TranscriptEscaping.h"
 
 #include <QApplication>
@@ -60,9 +59,9 @@ QString injectionScript(const QString& payload)
 
 } // namespace
 
-GuardedPage::GuardedPage(QWebEngineProfile* profile, Workspace& workspace, QObject* parent)
+GuardedPage::GuardedPage(QWebEngineProfile* profile, std::function<void(const QUrl&)> followLink, QObject* parent)
     : QWebEnginePage(profile, parent)
-    , m_workspace(workspace)
+    , m_followLink(std::move(followLink))
 {
 }
 
@@ -73,8 +72,7 @@ bool GuardedPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
         return true;
     }
     if (type == NavigationTypeLinkClicked) {
-        // The workspace opens http, https and mailto only.
-        m_workspace.openUrl(url);
+        m_followLink(url);
     }
     return false;
 }
@@ -84,9 +82,17 @@ QWebEnginePage* GuardedPage::createWindow(WebWindowType)
     return nullptr;
 }
 
-WebEngineHtmlView::WebEngineHtmlView(Workspace& workspace, const HtmlContentHooks& hooks)
-    : m_page(new GuardedPage(SharedProfile::forNewPage(), workspace, this))
+WebEngineHtmlView::WebEngineHtmlView(const HtmlContentHooks& hooks, std::function<void()> delivered)
+    : m_page(new GuardedPage(
+          SharedProfile::profile(),
+          [this](const QUrl& url) {
+              // The application checks and opens it like a link the page's script reports.
+              m_bridge->receive(QStringLiteral("linkClickHandler"),
+                                QVariantMap{{QStringLiteral("url"), url.toString()}});
+          },
+          this))
     , m_bridge(new PageBridge(hooks, this))
+    , m_delivered(std::move(delivered))
 {
     QWebEngineSettings* settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -120,12 +126,6 @@ WebEngineHtmlView::WebEngineHtmlView(Workspace& workspace, const HtmlContentHook
     m_page->setHtml(htmlTemplate(), kTemplateUrl);
 }
 
-WebEngineHtmlView::~WebEngineHtmlView()
-{
-    // The page goes with its parent view, before any later release of the profile.
-    SharedProfile::pageGone();
-}
-
 void WebEngineHtmlView::setContent(const QString& payload)
 {
     m_pendingPayload = payload;
@@ -151,28 +151,14 @@ void WebEngineHtmlView::deliver()
                               if (!error.isNull() && error.isValid()) {
                                   m_bridge->injectionFailed(error.toString());
                               }
+                              if (!m_pendingPayload && m_delivered) {
+                                  m_delivered();
+                              }
                               deliver();
                           });
 }
 
-namespace QtWebEngineCore {
-// The engine's own start-up, exported by its library though not in its public headers: it makes
-// the GL context that the engine shares with the toolkit, when there is none yet.
-Q_DECL_IMPORT void initialize();
-} // namespace QtWebEngineCore
-
-extern "C" Q_DECL_EXPORT HtmlContentView* quorbelle_make_html_view(Workspace& workspace, const HtmlContentHooks& hooks)
+void WebEngineHtmlView::evaluate(const QString& script, ScriptResult done)
 {
-    // Asked for before the application object exists (Qt::AA_ShareOpenGLContexts), that context
-    // would be made in every run, loading the GL driver (some 60 MB resident with Mesa's software
-    // renderer) although most runs never show HTML. It is made with the first view instead; the
-    // engine then warns once that it was loaded by a plugin.
-    static const bool initialized = (QtWebEngineCore::initialize(), true);
-    Q_UNUSED(initialized);
-    return new WebEngineHtmlView(workspace, hooks);
-}
-
-extern "C" Q_DECL_EXPORT bool quorbelle_release_html_engine()
-{
-    return SharedProfile::release();
+    m_page->runJavaScript(script, kScriptWorld, std::move(done));
 }

@@ -5,14 +5,15 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <functional>
+
 class PageBridge;
-class Workspace;
 
 // The page of an HTML view: it loads the fixed page once and then refuses every navigation.
-// A link the user clicks goes to the workspace, which opens only http, https and mailto.
+// A link the user clicks goes to `followLink`, which decides whether it opens.
 class GuardedPage : public QWebEnginePage {
 public:
-    GuardedPage(QWebEngineProfile* profile, Workspace& workspace, QObject* parent);
+    GuardedPage(QWebEngineProfile* profile, std::function<void(const QUrl&)> followLink, QObject* parent);
 
     bool isLoaded() const { return m_loaded; }
     void setLoaded() { m_loaded = true; }
@@ -22,7 +23,7 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
-    Workspace& m_workspace;
+    std::function<void(const QUrl&)> m_followLink;
     bool m_loaded = false;
 };
 
@@ -31,18 +32,20 @@ private:
 // script and its bridge to the application live in an isolated world of ours.
 class WebEngineHtmlView : public QWebEngineView, public HtmlContentView {
 public:
-    WebEngineHtmlView(Workspace& workspace, const HtmlContentHooks& hooks);
-    ~WebEngineHtmlView() override;
+    // `delivered` is called each time the page has received the newest content.
+    WebEngineHtmlView(const HtmlContentHooks& hooks, std::function<void()> delivered);
 
     QWidget* widget() override { return this; }
     void setContent(const QString& payload) override;
     std::optional<QString> pendingPayload() const override { return m_pendingPayload; }
+    void evaluate(const QString& script, ScriptResult done) override;
 
 private:
     void deliver();
 
     GuardedPage* m_page;
     PageBridge* m_bridge;
+    std::function<void()> m_delivered;
     std::optional<QString> m_pendingPayload;
     // A payload is on its way into the page.
     bool m_injecting = false;

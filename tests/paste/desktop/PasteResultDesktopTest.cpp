@@ -19,12 +19,11 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QPushButton>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineView>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -230,26 +229,25 @@ TEST_F(PasteResultDesktopTest, HtmlInTheDetailRunsNothingAndNeverNavigates)
     ASSERT_TRUE(waitUntil([&] { return manager().detailPopup() != nullptr; }));
     pointer.click(rows().at(0)->mapToGlobal(QPoint(20, 16)));
     ASSERT_TRUE(waitUntil([&] { return manager().selectedKey().has_value() && manager().detailPopup(); }));
-    auto* view = manager().detailPopup()->findChild<QWebEngineView*>();
+    auto* view = manager().detailPopup()->findChild<HTMLStringView*>();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(HTMLStringView::isEngineLoaded());
 
     auto evaluate = [&](const QString& script) {
-        std::optional<QVariant> result;
-        view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                    [&](const QVariant& value) { result = value; });
-        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
-        return result.value_or(QVariant());
+        const auto result = std::make_shared<std::optional<QVariant>>();
+        view->evaluate(script, [result](const QVariant& value) { *result = value; });
+        EXPECT_TRUE(waitUntil([&] { return result->has_value(); }));
+        return result->value_or(QVariant());
     };
     ASSERT_TRUE(waitUntil([&] { return evaluate("document.getElementById('p') !== null").toBool(); }, 10s));
-    const QUrl page = view->page()->url();
+    const QVariant page = evaluate("location.href");
     for (const char* id : {"https", "blank", "file", "js"}) {
         evaluate(QStringLiteral("document.getElementById('%1').click(); true").arg(QLatin1String(id)));
     }
     EXPECT_TRUE(waitUntil([&] { return workspace.openedUrls.size() == 2; }, 5s));
     QCoro::waitFor(QCoro::sleepFor(300ms));
     EXPECT_EQ(workspace.openedUrls, (QList<QUrl>{QUrl("https://example.com/x"), QUrl("https://example.com/blank")}));
-    EXPECT_EQ(view->page()->url(), page);
+    EXPECT_EQ(evaluate("location.href"), page);
     EXPECT_TRUE(evaluate("document.getElementById('p') !== null").toBool());
     EXPECT_NE(evaluate("document.title").toString(), "pwned");
     EXPECT_NE(evaluate("document.title").toString(), "js");

@@ -19,7 +19,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
-#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,7 +60,7 @@ protected:
         };
     }
     HintPopupViewModel& model() { return controller->viewModel(); }
-    PageProbe page() { return PageProbe(window->historySection()->htmlView()->findChild<QWebEngineView*>()); }
+    PageProbe page() { return PageProbe(window->historySection()->htmlView()); }
 
     // An agent answer whose suggestion is `suggestion`, streamed into a new turn.
     void answer(const QString& question, const QString& suggestion)

@@ -9,15 +9,16 @@
 #include "popup/TranscriptHtml.h"
 #include "ui/HTMLStringView.h"
 #include "ui/HtmlEngineLifetime.h"
+#include "ui/HtmlHostProcess.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -42,7 +43,7 @@ protected:
         layout->addWidget(m_view);
         m_window->resize(400, 200);
         m_window->show();
-        m_probe = std::make_unique<PageProbe>(m_view->findChild<QWebEngineView*>());
+        m_probe = std::make_unique<PageProbe>(m_view);
         return *m_view;
     }
     PageProbe& page() { return *m_probe; }
@@ -50,7 +51,7 @@ protected:
     // The page as it is now, after the view made a new one.
     PageProbe& newPage()
     {
-        m_probe = std::make_unique<PageProbe>(m_view->findChild<QWebEngineView*>());
+        m_probe = std::make_unique<PageProbe>(m_view);
         return *m_probe;
     }
     void settle() { QCoro::waitFor(QCoro::sleepFor(400ms)); }
@@ -308,15 +309,57 @@ TEST_F(HTMLStringViewDesktopTest, AQuietWhileAfterItWasHiddenThePageProcessEndsA
     view.setContent(QStringLiteral("<p id=\"p\">while hidden</p>"));
     ASSERT_TRUE(released.wait(5000));
     EXPECT_FALSE(view.isRendered());
-    EXPECT_TRUE(qApp->findChildren<QWebEngineProfile*>().isEmpty()) << "the profile is kept";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessTree::rendererProcessesOf(self).isEmpty(); }, 10000))
-        << "the page process is still running";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return HtmlHostProcess::shared().processId() == 0 && ProcessTree::webEngineProcessesOf(self).isEmpty(); },
+        10000))
+        << "the engine's process is still running";
+    EXPECT_FALSE(HTMLStringView::isEngineLoaded());
 
     window().show();
     ASSERT_TRUE(view.isRendered());
     EXPECT_TRUE(newPage().waitFor(QStringLiteral("document.getElementById('content').textContent === 'while hidden'")));
     view.setContent(QStringLiteral("<p>after</p>"));
     EXPECT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').textContent === 'after'")));
+}
+
+// The engine's process is ours to watch: one that dies or stops answering leaves each view its
+// fragment as text and a line in the log, and the next showing of a view starts a new one.
+TEST_F(HTMLStringViewDesktopTest, AHostThatEndsOrStopsAnsweringLeavesTheTextAndTheNextShowingStartsANewOne)
+{
+    HtmlHostProcess& host = HtmlHostProcess::shared();
+    const auto restore = qScopeGuard([&] { host.setAnswerWithin(HtmlHostProcess::kAnswerWithin); });
+    struct Case {
+        const char* what;
+        int signal;
+        QString logged;
+    };
+    for (const Case& c : {Case{"crash", SIGKILL, QStringLiteral("The HTML host ended")},
+                          Case{"hang", SIGSTOP, QStringLiteral("The HTML host stopped answering")}}) {
+        SCOPED_TRACE(c.what);
+        const QString html = QStringLiteral("<p id=\"p\">%1</p>").arg(QLatin1String(c.what));
+        HTMLStringView& view = show(html);
+        ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+        const qint64 stopped = host.processId();
+        ASSERT_NE(stopped, 0);
+
+        // Short, now that the host has started: a page process answers at once.
+        host.setAnswerWithin(500ms);
+        ::kill(pid_t(stopped), c.signal);
+        window().hide();
+        window().show();
+        ASSERT_TRUE(waitUntil([&] { return !view.isRendered(); }));
+        auto* text = qobject_cast<QPlainTextEdit*>(view.contentWidget());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->toPlainText(), html);
+        EXPECT_EQ(log.linesContaining(c.logged).size(), 1);
+
+        host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
+        window().hide();
+        window().show();
+        ASSERT_TRUE(view.isRendered());
+        EXPECT_NE(host.processId(), stopped);
+        EXPECT_TRUE(newPage().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    }
 }
 
 } // namespace

@@ -25,7 +25,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QWebEngineView>
 #include <iostream>
 
 namespace {
@@ -80,7 +79,7 @@ protected:
         if (!waitUntil([&] { return popup()->historySection()->htmlView() != nullptr; })) {
             return false;
         }
-        PageProbe page(popup()->historySection()->htmlView()->findChild<QWebEngineView*>());
+        PageProbe page(popup()->historySection()->htmlView());
         return page.waitFor(
             QStringLiteral("document.getElementById('content').textContent.indexOf('%1') >= 0").arg(text));
     }
@@ -148,9 +147,10 @@ protected:
     {
         HTMLStringView* transcript = popup()->historySection()->htmlView();
         if (transcript && transcript->isVisible()) {
-            auto* view = transcript->findChild<QWebEngineView*>();
-            EXPECT_TRUE(PageProbe(view).waitFor(QStringLiteral("window.innerHeight === %1").arg(view->height())));
-            EXPECT_TRUE(waitUntil([&] { return hasInk(QRect(view->mapToGlobal(QPoint()), view->size())); }));
+            EXPECT_TRUE(
+                PageProbe(transcript).waitFor(QStringLiteral("window.innerHeight === %1").arg(transcript->height())));
+            EXPECT_TRUE(
+                waitUntil([&] { return hasInk(QRect(transcript->mapToGlobal(QPoint()), transcript->size())); }));
             QTest::qWait(200);
         }
         QCoreApplication::processEvents();

@@ -29,7 +29,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
-#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,7 +79,7 @@ protected:
         QDir().mkpath(folder);
         EXPECT_TRUE(image.save(folder + QStringLiteral("/popup-") + QLatin1String(name) + QStringLiteral(".png")));
     }
-    PageProbe page() { return PageProbe(window.historySection()->htmlView()->findChild<QWebEngineView*>()); }
+    PageProbe page() { return PageProbe(window.historySection()->htmlView()); }
     void answerTurn(const QString& query, const QString& answer,
                     const std::optional<QString>& suggestion = std::nullopt)
     {

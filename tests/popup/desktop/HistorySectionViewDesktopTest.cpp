@@ -1,12 +1,13 @@
 #include "CapturedLog.h"
 #include "PageProbe.h"
 #include "TypingTarget.h"
+#include "X11TestKeys.h"
+#include "X11TestPointer.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeWorkspace.h"
 #include "popup/HistorySectionView.h"
 
 #include <QTest>
-#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(HistorySectionViewDesktopTest, AStreamOfChangesRebuildsThePageOncePerTurn
     }
     ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
     EXPECT_EQ(log.linesContaining(QStringLiteral("✅ Displaying")).size(), 1);
-    PageProbe page(section.htmlView()->findChild<QWebEngineView*>());
+    PageProbe page(section.htmlView());
     EXPECT_TRUE(page.waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('w50 ') >= 0")));
     EXPECT_TRUE(page.contentText().contains(QStringLiteral("Query: question <&>")));
 }
@@ -66,7 +67,7 @@ TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscrip
 {
     section.setTranscript(answered(QStringLiteral("<p id=\"p\">pick me</p>")), true);
     ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
-    PageProbe page(section.htmlView()->findChild<QWebEngineView*>());
+    PageProbe page(section.htmlView());
     ASSERT_TRUE(page.waitFor(QStringLiteral("document.getElementById('p') !== null")));
 
     QTest::keyClick(pageWidget(), Qt::Key_C, Qt::ControlModifier);
@@ -81,6 +82,49 @@ TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscrip
     QTest::keyClick(pageWidget(), Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(pageWidget(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(pasteboard.writes, writes);
+}
+
+// The page runs in another process: the reader's own pointer and keys, through the display, must
+// still select, copy through the transcript's shortcut and move through the page.
+TEST_F(HistorySectionViewDesktopTest, TheReadersPointerAndKeysSelectCopyAndMoveThroughThePage)
+{
+    section.setTranscript(answered(QStringLiteral("<p><span id=\"w\">pick me</span> then "
+                                                  "<a class=\"custom-link\" href=\"#\" data-url=\"https://a.example\">"
+                                                  "a link</a></p>")),
+                          true);
+    ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
+    section.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return section.isActiveWindow(); }));
+    PageProbe page(section.htmlView());
+    ASSERT_TRUE(page.waitFor(QStringLiteral("document.getElementById('w') !== null")));
+    EXPECT_FALSE(pageWidget()->hasFocus());
+
+    const QVariantList box = page.evaluate(QStringLiteral("(function () { var r = document.getElementById('w')"
+                                                          ".getBoundingClientRect(); return [r.left, r.right, "
+                                                          "r.top + r.height / 2]; })()"))
+                                 .toList();
+    ASSERT_EQ(box.size(), 3);
+    const auto onScreen = [&](double x) {
+        return section.htmlView()->mapToGlobal(QPoint(int(x), int(box.at(2).toDouble())));
+    };
+    X11TestPointer().drag(onScreen(box.at(0).toDouble() + 1), onScreen(box.at(1).toDouble() - 1));
+    ASSERT_TRUE(waitUntil([&] { return section.selectedText() == QStringLiteral("pick me"); }));
+    EXPECT_TRUE(waitUntil([&] { return pageWidget()->hasFocus(); })) << "a click into the page gives it the keys";
+
+    X11TestKeys keys;
+    const auto press = [&](const QStringList& names) {
+        for (const QString& name : names) {
+            keys.hold(name);
+        }
+        for (auto name = names.crbegin(); name != names.crend(); ++name) {
+            keys.letGo(*name);
+        }
+    };
+    press({QStringLiteral("Control_L"), QStringLiteral("Shift_L"), QStringLiteral("c")});
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.text() == QStringLiteral("pick me"); }));
+
+    press({QStringLiteral("Tab")});
+    EXPECT_TRUE(page.waitFor(QStringLiteral("document.activeElement.classList.contains('custom-link')")));
 }
 
 } // namespace

@@ -1,17 +1,18 @@
 #include "PageProbe.h"
 
 #include "TypingTarget.h"
+#include "ui/HTMLStringView.h"
 
-#include <QWebEngineScript>
+#include <memory>
 #include <optional>
 
 QVariant PageProbe::evaluate(const QString& script)
 {
-    std::optional<QVariant> result;
-    m_view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                  [&](const QVariant& value) { result = value; });
-    waitUntil([&] { return result.has_value(); });
-    return result.value_or(QVariant());
+    // The answer may come after the wait gave up.
+    const auto result = std::make_shared<std::optional<QVariant>>();
+    m_view->evaluate(script, [result](const QVariant& value) { *result = value; });
+    waitUntil([&] { return result->has_value(); });
+    return result->value_or(QVariant());
 }
 
 bool PageProbe::waitFor(const QString& script, std::chrono::milliseconds limit)

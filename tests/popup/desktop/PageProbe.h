@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QPoint>
 #include <QVariant>
-#include <QWebEngineView>
 #include <chrono>
 #include <optional>
 
 // Reads an HTML view's page from the side of its own script, where the page's content can run
 // nothing.
+class HTMLStringView;
+
 class PageProbe {
 public:
-    explicit PageProbe(QWebEngineView* view)
+    explicit PageProbe(HTMLStringView* view)
         : m_view(view)
     {
     }
@@ -31,5 +33,5 @@ private:
     // The middle of the element on the screen, when a point there hits it.
     std::optional<QPoint> hittableCentreOf(const QString& selector);
 
-    QWebEngineView* m_view;
+    HTMLStringView* m_view;
 };

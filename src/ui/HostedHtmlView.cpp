@@ -1,0 +1,144 @@
+#include "ui/HostedHtmlView.h"
+
+#include "ui/HtmlHostProcess.h"
+#include "ui/HtmlHostProtocol.h"
+
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using namespace HtmlHostProtocol;
+
+HostedHtmlView::HostedHtmlView(HtmlHostProcess& host, const HtmlContentHooks& hooks, HostLost hostLost, QWidget* parent)
+    : QWidget(parent)
+    , m_host(host)
+    , m_id(host.add(this))
+    , m_hooks(hooks)
+    , m_hostLost(std::move(hostLost))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_host.send(m_id, kMake, {{kHandlers, QJsonArray::fromStringList(m_hooks.handlerNames)}}, true);
+}
+
+HostedHtmlView::~HostedHtmlView()
+{
+    m_host.send(m_id, kClose);
+    m_host.remove(m_id);
+}
+
+void HostedHtmlView::setContent(const QString& payload)
+{
+    m_pendingPayload = payload;
+    m_host.send(m_id, kContent, {{kPayload, payload}, {kSequence, ++m_sequence}});
+}
+
+void HostedHtmlView::evaluate(const QString& script, ScriptResult done)
+{
+    if (m_lost) {
+        done(QVariant());
+        return;
+    }
+    const qint64 call = ++m_nextCall;
+    m_calls.insert(call, std::move(done));
+    m_host.send(m_id, kEvaluate, {{kScript, script}, {kCall, call}});
+}
+
+void HostedHtmlView::handle(const QJsonObject& message)
+{
+    const QString what = message.value(kDid).toString();
+    if (what == kMade) {
+        embed(WId(message.value(kWindow).toString().toULongLong()));
+    } else if (what == kDelivered) {
+        if (message.value(kSequence).toInteger() == m_sequence) {
+            m_pendingPayload.reset();
+        }
+    } else if (what == kEvaluated) {
+        answerCalls(message);
+    } else if (what == kMessage) {
+        if (m_hooks.receive) {
+            m_hooks.receive(message.value(kName).toString(), message.value(kBody).toVariant());
+        }
+    } else if (what == kInjectionFailed) {
+        if (m_hooks.injectionFailed) {
+            m_hooks.injectionFailed(message.value(kError).toString());
+        }
+    } else if (what == kPressed) {
+        // The click went to the host's window, not through this one.
+        activateWindow();
+        setFocus(Qt::MouseFocusReason);
+    }
+}
+
+void HostedHtmlView::hostLost(const QString& why)
+{
+    m_lost = true;
+    const QHash<qint64, ScriptResult> calls = std::exchange(m_calls, {});
+    for (const ScriptResult& done : calls) {
+        done(QVariant());
+    }
+    m_hostLost(why);
+}
+
+void HostedHtmlView::embed(WId window)
+{
+    QWindow* hosted = QWindow::fromWinId(window);
+    QWidget* container = QWidget::createWindowContainer(hosted, this);
+    // Keys reach the page through this widget; the container never holds the focus.
+    container->setFocusPolicy(Qt::NoFocus);
+    layout()->addWidget(container);
+}
+
+void HostedHtmlView::answerCalls(const QJsonObject& message)
+{
+    if (const ScriptResult done = m_calls.take(message.value(kCall).toInteger())) {
+        done(message.value(kValue).toVariant());
+    }
+}
+
+bool HostedHtmlView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // Tab too: it moves through the page's links and buttons, as it does in a browser.
+        sendKey(*static_cast<QKeyEvent*>(event));
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+void HostedHtmlView::showEvent(QShowEvent* event)
+{
+    // A page shown must come from a host that still answers; one that does not is replaced.
+    m_host.send(m_id, kPing, {}, true);
+    QWidget::showEvent(event);
+}
+
+void HostedHtmlView::sendKey(const QKeyEvent& key)
+{
+    m_host.send(m_id, kKey,
+                {{kPress, key.type() == QEvent::KeyPress},
+                 {kKeyCode, key.key()},
+                 {kModifiers, int(key.modifiers())},
+                 {kText, key.text()},
+                 {kScanCode, qint64(key.nativeScanCode())},
+                 {kVirtualKey, qint64(key.nativeVirtualKey())},
+                 {kNativeModifiers, qint64(key.nativeModifiers())},
+                 {kAutoRepeat, key.isAutoRepeat()}});
+}
+
+void HostedHtmlView::focusInEvent(QFocusEvent* event)
+{
+    m_host.send(m_id, kFocus, {{kIn, true}});
+    QWidget::focusInEvent(event);
+}
+
+void HostedHtmlView::focusOutEvent(QFocusEvent* event)
+{
+    m_host.send(m_id, kFocus, {{kIn, false}});
+    QWidget::focusOutEvent(event);
+}

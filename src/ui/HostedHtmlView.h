@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/HtmlContentView.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QWidget>
+
+class HtmlHostProcess;
+
+// An HTML view whose page runs in the HTML host process: the host's window is taken into this
+// widget and follows its size and visibility. The display's keyboard focus stays with the
+// application's window, so its shortcuts work as anywhere else: this widget takes the keys and
+// hands them to the page, and a click into the page gives it the focus.
+class HostedHtmlView : public QWidget, public HtmlContentView {
+    Q_OBJECT
+public:
+    using HostLost = std::function<void(const QString& why)>;
+
+    // The host must be running. `hostLost` is called once if the host ends or stops answering
+    // while the view lives; the page is gone then.
+    HostedHtmlView(HtmlHostProcess& host, const HtmlContentHooks& hooks, HostLost hostLost, QWidget* parent = nullptr);
+    ~HostedHtmlView() override;
+
+    QWidget* widget() override { return this; }
+    void setContent(const QString& payload) override;
+    std::optional<QString> pendingPayload() const override { return m_pendingPayload; }
+    void evaluate(const QString& script, ScriptResult done) override;
+
+    // One report of the host about this view.
+    void handle(const QJsonObject& message);
+    void hostLost(const QString& why);
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void embed(WId window);
+    void sendKey(const class QKeyEvent& key);
+    void answerCalls(const QJsonObject& message);
+
+    HtmlHostProcess& m_host;
+    const int m_id;
+    HtmlContentHooks m_hooks;
+    HostLost m_hostLost;
+    std::optional<QString> m_pendingPayload;
+    // The newest content sent; the host names the one that reached the page.
+    qint64 m_sequence = 0;
+    QHash<qint64, ScriptResult> m_calls;
+    qint64 m_nextCall = 0;
+    bool m_lost = false;
+};

@@ -1,0 +1,207 @@
+#include "ui/HtmlHostProcess.h"
+
+#include "core/DeferredModule.h"
+#include "core/Logger.h"
+#include "ui/HostedHtmlView.h"
+#include "ui/HtmlHostProtocol.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace HtmlHostProtocol;
+
+namespace {
+
+const QString kProgram = QStringLiteral("quorbelle-html-host");
+// How long a host let go may take to end before it is killed.
+constexpr std::chrono::milliseconds kEndWithin = std::chrono::seconds(3);
+
+} // namespace
+
+HtmlHostProcess::HtmlHostProcess(Logger& logger, QObject* parent)
+    : QObject(parent)
+    , m_logger(logger)
+{
+    // The engine's own lines go where the application's go.
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(&m_process, &QProcess::finished, this, &HtmlHostProcess::ended);
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setInterval(kAnswerWithin);
+    connect(&m_watchdog, &QTimer::timeout, this, &HtmlHostProcess::stopAnswering);
+}
+
+HtmlHostProcess::~HtmlHostProcess()
+{
+    m_stopping = true;
+    m_process.kill();
+    m_process.waitForFinished(int(kEndWithin.count()));
+}
+
+HtmlHostProcess& HtmlHostProcess::shared()
+{
+    static HtmlHostProcess process(Logger::shared());
+    return process;
+}
+
+QString HtmlHostProcess::program()
+{
+    for (const QString& folder : DeferredModule::defaultFolders()) {
+        const QString file = QDir(folder).filePath(kProgram);
+        if (QFileInfo(file).isExecutable()) {
+            return file;
+        }
+    }
+    return {};
+}
+
+bool HtmlHostProcess::start()
+{
+    if (isRunning()) {
+        return true;
+    }
+    if (m_process.state() != QProcess::NotRunning) {
+        // One let go or lost a moment ago, still on its way out.
+        m_process.kill();
+        m_process.waitForFinished(int(kEndWithin.count()));
+    }
+    const QString file = program();
+    if (file.isEmpty()) {
+        QLOG(m_logger, LogLevel::warning, "start()",
+             QStringLiteral("No %1 in %2: HTML shows as text")
+                 .arg(kProgram, DeferredModule::defaultFolders().join(QStringLiteral(", "))));
+        return false;
+    }
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        QLOG(m_logger, LogLevel::warning, "start()",
+             QStringLiteral("No channel to the HTML host (%1): HTML shows as text").arg(qt_error_string(errno)));
+        return false;
+    }
+    m_process.setProgram(file);
+    m_process.setChildProcessModifier([child = ends[1]] {
+        if (child == kChannelDescriptor) {
+            ::fcntl(child, F_SETFD, 0);
+        } else {
+            ::dup2(child, kChannelDescriptor);
+        }
+    });
+    m_stopping = false;
+    m_process.start();
+    ::close(ends[1]);
+    if (!m_process.waitForStarted()) {
+        ::close(ends[0]);
+        QLOG(m_logger, LogLevel::warning, "start()",
+             QStringLiteral("The HTML host did not start (%1): HTML shows as text").arg(m_process.errorString()));
+        return false;
+    }
+    m_socket = new QLocalSocket(this);
+    m_socket->setSocketDescriptor(ends[0]);
+    m_channel = new HtmlHostChannel(m_socket, m_socket);
+    connect(m_channel, &HtmlHostChannel::received, this, &HtmlHostProcess::receive);
+    connect(m_channel, &HtmlHostChannel::unreadable, this, [this](const QString& reason) {
+        QLOG(m_logger, LogLevel::error, "receive()", QStringLiteral("Dropped a line from the HTML host: ") + reason);
+    });
+    QLOG(m_logger, LogLevel::debug, "start()",
+         QStringLiteral("HTML host started, process %1").arg(m_process.processId()));
+    return true;
+}
+
+void HtmlHostProcess::stopWhenUnused()
+{
+    if (!isRunning() || !m_views.isEmpty()) {
+        return;
+    }
+    QLOG(m_logger, LogLevel::debug, "stopWhenUnused()",
+         QStringLiteral("HTML host let go: no HTML view was shown for a while"));
+    m_stopping = true;
+    // The host ends when its channel closes; one that does not is killed.
+    m_socket->close();
+    QTimer::singleShot(kEndWithin, &m_process, [process = &m_process] {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+        }
+    });
+}
+
+int HtmlHostProcess::add(HostedHtmlView* view)
+{
+    const int id = m_nextId++;
+    m_views.insert(id, view);
+    return id;
+}
+
+void HtmlHostProcess::remove(int id)
+{
+    m_views.remove(id);
+}
+
+void HtmlHostProcess::send(int id, QLatin1StringView what, QJsonObject message, bool awaited)
+{
+    if (!m_channel || m_stopping) {
+        return;
+    }
+    message.insert(kDo, what);
+    message.insert(kView, id);
+    m_channel->send(message);
+    if (awaited && m_awaited++ == 0) {
+        m_watchdog.start();
+    }
+}
+
+void HtmlHostProcess::receive(const QJsonObject& message)
+{
+    const QString what = message.value(kDid).toString();
+    if (what == kMade || what == kPong) {
+        answered();
+    }
+    if (HostedHtmlView* view = m_views.value(message.value(kView).toInt())) {
+        view->handle(message);
+    }
+}
+
+void HtmlHostProcess::answered()
+{
+    if (m_awaited > 0 && --m_awaited == 0) {
+        m_watchdog.stop();
+    } else if (m_awaited > 0) {
+        m_watchdog.start();
+    }
+}
+
+void HtmlHostProcess::stopAnswering()
+{
+    lose(QStringLiteral("The HTML host stopped answering"));
+    m_process.kill();
+}
+
+void HtmlHostProcess::ended()
+{
+    if (!m_stopping) {
+        lose(QStringLiteral("The HTML host ended (exit code %1)").arg(m_process.exitCode()));
+    }
+    m_awaited = 0;
+    m_watchdog.stop();
+    if (m_socket) {
+        m_socket->deleteLater();
+        m_socket = nullptr;
+        m_channel = nullptr;
+    }
+}
+
+void HtmlHostProcess::lose(const QString& why)
+{
+    // Nothing more goes to it; each view shows its fragment as text instead, and says why.
+    m_stopping = true;
+    const QList<HostedHtmlView*> views = m_views.values();
+    m_views.clear();
+    if (views.isEmpty()) {
+        QLOG(m_logger, LogLevel::warning, "ended()", why);
+    }
+    for (HostedHtmlView* view : views) {
+        view->hostLost(why);
+    }
+}
