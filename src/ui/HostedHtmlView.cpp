@@ -3,12 +3,30 @@
 #include "ui/HtmlHostProcess.h"
 #include "ui/HtmlHostProtocol.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QVBoxLayout>
 #include <QWindow>
 
 using namespace HtmlHostProtocol;
+
+namespace {
+
+// The reader's selection as text and as markup. The markup is put together in a document of its
+// own, which loads and runs nothing.
+const QString kSelectionScript = QStringLiteral(R"((() => {
+    const selection = getSelection();
+    const holder = document.implementation.createHTMLDocument('').body;
+    for (let index = 0; index < selection.rangeCount; ++index) {
+        holder.append(selection.getRangeAt(index).cloneContents());
+    }
+    return {text: selection.toString(), html: holder.innerHTML};
+})())");
+
+} // namespace
 
 HostedHtmlView::HostedHtmlView(HtmlHostProcess& host, const HtmlContentHooks& hooks, HostLost hostLost, QWidget* parent)
     : QWidget(parent)
@@ -65,6 +83,8 @@ void HostedHtmlView::handle(const QJsonObject& message)
         if (m_hooks.injectionFailed) {
             m_hooks.injectionFailed(message.value(kError).toString());
         }
+    } else if (what == kFocusLeft) {
+        focusNextPrevChild(message.value(kNext).toBool());
     } else if (what == kPressed) {
         // The click went to the host's window, not through this one.
         activateWindow();
@@ -101,9 +121,22 @@ void HostedHtmlView::answerCalls(const QJsonObject& message)
 bool HostedHtmlView::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // The page's copy, as in a browser, before any shortcut of the window.
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            event->accept();
+            return true;
+        }
+        return QWidget::event(event);
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            copySelection();
+            return true;
+        }
         // Tab too: it moves through the page's links and buttons, as it does in a browser.
+        sendKey(*static_cast<QKeyEvent*>(event));
+        return true;
+    case QEvent::KeyRelease:
         sendKey(*static_cast<QKeyEvent*>(event));
         return true;
     default:
@@ -131,9 +164,26 @@ void HostedHtmlView::sendKey(const QKeyEvent& key)
                  {kAutoRepeat, key.isAutoRepeat()}});
 }
 
+void HostedHtmlView::copySelection()
+{
+    // Copied here rather than by the page: what the engine's process put on the clipboard would be
+    // gone when that process ends.
+    evaluate(kSelectionScript, [](const QVariant& value) {
+        const QVariantMap selection = value.toMap();
+        const QString text = selection.value(QStringLiteral("text")).toString();
+        if (text.isEmpty()) {
+            return;
+        }
+        auto* copied = new QMimeData;
+        copied->setText(text);
+        copied->setHtml(selection.value(QStringLiteral("html")).toString());
+        QGuiApplication::clipboard()->setMimeData(copied);
+    });
+}
+
 void HostedHtmlView::focusInEvent(QFocusEvent* event)
 {
-    m_host.send(m_id, kFocus, {{kIn, true}});
+    m_host.send(m_id, kFocus, {{kIn, true}, {kReason, int(event->reason())}});
     QWidget::focusInEvent(event);
 }
 

@@ -11,7 +11,9 @@ class HtmlHostProcess;
 // An HTML view whose page runs in the HTML host process: the host's window is taken into this
 // widget and follows its size and visibility. The display's keyboard focus stays with the
 // application's window, so its shortcuts work as anywhere else: this widget takes the keys and
-// hands them to the page, and a click into the page gives it the focus.
+// hands them to the page, and a click into the page gives it the focus. Ctrl+C copies the page's
+// selection into this process's clipboard; Tab past the page's last link moves on through this
+// window's widgets, Shift+Tab past its first one back.
 class HostedHtmlView : public QWidget, public HtmlContentView {
     Q_OBJECT
 public:
@@ -40,6 +42,8 @@ protected:
 private:
     void embed(WId window);
     void sendKey(const class QKeyEvent& key);
+    // Puts the page's selection on the clipboard; an empty one leaves the clipboard alone.
+    void copySelection();
     void answerCalls(const QJsonObject& message);
 
     HtmlHostProcess& m_host;

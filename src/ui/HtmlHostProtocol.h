@@ -18,7 +18,7 @@ constexpr QLatin1StringView kMake("make");         // handlers
 constexpr QLatin1StringView kContent("content");   // payload, sequence
 constexpr QLatin1StringView kEvaluate("evaluate"); // script, call
 constexpr QLatin1StringView kKey("key");           // press, key, modifiers, text, scanCode, ...
-constexpr QLatin1StringView kFocus("focus");       // in
+constexpr QLatin1StringView kFocus("focus");       // in, reason
 constexpr QLatin1StringView kClose("close");
 constexpr QLatin1StringView kPing("ping");
 
@@ -30,6 +30,7 @@ constexpr QLatin1StringView kMessage("message");                 // name, body
 constexpr QLatin1StringView kInjectionFailed("injectionFailed"); // error
 constexpr QLatin1StringView kPressed("pressed");
 constexpr QLatin1StringView kPong("pong");
+constexpr QLatin1StringView kFocusLeft("focusLeft"); // next
 
 constexpr QLatin1StringView kHandlers("handlers");
 constexpr QLatin1StringView kPayload("payload");
@@ -42,6 +43,8 @@ constexpr QLatin1StringView kName("name");
 constexpr QLatin1StringView kBody("body");
 constexpr QLatin1StringView kError("error");
 constexpr QLatin1StringView kIn("in");
+constexpr QLatin1StringView kNext("next");
+constexpr QLatin1StringView kReason("reason");
 constexpr QLatin1StringView kPress("press");
 constexpr QLatin1StringView kKeyCode("keyCode");
 constexpr QLatin1StringView kModifiers("modifiers");

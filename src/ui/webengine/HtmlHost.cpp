@@ -86,7 +86,7 @@ void HtmlHost::handle(const QJsonObject& message)
     } else if (what == kKey) {
         sendKey(view, message);
     } else if (what == kFocus) {
-        setFocus(view, message.value(kIn).toBool());
+        setFocus(view, message.value(kIn).toBool(), Qt::FocusReason(message.value(kReason).toInt()));
     }
 }
 
@@ -106,9 +106,14 @@ void HtmlHost::make(int id, const QJsonObject& message)
                                  [this, id](const QString& error) {
                                      tell(kInjectionFailed, id, {{kError, error}});
                                  }};
-    auto* view = new WebEngineHtmlView(hooks, [this, id] {
-        tell(kDelivered, id, {{kSequence, m_sequences.value(id)}});
-    });
+    auto* view = new WebEngineHtmlView(
+        hooks,
+        [this, id] {
+            tell(kDelivered, id, {{kSequence, m_sequences.value(id)}});
+        },
+        [this, id](bool next) {
+            tell(kFocusLeft, id, {{kNext, next}});
+        });
     // The window manager never sees it: the application's window holds it.
     view->setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
     view->move(kOffScreen);
@@ -149,13 +154,19 @@ void HtmlHost::sendKey(WebEngineHtmlView* view, const QJsonObject& message)
     QApplication::sendEvent(target, &key);
 }
 
-void HtmlHost::setFocus(WebEngineHtmlView* view, bool in)
+void HtmlHost::setFocus(WebEngineHtmlView* view, bool in, Qt::FocusReason reason)
 {
     // The window never holds the display's focus (the application's window does): it is made the
     // active one here, so that the page shows its caret and selection as focused.
     if (in) {
         QApplication::setActiveWindow(view);
-        view->setFocus(Qt::OtherFocusReason);
+        // Come in by Tab, the page starts at its first link, by Shift+Tab at its last. The engine
+        // reads that from the focus coming in, which activating the window has already given.
+        const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        if (tabbed) {
+            view->clearFocus();
+        }
+        view->setFocus(tabbed ? reason : Qt::OtherFocusReason);
     } else if (QApplication::activeWindow() == view) {
         QApplication::setActiveWindow(nullptr);
     }

@@ -27,7 +27,7 @@ private:
     void setContent(int id, WebEngineHtmlView* view, const QJsonObject& message);
     void evaluate(int id, WebEngineHtmlView* view, const QJsonObject& message);
     void sendKey(WebEngineHtmlView* view, const QJsonObject& message);
-    void setFocus(WebEngineHtmlView* view, bool in);
+    void setFocus(WebEngineHtmlView* view, bool in, Qt::FocusReason reason);
     void tell(QLatin1StringView what, int id, QJsonObject message = {});
 
     HtmlHostChannel m_channel;

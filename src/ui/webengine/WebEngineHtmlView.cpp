@@ -82,7 +82,8 @@ QWebEnginePage* GuardedPage::createWindow(WebWindowType)
     return nullptr;
 }
 
-WebEngineHtmlView::WebEngineHtmlView(const HtmlContentHooks& hooks, std::function<void()> delivered)
+WebEngineHtmlView::WebEngineHtmlView(const HtmlContentHooks& hooks, std::function<void()> delivered,
+                                     std::function<void(bool next)> focusLeft)
     : m_page(new GuardedPage(
           SharedProfile::profile(),
           [this](const QUrl& url) {
@@ -93,6 +94,7 @@ WebEngineHtmlView::WebEngineHtmlView(const HtmlContentHooks& hooks, std::functio
           this))
     , m_bridge(new PageBridge(hooks, this))
     , m_delivered(std::move(delivered))
+    , m_focusLeft(std::move(focusLeft))
 {
     QWebEngineSettings* settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -161,4 +163,12 @@ void WebEngineHtmlView::deliver()
 void WebEngineHtmlView::evaluate(const QString& script, ScriptResult done)
 {
     m_page->runJavaScript(script, kScriptWorld, std::move(done));
+}
+
+bool WebEngineHtmlView::focusNextPrevChild(bool next)
+{
+    // The engine hands the focus on here when Tab runs past the page's end. This window is held
+    // by the application's, whose widgets are the ones to take it.
+    m_focusLeft(next);
+    return true;
 }

@@ -32,13 +32,18 @@ private:
 // script and its bridge to the application live in an isolated world of ours.
 class WebEngineHtmlView : public QWebEngineView, public HtmlContentView {
 public:
-    // `delivered` is called each time the page has received the newest content.
-    WebEngineHtmlView(const HtmlContentHooks& hooks, std::function<void()> delivered);
+    // `delivered` is called each time the page has received the newest content, `focusLeft` when
+    // Tab or Shift+Tab moves on past the page's last or first link or button.
+    WebEngineHtmlView(const HtmlContentHooks& hooks, std::function<void()> delivered,
+                      std::function<void(bool next)> focusLeft);
 
     QWidget* widget() override { return this; }
     void setContent(const QString& payload) override;
     std::optional<QString> pendingPayload() const override { return m_pendingPayload; }
     void evaluate(const QString& script, ScriptResult done) override;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void deliver();
@@ -46,6 +51,7 @@ private:
     GuardedPage* m_page;
     PageBridge* m_bridge;
     std::function<void()> m_delivered;
+    std::function<void(bool next)> m_focusLeft;
     std::optional<QString> m_pendingPayload;
     // A payload is on its way into the page.
     bool m_injecting = false;

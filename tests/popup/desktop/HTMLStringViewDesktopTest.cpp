@@ -4,6 +4,7 @@
 #include "ProcessTree.h"
 #include "QtPrinters.h"
 #include "TypingTarget.h"
+#include "X11TestKeys.h"
 #include "X11TestPointer.h"
 #include "fakes/FakeWorkspace.h"
 #include "popup/TranscriptHtml.h"
@@ -11,8 +12,12 @@
 #include "ui/HtmlEngineLifetime.h"
 #include "ui/HtmlHostProcess.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -46,6 +51,33 @@ protected:
         m_probe = std::make_unique<PageProbe>(m_view);
         return *m_view;
     }
+    // The same, between two text fields that come before and after it in the Tab order, in the
+    // active window.
+    HTMLStringView& showBetweenFields(const QString& html)
+    {
+        HTMLStringView& view = show(html);
+        auto* layout = static_cast<QVBoxLayout*>(m_window->layout());
+        before = new QLineEdit;
+        after = new QLineEdit;
+        layout->insertWidget(0, before);
+        layout->addWidget(after);
+        QWidget::setTabOrder(before, view.contentWidget());
+        QWidget::setTabOrder(view.contentWidget(), after);
+        m_window->activateWindow();
+        waitUntil([&] { return m_window->isActiveWindow(); });
+        return view;
+    }
+    // The user's own keys, through the display: each held in turn, then let go of backwards.
+    static void press(const QStringList& keyNames)
+    {
+        X11TestKeys keys;
+        for (const QString& key : keyNames) {
+            keys.hold(key);
+        }
+        for (auto key = keyNames.crbegin(); key != keyNames.crend(); ++key) {
+            keys.letGo(*key);
+        }
+    }
     PageProbe& page() { return *m_probe; }
     QWidget& window() { return *m_window; }
     // The page as it is now, after the view made a new one.
@@ -60,6 +92,8 @@ protected:
     FakeWorkspace workspace;
     QList<int> pastedTurns;
     QStringList selections;
+    QLineEdit* before = nullptr;
+    QLineEdit* after = nullptr;
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -360,6 +394,77 @@ TEST_F(HTMLStringViewDesktopTest, AHostThatEndsOrStopsAnsweringLeavesTheTextAndT
         EXPECT_NE(host.processId(), stopped);
         EXPECT_TRUE(newPage().waitFor(QStringLiteral("document.getElementById('p') !== null")));
     }
+}
+
+// What the reader copies from a page is the application's to keep: it stays on the clipboard,
+// as text and as markup, after the engine's process has ended. Copying nothing keeps what was
+// there.
+TEST_F(HTMLStringViewDesktopTest, TextCopiedFromThePageOutlivesTheEnginesProcess)
+{
+    HtmlEngineLifetime& lifetime = HtmlEngineLifetime::shared();
+    lifetime.setQuietWhile(200ms);
+    const auto restore = qScopeGuard([&] { lifetime.setQuietWhile(HtmlEngineLifetime::kQuietWhile); });
+    HTMLStringView& view = show(QStringLiteral("<p id=\"p\">words to <b>keep</b></p>"));
+    window().activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window().isActiveWindow(); }));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    X11TestPointer().click(page().screenCentreOf(QStringLiteral("#p")));
+    ASSERT_TRUE(waitUntil([&] { return view.contentWidget()->hasFocus(); }));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    clipboard->setText(QStringLiteral("there before"));
+    page().evaluate(QStringLiteral("getSelection().removeAllRanges(); true"));
+    press({QStringLiteral("Control_L"), QStringLiteral("c")});
+    settle();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("there before"));
+
+    page().evaluate(QStringLiteral("getSelection().selectAllChildren(document.getElementById('p')); true"));
+    ASSERT_TRUE(waitUntil([&] { return selections.contains(QStringLiteral("words to keep")); }));
+    press({QStringLiteral("Control_L"), QStringLiteral("c")});
+    ASSERT_TRUE(waitUntil([&] { return clipboard->ownsClipboard() && clipboard->text() == u"words to keep"; }));
+    EXPECT_TRUE(clipboard->mimeData()->html().contains(QStringLiteral("<b>keep</b>")))
+        << clipboard->mimeData()->html().toStdString();
+
+    window().hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HtmlHostProcess::shared().processId() == 0; }, 10000));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("words to keep"));
+}
+
+TEST_F(HTMLStringViewDesktopTest, CtrlASelectsThePage)
+{
+    HTMLStringView& view = show(QStringLiteral("<p>first</p><p>last</p>"));
+    window().activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window().isActiveWindow(); }));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').children.length === 2")));
+    view.contentWidget()->setFocus();
+    press({QStringLiteral("Control_L"), QStringLiteral("a")});
+    EXPECT_TRUE(page().waitFor(QStringLiteral("getSelection().toString().indexOf('last') >= 0 && "
+                                              "getSelection().toString().indexOf('first') >= 0")));
+}
+
+// As in a browser, Tab runs through the page's links and on to the window's next widget, and
+// Shift+Tab the same way back.
+TEST_F(HTMLStringViewDesktopTest, TabRunsThroughThePagesLinksAndOnThroughTheWindow)
+{
+    HTMLStringView& view =
+        showBetweenFields(QStringLiteral("<p>see <a id=\"link\" href=\"https://example.com/\">site</a></p>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('link') !== null")));
+    const QString onTheLink = QStringLiteral("document.activeElement === document.getElementById('link')");
+    before->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return before->hasFocus(); }));
+
+    press({QStringLiteral("Tab")});
+    ASSERT_TRUE(waitUntil([&] { return view.contentWidget()->hasFocus(); }));
+    EXPECT_TRUE(page().waitFor(onTheLink));
+    press({QStringLiteral("Tab")});
+    EXPECT_TRUE(waitUntil([&] { return after->hasFocus(); }));
+
+    press({QStringLiteral("Shift_L"), QStringLiteral("Tab")});
+    ASSERT_TRUE(waitUntil([&] { return view.contentWidget()->hasFocus(); }));
+    EXPECT_TRUE(page().waitFor(onTheLink));
+    press({QStringLiteral("Shift_L"), QStringLiteral("Tab")});
+    EXPECT_TRUE(waitUntil([&] { return before->hasFocus(); }));
+    EXPECT_TRUE(workspace.openedUrls.isEmpty());
 }
 
 } // namespace
