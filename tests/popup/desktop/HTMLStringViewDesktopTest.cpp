@@ -1,5 +1,7 @@
 #include "CapturedLog.h"
+#include "ClipboardOwner.h"
 #include "FakeBackend.h"
+#include "MousepadTarget.h"
 #include "PageProbe.h"
 #include "ProcessTree.h"
 #include "QtPrinters.h"
@@ -17,7 +19,6 @@
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -396,9 +397,9 @@ TEST_F(HTMLStringViewDesktopTest, AHostThatEndsOrStopsAnsweringLeavesTheTextAndT
     }
 }
 
-// What the reader copies from a page is the application's to keep: it stays on the clipboard,
-// as text and as markup, after the engine's process has ended. Copying nothing keeps what was
-// there.
+// What the reader copies from a page is the application's to keep: other applications read it,
+// as text and as markup, and paste it after the engine's process has ended. Copying nothing
+// keeps what was there.
 TEST_F(HTMLStringViewDesktopTest, TextCopiedFromThePageOutlivesTheEnginesProcess)
 {
     HtmlEngineLifetime& lifetime = HtmlEngineLifetime::shared();
@@ -422,12 +423,21 @@ TEST_F(HTMLStringViewDesktopTest, TextCopiedFromThePageOutlivesTheEnginesProcess
     ASSERT_TRUE(waitUntil([&] { return selections.contains(QStringLiteral("words to keep")); }));
     press({QStringLiteral("Control_L"), QStringLiteral("c")});
     ASSERT_TRUE(waitUntil([&] { return clipboard->ownsClipboard() && clipboard->text() == u"words to keep"; }));
-    EXPECT_TRUE(clipboard->mimeData()->html().contains(QStringLiteral("<b>keep</b>")))
-        << clipboard->mimeData()->html().toStdString();
 
     window().hide();
     ASSERT_TRUE(QTest::qWaitFor([&] { return HtmlHostProcess::shared().processId() == 0; }, 10000));
-    EXPECT_EQ(clipboard->text(), QStringLiteral("words to keep"));
+    ClipboardOwner reader;
+    ASSERT_TRUE(reader.start());
+    const auto formats = reader.read();
+    ASSERT_TRUE(formats.has_value());
+    EXPECT_EQ(formats->value(QStringLiteral("text/plain")), "words to keep");
+    EXPECT_TRUE(formats->value(QStringLiteral("text/html")).contains("<b>keep</b>"))
+        << formats->value(QStringLiteral("text/html")).toStdString();
+    MousepadTarget editor;
+    ASSERT_TRUE(editor.start());
+    press({QStringLiteral("Control_L"), QStringLiteral("v")});
+    X11TestKeys keys;
+    EXPECT_EQ(editor.savedOnceItHolds(QStringLiteral("words to keep"), keys), QStringLiteral("words to keep"));
 }
 
 TEST_F(HTMLStringViewDesktopTest, CtrlASelectsThePage)
