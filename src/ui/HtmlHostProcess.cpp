@@ -17,9 +17,6 @@ using namespace HtmlHostProtocol;
 namespace {
 
 const QString kProgram = QStringLiteral("quorbelle-html-host");
-// How long a host let go may take to end before it is killed.
-constexpr std::chrono::milliseconds kEndWithin = std::chrono::seconds(3);
-
 } // namespace
 
 HtmlHostProcess::HtmlHostProcess(Logger& logger, QObject* parent)
@@ -90,6 +87,7 @@ bool HtmlHostProcess::start()
         }
     });
     m_stopping = false;
+    ++m_starts;
     m_process.start();
     ::close(ends[1]);
     if (!m_process.waitForStarted()) {
@@ -118,11 +116,12 @@ void HtmlHostProcess::stopWhenUnused()
     QLOG(m_logger, LogLevel::debug, "stopWhenUnused()",
          QStringLiteral("HTML host let go: no HTML view was shown for a while"));
     m_stopping = true;
-    // The host ends when its channel closes; one that does not is killed.
+    // The host ends when its channel closes; one that does not is killed. Only that one: a view
+    // shown meanwhile may have started the next.
     m_socket->close();
-    QTimer::singleShot(kEndWithin, &m_process, [process = &m_process] {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
+    QTimer::singleShot(kEndWithin, this, [this, letGo = m_starts] {
+        if (m_starts == letGo && m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
         }
     });
 }

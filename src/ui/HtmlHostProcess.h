@@ -21,6 +21,8 @@ class HtmlHostProcess : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kAnswerWithin = std::chrono::seconds(10);
+    // How long a host let go may take to end before it is killed.
+    static constexpr std::chrono::milliseconds kEndWithin = std::chrono::seconds(3);
 
     explicit HtmlHostProcess(Logger& logger, QObject* parent = nullptr);
     ~HtmlHostProcess() override;
@@ -62,4 +64,6 @@ private:
     QTimer m_watchdog;
     // The host is being ended on purpose: its end is no loss.
     bool m_stopping = false;
+    // Hosts started so far: tells the host let go from the one started after it.
+    int m_starts = 0;
 };

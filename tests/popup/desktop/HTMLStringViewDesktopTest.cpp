@@ -353,6 +353,10 @@ TEST_F(HTMLStringViewDesktopTest, AQuietWhileAfterItWasHiddenThePageProcessEndsA
     window().show();
     ASSERT_TRUE(view.isRendered());
     EXPECT_TRUE(newPage().waitFor(QStringLiteral("document.getElementById('content').textContent === 'while hidden'")));
+    // The host started again outlives the time the one let go had to end.
+    const qint64 restarted = HtmlHostProcess::shared().processId();
+    QTest::qWait(int((HtmlHostProcess::kEndWithin + 500ms).count()));
+    EXPECT_EQ(HtmlHostProcess::shared().processId(), restarted);
     view.setContent(QStringLiteral("<p>after</p>"));
     EXPECT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').textContent === 'after'")));
 }
