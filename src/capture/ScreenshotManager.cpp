@@ -217,7 +217,7 @@ void ScreenshotManager::prepareActiveWindowCapture()
         return;
     }
     if (const std::optional<WindowDescription> window = findWindow(*application); window && window->bounds) {
-        m_screenCapture.prepareCapture(window->bounds->size());
+        m_screenCapture.prepareCapture(window->number.value_or(0), window->bounds->size());
     }
 }
 

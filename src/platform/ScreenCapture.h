@@ -21,7 +21,12 @@ public:
     // A rectangle of the screen as the user sees it, every on-screen window included.
     virtual std::optional<QImage> captureRect(const QRect& rect, int imageOptions) = 0;
 
-    // A capture of that size is about to be asked for (its shortcut is held down): an
-    // implementation may make the memory it will need ready meanwhile.
-    virtual void prepareCapture(const QSize& size) { Q_UNUSED(size); }
+    // A capture of this window (from the window list), of that size, is about to be asked for (its
+    // shortcut is held down): an implementation may make ready meanwhile what it will need, such as
+    // the memory and the window's own image.
+    virtual void prepareCapture(qint64 windowNumber, const QSize& size)
+    {
+        Q_UNUSED(windowNumber);
+        Q_UNUSED(size);
+    }
 };

@@ -9,10 +9,12 @@
 
 namespace {
 
-// How long a window may take to paint the parts that were covered, and how long it stays off
-// screen after a capture.
+// How long a window may take to paint the parts that were covered, how long it stays off screen
+// after a capture, and how long while its shortcut is held (a press is short: a held one does
+// something else).
 constexpr std::chrono::milliseconds kRepaintLimit{300};
 constexpr std::chrono::milliseconds kKeptOffScreen{1000};
+constexpr std::chrono::milliseconds kKeptForThePress{2000};
 
 } // namespace
 
@@ -27,7 +29,6 @@ X11ScreenCapture::X11ScreenCapture(const QByteArray& displayName)
     , m_sharedImage(m_x11.connection())
 {
     m_endRedirection.setSingleShot(true);
-    m_endRedirection.setInterval(kKeptOffScreen);
     QObject::connect(&m_endRedirection, &QTimer::timeout, [this] { endRedirection(); });
     if (!m_x11.isConnected()) {
         return;
@@ -69,9 +70,10 @@ std::optional<QImage> X11ScreenCapture::captureWindow(qint64 windowNumber, const
     // A compositor already keeps every window's image off screen, or we still do since the last
     // capture.
     if (m_hasComposite) {
+        awaitRepaint(placement->topLevel);
         if (auto image = grabNamedPixmap(placement->topLevel, area)) {
             if (m_redirected == placement->topLevel) {
-                m_endRedirection.start();
+                m_endRedirection.start(kKeptOffScreen);
             }
             return image;
         }
@@ -101,13 +103,38 @@ std::optional<QImage> X11ScreenCapture::captureRect(const QRect& rect, int)
 
 // Fresh pages are what a cold capture spends most of its time on: they are faulted in on workers
 // while the user still holds the shortcut.
-void X11ScreenCapture::prepareCapture(const QSize& size)
+void X11ScreenCapture::prepareCapture(qint64 windowNumber, const QSize& size)
 {
     if (!m_x11.isConnected() || size.isEmpty()) {
         return;
     }
     m_sharedImage.prepare(std::size_t(size.width()) * std::size_t(size.height()) * 4);
     m_images.prepare(size, QImage::Format_RGB32);
+    keepOffScreenFromNow(windowNumber);
+}
+
+// Once the shortcut is let go our own windows (the paste's cursor symbol) come up over the window,
+// and the screen would then show them in its place. Kept off screen from now on, the window's own
+// image never holds them, and its capture need not wait for the window to repaint what they
+// covered.
+void X11ScreenCapture::keepOffScreenFromNow(qint64 windowNumber)
+{
+    if (!m_hasComposite || !m_hasDamage || windowNumber <= 0 || windowNumber > 0xFFFFFFFF) {
+        return;
+    }
+    const auto window = xcb_window_t(windowNumber);
+    const std::optional<Placement> placement = placementOf(window);
+    if (!placement || (m_redirected != placement->topLevel && isKeptOffScreen(placement->topLevel))) {
+        return;
+    }
+    const bool alreadyOffScreen = m_redirected == placement->topLevel;
+    if (!redirect(placement->topLevel, kKeptForThePress) || alreadyOffScreen) {
+        return;
+    }
+    // What other windows cover now is what the window's image starts with there.
+    if (const QRegion hidden = hiddenParts(*placement); !hidden.isEmpty()) {
+        askForRepaint(window, placement->topLevel, hidden);
+    }
 }
 
 std::optional<X11ScreenCapture::Placement> X11ScreenCapture::placementOf(xcb_window_t window)
@@ -175,71 +202,77 @@ QRegion X11ScreenCapture::hiddenParts(const Placement& placement)
     return hidden;
 }
 
-std::optional<QImage> X11ScreenCapture::grabNamedPixmap(xcb_window_t topLevel, const QRect& area)
+// Fails unless someone keeps the window off screen.
+std::optional<xcb_pixmap_t> X11ScreenCapture::namedPixmap(xcb_window_t topLevel)
 {
     xcb_connection_t* c = m_x11.connection();
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    // Fails unless someone keeps the window off screen.
     XcbReply<xcb_generic_error_t> error(
         xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, topLevel, pixmap)));
     if (error) {
         return std::nullopt;
     }
-    std::optional<QImage> image = grab(pixmap, area);
-    xcb_free_pixmap(c, pixmap);
-    xcb_flush(c);
+    return pixmap;
+}
+
+std::optional<QImage> X11ScreenCapture::grabNamedPixmap(xcb_window_t topLevel, const QRect& area)
+{
+    const std::optional<xcb_pixmap_t> pixmap = namedPixmap(topLevel);
+    if (!pixmap) {
+        return std::nullopt;
+    }
+    std::optional<QImage> image = grab(*pixmap, area);
+    xcb_free_pixmap(m_x11.connection(), *pixmap);
+    xcb_flush(m_x11.connection());
     return image;
 }
 
 // Nobody keeps the window off screen and something covers it: keep it off screen ourselves. Its
 // off-screen image starts as a copy of the screen, covering windows included, until the
-// application has repainted the parts that were hidden; it is asked to at once, as a window above
-// (such as a shaped one) may leave it without any reason to. The window stays off screen for a
-// moment, so a capture that follows (the second of a paste) finds its image ready.
+// application has repainted the parts that were hidden. The window stays off screen for a moment,
+// so a capture that follows (the second of a paste) finds its image ready.
 std::optional<QImage> X11ScreenCapture::grabRedirected(xcb_window_t window, const Placement& placement,
                                                        const QRegion& hidden)
 {
-    xcb_connection_t* c = m_x11.connection();
-    if (m_redirected != placement.topLevel) {
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(
-            c, xcb_composite_redirect_window_checked(c, placement.topLevel, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
-        if (error) {
-            return std::nullopt;
-        }
+    if (!redirect(placement.topLevel, kKeptOffScreen)) {
+        return std::nullopt;
     }
-    keepRedirected(placement.topLevel);
-    // Made after the redirection, so that only the application's own painting is reported.
-    const uint32_t damage = xcb_generate_id(c);
-    xcb_damage_create(c, damage, window, XCB_DAMAGE_REPORT_LEVEL_DELTA_RECTANGLES);
-    // A new damage object starts with the whole window damaged; later painting is reported only
-    // once that is emptied.
-    xcb_damage_subtract(c, damage, XCB_NONE, XCB_NONE);
-    xcb_void_cookie_t cleared{};
-    for (const QRect& part : hidden) {
-        cleared = xcb_clear_area(c, 1, window, int16_t(part.x()), int16_t(part.y()), uint16_t(part.width()),
-                                 uint16_t(part.height()));
-    }
-    // A request after the clearing: the server's own painting of a window background is reported
-    // under the clearing's sequence number, the application's repainting under a later one.
-    xcb_discard_reply(c, xcb_get_input_focus(c).sequence);
-    waitForRepaint(damage, hidden, cleared.sequence, kRepaintLimit);
-    xcb_damage_destroy(c, damage);
-    xcb_flush(c);
+    askForRepaint(window, placement.topLevel, hidden);
+    awaitRepaint(placement.topLevel);
     return grabNamedPixmap(placement.topLevel, QRect(placement.offsetInTopLevel, placement.rootRect.size()));
 }
 
-void X11ScreenCapture::keepRedirected(xcb_window_t topLevel)
+bool X11ScreenCapture::isKeptOffScreen(xcb_window_t topLevel)
 {
-    if (m_redirected && *m_redirected != topLevel) {
-        endRedirection();
+    const std::optional<xcb_pixmap_t> pixmap = namedPixmap(topLevel);
+    if (!pixmap) {
+        return false;
     }
-    m_redirected = topLevel;
-    m_endRedirection.start();
+    xcb_free_pixmap(m_x11.connection(), *pixmap);
+    xcb_flush(m_x11.connection());
+    return true;
+}
+
+bool X11ScreenCapture::redirect(xcb_window_t topLevel, std::chrono::milliseconds keptFor)
+{
+    if (m_redirected != topLevel) {
+        endRedirection();
+        xcb_connection_t* c = m_x11.connection();
+        XcbReply<xcb_generic_error_t> error(
+            xcb_request_check(c, xcb_composite_redirect_window_checked(c, topLevel, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
+        if (error) {
+            return false;
+        }
+        m_redirected = topLevel;
+    }
+    m_endRedirection.start(keptFor);
+    return true;
 }
 
 void X11ScreenCapture::endRedirection()
 {
     m_endRedirection.stop();
+    dropRepaint();
     if (!m_redirected) {
         return;
     }
@@ -249,28 +282,73 @@ void X11ScreenCapture::endRedirection()
     m_redirected.reset();
 }
 
+// The application is asked at once, as a window above (such as a shaped one) may leave it without
+// any reason to repaint; a capture waits for it in awaitRepaint().
+void X11ScreenCapture::askForRepaint(xcb_window_t window, xcb_window_t topLevel, const QRegion& hidden)
+{
+    dropRepaint();
+    xcb_connection_t* c = m_x11.connection();
+    Repaint repaint;
+    repaint.topLevel = topLevel;
+    repaint.unpainted = hidden;
+    repaint.deadline = std::chrono::steady_clock::now() + kRepaintLimit;
+    // Made after the redirection, so that only the application's own painting is reported.
+    repaint.damage = xcb_generate_id(c);
+    xcb_damage_create(c, repaint.damage, window, XCB_DAMAGE_REPORT_LEVEL_DELTA_RECTANGLES);
+    // A new damage object starts with the whole window damaged; later painting is reported only
+    // once that is emptied.
+    xcb_damage_subtract(c, repaint.damage, XCB_NONE, XCB_NONE);
+    xcb_void_cookie_t cleared{};
+    for (const QRect& part : hidden) {
+        cleared = xcb_clear_area(c, 1, window, int16_t(part.x()), int16_t(part.y()), uint16_t(part.width()),
+                                 uint16_t(part.height()));
+    }
+    repaint.clearedAt = cleared.sequence;
+    // A request after the clearing: the server's own painting of a window background is reported
+    // under the clearing's sequence number, the application's repainting under a later one.
+    xcb_discard_reply(c, xcb_get_input_focus(c).sequence);
+    xcb_flush(c);
+    m_repaint = repaint;
+}
+
+// A repaint asked for while the shortcut was held has usually arrived by the capture.
+void X11ScreenCapture::awaitRepaint(xcb_window_t topLevel)
+{
+    if (m_repaint && m_repaint->topLevel == topLevel) {
+        waitForRepaint(*m_repaint);
+    }
+    dropRepaint();
+}
+
+void X11ScreenCapture::dropRepaint()
+{
+    if (!m_repaint) {
+        return;
+    }
+    xcb_damage_destroy(m_x11.connection(), m_repaint->damage);
+    xcb_flush(m_x11.connection());
+    m_repaint.reset();
+}
+
 // Events that xcb has already read sit in its queue, not on the socket: they are taken before each
 // wait, or the wait would sleep through them.
-void X11ScreenCapture::waitForRepaint(uint32_t damage, const QRegion& hidden, uint32_t clearedAt,
-                                      std::chrono::milliseconds limit)
+void X11ScreenCapture::waitForRepaint(Repaint& repaint)
 {
     using Clock = std::chrono::steady_clock;
     xcb_connection_t* c = m_x11.connection();
-    const auto deadline = Clock::now() + limit;
-    QRegion unpainted = hidden;
     while (true) {
         xcb_flush(c);
         while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
             const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
-            if ((event->response_type & 0x7F) == m_damageEventBase + XCB_DAMAGE_NOTIFY && notify->damage == damage &&
-                qint32(event->full_sequence - clearedAt) > 0) {
-                unpainted -= QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+            if ((event->response_type & 0x7F) == m_damageEventBase + XCB_DAMAGE_NOTIFY &&
+                notify->damage == repaint.damage && qint32(event->full_sequence - repaint.clearedAt) > 0) {
+                repaint.unpainted -= QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
             }
         }
-        if (unpainted.isEmpty() || xcb_connection_has_error(c)) {
+        if (repaint.unpainted.isEmpty() || xcb_connection_has_error(c)) {
             return;
         }
-        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(repaint.deadline - Clock::now());
         if (remaining.count() <= 0) {
             return;
         }

@@ -20,7 +20,7 @@ public:
 
     std::optional<QImage> captureWindow(qint64 windowNumber, const QRect& bounds, int imageOptions) override;
     std::optional<QImage> captureRect(const QRect& rect, int imageOptions) override;
-    void prepareCapture(const QSize& size) override;
+    void prepareCapture(qint64 windowNumber, const QSize& size) override;
 
 private:
     struct Placement {
@@ -32,11 +32,26 @@ private:
     // The parts of the window, in its own coordinates, that the screen does not show: those under
     // other windows and those off the screen.
     QRegion hiddenParts(const Placement& placement);
+    std::optional<xcb_pixmap_t> namedPixmap(xcb_window_t topLevel);
     std::optional<QImage> grabNamedPixmap(xcb_window_t topLevel, const QRect& area);
+    // The parts of a window kept off screen that it has been asked to paint again, and until when
+    // a capture waits for them.
+    struct Repaint {
+        xcb_window_t topLevel = XCB_WINDOW_NONE;
+        uint32_t damage = 0;
+        QRegion unpainted;
+        uint32_t clearedAt = 0;
+        std::chrono::steady_clock::time_point deadline;
+    };
     std::optional<QImage> grabRedirected(xcb_window_t window, const Placement& placement, const QRegion& hidden);
-    void keepRedirected(xcb_window_t topLevel);
+    void keepOffScreenFromNow(qint64 windowNumber);
+    bool isKeptOffScreen(xcb_window_t topLevel);
+    bool redirect(xcb_window_t topLevel, std::chrono::milliseconds keptFor);
     void endRedirection();
-    void waitForRepaint(uint32_t damage, const QRegion& hidden, uint32_t clearedAt, std::chrono::milliseconds limit);
+    void askForRepaint(xcb_window_t window, xcb_window_t topLevel, const QRegion& hidden);
+    void awaitRepaint(xcb_window_t topLevel);
+    void dropRepaint();
+    void waitForRepaint(Repaint& repaint);
     std::optional<QImage> grab(xcb_drawable_t drawable, const QRect& area);
     std::optional<QImage> imageFrom(const uchar* data, std::size_t length, uint8_t depth, const QSize& size);
 
@@ -45,6 +60,7 @@ private:
     CaptureImagePool m_images;
     // The window we keep off screen for the moment after a capture.
     std::optional<xcb_window_t> m_redirected;
+    std::optional<Repaint> m_repaint;
     QTimer m_endRedirection;
     bool m_hasComposite = false;
     bool m_hasDamage = false;

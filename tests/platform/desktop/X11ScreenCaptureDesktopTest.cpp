@@ -6,7 +6,9 @@
 
 #include "platform/x11/XcbReply.h"
 
+#include <QScopeGuard>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <xcb/composite.h>
 
@@ -24,6 +26,39 @@ int pixelsOtherThan(const QImage& image, QColor colour)
         }
     }
     return count;
+}
+
+// How many pixels of two images of one size differ.
+int pixelsDiffering(const QImage& one, const QImage& other)
+{
+    int count = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            count += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A window's image can be named only while someone keeps it off screen.
+bool isKeptOffScreen(qint64 windowNumber)
+{
+    xcb_connection_t* c = X11Connection::shared().connection();
+    auto topLevel = xcb_window_t(windowNumber);
+    while (true) {
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, topLevel), nullptr));
+        if (!tree || tree->parent == tree->root) {
+            break;
+        }
+        topLevel = tree->parent;
+    }
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    XcbReply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, topLevel, pixmap)));
+    if (!error) {
+        xcb_free_pixmap(c, pixmap);
+    }
+    return !error;
 }
 
 } // namespace
@@ -67,25 +102,7 @@ TEST(X11ScreenCapture, ACoveredWindowStaysOffScreenForTheNextCaptureOnlyForAMome
     ASSERT_TRUE(window && window->number && window->bounds);
     X11ScreenCapture capture(X11Connection::sessionDisplayName());
 
-    // A window's image can be named only while someone keeps it off screen.
-    const auto keptOffScreen = [&] {
-        xcb_connection_t* c = X11Connection::shared().connection();
-        xcb_window_t topLevel = xcb_window_t(*window->number);
-        while (true) {
-            XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, topLevel), nullptr));
-            if (!tree || tree->parent == tree->root) {
-                break;
-            }
-            topLevel = tree->parent;
-        }
-        const xcb_pixmap_t pixmap = xcb_generate_id(c);
-        XcbReply<xcb_generic_error_t> error(
-            xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, topLevel, pixmap)));
-        if (!error) {
-            xcb_free_pixmap(c, pixmap);
-        }
-        return !error;
-    };
+    const auto keptOffScreen = [&] { return isKeptOffScreen(*window->number); };
 
     ASSERT_FALSE(keptOffScreen());
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -109,7 +126,7 @@ TEST(X11ScreenCapture, CapturesAfterAPreparationHoldTheWindowsPixels)
     for (const QSize& prepared : {QSize(300, 250), QSize(100, 100), QSize(1920, 1080), QSize()}) {
         SCOPED_TRACE(QStringLiteral("prepared for %1x%2").arg(prepared.width()).arg(prepared.height()).toStdString());
         X11ScreenCapture capture(X11Connection::sessionDisplayName());
-        capture.prepareCapture(prepared);
+        capture.prepareCapture(*window->number, prepared);
         const std::optional<QImage> first = capture.captureWindow(*window->number, *window->bounds, 17);
         const std::optional<QImage> second = capture.captureWindow(*window->number, *window->bounds, 17);
         ASSERT_TRUE(first && second);
@@ -119,6 +136,73 @@ TEST(X11ScreenCapture, CapturesAfterAPreparationHoldTheWindowsPixels)
         }
         EXPECT_NE(first->constBits(), second->constBits());
     }
+}
+
+// The paste's cursor symbol comes up over the window once the shortcut is let go. The window was
+// kept off screen from the moment the shortcut went down, so its capture is what it showed then
+// and need not wait for it to repaint what the symbol covers: a stopped application cannot.
+TEST(X11ScreenCapture, AWindowCoveredAfterThePreparationIsCapturedAsItWasWithoutARepaint)
+{
+    ContextTarget document({QStringLiteral("--colour"), QStringLiteral("white"), QStringLiteral("--frameless"),
+                            QStringLiteral("--rect"), QStringLiteral("100,100,400,300")});
+    ASSERT_TRUE(document.start());
+    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(document.processIdentifier());
+    ASSERT_TRUE(window && window->number && window->bounds);
+    X11ScreenCapture capture(X11Connection::sessionDisplayName());
+    const std::optional<QImage> uncovered = capture.captureWindow(*window->number, *window->bounds, 17);
+    ASSERT_TRUE(uncovered);
+
+    capture.prepareCapture(*window->number, window->bounds->size());
+    ASSERT_EQ(::kill(pid_t(document.processIdentifier()), SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] { ::kill(pid_t(document.processIdentifier()), SIGCONT); });
+    ContextTarget symbol({QStringLiteral("--colour"), QStringLiteral("blue"), QStringLiteral("--frameless"),
+                          QStringLiteral("--rect"), QStringLiteral("150,150,64,64")});
+    ASSERT_TRUE(symbol.start());
+    const QImage screen = capture.captureRect(*window->bounds, 17).value_or(QImage());
+    ASSERT_EQ(pixelsOtherThan(screen.copy(50, 50, 64, 64), Qt::blue), 0) << "the blue window must cover the document";
+
+    const std::optional<QImage> covered = capture.captureWindow(*window->number, *window->bounds, 17);
+    ASSERT_TRUE(covered);
+    ASSERT_EQ(covered->size(), uncovered->size());
+    EXPECT_EQ(pixelsDiffering(*covered, *uncovered), 0);
+}
+
+// What covered the window when the shortcut went down is not in its capture either: the capture
+// waits until the window has repainted it off screen, even when the application was too busy to
+// do so before the capture.
+TEST(X11ScreenCapture, AWindowCoveredAtThePreparationIsCapturedAsItsOwnPixels)
+{
+    ContextTarget red({QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("--rect"),
+                       QStringLiteral("100,100,300,250")});
+    ASSERT_TRUE(red.start());
+    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(red.processIdentifier());
+    ASSERT_TRUE(window && window->number && window->bounds);
+    ContextTarget blue({QStringLiteral("--colour"), QStringLiteral("blue"), QStringLiteral("--rect"),
+                        QStringLiteral("250,150,300,300")});
+    ASSERT_TRUE(blue.start());
+    X11ScreenCapture capture(X11Connection::sessionDisplayName());
+
+    ASSERT_EQ(::kill(pid_t(red.processIdentifier()), SIGSTOP), 0);
+    capture.prepareCapture(*window->number, window->bounds->size());
+    ::kill(pid_t(red.processIdentifier()), SIGCONT);
+    const std::optional<QImage> image = capture.captureWindow(*window->number, *window->bounds, 17);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelsOtherThan(*image, Qt::red), 0);
+}
+
+// A press held long does something else than a capture: the window goes back on screen all the same.
+TEST(X11ScreenCapture, AWindowPreparedForButNotCapturedGoesBackOnScreen)
+{
+    ContextTarget red({QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("--rect"),
+                       QStringLiteral("100,100,300,250")});
+    ASSERT_TRUE(red.start());
+    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(red.processIdentifier());
+    ASSERT_TRUE(window && window->number && window->bounds);
+    X11ScreenCapture capture(X11Connection::sessionDisplayName());
+
+    capture.prepareCapture(*window->number, window->bounds->size());
+    EXPECT_TRUE(isKeptOffScreen(*window->number));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isKeptOffScreen(*window->number); }, 5000));
 }
 
 TEST(X11ScreenCapture, CapturesScreenRectanglesWithEveryWindow)
