@@ -108,7 +108,11 @@ void X11ScreenCapture::prepareCapture(qint64 windowNumber, const QSize& size)
     if (!m_x11.isConnected() || size.isEmpty()) {
         return;
     }
-    m_sharedImage.prepare(std::size_t(size.width()) * std::size_t(size.height()) * 4);
+    // The screen's top rows stand in for the window's pixels, which are not known yet.
+    const int width = m_x11.screen()->width_in_pixels;
+    const QRect warmArea(0, 0, width,
+                         std::min<int>(size.width() * size.height() / width, m_x11.screen()->height_in_pixels));
+    m_sharedImage.prepare(std::size_t(size.width()) * std::size_t(size.height()) * 4, m_x11.root(), warmArea);
     m_images.prepare(size, QImage::Format_RGB32);
     keepOffScreenFromNow(windowNumber);
 }

@@ -33,7 +33,7 @@ X11SharedImage::~X11SharedImage()
     dropPrepared();
 }
 
-void X11SharedImage::prepare(std::size_t bytes)
+void X11SharedImage::prepare(std::size_t bytes, xcb_drawable_t warmFrom, const QRect& warmArea)
 {
     if (!m_available) {
         return;
@@ -42,7 +42,7 @@ void X11SharedImage::prepare(std::size_t bytes)
     if ((m_memory && m_size >= bytes) || m_prepared.isValid()) {
         return;
     }
-    m_prepared = QtConcurrent::run(makeMemory, bytes);
+    m_prepared = QtConcurrent::run(makeWarmMemory, m_connection, bytes, warmFrom, warmArea);
 }
 
 std::optional<X11SharedImage::Pixels> X11SharedImage::fetch(xcb_drawable_t drawable, const QRect& area,
@@ -80,8 +80,41 @@ std::optional<X11SharedImage::Memory> X11SharedImage::makeMemory(std::size_t byt
     return Memory{id, data, bytes};
 }
 
+// Runs on a worker: xcb takes requests from any thread, and the fetch's reply is only waited for.
+std::optional<X11SharedImage::Memory> X11SharedImage::makeWarmMemory(xcb_connection_t* connection, std::size_t bytes,
+                                                                     xcb_drawable_t warmFrom, const QRect& warmArea)
+{
+    std::optional<Memory> memory = makeMemory(bytes);
+    if (!memory) {
+        return std::nullopt;
+    }
+    const uint32_t segment = xcb_generate_id(connection);
+    XcbReply<xcb_generic_error_t> error(
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, uint32_t(memory->id), 0)));
+    if (error) {
+        // Left to the fetch, which finds out that the server cannot reach our memory.
+        return memory;
+    }
+    // Marked for removal at once: the segment goes when both sides have let go, even after a crash.
+    shmctl(memory->id, IPC_RMID, nullptr);
+    memory->segment = segment;
+    const QRect area = std::size_t(warmArea.width()) * std::size_t(warmArea.height()) * 4 <= bytes ? warmArea : QRect();
+    if (!area.isEmpty()) {
+        XcbReply<xcb_shm_get_image_reply_t> warmed(xcb_shm_get_image_reply(
+            connection,
+            xcb_shm_get_image(connection, warmFrom, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
+                              uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+            nullptr));
+    }
+    return memory;
+}
+
 void X11SharedImage::discard(const Memory& memory)
 {
+    if (memory.segment != 0) {
+        xcb_shm_detach(m_connection, memory.segment);
+        xcb_flush(m_connection);
+    }
     shmdt(memory.data);
     shmctl(memory.id, IPC_RMID, nullptr);
 }
@@ -115,6 +148,10 @@ bool X11SharedImage::reserve(std::size_t bytes)
     if (!memory) {
         return false;
     }
+    if (memory->segment != 0) {
+        adopt(*memory);
+        return true;
+    }
     const uint32_t segment = xcb_generate_id(m_connection);
     XcbReply<xcb_generic_error_t> error(
         xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment, uint32_t(memory->id), 0)));
@@ -126,10 +163,16 @@ bool X11SharedImage::reserve(std::size_t bytes)
         m_available = false;
         return false;
     }
-    m_segment = segment;
-    m_memory = memory->data;
-    m_size = memory->size;
+    memory->segment = segment;
+    adopt(*memory);
     return true;
+}
+
+void X11SharedImage::adopt(const Memory& memory)
+{
+    m_segment = memory.segment;
+    m_memory = memory.data;
+    m_size = memory.size;
 }
 
 void X11SharedImage::release()
@@ -145,16 +188,16 @@ void X11SharedImage::release()
     m_size = 0;
 }
 
-// Memory still being made is given back once it is made.
+// Memory still being made is waited for (it was begun seconds ago, or the application ends): the
+// server may hold it already, and only this connection can let it go.
 void X11SharedImage::dropPrepared()
 {
     if (!m_prepared.isValid()) {
         return;
     }
-    m_prepared.then([](const std::optional<Memory>& memory) {
-        if (memory) {
-            discard(*memory);
-        }
-    });
+    const std::optional<Memory> memory = m_prepared.result();
     m_prepared = QFuture<std::optional<Memory>>();
+    if (memory) {
+        discard(*memory);
+    }
 }

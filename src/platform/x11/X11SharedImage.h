@@ -33,23 +33,31 @@ public:
     // server cannot share memory with us (a remote display, no extension) or the request failed.
     std::optional<Pixels> fetch(xcb_drawable_t drawable, const QRect& area, std::size_t bytes);
 
-    // Starts making a segment of `bytes` on a worker, for the fetch that follows.
-    void prepare(std::size_t bytes);
+    // Starts making a segment of `bytes` on a worker, for the fetch that follows. The worker also
+    // has the server fetch `warmArea` of `warmFrom` into it once: the server's side of a fresh
+    // segment is paged in only as it writes to it, which took the first fetch tens of
+    // milliseconds.
+    void prepare(std::size_t bytes, xcb_drawable_t warmFrom, const QRect& warmArea);
 
     bool hasSegment() const { return m_memory != nullptr; }
 
 private:
-    // Memory of a segment that the server has not attached yet.
+    // Memory of a segment not in use yet.
     struct Memory {
         int id = -1;
         void* data = nullptr;
         std::size_t size = 0;
+        // Set once the server has attached it.
+        uint32_t segment = 0;
     };
 
     static std::optional<Memory> makeMemory(std::size_t bytes);
-    static void discard(const Memory& memory);
+    static std::optional<Memory> makeWarmMemory(xcb_connection_t* connection, std::size_t bytes,
+                                                xcb_drawable_t warmFrom, const QRect& warmArea);
+    void discard(const Memory& memory);
     bool reserve(std::size_t bytes);
     std::optional<Memory> preparedMemory(std::size_t bytes);
+    void adopt(const Memory& memory);
     void release();
     void dropPrepared();
 
