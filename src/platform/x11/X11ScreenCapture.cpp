@@ -2,6 +2,7 @@
 
 #include "XcbReply.h"
 
+#include <algorithm>
 #include <cstring>
 #include <poll.h>
 #include <xcb/composite.h>
@@ -15,6 +16,7 @@ namespace {
 constexpr std::chrono::milliseconds kRepaintLimit{300};
 constexpr std::chrono::milliseconds kKeptOffScreen{1000};
 constexpr std::chrono::milliseconds kKeptForThePress{2000};
+constexpr std::chrono::milliseconds kRepaintPollStep{5};
 
 } // namespace
 
@@ -335,7 +337,8 @@ void X11ScreenCapture::dropRepaint()
 }
 
 // Events that xcb has already read sit in its queue, not on the socket: they are taken before each
-// wait, or the wait would sleep through them.
+// wait, or the wait would sleep through them. The worker that makes the capture memory may read
+// them off the socket during a wait, so a wait is short.
 void X11ScreenCapture::waitForRepaint(Repaint& repaint)
 {
     using Clock = std::chrono::steady_clock;
@@ -357,7 +360,7 @@ void X11ScreenCapture::waitForRepaint(Repaint& repaint)
             return;
         }
         pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
-        ::poll(&descriptor, 1, int(remaining.count()));
+        ::poll(&descriptor, 1, int(std::min(remaining, kRepaintPollStep).count()));
     }
 }
 
