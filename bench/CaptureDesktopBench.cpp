@@ -1,6 +1,8 @@
 #include "CaptureServiceBed.h"
 #include "ContextTarget.h"
 
+#include "app/ProcessServices.h"
+
 #include <QApplication>
 #include <QDir>
 #include <benchmark/benchmark.h>
@@ -66,6 +68,7 @@ BENCHMARK(captureAndEncode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Us
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    ProcessServices services;
     ContextTarget window({QStringLiteral("--colour"), QStringLiteral("white"), QStringLiteral("--frameless"),
                           QStringLiteral("--rect"), QStringLiteral("0,0,1920,1080")});
     if (!window.start()) {

@@ -1,5 +1,6 @@
 #include "HintPopupBenchBed.h"
 
+#include "app/ProcessServices.h"
 #include "ui/HTMLStringView.h"
 #include "ui/HtmlEngineLifetime.h"
 
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     HintPopupBench::prepareProcess(home);
     QApplication app(argc, argv);
+    ProcessServices services;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(QLatin1String(kShowOnceArgument))) {

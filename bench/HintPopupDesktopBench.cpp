@@ -1,6 +1,7 @@
 #include "HintPopupBenchBed.h"
 #include "TestImages.h"
 
+#include "app/ProcessServices.h"
 #include "core/QuorbellePaths.h"
 #include "popup/ClipboardContextSectionView.h"
 #include "popup/ContextThumbnailView.h"
@@ -250,6 +251,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     HintPopupBench::prepareProcess(home);
     QApplication app(argc, argv);
+    ProcessServices services;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 #include "CapturedLog.h"
 #include "X11TestKeys.h"
+#include "app/ProcessServices.h"
 #include "core/UserDefaults.h"
 #include "platform/ShortcutStore.h"
 #include "platform/x11/X11GlobalHotkeys.h"
@@ -68,6 +69,7 @@ BENCHMARK(keyReleaseToKeyUpHandler)->Iterations(200)->UseManualTime()->Unit(benc
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    ProcessServices services;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

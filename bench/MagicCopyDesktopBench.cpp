@@ -2,6 +2,8 @@
 #include "CapturedLog.h"
 #include "ContextTarget.h"
 
+#include "app/ProcessServices.h"
+
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -97,6 +99,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    ProcessServices services;
     ContextTarget window({QStringLiteral("--colour"), QStringLiteral("white"), QStringLiteral("--frameless"),
                           QStringLiteral("--rect"), QStringLiteral("0,0,1920,1080")});
     if (!window.start()) {

@@ -7,6 +7,7 @@
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "X11TestWindows.h"
+#include "app/ProcessServices.h"
 #include "fakes/FakeInputMonitor.h"
 #include "fakes/FakePasteboard.h"
 
@@ -390,6 +391,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/runtime")).toUtf8());
     QApplication app(argc, argv);
+    ProcessServices services;
     for (const bool busy : {false, true}) {
         const char* load = busy ? "busy" : "quiet";
         benchmark::RegisterBenchmark(

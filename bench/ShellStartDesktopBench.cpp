@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 #include "TestTray.h"
+#include "app/ProcessServices.h"
 #include "e2e/AppTestBed.h"
 
 #include <QApplication>
@@ -97,6 +98,7 @@ BENCHMARK(startToDockedIcon)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    ProcessServices services;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

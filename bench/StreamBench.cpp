@@ -2,6 +2,7 @@
 // called (the budget: 2 ms at the median), and how many lines a long stream delivers per second.
 #include "FakeBackend.h"
 #include "TaskOutcome.h"
+#include "app/ProcessServices.h"
 #include "core/Logger.h"
 #include "core/services/APIClient.h"
 #include "core/services/NetworkSession.h"
@@ -119,6 +120,7 @@ BENCHMARK(BM_LongStreamLinesPerSecond)->Arg(20000)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    ProcessServices services;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 #include "CapturedLog.h"
 #include "TypingTarget.h"
+#include "app/ProcessServices.h"
 #include "paste/KeystrokeOutput.h"
 #include "paste/TypingActions.h"
 #include "platform/x11/X11Keyboard.h"
@@ -111,6 +112,7 @@ BENCHMARK(typeTextMostlyOutsideTheLayout)->Iterations(1)->UseManualTime()->Unit(
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    ProcessServices services;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

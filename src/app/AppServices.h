@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessServices.h"
 #include "core/RootOwned.h"
 
 #include <QtGlobal>
@@ -51,16 +52,10 @@ struct SpellbookServices;
 // The composition root: every service of the running application, owned here and declared in the
 // order they depend on each other, so that they die in reverse, all before the application object.
 // Each is built the first time the launch (or a later action) needs it: the launch's steps decide
-// when, as they always did, and nothing is made that the session never uses. The root dies after
-// the event loop has ended: backend calls still under way then are never resumed, and must not
-// be, since they reach the services.
-//
-// Built before the root and kept for the life of the process: the logger, the user defaults, the
-// version, the settings, the network session, the resources, the web engine's lifetime and the
-// ports that talk to the X server (connection, windows, captures, accessibility, selection,
-// keyboard, clipboard, workspace, permission probe, global shortcuts and their store). main reads
-// some of them before the single-instance claim, and library code the tests run without a root
-// reaches them through their `shared()`.
+// when, as they always did, and nothing is made that the session never uses, so making the root
+// costs nothing and main makes it before anything else. The root dies after the event loop has
+// ended: backend calls still under way then are never resumed, and must not be, since they reach
+// the services.
 class AppServices {
 public:
     AppServices();
@@ -79,6 +74,9 @@ public:
 private:
     void startSync(ConfigManager& config);
     AppWindowServices appWindow(std::function<void()> revealStatusItem, std::function<bool()> isStatusItemShown);
+
+    // What every other service reads: the logger, the settings, the network session and the like.
+    ProcessServices m_process;
 
     // Ports the desktop offers, each used by one feature.
     RootOwned<LoginItems> m_loginItems;

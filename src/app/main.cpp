@@ -19,6 +19,10 @@ int main(int argc, char** argv)
     BrokenPipes::survive();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorbelle"));
+    // Made before anything is read, but it builds each service only when first asked for: a copy
+    // that finds another running pays only for what the claim reads. Declared before the delegate, so
+    // it outlives it; both die before the application object.
+    AppServices services;
     QApplication::setApplicationVersion(VersionManager::shared().currentVersion());
 
     // Started by an installed update: the copy it replaces must be gone before this one claims
@@ -31,8 +35,6 @@ int main(int argc, char** argv)
     }
 
     const bool isFirstLaunch = !UserDefaults::shared().boolValue(QStringLiteral("hasCompletedOnboarding"), false);
-    // Declared before the delegate, so it outlives it; both die before the application object.
-    AppServices services;
     AppDelegate delegate(services.shell(), isFirstLaunch);
     // The About tab's "Where is Quorbelle?" opens the tray icon's menu.
     services.installAppWindow(

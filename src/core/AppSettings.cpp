@@ -1,5 +1,7 @@
 #include "AppSettings.h"
 
+#include "RootOwned.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 
@@ -15,8 +17,7 @@ QString value(const QProcessEnvironment& environment, const QString& name, const
 
 const AppSettings& AppSettings::shared()
 {
-    static const AppSettings instance(QProcessEnvironment::systemEnvironment());
-    return instance;
+    return RootOwned<const AppSettings>::shared();
 }
 
 AppSettings::AppSettings(const QProcessEnvironment& environment)

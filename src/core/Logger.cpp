@@ -1,22 +1,18 @@
 #include "Logger.h"
 
 #include "QuorbellePaths.h"
+#include "RootOwned.h"
 
 #include <QFile>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <memory>
 #include <unistd.h>
 
 Logger& Logger::shared()
 {
-    static const std::unique_ptr<Logger> instance = [] {
-        QuorbellePaths::makePrivateFolder(QuorbellePaths::root());
-        return std::make_unique<Logger>(QuorbellePaths::logs(), QDate::currentDate(), QLocale::system());
-    }();
-    return *instance;
+    return RootOwned<Logger>::shared();
 }
 
 Logger::Logger(const QString& logsFolder, QDate today, const QLocale& locale)

@@ -1,14 +1,13 @@
 #include "ResourceManager.h"
 
-#include "AppSettings.h"
 #include "Logger.h"
+#include "RootOwned.h"
 
 #include <QFileInfo>
 
 ResourceManager& ResourceManager::shared()
 {
-    static ResourceManager instance(AppSettings::shared().resourceDir(), Logger::shared());
-    return instance;
+    return RootOwned<ResourceManager>::shared();
 }
 
 ResourceManager::ResourceManager(const QString& resourceDir, Logger& logger)

@@ -10,17 +10,23 @@
 // and built there on first use, so the launch keeps making each in the order it first needs it.
 // It dies with the root, before the application object. `X::shared()` of a class whose callers
 // cannot be handed the object reads it from here; no root, no instance (tests build their own).
+// A root made while another lives (a test's, inside the test program's) stands in for it until
+// it dies.
 template <typename T> class RootOwned {
 public:
     using Make = std::function<std::unique_ptr<T>()>;
 
     explicit RootOwned(Make make)
         : m_make(std::move(make))
+        , m_outer(s_published)
     {
-        Q_ASSERT(s_published == nullptr);
         s_published = this;
     }
-    ~RootOwned() { s_published = nullptr; }
+    ~RootOwned()
+    {
+        Q_ASSERT(s_published == this);
+        s_published = m_outer;
+    }
     RootOwned(const RootOwned&) = delete;
     RootOwned& operator=(const RootOwned&) = delete;
 
@@ -40,6 +46,7 @@ public:
 private:
     static inline RootOwned* s_published = nullptr;
     Make m_make;
+    RootOwned* const m_outer;
     std::once_flag m_made;
     std::unique_ptr<T> m_instance;
 };

@@ -1,17 +1,14 @@
 #include "UserDefaults.h"
 
+#include "RootOwned.h"
+
 #include <QCoreApplication>
 #include <QSettings>
-#include <QStandardPaths>
 #include <cmath>
-#include <memory>
 
 UserDefaults& UserDefaults::shared()
 {
-    static const std::unique_ptr<UserDefaults> instance =
-        std::make_unique<UserDefaults>(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                                       QStringLiteral("/Quorbelle/Quorbelle.conf"));
-    return *instance;
+    return RootOwned<UserDefaults>::shared();
 }
 
 namespace {

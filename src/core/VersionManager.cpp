@@ -1,13 +1,10 @@
 #include "VersionManager.h"
 
-#ifndef QUORBELLE_VERSION
-#define QUORBELLE_VERSION ""
-#endif
+#include "RootOwned.h"
 
 VersionManager& VersionManager::shared()
 {
-    static VersionManager instance(QStringLiteral(QUORBELLE_VERSION));
-    return instance;
+    return RootOwned<VersionManager>::shared();
 }
 
 VersionManager::VersionManager(const QString& buildVersion)

@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "app/ProcessServices.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,6 +25,9 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The logger, the settings and the ports the library code reaches through `shared()`, made
+    // as the tests first ask for them and gone before the application object.
+    ProcessServices services;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 // --port-file receives the port once the server listens.
 #include "FakeBackend.h"
 #include "StandinBackend.h"
+#include "app/ProcessServices.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The version the update feed announces.
+    ProcessServices services;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A loopback stand-in of the Quorbelle backend."));
     parser.addHelpOption();

@@ -1,8 +1,8 @@
 #include "NetworkSession.h"
 
 #include "core/AppSettings.h"
+#include "core/RootOwned.h"
 
-#include <QCoreApplication>
 #include <QNetworkProxyFactory>
 
 namespace {
@@ -45,13 +45,5 @@ std::unique_ptr<QNetworkAccessManager> NetworkSession::make()
 
 QNetworkAccessManager& NetworkSession::shared()
 {
-    static QNetworkAccessManager* const instance = [] {
-        QNetworkAccessManager* manager = make().release();
-        // Whichever thread asks first, replies are handled on the main thread.
-        if (QCoreApplication::instance() != nullptr) {
-            manager->moveToThread(QCoreApplication::instance()->thread());
-        }
-        return manager;
-    }();
-    return *instance;
+    return RootOwned<QNetworkAccessManager>::shared();
 }

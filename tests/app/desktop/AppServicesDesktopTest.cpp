@@ -2,6 +2,8 @@
 
 #include "app/AppServices.h"
 #include "capture/ScreenshotManager.h"
+#include "core/Logger.h"
+#include "core/UserDefaults.h"
 #include "paste/EnrichedPasteManager.h"
 #include "popup/HintPopupController.h"
 #include "popup/HintPopupControllerServices.h"
@@ -35,12 +37,17 @@ protected:
 
 // Every service the launch and the features make, windows included, is gone with the root, while
 // the application object still exists. As in the application, the event loop does not run again
-// once the root is gone: the backend calls still under way are never resumed.
+// once the root is gone: the backend calls still under way are never resumed. The root's own
+// logger and settings stand in for the test program's while it lives, and those are back after.
 TEST_F(AppServicesDesktopTest, DestroysEveryServiceItMadeWhileTheApplicationRuns)
 {
     const qsizetype before = topLevelWidgets().size();
+    Logger* const programLogger = &Logger::shared();
+    UserDefaults* const programDefaults = &UserDefaults::shared();
     {
         AppServices services;
+        EXPECT_NE(&Logger::shared(), programLogger);
+        EXPECT_NE(&UserDefaults::shared(), programDefaults);
         services.installAppWindow([] {}, [] { return true; });
         ShellServices shell = services.shell();
         shell.resources();
@@ -68,4 +75,6 @@ TEST_F(AppServicesDesktopTest, DestroysEveryServiceItMadeWhileTheApplicationRuns
         EXPECT_GT(topLevelWidgets().size(), before);
     }
     EXPECT_EQ(topLevelWidgets().size(), before);
+    EXPECT_EQ(&Logger::shared(), programLogger);
+    EXPECT_EQ(&UserDefaults::shared(), programDefaults);
 }
