@@ -7,6 +7,17 @@
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
 #include "core/services/NetworkSession.h"
+#include "platform/ShortcutStore.h"
+#include "platform/linux/DesktopWorkspace.h"
+#include "platform/x11/X11Accessibility.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11GlobalHotkeys.h"
+#include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11PermissionProbe.h"
+#include "platform/x11/X11PrimarySelection.h"
+#include "platform/x11/X11ScreenCapture.h"
+#include "platform/x11/X11WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -38,7 +49,23 @@ ProcessServices::ProcessServices()
         }
         return manager;
     })
-    , m_resources([] { return std::make_unique<ResourceManager>(AppSettings::shared().resourceDir(), Logger::shared()); })
+    , m_resources(
+          [] { return std::make_unique<ResourceManager>(AppSettings::shared().resourceDir(), Logger::shared()); })
+    , m_x11([] { return std::make_unique<X11Connection>(X11Connection::sessionDisplayName()); })
+    , m_windows([this] { return std::make_unique<X11WindowSystem>(m_x11.get()); })
+    , m_screenCapture([] { return std::make_unique<X11ScreenCapture>(X11Connection::sessionDisplayName()); })
+    , m_accessibility([] { return std::make_unique<X11Accessibility>(); })
+    , m_primarySelection([] { return std::make_unique<X11PrimarySelection>(X11Connection::sessionDisplayName()); })
+    , m_keyboard([] { return std::make_unique<X11Keyboard>(); })
+    , m_pasteboard([] { return std::make_unique<X11Pasteboard>(); })
+    , m_workspace([] { return std::make_unique<DesktopWorkspace>(); })
+    , m_permissionProbe([this] {
+        return std::make_unique<X11PermissionProbe>(
+            m_x11.get(), m_accessibility.get(),
+            AppSettings::shared().productSiteURL().resolved(QUrl(QStringLiteral("/manual#linux-permissions"))));
+    })
+    , m_shortcutStore([] { return std::make_unique<ShortcutStore>(UserDefaults::shared(), Logger::shared()); })
+    , m_globalHotkeys([this] { return std::make_unique<X11GlobalHotkeys>(m_shortcutStore.get(), Logger::shared()); })
 {
 }
 

@@ -2,17 +2,28 @@
 
 #include "core/RootOwned.h"
 
+class Accessibility;
 class AppSettings;
+class GlobalHotkeys;
+class Keyboard;
 class Logger;
+class Pasteboard;
+class PermissionProbe;
+class PrimarySelection;
 class QNetworkAccessManager;
 class ResourceManager;
+class ScreenCapture;
+class ShortcutStore;
 class UserDefaults;
 class VersionManager;
+class WindowSystem;
+class Workspace;
+class X11Connection;
 
 // The services every part of the process reads, the library code the tests run without the rest
-// of the root included, built on first use like the root's others. The composition root owns
-// them first, so they die last; the test and benchmark programs make them alone around their
-// runs. Both die before the application object.
+// of the root included, and the ports to the X server, built on first use like the root's others. The composition root
+// owns them first, so they die last; the test and benchmark programs make them alone around their runs. Both die before
+// the application object.
 class ProcessServices {
 public:
     ProcessServices();
@@ -28,4 +39,17 @@ private:
     RootOwned<const AppSettings> m_settings;
     RootOwned<QNetworkAccessManager> m_network;
     RootOwned<ResourceManager> m_resources;
+
+    // Ports of the X server, each built as its X11 implementation.
+    RootOwned<X11Connection> m_x11;
+    RootOwned<WindowSystem> m_windows;
+    RootOwned<ScreenCapture> m_screenCapture;
+    RootOwned<Accessibility> m_accessibility;
+    RootOwned<PrimarySelection> m_primarySelection;
+    RootOwned<Keyboard> m_keyboard;
+    RootOwned<Pasteboard> m_pasteboard;
+    RootOwned<Workspace> m_workspace;
+    RootOwned<PermissionProbe> m_permissionProbe;
+    RootOwned<ShortcutStore> m_shortcutStore;
+    RootOwned<GlobalHotkeys> m_globalHotkeys;
 };

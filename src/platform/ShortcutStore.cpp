@@ -1,12 +1,12 @@
 #include "ShortcutStore.h"
 
 #include "core/Logger.h"
+#include "core/RootOwned.h"
 #include "core/UserDefaults.h"
 
 ShortcutStore& ShortcutStore::shared()
 {
-    static ShortcutStore store(UserDefaults::shared(), Logger::shared());
-    return store;
+    return RootOwned<ShortcutStore>::shared();
 }
 
 ShortcutStore::ShortcutStore(UserDefaults& defaults, Logger& logger)

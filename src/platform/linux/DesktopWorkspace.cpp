@@ -1,12 +1,13 @@
 #include "DesktopWorkspace.h"
 
+#include "core/RootOwned.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 
 Workspace& Workspace::shared()
 {
-    static DesktopWorkspace workspace;
-    return workspace;
+    return RootOwned<Workspace>::shared();
 }
 
 bool DesktopWorkspace::openUrl(const QUrl& url)

@@ -1,6 +1,7 @@
 #include "X11Accessibility.h"
 
 #include "X11ApplicationElement.h"
+#include "core/RootOwned.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -30,8 +31,7 @@ std::unique_ptr<QDBusInterface> busProperties()
 
 Accessibility& Accessibility::shared()
 {
-    static X11Accessibility instance;
-    return instance;
+    return RootOwned<Accessibility>::shared();
 }
 
 void X11Accessibility::connectToBus()

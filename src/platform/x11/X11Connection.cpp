@@ -1,6 +1,7 @@
 #include "X11Connection.h"
 
 #include "XcbReply.h"
+#include "core/RootOwned.h"
 
 #include <QtGlobal>
 #include <cstring>
@@ -8,8 +9,7 @@
 
 X11Connection& X11Connection::shared()
 {
-    static X11Connection instance(sessionDisplayName());
-    return instance;
+    return RootOwned<X11Connection>::shared();
 }
 
 X11Connection::X11Connection(const QByteArray& displayName)

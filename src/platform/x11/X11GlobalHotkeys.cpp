@@ -2,6 +2,7 @@
 
 #include "XcbReply.h"
 #include "core/Logger.h"
+#include "core/RootOwned.h"
 #include "platform/ShortcutKeyTable.h"
 #include "platform/ShortcutStore.h"
 
@@ -15,8 +16,7 @@
 
 GlobalHotkeys& GlobalHotkeys::shared()
 {
-    static X11GlobalHotkeys hotkeys(ShortcutStore::shared(), Logger::shared());
-    return hotkeys;
+    return RootOwned<GlobalHotkeys>::shared();
 }
 
 X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const QByteArray& displayName)

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include "X11KeyMap.h"
+#include "core/RootOwned.h"
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -44,8 +45,7 @@ KeySym keysymOfNamedKey(Qt::Key key)
 
 Keyboard& Keyboard::shared()
 {
-    static X11Keyboard keyboard;
-    return keyboard;
+    return RootOwned<Keyboard>::shared();
 }
 
 X11Keyboard::X11Keyboard()

@@ -2,6 +2,7 @@
 
 #include "X11Connection.h"
 #include "XcbReply.h"
+#include "core/RootOwned.h"
 #include "platform/HtmlReadableText.h"
 
 #include <QClipboard>
@@ -58,8 +59,7 @@ QString htmlText(const QByteArray& bytes)
 
 Pasteboard& Pasteboard::shared()
 {
-    static X11Pasteboard pasteboard;
-    return pasteboard;
+    return RootOwned<Pasteboard>::shared();
 }
 
 X11Pasteboard::X11Pasteboard()

@@ -2,16 +2,13 @@
 
 #include "XcbReply.h"
 
-#include "core/AppSettings.h"
+#include "core/RootOwned.h"
 
 #include <QDesktopServices>
 
 PermissionProbe& PermissionProbe::shared()
 {
-    static X11PermissionProbe instance(
-        X11Connection::shared(), Accessibility::shared(),
-        AppSettings::shared().productSiteURL().resolved(QUrl(QStringLiteral("/manual#linux-permissions"))));
-    return instance;
+    return RootOwned<PermissionProbe>::shared();
 }
 
 X11PermissionProbe::X11PermissionProbe(X11Connection& connection, Accessibility& accessibility, QUrl helpPage)

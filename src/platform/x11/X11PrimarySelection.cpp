@@ -1,5 +1,7 @@
 #include "X11PrimarySelection.h"
 
+#include "core/RootOwned.h"
+
 #include <chrono>
 
 namespace {
@@ -12,8 +14,7 @@ constexpr qsizetype kMaxTextBytes = 1 << 22;
 
 PrimarySelection& PrimarySelection::shared()
 {
-    static X11PrimarySelection instance(X11Connection::sessionDisplayName());
-    return instance;
+    return RootOwned<PrimarySelection>::shared();
 }
 
 X11PrimarySelection::X11PrimarySelection(const QByteArray& displayName)

@@ -1,6 +1,7 @@
 #include "X11ScreenCapture.h"
 
 #include "XcbReply.h"
+#include "core/RootOwned.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,8 +23,7 @@ constexpr std::chrono::milliseconds kRepaintPollStep{5};
 
 ScreenCapture& ScreenCapture::shared()
 {
-    static X11ScreenCapture instance(X11Connection::sessionDisplayName());
-    return instance;
+    return RootOwned<ScreenCapture>::shared();
 }
 
 X11ScreenCapture::X11ScreenCapture(const QByteArray& displayName)

@@ -1,6 +1,7 @@
 #include "X11WindowSystem.h"
 
 #include "XcbReply.h"
+#include "core/RootOwned.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -115,8 +116,7 @@ bool hasStatusNotifierHost()
 
 WindowSystem& WindowSystem::shared()
 {
-    static X11WindowSystem instance(X11Connection::shared());
-    return instance;
+    return RootOwned<WindowSystem>::shared();
 }
 
 X11WindowSystem::X11WindowSystem(X11Connection& connection)

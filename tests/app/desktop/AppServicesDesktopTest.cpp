@@ -5,6 +5,7 @@
 #include "core/Logger.h"
 #include "core/UserDefaults.h"
 #include "paste/EnrichedPasteManager.h"
+#include "platform/WindowSystem.h"
 #include "popup/HintPopupController.h"
 #include "popup/HintPopupControllerServices.h"
 #include "shell/ShellServices.h"
@@ -38,16 +39,19 @@ protected:
 // Every service the launch and the features make, windows included, is gone with the root, while
 // the application object still exists. As in the application, the event loop does not run again
 // once the root is gone: the backend calls still under way are never resumed. The root's own
-// logger and settings stand in for the test program's while it lives, and those are back after.
+// logger, settings and ports stand in for the test program's while it lives, and those are back
+// after.
 TEST_F(AppServicesDesktopTest, DestroysEveryServiceItMadeWhileTheApplicationRuns)
 {
     const qsizetype before = topLevelWidgets().size();
     Logger* const programLogger = &Logger::shared();
     UserDefaults* const programDefaults = &UserDefaults::shared();
+    WindowSystem* const programWindows = &WindowSystem::shared();
     {
         AppServices services;
         EXPECT_NE(&Logger::shared(), programLogger);
         EXPECT_NE(&UserDefaults::shared(), programDefaults);
+        EXPECT_NE(&WindowSystem::shared(), programWindows);
         services.installAppWindow([] {}, [] { return true; });
         ShellServices shell = services.shell();
         shell.resources();
@@ -77,4 +81,5 @@ TEST_F(AppServicesDesktopTest, DestroysEveryServiceItMadeWhileTheApplicationRuns
     EXPECT_EQ(topLevelWidgets().size(), before);
     EXPECT_EQ(&Logger::shared(), programLogger);
     EXPECT_EQ(&UserDefaults::shared(), programDefaults);
+    EXPECT_EQ(&WindowSystem::shared(), programWindows);
 }
