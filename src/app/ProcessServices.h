@@ -5,6 +5,7 @@
 class Accessibility;
 class AppSettings;
 class GlobalHotkeys;
+class HtmlEngineLifetime;
 class Keyboard;
 class Logger;
 class Pasteboard;
@@ -39,6 +40,7 @@ private:
     RootOwned<const AppSettings> m_settings;
     RootOwned<QNetworkAccessManager> m_network;
     RootOwned<ResourceManager> m_resources;
+    RootOwned<HtmlEngineLifetime> m_htmlEngine;
 
     // Ports of the X server, each built as its X11 implementation.
     RootOwned<X11Connection> m_x11;

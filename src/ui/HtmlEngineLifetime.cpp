@@ -1,5 +1,7 @@
 #include "ui/HtmlEngineLifetime.h"
 
+#include "core/RootOwned.h"
+
 HtmlEngineLifetime::HtmlEngineLifetime(std::chrono::milliseconds quietWhile, QObject* parent)
     : QObject(parent)
 {
@@ -10,8 +12,7 @@ HtmlEngineLifetime::HtmlEngineLifetime(std::chrono::milliseconds quietWhile, QOb
 
 HtmlEngineLifetime& HtmlEngineLifetime::shared()
 {
-    static HtmlEngineLifetime lifetime;
-    return lifetime;
+    return RootOwned<HtmlEngineLifetime>::shared();
 }
 
 void HtmlEngineLifetime::pageMade()
