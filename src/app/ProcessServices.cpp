@@ -19,6 +19,7 @@
 #include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "ui/HtmlEngineLifetime.h"
+#include "ui/HtmlHostProcess.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -53,6 +54,7 @@ ProcessServices::ProcessServices()
     , m_resources(
           [] { return std::make_unique<ResourceManager>(AppSettings::shared().resourceDir(), Logger::shared()); })
     , m_htmlEngine([] { return std::make_unique<HtmlEngineLifetime>(); })
+    , m_htmlHost([] { return std::make_unique<HtmlHostProcess>(Logger::shared()); })
     , m_x11([] { return std::make_unique<X11Connection>(X11Connection::sessionDisplayName()); })
     , m_windows([this] { return std::make_unique<X11WindowSystem>(m_x11.get()); })
     , m_screenCapture([] { return std::make_unique<X11ScreenCapture>(X11Connection::sessionDisplayName()); })

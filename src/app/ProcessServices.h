@@ -6,6 +6,7 @@ class Accessibility;
 class AppSettings;
 class GlobalHotkeys;
 class HtmlEngineLifetime;
+class HtmlHostProcess;
 class Keyboard;
 class Logger;
 class Pasteboard;
@@ -41,6 +42,8 @@ private:
     RootOwned<QNetworkAccessManager> m_network;
     RootOwned<ResourceManager> m_resources;
     RootOwned<HtmlEngineLifetime> m_htmlEngine;
+    // Ends the web engine's process when it dies.
+    RootOwned<HtmlHostProcess> m_htmlHost;
 
     // Ports of the X server, each built as its X11 implementation.
     RootOwned<X11Connection> m_x11;

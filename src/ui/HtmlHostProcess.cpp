@@ -2,6 +2,7 @@
 
 #include "core/DeferredModule.h"
 #include "core/Logger.h"
+#include "core/RootOwned.h"
 #include "ui/HostedHtmlView.h"
 #include "ui/HtmlHostProtocol.h"
 
@@ -40,8 +41,7 @@ HtmlHostProcess::~HtmlHostProcess()
 
 HtmlHostProcess& HtmlHostProcess::shared()
 {
-    static HtmlHostProcess process(Logger::shared());
-    return process;
+    return RootOwned<HtmlHostProcess>::shared();
 }
 
 QString HtmlHostProcess::program()
