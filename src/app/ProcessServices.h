@@ -22,10 +22,10 @@ class WindowSystem;
 class Workspace;
 class X11Connection;
 
-// The services every part of the process reads, the library code the tests run without the rest
-// of the root included, and the ports to the X server, built on first use like the root's others. The composition root
-// owns them first, so they die last; the test and benchmark programs make them alone around their runs. Both die before
-// the application object.
+// The services every part of the process reads and the ports to the X server, each built on first
+// use like the root's others. The composition root owns them first, so they die last; the test and
+// benchmark programs, whose library code reaches them without the rest of the root, make them alone
+// around their runs. Either way they die before the application object.
 class ProcessServices {
 public:
     ProcessServices();

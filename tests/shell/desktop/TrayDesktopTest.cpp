@@ -3,8 +3,7 @@
 #include "TestTray.h"
 
 #include "core/services/APIConnectionStatus.h"
-#include "platform/x11/X11Connection.h"
-#include "platform/x11/X11WindowSystem.h"
+#include "platform/WindowSystem.h"
 #include "shell/MissingTrayNotice.h"
 
 #include <QApplication>
@@ -58,8 +57,7 @@ qreal standingOut(const QImage& shown, const QColor& panel)
 // The display's window system: the shell asks the real desktop whether it shows a tray.
 WindowSystem& desktopWindows()
 {
-    static X11WindowSystem windows(X11Connection::shared());
-    return windows;
+    return WindowSystem::shared();
 }
 
 // Launches a signed-up shell whose device check never answers, so the launch task builds no menu
@@ -147,18 +145,28 @@ TEST(TrayDesktopTest, EveryStateOfTheIconReadsOnALightAndADarkPanel)
         ASSERT_TRUE(tray.isRunning());
         ShellTestBed shell(/*signedUp=*/true, std::chrono::minutes(2));
         auto delegate = launchWithSilentBackend(shell);
-        const QList<QRect> icons = dockedIcons();
-        ASSERT_FALSE(icons.isEmpty());
-        const QRect icon = icons.first();
-        // The mark is round: the icon's corner shows the panel.
-        const QColor panelColour = onScreen(icon).pixelColor(0, 0);
+        ASSERT_FALSE(dockedIcons().isEmpty());
 
         for (const auto& [stateName, state] : states) {
             SCOPED_TRACE(stateName);
             delegate->statusItem()->show(state);
             keepRunning(300ms);
-            const QImage shown = onScreen(icon);
-            EXPECT_GT(standingOut(shown, panelColour), 0.15);
+            // A panel that sizes itself to its icons may still move the icon after it docked: its
+            // place is read with each look. The mark is round: the icon's corner shows the panel.
+            QRect icon;
+            qreal standing = 0;
+            QTest::qWaitFor(
+                [&] {
+                    icon = TestTray::dockedIcons(windowClass()).value(0);
+                    if (icon.isEmpty()) {
+                        return false;
+                    }
+                    const QImage shown = onScreen(icon);
+                    standing = standingOut(shown, shown.pixelColor(0, 0));
+                    return standing > 0.15;
+                },
+                3000);
+            EXPECT_GT(standing, 0.15);
             onScreen(icon.adjusted(-24, -8, 8, 8))
                 .scaled(icon.adjusted(-24, -8, 8, 8).size() * 8)
                 .save(folder + QStringLiteral("/tray-%1-%2.png").arg(panelName, stateName));
