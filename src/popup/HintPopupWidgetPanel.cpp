@@ -153,7 +153,9 @@ bool HintPopupWidgetPanel::eventFilter(QObject* watched, QEvent* event)
             }
         });
     }
-    if (watched == m_widget && event->type() == QEvent::Resize && m_widget->isVisible()) {
+    // Qt tells of a size set here at once, and the window system confirms it later: only the
+    // window system's reports can be the user's, and a size set here stays ours until it is one.
+    if (watched == m_widget && event->type() == QEvent::Resize && event->spontaneous() && m_widget->isVisible()) {
         const qsizetype set = m_pendingSizes.indexOf(static_cast<QResizeEvent*>(event)->size());
         if (set < 0) {
             m_resizeSettle.start();

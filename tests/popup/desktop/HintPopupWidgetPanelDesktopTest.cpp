@@ -1,10 +1,12 @@
 #include "fakes/FakeWindowSystem.h"
+#include "platform/x11/X11Connection.h"
 #include "popup/HintPopupWidgetPanel.h"
 
 #include <QApplication>
 #include <QResizeEvent>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -34,6 +36,16 @@ protected:
     }
 };
 
+// A size the window system gives the window, as a window manager does when the user drags a border.
+void resizeAsTheWindowSystem(QWidget* widget, QSize size)
+{
+    xcb_connection_t* connection = X11Connection::shared().connection();
+    const uint32_t values[] = {uint32_t(size.width()), uint32_t(size.height())};
+    xcb_configure_window(connection, xcb_window_t(widget->winId()), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(connection);
+}
+
 } // namespace
 
 TEST(HintPopupWidgetPanelDesktopTest, LateReportsOfSizesSetHereAreNotTheUsersResizing)
@@ -59,7 +71,6 @@ TEST(HintPopupWidgetPanelDesktopTest, LateReportsOfSizesSetHereAreNotTheUsersRes
     QTest::qWait(2 * HintPopupWidgetPanel::kResizeSettle.count());
     EXPECT_TRUE(reported.isEmpty()) << "a size set here was taken for the user's: " << reported.size();
 
-    QResizeEvent byTheUser(QSize(480, 320), widget->size());
-    QApplication::sendEvent(widget, &byTheUser);
+    resizeAsTheWindowSystem(widget, QSize(480, 320));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 2000));
 }
