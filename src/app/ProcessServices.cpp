@@ -54,7 +54,13 @@ ProcessServices::ProcessServices()
     , m_resources(
           [] { return std::make_unique<ResourceManager>(AppSettings::shared().resourceDir(), Logger::shared()); })
     , m_htmlEngine([] { return std::make_unique<HtmlEngineLifetime>(); })
-    , m_htmlHost([] { return std::make_unique<HtmlHostProcess>(Logger::shared()); })
+    , m_htmlHost([this] {
+        auto host = std::make_unique<HtmlHostProcess>(Logger::shared());
+        // The engine's process goes when no HTML view was shown for a while.
+        QObject::connect(&m_htmlEngine.get(), &HtmlEngineLifetime::releaseEngine, host.get(),
+                         &HtmlHostProcess::stopWhenUnused);
+        return host;
+    })
     , m_x11([] { return std::make_unique<X11Connection>(X11Connection::sessionDisplayName()); })
     , m_windows([this] { return std::make_unique<X11WindowSystem>(m_x11.get()); })
     , m_screenCapture([] { return std::make_unique<X11ScreenCapture>(X11Connection::sessionDisplayName()); })

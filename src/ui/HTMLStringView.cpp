@@ -10,21 +10,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-
-// The engine's process goes when no HTML view was shown for a while.
-void letTheHostGoWhenQuiet()
-{
-    static const bool connected = [] {
-        QObject::connect(&HtmlEngineLifetime::shared(), &HtmlEngineLifetime::releaseEngine, &HtmlHostProcess::shared(),
-                         &HtmlHostProcess::stopWhenUnused);
-        return true;
-    }();
-    Q_UNUSED(connected);
-}
-
-} // namespace
-
 HTMLStringView::HTMLStringView(const QString& htmlContent, Workspace& workspace, QWidget* parent)
     : HTMLStringView(htmlContent, workspace, Logger::shared(), {}, {}, parent)
 {
@@ -34,7 +19,6 @@ HTMLStringView::HTMLStringView(const QString& htmlContent, Workspace& workspace,
                                AgentPasteHandler agentPaste, SelectionHandler onSelectionChange, QWidget* parent)
     : QWidget(parent)
     , m_htmlContent(htmlContent)
-    , m_workspace(workspace)
     , m_logger(logger)
     , m_coordinator(
           new HTMLStringViewCoordinator(workspace, logger, std::move(agentPaste), std::move(onSelectionChange), this))
@@ -53,7 +37,6 @@ HTMLStringView::~HTMLStringView()
 
 void HTMLStringView::makePage()
 {
-    letTheHostGoWhenQuiet();
     HtmlHostProcess& host = HtmlHostProcess::shared();
     if (!host.start()) {
         showAsText();

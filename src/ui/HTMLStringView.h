@@ -64,7 +64,6 @@ private:
     void pageLost(const QString& why);
 
     QString m_htmlContent;
-    Workspace& m_workspace;
     Logger& m_logger;
     HTMLStringViewCoordinator* m_coordinator;
     // Owned as a child widget; none while the page is given up.
