@@ -28,12 +28,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -202,6 +204,22 @@ std::map<std::string, std::map<bool, KeyUpFigure>>& keyUpFigures()
 }
 constexpr double kKeyUpGoalMs = 300;
 
+// Woken by the request's arrival: a polling wait would add up to its own pause to each figure.
+bool waitForRequest(FakeBackend& backend, const std::function<bool()>& arrived)
+{
+    QEventLoop loop;
+    QObject::connect(&backend, &FakeBackend::requestStarted, &loop, [&] {
+        if (arrived()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    if (!arrived()) {
+        loop.exec();
+    }
+    return arrived();
+}
+
 // The window the user pastes into: started, in front and painted, or false.
 using FrontWindow = std::function<bool()>;
 
@@ -269,7 +287,7 @@ void altVKeyUpToRequestInTheApp(benchmark::State& state, const std::string& row,
         app.keys().letGo(QStringLiteral("v"));
         keyUp.start();
         app.keys().letGo(QStringLiteral("Alt_L"));
-        if (!QTest::qWaitFor([&] { return predictions > before; }, 5000)) {
+        if (!waitForRequest(backend, [&] { return predictions > before; })) {
             state.SkipWithError("no request reached the backend");
             return;
         }

@@ -140,7 +140,7 @@ void deflateStrip(const QImage& image, bool alpha, Strip& strip)
 
 QList<Strip> stripsOf(int height)
 {
-    const int count = std::clamp(height / PngEncoder::kMinimumStripRows, 1, std::max(1, QThread::idealThreadCount()));
+    const int count = PngEncoder::stripCount(height);
     QList<Strip> strips(count);
     for (int i = 0; i < count; ++i) {
         strips[i].firstRow = int(qint64(height) * i / count);
@@ -180,6 +180,12 @@ QByteArray joined(const QImage& image, bool alpha, const QList<Strip>& strips)
 }
 
 } // namespace
+
+int PngEncoder::stripCount(int height)
+{
+    const int wanted = std::max({1, QThread::idealThreadCount(), height / kStripRows});
+    return std::clamp(height / kMinimumStripRows, 1, wanted);
+}
 
 std::optional<QByteArray> PngEncoder::encode(const QImage& image)
 {

@@ -39,4 +39,11 @@ public:
 
     // Rows per strip below which cutting costs more than it saves.
     static constexpr int kMinimumStripRows = 64;
+    // Rows per strip at most, unless there are more cores to keep busy: a change between a
+    // paste's two captures is deflated again with the whole strip it lies in, and the request
+    // waits for that, on a machine of two cores as on one of many.
+    static constexpr int kStripRows = 128;
+
+    // How many strips an image of that height is cut into.
+    static int stripCount(int height);
 };

@@ -1,6 +1,5 @@
 #include "capture/PngEncoder.h"
 
-#include <QThread>
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
@@ -163,7 +162,7 @@ TEST(PngEncoderTest, TheStreamIsWellFormedToTheLastChecksum)
 TEST(PngEncoderTest, ReusingAnEarlierImagesStripsGivesTheBytesOfAFreshEncoding)
 {
     const QImage earlier = textLike({320, 1000});
-    const int strips = std::clamp(earlier.height() / PngEncoder::kMinimumStripRows, 1, QThread::idealThreadCount());
+    const int strips = PngEncoder::stripCount(earlier.height());
     const int cut = earlier.height() / strips;
     const std::optional<PngEncoder::Encoded> earlierEncoded = PngEncoder::encodeReusing(earlier);
     ASSERT_TRUE(earlierEncoded);

@@ -46,8 +46,9 @@ TEST(CaptureImagePool, KeepsAtMostTwoAndNoneAfterAPause)
     EXPECT_TRUE(QTest::qWaitFor([&] { return pool.keptCount() == 0; }, int(CaptureImagePool::kKeptFor.count()) + 2000));
 }
 
-// An image made ready ahead (for a size the caller announced, or the size just kept while its
-// caller still holds it) is handed out once, and only for its own size and format.
+// An image made ready ahead (for a size the caller announced, or a moment after a capture the size
+// just kept while its caller still holds it) is handed out once, and only for its own size and
+// format.
 TEST(CaptureImagePool, AnImageMadeAheadServesOnlyItsOwnSize)
 {
     const QSize size(64, 32);
@@ -75,7 +76,10 @@ TEST(CaptureImagePool, AnImageMadeAheadServesOnlyItsOwnSize)
     QImage held = pool.take(size, QImage::Format_RGB32);
     held.fill(Qt::red);
     pool.keep(held);
-    EXPECT_TRUE(pool.isMakingSpare()) << "the next capture of that size is made ready";
+    EXPECT_FALSE(pool.isMakingSpare()) << "not while the capture just kept is encoded";
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return pool.isMakingSpare(); }, int(CaptureImagePool::kNextImageAfter.count()) + 1000))
+        << "the next capture of that size is made ready";
     QImage next = pool.take(size, QImage::Format_RGB32);
     EXPECT_NE(next.constBits(), held.constBits());
     next.fill(Qt::blue);

@@ -7,9 +7,13 @@ CaptureImagePool::CaptureImagePool()
     m_release.setSingleShot(true);
     m_release.setInterval(kKeptFor);
     QObject::connect(&m_release, &QTimer::timeout, [this] {
+        m_nextImage.stop();
         m_images.clear();
         m_spare = QFuture<QImage>();
     });
+    m_nextImage.setSingleShot(true);
+    m_nextImage.setInterval(kNextImageAfter);
+    QObject::connect(&m_nextImage, &QTimer::timeout, [this] { prepare(m_nextSize, m_nextFormat); });
 }
 
 QImage CaptureImagePool::take(const QSize& size, QImage::Format format)
@@ -49,7 +53,10 @@ void CaptureImagePool::keep(const QImage& image)
         m_images.removeFirst();
     }
     m_images.append(image);
-    prepare(image.size(), image.format());
+    m_release.start();
+    m_nextSize = image.size();
+    m_nextFormat = image.format();
+    m_nextImage.start();
 }
 
 void CaptureImagePool::prepare(const QSize& size, QImage::Format format)

@@ -7,6 +7,7 @@
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 #include <xcb/shm.h>
 
 X11SharedImage::X11SharedImage(xcb_connection_t* connection)
@@ -105,6 +106,15 @@ std::optional<X11SharedImage::Memory> X11SharedImage::makeWarmMemory(xcb_connect
             xcb_shm_get_image(connection, warmFrom, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
                               uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
             nullptr));
+    }
+    // On a virtual machine the first access to each page through our own mapping may still trap
+    // to the hypervisor, present or not: about 10 ms for a whole screen, paid here rather than in
+    // the copy out of the first capture. Only after the server's fetch, which the shortcut's
+    // release may already be waiting for.
+    const auto* pages = static_cast<const volatile uchar*>(memory->data);
+    const auto pageSize = std::size_t(sysconf(_SC_PAGESIZE));
+    for (std::size_t offset = 0; offset < bytes; offset += pageSize) {
+        (void)pages[offset];
     }
     return memory;
 }

@@ -36,7 +36,7 @@ public:
     // Starts making a segment of `bytes` on a worker, for the fetch that follows. The worker also
     // has the server fetch `warmArea` of `warmFrom` into it once: the server's side of a fresh
     // segment is paged in only as it writes to it, which took the first fetch tens of
-    // milliseconds.
+    // milliseconds. Then it reads every page once on our side, for the same reason.
     void prepare(std::size_t bytes, xcb_drawable_t warmFrom, const QRect& warmArea);
 
     bool hasSegment() const { return m_memory != nullptr; }
