@@ -111,10 +111,11 @@ void X11ScreenCapture::prepareCapture(qint64 windowNumber, const QSize& size)
         return;
     }
     // The screen's top rows stand in for the window's pixels, which are not known yet.
+    const int bandRows = std::min(size.height(), X11SharedImage::rowsPerFetch(size.width()));
     const int width = m_x11.screen()->width_in_pixels;
     const QRect warmArea(0, 0, width,
-                         std::min<int>(size.width() * size.height() / width, m_x11.screen()->height_in_pixels));
-    m_sharedImage.prepare(std::size_t(size.width()) * std::size_t(size.height()) * 4, m_x11.root(), warmArea);
+                         std::min<int>(size.width() * bandRows / width, m_x11.screen()->height_in_pixels));
+    m_sharedImage.prepare(std::size_t(size.width()) * std::size_t(bandRows) * 4, m_x11.root(), warmArea);
     m_images.prepare(size, QImage::Format_RGB32);
     keepOffScreenFromNow(windowNumber);
 }
@@ -366,9 +367,8 @@ void X11ScreenCapture::waitForRepaint(Repaint& repaint)
 
 std::optional<QImage> X11ScreenCapture::grab(xcb_drawable_t drawable, const QRect& area)
 {
-    const std::size_t bytes = std::size_t(area.width()) * std::size_t(area.height()) * 4;
-    if (const std::optional<X11SharedImage::Pixels> shared = m_sharedImage.fetch(drawable, area, bytes)) {
-        return imageFrom(shared->data, shared->length, shared->depth, area.size());
+    if (std::optional<QImage> image = grabShared(drawable, area)) {
+        return image;
     }
     xcb_connection_t* c = m_x11.connection();
     XcbReply<xcb_get_image_reply_t> reply(
@@ -379,17 +379,48 @@ std::optional<QImage> X11ScreenCapture::grab(xcb_drawable_t drawable, const QRec
     if (!reply) {
         return std::nullopt;
     }
-    return imageFrom(xcb_get_image_data(reply.get()), std::size_t(xcb_get_image_data_length(reply.get())), reply->depth,
-                     area.size());
+    QImage image = imageFor(reply->depth, area.size());
+    if (image.isNull() || !copyRows(image, 0, area.height(), xcb_get_image_data(reply.get()),
+                                    std::size_t(xcb_get_image_data_length(reply.get())))) {
+        return std::nullopt;
+    }
+    m_images.keep(image);
+    return image;
 }
 
-// Only the 32-bit, little-endian pixels every current X server uses for depths 24 and 32.
-std::optional<QImage> X11ScreenCapture::imageFrom(const uchar* data, std::size_t length, uint8_t depth,
-                                                  const QSize& size)
+// Band by band through the shared segment; none when the server cannot share memory with us.
+std::optional<QImage> X11ScreenCapture::grabShared(xcb_drawable_t drawable, const QRect& area)
+{
+    const int bandRows = X11SharedImage::rowsPerFetch(area.width());
+    const std::size_t bytesPerLine = std::size_t(area.width()) * 4;
+    QImage image;
+    uint8_t depth = 0;
+    for (int top = 0; top < area.height(); top += bandRows) {
+        const int rows = std::min(bandRows, area.height() - top);
+        const std::optional<X11SharedImage::Pixels> pixels = m_sharedImage.fetch(
+            drawable, QRect(area.x(), area.y() + top, area.width(), rows), bytesPerLine * std::size_t(rows));
+        if (!pixels || (!image.isNull() && pixels->depth != depth)) {
+            return std::nullopt;
+        }
+        if (image.isNull()) {
+            depth = pixels->depth;
+            image = imageFor(depth, area.size());
+        }
+        if (image.isNull() || !copyRows(image, top, rows, pixels->data, pixels->length)) {
+            return std::nullopt;
+        }
+    }
+    m_images.keep(image);
+    return image;
+}
+
+// Only the 32-bit, little-endian pixels every current X server uses for depths 24 and 32; a null
+// image for any other.
+QImage X11ScreenCapture::imageFor(uint8_t depth, const QSize& size)
 {
     const xcb_setup_t* setup = xcb_get_setup(m_x11.connection());
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || (depth != 24 && depth != 32)) {
-        return std::nullopt;
+        return QImage();
     }
     int bitsPerPixel = 0;
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0; xcb_format_next(&formats)) {
@@ -397,17 +428,22 @@ std::optional<QImage> X11ScreenCapture::imageFrom(const uchar* data, std::size_t
             bitsPerPixel = formats.data->bits_per_pixel;
         }
     }
-    const std::size_t bytesPerLine = std::size_t(size.width()) * 4;
-    if (bitsPerPixel != 32 || length < bytesPerLine * std::size_t(size.height())) {
-        return std::nullopt;
+    if (bitsPerPixel != 32) {
+        return QImage();
     }
-    QImage image = m_images.take(size, depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (image.isNull()) {
-        return std::nullopt;
+    return m_images.take(size, depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+// Copies `rows` rows of the server's pixels into the image from row `firstRow` on, unless the
+// server sent fewer bytes than they take.
+bool X11ScreenCapture::copyRows(QImage& image, int firstRow, int rows, const uchar* data, std::size_t length)
+{
+    const std::size_t bytesPerLine = std::size_t(image.width()) * 4;
+    if (firstRow < 0 || rows < 0 || firstRow + rows > image.height() || length < bytesPerLine * std::size_t(rows)) {
+        return false;
     }
-    for (int row = 0; row < size.height(); ++row) {
-        std::memcpy(image.scanLine(row), data + std::size_t(row) * bytesPerLine, bytesPerLine);
+    for (int row = 0; row < rows; ++row) {
+        std::memcpy(image.scanLine(firstRow + row), data + std::size_t(row) * bytesPerLine, bytesPerLine);
     }
-    m_images.keep(image);
-    return image;
+    return true;
 }

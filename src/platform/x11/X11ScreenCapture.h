@@ -53,7 +53,9 @@ private:
     void dropRepaint();
     void waitForRepaint(Repaint& repaint);
     std::optional<QImage> grab(xcb_drawable_t drawable, const QRect& area);
-    std::optional<QImage> imageFrom(const uchar* data, std::size_t length, uint8_t depth, const QSize& size);
+    std::optional<QImage> grabShared(xcb_drawable_t drawable, const QRect& area);
+    QImage imageFor(uint8_t depth, const QSize& size);
+    static bool copyRows(QImage& image, int firstRow, int rows, const uchar* data, std::size_t length);
 
     X11Connection m_x11;
     X11SharedImage m_sharedImage;

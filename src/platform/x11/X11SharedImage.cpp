@@ -4,6 +4,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
@@ -32,6 +34,11 @@ X11SharedImage::~X11SharedImage()
 {
     release();
     dropPrepared();
+}
+
+int X11SharedImage::rowsPerFetch(int width)
+{
+    return int(std::max<std::size_t>(1, kMostBytes / (std::size_t(std::max(width, 1)) * 4)));
 }
 
 void X11SharedImage::prepare(std::size_t bytes, xcb_drawable_t warmFrom, const QRect& warmArea)

@@ -23,14 +23,22 @@ public:
     };
 
     static constexpr std::chrono::milliseconds kKeptFor{3000};
+    // The most a segment holds; larger areas are fetched in bands of rows. The server pays a fault
+    // for each page of a fresh segment the first time it writes there, and on a loaded virtual
+    // machine a whole screen's worth of them held up the capture that followed a shortcut's press.
+    static constexpr std::size_t kMostBytes = std::size_t(2) << 20;
+
+    // Rows of `width` pixels one fetch takes at most: at least one.
+    static int rowsPerFetch(int width);
 
     explicit X11SharedImage(xcb_connection_t* connection);
     ~X11SharedImage();
     X11SharedImage(const X11SharedImage&) = delete;
     X11SharedImage& operator=(const X11SharedImage&) = delete;
 
-    // The Z-format pixels of `area` of `drawable`, valid until the next call; none when the
-    // server cannot share memory with us (a remote display, no extension) or the request failed.
+    // The Z-format pixels of `area` of `drawable` (`bytes` of them, at most kMostBytes), valid
+    // until the next call; none when the server cannot share memory with us (a remote display, no
+    // extension) or the request failed.
     std::optional<Pixels> fetch(xcb_drawable_t drawable, const QRect& area, std::size_t bytes);
 
     // Starts making a segment of `bytes` on a worker, for the fetch that follows. The worker also
