@@ -113,8 +113,7 @@ void X11ScreenCapture::prepareCapture(qint64 windowNumber, const QSize& size)
     // The screen's top rows stand in for the window's pixels, which are not known yet.
     const int bandRows = std::min(size.height(), X11SharedImage::rowsPerFetch(size.width()));
     const int width = m_x11.screen()->width_in_pixels;
-    const QRect warmArea(0, 0, width,
-                         std::min<int>(size.width() * bandRows / width, m_x11.screen()->height_in_pixels));
+    const QRect warmArea(0, 0, width, std::min<int>(size.width() * bandRows / width, m_x11.screen()->height_in_pixels));
     m_sharedImage.prepare(std::size_t(size.width()) * std::size_t(bandRows) * 4, m_x11.root(), warmArea);
     m_images.prepare(size, QImage::Format_RGB32);
     keepOffScreenFromNow(windowNumber);
