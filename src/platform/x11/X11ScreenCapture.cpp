@@ -390,6 +390,9 @@ std::optional<QImage> X11ScreenCapture::grab(xcb_drawable_t drawable, const QRec
 // Band by band through the shared segment; none when the server cannot share memory with us.
 std::optional<QImage> X11ScreenCapture::grabShared(xcb_drawable_t drawable, const QRect& area)
 {
+    if (area.isEmpty()) {
+        return std::nullopt;
+    }
     const int bandRows = X11SharedImage::rowsPerFetch(area.width());
     const std::size_t bytesPerLine = std::size_t(area.width()) * 4;
     QImage image;
