@@ -206,23 +206,19 @@ std::optional<PngEncoder::Encoded> PngEncoder::encodeReusing(const QImage& image
     QList<Strip> strips = stripsOf(source.height());
     const bool comparable = earlier && earlier->source.size() == source.size() &&
                             earlier->source.format() == source.format() && earlier->strips.size() == strips.size();
-    // The strips to take over are found on this thread: comparing rows is quick, and on a loaded
-    // machine handing each strip to a worker took longer than that. Only the others are deflated,
-    // side by side when there are several.
-    QList<Strip*> changed;
-    for (qsizetype i = 0; i < strips.size(); ++i) {
-        Strip& strip = strips[i];
-        if (comparable && !earlier->strips.at(i).failed && sameRows(source, earlier->source, strip)) {
-            strip = earlier->strips.at(i);
+    const Strip* const first = strips.constData();
+    const auto work = [&](Strip& strip) {
+        const qsizetype index = &strip - first;
+        if (comparable && !earlier->strips.at(index).failed && sameRows(source, earlier->source, strip)) {
+            strip = earlier->strips.at(index);
         } else {
-            changed.append(&strip);
+            deflateStrip(source, alpha, strip);
         }
-    }
-    const auto deflate = [&](Strip*& strip) { deflateStrip(source, alpha, *strip); };
-    if (changed.size() == 1) {
-        deflate(changed.first());
-    } else if (changed.size() > 1) {
-        QtConcurrent::blockingMap(changed, deflate);
+    };
+    if (strips.size() == 1) {
+        work(strips.first());
+    } else {
+        QtConcurrent::blockingMap(strips, work);
     }
     if (std::any_of(strips.cbegin(), strips.cend(), [](const Strip& strip) { return strip.failed; })) {
         return std::nullopt;
