@@ -61,15 +61,29 @@ bool isKeptOffScreen(qint64 windowNumber)
     return !error;
 }
 
+// The red window most cases capture, started, with its entry in the window list.
+struct RedWindow {
+    RedWindow()
+        : target({QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("--rect"),
+                  QStringLiteral("100,100,300,250")})
+    {
+        if (target.start()) {
+            window = X11TestWindows::frontWindowOf(target.processIdentifier());
+        }
+    }
+    bool isListed() const { return window && window->number && window->bounds; }
+
+    ContextTarget target;
+    std::optional<WindowDescription> window;
+};
+
 } // namespace
 
 TEST(X11ScreenCapture, CapturesAPartlyCoveredWindowAsItsOwnPixels)
 {
-    ContextTarget red({QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("--rect"),
-                       QStringLiteral("100,100,300,250")});
-    ASSERT_TRUE(red.start());
-    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(red.processIdentifier());
-    ASSERT_TRUE(window && window->number && window->bounds);
+    RedWindow red;
+    ASSERT_TRUE(red.isListed());
+    const std::optional<WindowDescription>& window = red.window;
     X11ScreenCapture capture(X11Connection::sessionDisplayName());
 
     // Uncovered first, then with a blue window over half of it.
@@ -92,14 +106,12 @@ TEST(X11ScreenCapture, CapturesAPartlyCoveredWindowAsItsOwnPixels)
 
 TEST(X11ScreenCapture, ACoveredWindowStaysOffScreenForTheNextCaptureOnlyForAMoment)
 {
-    ContextTarget red({QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("--rect"),
-                       QStringLiteral("100,100,300,250")});
-    ASSERT_TRUE(red.start());
+    RedWindow red;
+    ASSERT_TRUE(red.isListed());
+    const std::optional<WindowDescription>& window = red.window;
     ContextTarget blue({QStringLiteral("--colour"), QStringLiteral("blue"), QStringLiteral("--rect"),
                         QStringLiteral("250,150,300,300")});
     ASSERT_TRUE(blue.start());
-    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(red.processIdentifier());
-    ASSERT_TRUE(window && window->number && window->bounds);
     X11ScreenCapture capture(X11Connection::sessionDisplayName());
 
     const auto keptOffScreen = [&] { return isKeptOffScreen(*window->number); };
@@ -118,11 +130,9 @@ TEST(X11ScreenCapture, ACoveredWindowStaysOffScreenForTheNextCaptureOnlyForAMome
 // that follow hold the window's pixels, each in memory of its own.
 TEST(X11ScreenCapture, CapturesAfterAPreparationHoldTheWindowsPixels)
 {
-    ContextTarget red({QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("--rect"),
-                       QStringLiteral("100,100,300,250")});
-    ASSERT_TRUE(red.start());
-    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(red.processIdentifier());
-    ASSERT_TRUE(window && window->number && window->bounds);
+    RedWindow red;
+    ASSERT_TRUE(red.isListed());
+    const std::optional<WindowDescription>& window = red.window;
     for (const QSize& prepared : {QSize(300, 250), QSize(100, 100), QSize(1920, 1080), QSize()}) {
         SCOPED_TRACE(QStringLiteral("prepared for %1x%2").arg(prepared.width()).arg(prepared.height()).toStdString());
         X11ScreenCapture capture(X11Connection::sessionDisplayName());
@@ -172,19 +182,17 @@ TEST(X11ScreenCapture, AWindowCoveredAfterThePreparationIsCapturedAsItWasWithout
 // do so before the capture.
 TEST(X11ScreenCapture, AWindowCoveredAtThePreparationIsCapturedAsItsOwnPixels)
 {
-    ContextTarget red({QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("--rect"),
-                       QStringLiteral("100,100,300,250")});
-    ASSERT_TRUE(red.start());
-    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(red.processIdentifier());
-    ASSERT_TRUE(window && window->number && window->bounds);
+    RedWindow red;
+    ASSERT_TRUE(red.isListed());
+    const std::optional<WindowDescription>& window = red.window;
     ContextTarget blue({QStringLiteral("--colour"), QStringLiteral("blue"), QStringLiteral("--rect"),
                         QStringLiteral("250,150,300,300")});
     ASSERT_TRUE(blue.start());
     X11ScreenCapture capture(X11Connection::sessionDisplayName());
 
-    ASSERT_EQ(::kill(pid_t(red.processIdentifier()), SIGSTOP), 0);
+    ASSERT_EQ(::kill(pid_t(red.target.processIdentifier()), SIGSTOP), 0);
     capture.prepareCapture(*window->number, window->bounds->size());
-    ::kill(pid_t(red.processIdentifier()), SIGCONT);
+    ::kill(pid_t(red.target.processIdentifier()), SIGCONT);
     const std::optional<QImage> image = capture.captureWindow(*window->number, *window->bounds, 17);
     ASSERT_TRUE(image);
     EXPECT_EQ(pixelsOtherThan(*image, Qt::red), 0);
@@ -193,11 +201,9 @@ TEST(X11ScreenCapture, AWindowCoveredAtThePreparationIsCapturedAsItsOwnPixels)
 // A press held long does something else than a capture: the window goes back on screen all the same.
 TEST(X11ScreenCapture, AWindowPreparedForButNotCapturedGoesBackOnScreen)
 {
-    ContextTarget red({QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("--rect"),
-                       QStringLiteral("100,100,300,250")});
-    ASSERT_TRUE(red.start());
-    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(red.processIdentifier());
-    ASSERT_TRUE(window && window->number && window->bounds);
+    RedWindow red;
+    ASSERT_TRUE(red.isListed());
+    const std::optional<WindowDescription>& window = red.window;
     X11ScreenCapture capture(X11Connection::sessionDisplayName());
 
     capture.prepareCapture(*window->number, window->bounds->size());
