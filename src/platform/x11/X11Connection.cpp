@@ -1,5 +1,6 @@
 #include "X11Connection.h"
 
+#include "X11WindowPrefetch.h"
 #include "XcbReply.h"
 #include "core/RootOwned.h"
 
@@ -93,6 +94,15 @@ std::optional<QByteArray> X11Connection::property(xcb_window_t window, xcb_atom_
     if (!m_connection || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE) {
         return std::nullopt;
     }
+    // The request reads whole 32-bit units.
+    const qsizetype wanted = qsizetype((maxBytes + 3) / 4) * 4;
+    if (const X11WindowPrefetch::Property* read = m_prefetch ? m_prefetch->property(window, property) : nullptr;
+        read && (read->complete || read->value.size() >= wanted)) {
+        if (read->type == XCB_ATOM_NONE || (type != XCB_ATOM_ANY && read->type != type)) {
+            return std::nullopt;
+        }
+        return read->value.left(wanted);
+    }
     XcbReply<xcb_get_property_reply_t> answer(xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, (maxBytes + 3) / 4), nullptr));
     if (!answer || answer->type == XCB_ATOM_NONE || (type != XCB_ATOM_ANY && answer->type != type)) {
@@ -169,4 +179,36 @@ std::optional<qint64> X11Connection::windowProcess(xcb_window_t window)
         }
     }
     return std::nullopt;
+}
+
+std::optional<quint8> X11Connection::mapState(xcb_window_t window)
+{
+    if (const X11WindowPrefetch::Window* read = m_prefetch ? m_prefetch->window(window) : nullptr) {
+        return read->mapState;
+    }
+    if (!m_connection) {
+        return std::nullopt;
+    }
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return attributes ? std::optional<quint8>(attributes->map_state) : std::nullopt;
+}
+
+std::optional<QRect> X11Connection::rootGeometry(xcb_window_t window)
+{
+    if (const X11WindowPrefetch::Window* read = m_prefetch ? m_prefetch->window(window) : nullptr) {
+        return read->rootGeometry;
+    }
+    if (!m_connection) {
+        return std::nullopt;
+    }
+    const auto geometryCookie = xcb_get_geometry(m_connection, window);
+    const auto positionCookie = xcb_translate_coordinates(m_connection, window, root(), 0, 0);
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> position(
+        xcb_translate_coordinates_reply(m_connection, positionCookie, nullptr));
+    if (!geometry || !position) {
+        return std::nullopt;
+    }
+    return QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
 }

@@ -3,9 +3,12 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <optional>
 #include <xcb/xcb.h>
+
+class X11WindowPrefetch;
 
 // The application's own connection to the X server, apart from the toolkit's, so that the ports'
 // round trips and events never mix with the toolkit's. Used from the main thread only.
@@ -45,11 +48,19 @@ public:
     std::optional<std::pair<QString, QString>> windowClass(xcb_window_t window);
     // The process that owns a window: its _NET_WM_PID, else the X server's record of the client.
     std::optional<qint64> windowProcess(xcb_window_t window);
+    // Whether the window is unmapped, unviewable or viewable; absent when it is gone.
+    std::optional<quint8> mapState(xcb_window_t window);
+    // Where the window is, in root coordinates; absent when it is gone.
+    std::optional<QRect> rootGeometry(xcb_window_t window);
 
 private:
+    friend class X11WindowPrefetch;
+
     xcb_connection_t* m_connection = nullptr;
     xcb_screen_t* m_screen = nullptr;
     int m_screenNumber = 0;
     QHash<QByteArray, xcb_atom_t> m_atoms;
     QHash<QByteArray, bool> m_extensions;
+    // The innermost live prefetch, whose answers reads take first.
+    const X11WindowPrefetch* m_prefetch = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "X11WindowSystem.h"
 
+#include "X11WindowPrefetch.h"
 #include "XcbReply.h"
 #include "core/RootOwned.h"
 
@@ -140,12 +141,31 @@ void X11WindowSystem::unwatchActivations()
     m_activationWatch.reset();
 }
 
+QList<xcb_atom_t> X11WindowSystem::applicationProperties()
+{
+    return {m_x11.atom("_NET_WM_PID"), m_x11.atom("_GTK_APPLICATION_ID"), m_x11.atom("_KDE_NET_WM_DESKTOP_FILE"),
+            XCB_ATOM_WM_CLASS};
+}
+
+QList<xcb_atom_t> X11WindowSystem::nameProperties()
+{
+    return {m_x11.atom("_NET_WM_NAME"), XCB_ATOM_WM_NAME};
+}
+
+QList<xcb_atom_t> X11WindowSystem::descriptionProperties()
+{
+    return QList<xcb_atom_t>{m_x11.atom("_NET_WM_STATE"), m_x11.atom("_NET_WM_DESKTOP"),
+                             m_x11.atom("_NET_WM_WINDOW_TYPE"), m_x11.atom("_NET_WM_WINDOW_OPACITY")} +
+           nameProperties() + applicationProperties();
+}
+
 std::optional<RunningApplication> X11WindowSystem::frontmostApplication()
 {
     const xcb_window_t window = activeClientWindow();
     if (window == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
+    const X11WindowPrefetch prefetch(m_x11, {window}, applicationProperties());
     RunningApplication application = applicationOf(window);
     if (application.processIdentifier <= 0) {
         return std::nullopt;
@@ -196,6 +216,7 @@ std::optional<FocusedWindow> X11WindowSystem::focusedWindow()
     if (window == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
+    const X11WindowPrefetch prefetch(m_x11, {window}, applicationProperties() + nameProperties());
     FocusedWindow focused;
     focused.id = window;
     focused.title = m_x11.windowName(window);
@@ -211,6 +232,7 @@ QList<RunningApplication> X11WindowSystem::runningApplications()
         return applications;
     }
     const QList<xcb_window_t> clients = clientWindowsBackToFront();
+    const X11WindowPrefetch prefetch(m_x11, clients, applicationProperties());
     for (auto window = clients.crbegin(); window != clients.crend(); ++window) {
         const RunningApplication application = applicationOf(*window);
         const bool known = std::any_of(applications.cbegin(), applications.cend(), [&](const RunningApplication& a) {
@@ -240,6 +262,7 @@ bool X11WindowSystem::isClientWindow(xcb_window_t window)
 xcb_window_t X11WindowSystem::frontWindowOf(const RunningApplication& application)
 {
     const QList<xcb_window_t> clients = clientWindowsBackToFront();
+    const X11WindowPrefetch prefetch(m_x11, clients, {m_x11.atom("_NET_WM_PID")});
     for (auto window = clients.crbegin(); window != clients.crend(); ++window) {
         if (m_x11.windowProcess(*window) == application.processIdentifier) {
             return *window;
@@ -311,7 +334,7 @@ std::optional<WindowFrame> X11WindowSystem::windowFrame(quint64 window)
     if (!m_x11.isConnected() || !isClientWindow(xcb_window_t(window))) {
         return std::nullopt;
     }
-    const std::optional<QRect> client = rootGeometry(xcb_window_t(window));
+    const std::optional<QRect> client = m_x11.rootGeometry(xcb_window_t(window));
     if (!client) {
         return std::nullopt;
     }
@@ -445,10 +468,12 @@ xcb_window_t X11WindowSystem::activeClientWindow()
     if (!m_x11.isConnected()) {
         return XCB_WINDOW_NONE;
     }
+    xcb_connection_t* c = m_x11.connection();
+    // Asked before the announcement is read, so that both answers come in one round trip.
+    const xcb_get_input_focus_cookie_t focusCookie = xcb_get_input_focus(c);
     const QList<quint32> active = m_x11.cardinals(m_x11.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
     const xcb_window_t announced = active.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : active.first();
-    xcb_connection_t* c = m_x11.connection();
-    XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, focusCookie, nullptr));
     if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
         focus->focus == m_x11.root() || focus->focus == announced) {
         return announced;
@@ -533,6 +558,7 @@ std::optional<QList<WindowDescription>> X11WindowSystem::onScreenWindows()
     }
     const std::optional<quint32> currentDesktop = m_x11.cardinal(m_x11.root(), "_NET_CURRENT_DESKTOP");
     const QList<xcb_window_t> clients = clientWindowsBackToFront();
+    const X11WindowPrefetch prefetch(m_x11, clients, descriptionProperties());
     QList<WindowDescription> windows;
     for (auto window = clients.crbegin(); window != clients.crend(); ++window) {
         if (auto description = describe(*window, currentDesktop)) {
@@ -544,10 +570,7 @@ std::optional<QList<WindowDescription>> X11WindowSystem::onScreenWindows()
 
 std::optional<WindowDescription> X11WindowSystem::describe(xcb_window_t window, std::optional<quint32> currentDesktop)
 {
-    xcb_connection_t* c = m_x11.connection();
-    XcbReply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+    if (m_x11.mapState(window) != XCB_MAP_STATE_VIEWABLE) {
         return std::nullopt;
     }
     const QList<quint32> states = m_x11.cardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
@@ -563,7 +586,7 @@ std::optional<WindowDescription> X11WindowSystem::describe(xcb_window_t window, 
     description.number = window;
     description.isOnscreen = true;
     description.layer = layerOf(window, states);
-    description.bounds = rootGeometry(window);
+    description.bounds = m_x11.rootGeometry(window);
     description.name = m_x11.windowName(window);
     const std::optional<quint32> opacity = m_x11.cardinal(window, "_NET_WM_WINDOW_OPACITY");
     description.alpha = opacity ? double(*opacity) / double(0xFFFFFFFFu) : 1.0;
@@ -605,30 +628,17 @@ int X11WindowSystem::layerOf(xcb_window_t window, const QList<quint32>& states)
     return kNormalLayer;
 }
 
-std::optional<QRect> X11WindowSystem::rootGeometry(xcb_window_t window)
-{
-    xcb_connection_t* c = m_x11.connection();
-    const auto geometryCookie = xcb_get_geometry(c, window);
-    const auto positionCookie = xcb_translate_coordinates(c, window, m_x11.root(), 0, 0);
-    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-    XcbReply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, positionCookie, nullptr));
-    if (!geometry || !position) {
-        return std::nullopt;
-    }
-    return QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
-}
-
 std::optional<QRect> X11WindowSystem::frameOnScreen(quint64 windowId)
 {
     if (!m_x11.isConnected()) {
         return std::nullopt;
     }
-    return rootGeometry(xcb_window_t(windowId));
+    return m_x11.rootGeometry(xcb_window_t(windowId));
 }
 
 QScreen* X11WindowSystem::focusedScreen()
 {
-    const std::optional<QRect> focused = rootGeometry(activeClientWindow());
+    const std::optional<QRect> focused = m_x11.rootGeometry(activeClientWindow());
     QScreen* screen = nullptr;
     if (focused) {
         // Root coordinates are device pixels; Qt places screens in device-independent ones.

@@ -46,6 +46,10 @@ protected:
     void unwatchActivations() override;
 
 private:
+    // The properties applicationOf(), a window's name and describe() read, for a prefetch.
+    QList<xcb_atom_t> applicationProperties();
+    QList<xcb_atom_t> nameProperties();
+    QList<xcb_atom_t> descriptionProperties();
     QList<xcb_window_t> clientWindowsBackToFront();
     std::optional<WindowDescription> describe(xcb_window_t window, std::optional<quint32> currentDesktop);
     int layerOf(xcb_window_t window, const QList<quint32>& states);
@@ -55,7 +59,6 @@ private:
     xcb_window_t frontWindowOf(const RunningApplication& application);
     bool isClientWindow(xcb_window_t window);
     QScreen* focusedScreen();
-    std::optional<QRect> rootGeometry(xcb_window_t window);
     bool hasWindowManager();
     // How far the visible frame reaches beyond the client window on each side (left, top, right,
     // bottom): the window manager's decorations less a self-decorated window's shadow margins.
