@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <poll.h>
+#include <utility>
+#include <vector>
 #include <xcb/composite.h>
 #include <xcb/damage.h>
 
@@ -190,10 +192,13 @@ QRegion X11ScreenCapture::hiddenParts(const Placement& placement)
     while (index < count && children[index] != placement.topLevel) {
         ++index;
     }
-    // The children are listed bottom to top: every one after the window lies above it.
+    // The children are listed bottom to top: every one after the window lies above it. All of
+    // them are asked about before the first answer is read, in one round trip.
+    std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> cookies;
     for (++index; index < count; ++index) {
-        const auto attributesCookie = xcb_get_window_attributes(c, children[index]);
-        const auto geometryCookie = xcb_get_geometry(c, children[index]);
+        cookies.emplace_back(xcb_get_window_attributes(c, children[index]), xcb_get_geometry(c, children[index]));
+    }
+    for (const auto& [attributesCookie, geometryCookie] : cookies) {
         XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
         XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
