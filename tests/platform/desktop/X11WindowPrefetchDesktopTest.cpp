@@ -21,8 +21,8 @@ public:
         for (quint32 index = 0; index < kNumberCount; ++index) {
             m_numbers[index] = index;
         }
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, numbersProperty(), XCB_ATOM_CARDINAL, 32,
-                            kNumberCount, m_numbers.constData());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, numbersProperty(), XCB_ATOM_CARDINAL, 32, kNumberCount,
+                            m_numbers.constData());
         xcb_flush(c);
     }
     ~PropertyWindow() { destroy(); }
