@@ -145,17 +145,22 @@ void X11ScreenCapture::keepOffScreenFromNow(qint64 windowNumber)
     }
 }
 
+// Each step up to the top level asks for the window's offset in the parent it reached along with
+// that parent's parent, so the answer that counts is in when the top level is known: a window
+// that the window manager framed costs two round trips.
 std::optional<X11ScreenCapture::Placement> X11ScreenCapture::placementOf(xcb_window_t window)
 {
     xcb_connection_t* c = m_x11.connection();
-    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    if (!geometry) {
-        return std::nullopt;
-    }
+    const auto geometryCookie = xcb_get_geometry(c, window);
+    const auto inRootCookie = xcb_translate_coordinates(c, window, m_x11.root(), 0, 0);
+    auto treeCookie = xcb_query_tree(c, window);
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, inRootCookie, nullptr));
     Placement placement;
     placement.topLevel = window;
+    XcbReply<xcb_translate_coordinates_reply_t> offset;
     for (int depth = 0; depth < 64; ++depth) {
-        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, placement.topLevel), nullptr));
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
         if (!tree) {
             return std::nullopt;
         }
@@ -163,15 +168,15 @@ std::optional<X11ScreenCapture::Placement> X11ScreenCapture::placementOf(xcb_win
             break;
         }
         placement.topLevel = tree->parent;
+        treeCookie = xcb_query_tree(c, placement.topLevel);
+        const auto inTopLevelCookie = xcb_translate_coordinates(c, window, placement.topLevel, 0, 0);
+        offset.reset(xcb_translate_coordinates_reply(c, inTopLevelCookie, nullptr));
     }
-    const auto inTopLevel = xcb_translate_coordinates(c, window, placement.topLevel, 0, 0);
-    const auto inRoot = xcb_translate_coordinates(c, window, m_x11.root(), 0, 0);
-    XcbReply<xcb_translate_coordinates_reply_t> offset(xcb_translate_coordinates_reply(c, inTopLevel, nullptr));
-    XcbReply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, inRoot, nullptr));
-    if (!offset || !position || geometry->width == 0 || geometry->height == 0) {
+    if (!geometry || !position || geometry->width == 0 || geometry->height == 0 ||
+        (placement.topLevel != window && !offset)) {
         return std::nullopt;
     }
-    placement.offsetInTopLevel = QPoint(offset->dst_x, offset->dst_y);
+    placement.offsetInTopLevel = offset ? QPoint(offset->dst_x, offset->dst_y) : QPoint(0, 0);
     placement.rootRect = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
     return placement;
 }
@@ -213,11 +218,16 @@ QRegion X11ScreenCapture::hiddenParts(const Placement& placement)
     return hidden;
 }
 
-// Fails unless someone keeps the window off screen.
+// Fails unless someone keeps the window off screen. While we do, only a window gone meanwhile
+// makes it fail, and the fetch from the pixmap then fails too: the naming is not waited for.
 std::optional<xcb_pixmap_t> X11ScreenCapture::namedPixmap(xcb_window_t topLevel)
 {
     xcb_connection_t* c = m_x11.connection();
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    if (m_redirected == topLevel) {
+        xcb_composite_name_window_pixmap(c, topLevel, pixmap);
+        return pixmap;
+    }
     XcbReply<xcb_generic_error_t> error(
         xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, topLevel, pixmap)));
     if (error) {

@@ -556,6 +556,8 @@ std::optional<QList<WindowDescription>> X11WindowSystem::onScreenWindows()
     if (!m_x11.isConnected()) {
         return std::nullopt;
     }
+    const X11WindowPrefetch desktop(m_x11, {m_x11.root()},
+                                    {m_x11.atom("_NET_CURRENT_DESKTOP"), m_x11.atom("_NET_CLIENT_LIST_STACKING")});
     const std::optional<quint32> currentDesktop = m_x11.cardinal(m_x11.root(), "_NET_CURRENT_DESKTOP");
     const QList<xcb_window_t> clients = clientWindowsBackToFront();
     const X11WindowPrefetch prefetch(m_x11, clients, descriptionProperties());
