@@ -3,8 +3,10 @@
 #include "XcbReply.h"
 #include "core/RootOwned.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <poll.h>
 #include <utility>
 #include <vector>
@@ -112,11 +114,13 @@ void X11ScreenCapture::prepareCapture(qint64 windowNumber, const QSize& size)
     if (!m_x11.isConnected() || size.isEmpty()) {
         return;
     }
-    // The screen's top rows stand in for the window's pixels, which are not known yet.
+    // Two bands, one for each half of the segment. The screen's top rows stand in for the
+    // window's pixels, which are not known yet.
     const int bandRows = std::min(size.height(), X11SharedImage::rowsPerFetch(size.width()));
     const int width = m_x11.screen()->width_in_pixels;
-    const QRect warmArea(0, 0, width, std::min<int>(size.width() * bandRows / width, m_x11.screen()->height_in_pixels));
-    m_sharedImage.prepare(std::size_t(size.width()) * std::size_t(bandRows) * 4, m_x11.root(), warmArea);
+    const QRect warmArea(0, 0, width,
+                         std::min<int>(2 * size.width() * bandRows / width, m_x11.screen()->height_in_pixels));
+    m_sharedImage.prepare(2 * std::size_t(size.width()) * std::size_t(bandRows) * 4, m_x11.root(), warmArea);
     m_images.prepare(size, QImage::Format_RGB32);
     keepOffScreenFromNow(windowNumber);
 }
@@ -402,7 +406,8 @@ std::optional<QImage> X11ScreenCapture::grab(xcb_drawable_t drawable, const QRec
     return image;
 }
 
-// Band by band through the shared segment; none when the server cannot share memory with us.
+// Band by band through the shared segment, the next band asked for before one is copied out, so
+// that the server fetches it meanwhile; none when the server cannot share memory with us.
 std::optional<QImage> X11ScreenCapture::grabShared(xcb_drawable_t drawable, const QRect& area)
 {
     if (area.isEmpty()) {
@@ -410,12 +415,35 @@ std::optional<QImage> X11ScreenCapture::grabShared(xcb_drawable_t drawable, cons
     }
     const int bandRows = X11SharedImage::rowsPerFetch(area.width());
     const std::size_t bytesPerLine = std::size_t(area.width()) * 4;
+    const std::size_t halfBytes = bytesPerLine * std::size_t(std::min(bandRows, area.height()));
+    const int bands = (area.height() + bandRows - 1) / bandRows;
+    const auto bandArea = [&](int band) {
+        const int top = band * bandRows;
+        return QRect(area.x(), area.y() + top, area.width(), std::min(bandRows, area.height() - top));
+    };
+    std::deque<X11SharedImage::Request> asked;
+    const auto ask = [&](int band) {
+        const std::optional<X11SharedImage::Request> request =
+            m_sharedImage.request(drawable, bandArea(band), band % 2, halfBytes);
+        if (request) {
+            asked.push_back(*request);
+        }
+        return request.has_value();
+    };
+    // Every request is answered before the grab ends, also when it fails half-way.
+    const auto answerTheRest = qScopeGuard([&] {
+        for (const X11SharedImage::Request& request : asked) {
+            m_sharedImage.pixels(request);
+        }
+    });
+    if (!ask(0) || (bands > 1 && !ask(1))) {
+        return std::nullopt;
+    }
     QImage image;
     uint8_t depth = 0;
-    for (int top = 0; top < area.height(); top += bandRows) {
-        const int rows = std::min(bandRows, area.height() - top);
-        const std::optional<X11SharedImage::Pixels> pixels = m_sharedImage.fetch(
-            drawable, QRect(area.x(), area.y() + top, area.width(), rows), bytesPerLine * std::size_t(rows));
+    for (int band = 0; band < bands; ++band) {
+        const std::optional<X11SharedImage::Pixels> pixels = m_sharedImage.pixels(asked.front());
+        asked.pop_front();
         if (!pixels || (!image.isNull() && pixels->depth != depth)) {
             return std::nullopt;
         }
@@ -423,7 +451,12 @@ std::optional<QImage> X11ScreenCapture::grabShared(xcb_drawable_t drawable, cons
             depth = pixels->depth;
             image = imageFor(depth, area.size());
         }
-        if (image.isNull() || !copyRows(image, top, rows, pixels->data, pixels->length)) {
+        const QRect rows = bandArea(band);
+        if (image.isNull() || !copyRows(image, rows.top() - area.top(), rows.height(), pixels->data, pixels->length)) {
+            return std::nullopt;
+        }
+        // The half just copied out takes the band after the one in flight.
+        if (band + 2 < bands && !ask(band + 2)) {
             return std::nullopt;
         }
     }

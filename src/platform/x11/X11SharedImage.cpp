@@ -38,7 +38,7 @@ X11SharedImage::~X11SharedImage()
 
 int X11SharedImage::rowsPerFetch(int width)
 {
-    return int(std::max<std::size_t>(1, kMostBytes / (std::size_t(std::max(width, 1)) * 4)));
+    return int(std::max<std::size_t>(1, kMostBytes / 2 / (std::size_t(std::max(width, 1)) * 4)));
 }
 
 void X11SharedImage::prepare(std::size_t bytes, xcb_drawable_t warmFrom, const QRect& warmArea)
@@ -53,22 +53,28 @@ void X11SharedImage::prepare(std::size_t bytes, xcb_drawable_t warmFrom, const Q
     m_prepared = QtConcurrent::run(makeWarmMemory, m_connection, bytes, warmFrom, warmArea);
 }
 
-std::optional<X11SharedImage::Pixels> X11SharedImage::fetch(xcb_drawable_t drawable, const QRect& area,
-                                                            std::size_t bytes)
+std::optional<X11SharedImage::Request> X11SharedImage::request(xcb_drawable_t drawable, const QRect& area, int half,
+                                                               std::size_t halfBytes)
 {
-    if (!m_available || !reserve(bytes)) {
+    if (!m_available || (half != 0 && half != 1) || !reserve(2 * halfBytes)) {
         return std::nullopt;
     }
+    m_halfBytes = halfBytes;
     m_release.start();
-    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        m_connection,
-        xcb_shm_get_image(m_connection, drawable, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
-                          uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0),
-        nullptr));
-    if (!reply || reply->size > m_size) {
+    const auto cookie = xcb_shm_get_image(
+        m_connection, drawable, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()),
+        ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, uint32_t(std::size_t(half) * halfBytes));
+    return Request{cookie, half};
+}
+
+std::optional<X11SharedImage::Pixels> X11SharedImage::pixels(const Request& request)
+{
+    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(m_connection, request.cookie, nullptr));
+    if (!reply || !m_memory || reply->size > m_halfBytes) {
         return std::nullopt;
     }
-    return Pixels{static_cast<const uchar*>(m_memory), reply->size, reply->depth};
+    return Pixels{static_cast<const uchar*>(m_memory) + std::size_t(request.half) * m_halfBytes, reply->size,
+                  reply->depth};
 }
 
 std::optional<X11SharedImage::Memory> X11SharedImage::makeMemory(std::size_t bytes)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 // Pixels fetched from the X server through a shared-memory segment (MIT-SHM) instead of the
@@ -22,13 +23,20 @@ public:
         uint8_t depth = 0;
     };
 
+    // A fetch asked for and not answered yet.
+    struct Request {
+        xcb_shm_get_image_cookie_t cookie{};
+        int half = 0;
+    };
+
     static constexpr std::chrono::milliseconds kKeptFor{3000};
-    // The most a segment holds; larger areas are fetched in bands of rows. The server pays a fault
+    // The most a segment holds; larger areas are fetched in bands of rows, each into one half of
+    // it, so that the server fills one half while the other is read. The server pays a fault
     // for each page of a fresh segment the first time it writes there, and on a loaded virtual
     // machine a whole screen's worth of them held up the capture that followed a shortcut's press.
     static constexpr std::size_t kMostBytes = std::size_t(2) << 20;
 
-    // Rows of `width` pixels one fetch takes at most: at least one.
+    // Rows of `width` pixels one fetch takes at most (half a segment): at least one.
     static int rowsPerFetch(int width);
 
     explicit X11SharedImage(xcb_connection_t* connection);
@@ -36,10 +44,14 @@ public:
     X11SharedImage(const X11SharedImage&) = delete;
     X11SharedImage& operator=(const X11SharedImage&) = delete;
 
-    // The Z-format pixels of `area` of `drawable` (`bytes` of them, at most kMostBytes), valid
-    // until the next call; none when the server cannot share memory with us (a remote display, no
-    // extension) or the request failed.
-    std::optional<Pixels> fetch(xcb_drawable_t drawable, const QRect& area, std::size_t bytes);
+    // Asks for the Z-format pixels of `area` of `drawable` into half `half` (0 or 1) of a segment
+    // whose halves hold `halfBytes` each (at most half of kMostBytes); none when the server cannot
+    // share memory with us (a remote display, no extension). Every request is answered with
+    // pixels(), in the order they were made.
+    std::optional<Request> request(xcb_drawable_t drawable, const QRect& area, int half, std::size_t halfBytes);
+    // The pixels a request asked for, valid until its half is asked for again; none when the
+    // request failed.
+    std::optional<Pixels> pixels(const Request& request);
 
     // Starts making a segment of `bytes` on a worker, for the fetch that follows. The worker also
     // has the server fetch `warmArea` of `warmFrom` into it once: the server's side of a fresh
@@ -74,6 +86,7 @@ private:
     uint32_t m_segment = 0;
     void* m_memory = nullptr;
     std::size_t m_size = 0;
+    std::size_t m_halfBytes = 0;
     QFuture<std::optional<Memory>> m_prepared;
     QTimer m_release;
 };

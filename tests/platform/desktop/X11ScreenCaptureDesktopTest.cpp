@@ -231,26 +231,36 @@ TEST(X11ScreenCapture, CapturesScreenRectanglesWithEveryWindow)
     EXPECT_FALSE(capture.captureWindow(0x7FFFFFF, QRect(0, 0, 10, 10), 17)) << "no such window";
 }
 
-// A capture larger than the shared segment comes in bands of rows: a window lying across a cut
-// between two bands is whole and in its place in a capture of the whole screen.
+// A capture larger than half the shared segment comes in bands of rows, two asked for at a time,
+// each into its own half. Windows lying across the cut between the first two bands and across the
+// next one, where the first half is filled again, are whole and in their place in a capture of
+// the whole screen.
 TEST(X11ScreenCapture, AScreenLargerThanTheSharedSegmentComesWithEveryRowInItsPlace)
 {
     const xcb_screen_t* screen = X11Connection::shared().screen();
     const QRect whole(0, 0, screen->width_in_pixels, screen->height_in_pixels);
     const int cut = X11SharedImage::rowsPerFetch(whole.width());
-    ASSERT_LT(cut, whole.height()) << "the screen fits in one band";
-    ContextTarget blue({QStringLiteral("--colour"), QStringLiteral("blue"), QStringLiteral("--frameless"),
-                        QStringLiteral("--rect"), QStringLiteral("100,%1,400,60").arg(cut - 30)});
+    ASSERT_LT(2 * cut, whole.height()) << "the screen fits in two bands";
+    const auto acrossCut = [](const char* colour, int row) {
+        return QStringList{QStringLiteral("--colour"), QString::fromLatin1(colour), QStringLiteral("--frameless"),
+                           QStringLiteral("--rect"), QStringLiteral("100,%1,400,60").arg(row - 30)};
+    };
+    ContextTarget blue(acrossCut("blue", cut));
+    ContextTarget green(acrossCut("lime", 2 * cut));
     ASSERT_TRUE(blue.start());
-    const QRect area = blue.contentArea();
-    ASSERT_TRUE(area.top() < cut && area.bottom() >= cut) << "the window lies across the cut";
+    ASSERT_TRUE(green.start());
     X11ScreenCapture capture(X11Connection::sessionDisplayName());
 
     const std::optional<QImage> image = capture.captureRect(whole, 16);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), whole.size());
-    EXPECT_EQ(pixelsOtherThan(image->copy(area), Qt::blue), 0);
-    for (const int row : {area.top() - 1, area.bottom() + 1}) {
-        EXPECT_NE(image->pixelColor(area.center().x(), row).rgb(), QColor(Qt::blue).rgb()) << "row " << row;
+    for (const auto& [target, colour, row] :
+         {std::tuple{&blue, QColor(Qt::blue), cut}, std::tuple{&green, QColor(Qt::green), 2 * cut}}) {
+        const QRect area = target->contentArea();
+        ASSERT_TRUE(area.top() < row && area.bottom() >= row) << "the window lies across the cut at " << row;
+        EXPECT_EQ(pixelsOtherThan(image->copy(area), colour), 0) << "cut at " << row;
+        for (const int outside : {area.top() - 1, area.bottom() + 1}) {
+            EXPECT_NE(image->pixelColor(area.center().x(), outside).rgb(), colour.rgb()) << "row " << outside;
+        }
     }
 }
