@@ -5,6 +5,7 @@
 #include "core/VersionManager.h"
 #include "platform/WindowSystem.h"
 #include "platform/linux/BrokenPipes.h"
+#include "platform/linux/ShortTimeSlices.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellServices.h"
 #include "shell/SingleInstance.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     // A copy started by an update writes into the standard output of the copy it replaced, whose
     // reader may be gone.
     BrokenPipes::survive();
+    // Before the first thread starts, so that every thread has them.
+    ShortTimeSlices::request();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorbelle"));
     // Made before anything is read, but it builds each service only when first asked for: a copy
