@@ -34,6 +34,6 @@ void ShortTimeSlices::request()
     // The nice value is set along with the slice: the one the thread has stays.
     attributes.nice = getpriority(PRIO_PROCESS, 0);
     attributes.runtime = kSliceNs;
-    // Refused by older kernels, which is no reason to stop.
+    // Older kernels ignore the slice or refuse the request: no reason to stop.
     syscall(SYS_sched_setattr, 0, &attributes, 0);
 }
