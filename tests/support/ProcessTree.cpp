@@ -74,6 +74,11 @@ qint64 ProcessTree::residentKiB(qint64 pid)
     return kibField(fileText(pid, "status"), "VmRSS");
 }
 
+qint64 ProcessTree::anonymousKiB(qint64 pid)
+{
+    return kibField(fileText(pid, "status"), "RssAnon");
+}
+
 qint64 ProcessTree::proportionalKiB(qint64 pid)
 {
     return kibField(fileText(pid, "smaps_rollup"), "Pss");

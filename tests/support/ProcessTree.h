@@ -24,6 +24,8 @@ public:
     // Resident and proportional set size in KiB; 0 when the process is gone.
     static qint64 residentKiB(qint64 pid);
     static qint64 proportionalKiB(qint64 pid);
+    // Resident KiB of memory no file backs and no other process shares (heap, thread stacks).
+    static qint64 anonymousKiB(qint64 pid);
     // Resident KiB per mapped file ("[heap]", "[anon]" for memory of no file).
     static QHash<QString, qint64> residentKiBByMapping(qint64 pid);
 };
