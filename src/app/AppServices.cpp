@@ -1,4 +1,5 @@
 #include "AppServices.h"
+#include "IdleMemoryRelease.h"
 
 #include "appwindow/UnifiedAppWindow.h"
 #include "capture/AccessibilityManager.h"
@@ -210,4 +211,11 @@ void AppServices::startSync(ConfigManager& config)
                                                     Logger::shared());
     }
     m_configSync->start();
+}
+
+void AppServices::releaseMemoryWhenIdle()
+{
+    m_idleMemory = std::make_unique<IdleMemoryRelease>();
+    QObject::connect(&GlobalHotkeys::shared(), &GlobalHotkeys::pressed, m_idleMemory.get(),
+                     &IdleMemoryRelease::noteActivity);
 }

@@ -21,6 +21,7 @@ class EnrichedPasteManager;
 class FeatureNotificationManager;
 class HintHistory;
 class HintPopupController;
+class IdleMemoryRelease;
 class InputMonitor;
 class KeystrokeOutput;
 class LargePreviewController;
@@ -70,6 +71,9 @@ public:
     SpellbookServices spellbook();
     // Makes the main window on its first showing; the tray icon's reveal comes from the shell.
     void installAppWindow(std::function<void()> revealStatusItem, std::function<bool()> isStatusItemShown);
+    // From now on, what the process freed goes back to the system whenever the user leaves the
+    // application alone for a while.
+    void releaseMemoryWhenIdle();
 
 private:
     void startSync(ConfigManager& config);
@@ -128,4 +132,5 @@ private:
     // Its creation starts the updater.
     RootOwned<SoftwareUpdateManager> m_updates;
     RootOwned<ShortcutsWindow> m_shortcutsWindow;
+    std::unique_ptr<IdleMemoryRelease> m_idleMemory;
 };

@@ -50,6 +50,7 @@ int main(int argc, char** argv)
                      [&delegate] { delegate.applicationShouldHandleReopen(); });
     QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
     delegate.applicationDidFinishLaunching();
+    services.releaseMemoryWhenIdle();
 
     return QApplication::exec();
 }

@@ -162,6 +162,7 @@ void GlobalHotkeys::reportProblems(const Problems& problems)
 
 void GlobalHotkeys::keyPressed(const ShortcutName& name)
 {
+    Q_EMIT pressed(name);
     // A copy: the handler may replace or remove the handlers.
     if (const std::function<void()> handler = m_downHandlers.value(name)) {
         handler();

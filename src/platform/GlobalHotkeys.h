@@ -63,6 +63,8 @@ public:
     virtual std::optional<int> carbonKeyCode(quint32 nativeScanCode) const = 0;
 
 Q_SIGNALS:
+    // A grabbed shortcut went down, before its handler ran.
+    void pressed(const ShortcutName& name);
     void shortcutChanged(const ShortcutName& name);
     void problemChanged(const ShortcutName& name);
 
