@@ -57,16 +57,6 @@ QRect resizeHandleFrame(const QRect& region, const QRect& screen)
     return QRect(QPoint(ring.right() + 1 - handleSize, ring.bottom() + 1 - handleSize), size);
 }
 
-QRect capturedFrame(const QRect& region, const QRect& screen)
-{
-    QRect inside = ringFrame(region, screen).adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth);
-    const QRect handle = resizeHandleFrame(region, screen);
-    if (inside.intersects(handle)) {
-        inside.setRight(handle.left() - 1);
-    }
-    return inside;
-}
-
 QRect overlayFrame(const QRect& region, const QRect& screen)
 {
     return ringFrame(region, screen).united(resizeHandleFrame(region, screen));

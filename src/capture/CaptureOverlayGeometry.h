@@ -18,9 +18,10 @@ inline constexpr int buttonWindowGap = 10;
 QRect toWindowCoordinates(const QRect& serverRect, qreal devicePixelRatio);
 QRect toServerCoordinates(const QRect& windowRect, qreal devicePixelRatio);
 
-// The red ring lies just outside the region and the handle outside the ring, so that a frame
-// holds the captured window's content and nothing of ours. Where `screen` ends at a side of the
-// region, that side of the ring lies inside the region's edge instead, so it stays visible.
+// The red ring lies just outside the region and the handle outside the ring, so that they cover
+// nothing of what is captured. Where `screen` ends at a side of the region, that side of the ring
+// lies inside the region's edge instead, so it stays visible; the frames, the window's own
+// pixels, still hold what it covers there.
 QRect ringFrame(const QRect& region, const QRect& screen);
 
 // The handle at the ring's bottom-right corner, on the ring's right with the bottom edges
@@ -28,10 +29,6 @@ QRect ringFrame(const QRect& region, const QRect& screen);
 // it (right edges aligned), left of it (bottom edges aligned). A region that leaves no room
 // around it on screen has the handle inside the ring's bottom-right corner.
 QRect resizeHandleFrame(const QRect& region, const QRect& screen);
-
-// What a frame of the capture holds: the region within the ring, less the column of a handle
-// that had to lie inside it.
-QRect capturedFrame(const QRect& region, const QRect& screen);
 
 // The overlay window: the ring and the handle.
 QRect overlayFrame(const QRect& region, const QRect& screen);
@@ -42,7 +39,8 @@ QRect overlayFrame(const QRect& region, const QRect& screen);
 QRegion overlayShape(const QRect& region, const QRect& screen);
 
 // 10 below the region, left edges aligned; moved (up, or sideways) just enough to lie inside
-// `screen`, so Finish and Close stay reachable over a maximised window.
+// `screen`, so Finish and Close stay reachable over a maximised window, where the bar lies over
+// the region (the frames, the window's own pixels, do not hold it).
 QRect buttonWindowFrame(const QRect& region, const QRect& screen);
 
 // The region moved by a drag: the point pressed at `dragOffset` (in the region) follows the

@@ -175,10 +175,9 @@ void CaptureOverlayWindow::startCapture()
          QStringLiteral("startCapture - window frame: ") + rectText(geometry()) + QStringLiteral(", targetFrame: ") +
              rectText(m_targetFrame));
     const QScreen* onScreen = screen();
-    const QRect capturedFrame = CaptureOverlayGeometry::capturedFrame(m_targetFrame, screenFrame());
     const QRect serverFrame =
-        onScreen ? CaptureOverlayGeometry::toServerCoordinates(capturedFrame, onScreen->devicePixelRatio())
-                 : capturedFrame;
+        onScreen ? CaptureOverlayGeometry::toServerCoordinates(m_targetFrame, onScreen->devicePixelRatio())
+                 : m_targetFrame;
     QLOG(m_logger, LogLevel::info, "startCapture()",
          QStringLiteral("startCapture - converted screen coordinates: ") + rectText(serverFrame));
     m_startButton->setText(QStringLiteral("Capture Next"));

@@ -115,6 +115,8 @@ public:
     QList<QImage> screenshots;
     QList<QPointer<ThumbnailWindow>> thumbnailWindows;
     QPointer<CaptureOverlayWindow> activeOverlayWindow;
+    // The window the capture under way frames; its frames are its own pixels.
+    std::optional<qint64> scrolledWindowNumber;
 
     // Takes the region (window server coordinates) as one frame and shows its thumbnail.
     void captureNextScreenshot(const QRect& frame);
@@ -146,7 +148,7 @@ private:
 
     std::optional<RunningApplication> applicationOrFrontmost(const std::optional<RunningApplication>& application);
     std::optional<WindowDescription> findWindow(const RunningApplication& application);
-    std::optional<QRect> frontWindowBounds();
+    std::optional<WindowDescription> frontWindow();
     QRect mainScreenInWindowCoordinates();
     void logApplicationState(const RunningApplication& application);
 

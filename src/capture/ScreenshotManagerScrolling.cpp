@@ -12,34 +12,47 @@
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
 
-std::optional<QRect> ScreenshotManager::frontWindowBounds()
+std::optional<WindowDescription> ScreenshotManager::frontWindow()
 {
     const std::optional<RunningApplication> application = m_windowSystem.frontmostApplication();
     if (!application) {
         return std::nullopt;
     }
-    const std::optional<WindowDescription> window = findWindow(*application);
-    return window ? window->bounds : std::nullopt;
+    std::optional<WindowDescription> window = findWindow(*application);
+    if (!window || !window->bounds) {
+        return std::nullopt;
+    }
+    return window;
 }
 
 QCoro::Task<std::optional<QImage>> ScreenshotManager::captureScrollingScreenshot()
 {
     QLOG(m_logger, LogLevel::info, "captureScrollingScreenshot()",
          QStringLiteral("Starting scrolling screenshot capture..."));
-    const std::optional<QRect> bounds = frontWindowBounds();
-    if (!bounds) {
+    const std::optional<WindowDescription> window = frontWindow();
+    if (!window) {
         co_return std::nullopt;
     }
     // A capture already under way keeps its overlay, and the service keeps pointing at it.
-    const QPointer<CaptureOverlayWindow> overlay = CaptureOverlayWindow::make(*bounds, *this, m_logger).release();
+    const QPointer<CaptureOverlayWindow> overlay =
+        CaptureOverlayWindow::make(*window->bounds, *this, m_logger).release();
     if (!overlay) {
         co_return std::nullopt;
     }
+    // Before the overlay comes up over the window, so that nothing of ours is in its own image.
+    if (window->number) {
+        scrolledWindowNumber = window->number;
+        m_screenCapture.beginWindowCaptures(*window->number);
+    }
     // This capture removes the overlay it opened however it ends, unless it was destroyed already.
-    const auto removeOverlay = qScopeGuard([overlay] {
+    const auto removeOverlay = qScopeGuard([this, overlay] {
         if (overlay) {
             overlay->orderOut();
             delete overlay.data();
+        }
+        if (scrolledWindowNumber) {
+            scrolledWindowNumber.reset();
+            m_screenCapture.endWindowCaptures();
         }
     });
     activeOverlayWindow = overlay;
@@ -55,9 +68,12 @@ void ScreenshotManager::captureNextScreenshot(const QRect& frame)
 {
     QLOG(m_logger, LogLevel::debug, "captureNextScreenshot(frame:)",
          QStringLiteral("Capturing next screenshot in frame: ") + rectText(frame));
-    // What is on screen there, the overlay's ring and handle included.
-    const std::optional<QImage> image =
-        m_screenCapture.captureRect(frame, ScreenshotQualities::windowImageOptions(currentScreenshotQuality()));
+    // The window's own pixels: our ring, handle, buttons and thumbnails, wherever they lie, are
+    // not in them.
+    const int options = ScreenshotQualities::windowImageOptions(currentScreenshotQuality());
+    const std::optional<QImage> image = scrolledWindowNumber
+                                            ? m_screenCapture.captureWindowRect(*scrolledWindowNumber, frame, options)
+                                            : m_screenCapture.captureRect(frame, options);
     if (!image) {
         QLOG(m_logger, LogLevel::error, "captureNextScreenshot(frame:)",
              QStringLiteral("Failed to capture screenshot"));

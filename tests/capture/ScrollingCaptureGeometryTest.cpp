@@ -58,7 +58,6 @@ TEST(CaptureOverlayGeometry, TheRingAndTheHandleLieOutsideTheRegionAndOnlyTheyTa
     const QRect screen(0, 0, 1920, 1080);
     const QRect region(100, 200, 400, 300);
     EXPECT_EQ(ringFrame(region, screen), QRect(96, 196, 408, 308));
-    EXPECT_EQ(capturedFrame(region, screen), region);
     EXPECT_EQ(resizeHandleFrame(region, screen), QRect(504, 464, 40, 40)) << "right of the ring, at its bottom";
     EXPECT_EQ(overlayFrame(region, screen), QRect(96, 196, 448, 308));
     const QRegion shape = overlayShape(region, screen).translated(overlayFrame(region, screen).topLeft());
@@ -76,7 +75,7 @@ TEST(CaptureOverlayGeometry, TheRingAndTheHandleLieOutsideTheRegionAndOnlyTheyTa
     EXPECT_EQ(overlayFrame(atTheRightEdge, screen), QRect(1496, 196, 424, 348));
 }
 
-TEST(CaptureOverlayGeometry, AtTheScreensEdgesTheRingAndTheHandleStayOnScreenAndOutOfTheFrames)
+TEST(CaptureOverlayGeometry, AtTheScreensEdgesTheRingAndTheHandleStayOnScreen)
 {
     const QRect screen(0, 0, 1920, 1080);
     const struct {
@@ -84,28 +83,20 @@ TEST(CaptureOverlayGeometry, AtTheScreensEdgesTheRingAndTheHandleStayOnScreenAnd
         QRect region;
         QRect ring;
         QRect handle;
-        QRect captured;
     } cases[] = {
-        {"right edge", QRect(1500, 200, 420, 300), QRect(1496, 196, 424, 308), QRect(1880, 504, 40, 40),
-         QRect(1500, 200, 416, 300)},
-        {"bottom edge", QRect(100, 700, 400, 380), QRect(96, 696, 408, 384), QRect(504, 1040, 40, 40),
-         QRect(100, 700, 400, 376)},
-        {"bottom-right corner", QRect(1500, 700, 420, 380), QRect(1496, 696, 424, 384), QRect(1880, 656, 40, 40),
-         QRect(1500, 700, 416, 376)},
+        {"right edge", QRect(1500, 200, 420, 300), QRect(1496, 196, 424, 308), QRect(1880, 504, 40, 40)},
+        {"bottom edge", QRect(100, 700, 400, 380), QRect(96, 696, 408, 384), QRect(504, 1040, 40, 40)},
+        {"bottom-right corner", QRect(1500, 700, 420, 380), QRect(1496, 696, 424, 384), QRect(1880, 656, 40, 40)},
         {"full height at the right edge", QRect(1500, 0, 420, 1080), QRect(1496, 0, 424, 1080),
-         QRect(1456, 1040, 40, 40), QRect(1500, 4, 416, 1072)},
-        {"the whole screen", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), QRect(1880, 1040, 40, 40),
-         QRect(4, 4, 1876, 1072)},
+         QRect(1456, 1040, 40, 40)},
+        {"the whole screen", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), QRect(1880, 1040, 40, 40)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ringFrame(c.region, screen), c.ring);
         EXPECT_EQ(resizeHandleFrame(c.region, screen), c.handle);
-        EXPECT_EQ(capturedFrame(c.region, screen), c.captured);
         EXPECT_TRUE(screen.contains(overlayFrame(c.region, screen)));
-        EXPECT_FALSE(c.captured.intersects(c.handle)) << "the handle is not in the frames";
         const QRegion shape = overlayShape(c.region, screen).translated(overlayFrame(c.region, screen).topLeft());
-        EXPECT_TRUE(shape.intersected(c.captured).isEmpty()) << "nothing of ours in the frames";
         EXPECT_TRUE(shape.contains(c.ring.topLeft()) && shape.contains(c.ring.bottomRight()));
     }
 }

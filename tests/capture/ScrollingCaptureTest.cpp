@@ -79,6 +79,7 @@ protected:
         EXPECT_TRUE(manager.thumbnailWindows.isEmpty());
         EXPECT_TRUE(ThumbnailWindow::visibleThumbnails.isEmpty());
         EXPECT_FALSE(CaptureOverlayWindow::isCapturing);
+        EXPECT_FALSE(screenCapture.heldWindow);
     }
 
     static void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& global)
@@ -111,9 +112,11 @@ TEST_F(ScrollingCaptureTest, FinishDeliversTheFramesStackedAndRemovesEverything)
 
     EXPECT_EQ(overlay().startButton()->text(), QStringLiteral("Capture Next"));
     EXPECT_TRUE(overlay().stopButton()->isEnabled());
+    // The framed window's own pixels, kept up to date while the capture is under way.
     ASSERT_EQ(screenCapture.requests.size(), 2);
-    EXPECT_EQ(screenCapture.requests[1].windowNumber, -1);
+    EXPECT_EQ(screenCapture.requests[1].windowNumber, 7);
     EXPECT_EQ(screenCapture.requests[1].rect, bounds);
+    EXPECT_EQ(screenCapture.heldWindow, 7);
     EXPECT_EQ(manager.screenshots.size(), 2);
     ASSERT_EQ(manager.thumbnailWindows.size(), 2);
     EXPECT_TRUE(manager.thumbnailWindows[1]->isVisible());

@@ -3,6 +3,7 @@
 #include "XcbReply.h"
 #include "core/RootOwned.h"
 
+#include <QPainter>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
@@ -22,6 +23,7 @@ constexpr std::chrono::milliseconds kRepaintLimit{300};
 constexpr std::chrono::milliseconds kKeptOffScreen{1000};
 constexpr std::chrono::milliseconds kKeptForThePress{2000};
 constexpr std::chrono::milliseconds kRepaintPollStep{5};
+constexpr std::chrono::milliseconds kUntilReleased = std::chrono::milliseconds::max();
 
 } // namespace
 
@@ -72,24 +74,60 @@ std::optional<QImage> X11ScreenCapture::captureWindow(qint64 windowNumber, const
     if (!placement) {
         return std::nullopt;
     }
-    const QRect area(placement->offsetInTopLevel, placement->rootRect.size());
+    return windowPixels(window, *placement, QRect(QPoint(0, 0), placement->rootRect.size()));
+}
+
+std::optional<QImage> X11ScreenCapture::captureWindowRect(qint64 windowNumber, const QRect& rect, int)
+{
+    if (!m_x11.isConnected() || windowNumber <= 0 || windowNumber > 0xFFFFFFFF || rect.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto window = xcb_window_t(windowNumber);
+    const std::optional<Placement> placement = placementOf(window);
+    if (!placement) {
+        return std::nullopt;
+    }
+    const QRect onWindow = rect.intersected(placement->rootRect);
+    std::optional<QImage> pixels;
+    if (!onWindow.isEmpty()) {
+        pixels = windowPixels(window, *placement, onWindow.translated(-placement->rootRect.topLeft()));
+        if (!pixels || onWindow == rect) {
+            return pixels;
+        }
+    }
+    QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    image.fill(Qt::transparent);
+    if (pixels) {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(onWindow.topLeft() - rect.topLeft(), *pixels);
+    }
+    return image;
+}
+
+// `area` is in the window's own coordinates.
+std::optional<QImage> X11ScreenCapture::windowPixels(xcb_window_t window, const Placement& placement, const QRect& area)
+{
     // A compositor already keeps every window's image off screen, or we still do since the last
     // capture.
     if (m_hasComposite) {
-        awaitRepaint(placement->topLevel);
-        if (auto image = grabNamedPixmap(placement->topLevel, area)) {
-            if (m_redirected == placement->topLevel) {
+        awaitRepaint(placement.topLevel);
+        if (auto image = grabNamedPixmap(placement.topLevel, area.translated(placement.offsetInTopLevel))) {
+            if (m_redirected == placement.topLevel && m_held != placement.topLevel) {
                 m_endRedirection.start(kKeptOffScreen);
             }
             return image;
         }
     }
-    const QRegion hidden = hiddenParts(*placement);
-    if (hidden.isEmpty()) {
-        return grab(window, QRect(QPoint(0, 0), placement->rootRect.size()));
+    const QRegion hidden = hiddenParts(placement);
+    if (!hidden.intersects(area)) {
+        return grab(window, area);
     }
     if (m_hasComposite && m_hasDamage) {
-        return grabRedirected(window, *placement, hidden);
+        return grabRedirected(window, placement, hidden, area);
     }
     return std::nullopt;
 }
@@ -122,14 +160,32 @@ void X11ScreenCapture::prepareCapture(qint64 windowNumber, const QSize& size)
                          std::min<int>(2 * size.width() * bandRows / width, m_x11.screen()->height_in_pixels));
     m_sharedImage.prepare(2 * std::size_t(size.width()) * std::size_t(bandRows) * 4, m_x11.root(), warmArea);
     m_images.prepare(size, QImage::Format_RGB32);
-    keepOffScreenFromNow(windowNumber);
+    keepOffScreenFromNow(windowNumber, kKeptForThePress);
+}
+
+// Kept off screen before our overlay comes up over the window, its own image never holds the
+// overlay, and each frame is taken without waiting for the window to repaint what we covered.
+void X11ScreenCapture::beginWindowCaptures(qint64 windowNumber)
+{
+    if (m_x11.isConnected()) {
+        keepOffScreenFromNow(windowNumber, kUntilReleased);
+    }
+}
+
+void X11ScreenCapture::endWindowCaptures()
+{
+    if (!m_held) {
+        return;
+    }
+    m_held.reset();
+    m_endRedirection.start(kKeptOffScreen);
 }
 
 // Once the shortcut is let go our own windows (the paste's cursor symbol) come up over the window,
 // and the screen would then show them in its place. Kept off screen from now on, the window's own
 // image never holds them, and its capture need not wait for the window to repaint what they
 // covered.
-void X11ScreenCapture::keepOffScreenFromNow(qint64 windowNumber)
+void X11ScreenCapture::keepOffScreenFromNow(qint64 windowNumber, std::chrono::milliseconds keptFor)
 {
     if (!m_hasComposite || !m_hasDamage || windowNumber <= 0 || windowNumber > 0xFFFFFFFF) {
         return;
@@ -140,7 +196,7 @@ void X11ScreenCapture::keepOffScreenFromNow(qint64 windowNumber)
         return;
     }
     const bool alreadyOffScreen = m_redirected == placement->topLevel;
-    if (!redirect(placement->topLevel, kKeptForThePress) || alreadyOffScreen) {
+    if (!redirect(placement->topLevel, keptFor) || alreadyOffScreen) {
         return;
     }
     // What other windows cover now is what the window's image starts with there.
@@ -257,14 +313,14 @@ std::optional<QImage> X11ScreenCapture::grabNamedPixmap(xcb_window_t topLevel, c
 // application has repainted the parts that were hidden. The window stays off screen for a moment,
 // so a capture that follows (the second of a paste) finds its image ready.
 std::optional<QImage> X11ScreenCapture::grabRedirected(xcb_window_t window, const Placement& placement,
-                                                       const QRegion& hidden)
+                                                       const QRegion& hidden, const QRect& area)
 {
     if (!redirect(placement.topLevel, kKeptOffScreen)) {
         return std::nullopt;
     }
     askForRepaint(window, placement.topLevel, hidden);
     awaitRepaint(placement.topLevel);
-    return grabNamedPixmap(placement.topLevel, QRect(placement.offsetInTopLevel, placement.rootRect.size()));
+    return grabNamedPixmap(placement.topLevel, area.translated(placement.offsetInTopLevel));
 }
 
 bool X11ScreenCapture::isKeptOffScreen(xcb_window_t topLevel)
@@ -290,7 +346,12 @@ bool X11ScreenCapture::redirect(xcb_window_t topLevel, std::chrono::milliseconds
         }
         m_redirected = topLevel;
     }
-    m_endRedirection.start(keptFor);
+    if (keptFor == kUntilReleased) {
+        m_held = topLevel;
+        m_endRedirection.stop();
+    } else if (m_held != topLevel) {
+        m_endRedirection.start(keptFor);
+    }
     return true;
 }
 
@@ -298,6 +359,7 @@ void X11ScreenCapture::endRedirection()
 {
     m_endRedirection.stop();
     dropRepaint();
+    m_held.reset();
     if (!m_redirected) {
         return;
     }
@@ -492,8 +554,23 @@ bool X11ScreenCapture::copyRows(QImage& image, int firstRow, int rows, const uch
     if (firstRow < 0 || rows < 0 || firstRow + rows > image.height() || length < bytesPerLine * std::size_t(rows)) {
         return false;
     }
+    // In a depth-24 drawable the byte above the colour holds whatever the application left there:
+    // toolkits that draw with 24-bit surfaces leave zeros, and their text's smoothing leaves other
+    // values. Read as alpha, as everything that draws or encodes the image may, the pixels turn
+    // transparent, so they are made opaque on the way in.
+    const bool opaque = image.format() == QImage::Format_RGB32;
     for (int row = 0; row < rows; ++row) {
-        std::memcpy(image.scanLine(firstRow + row), data + std::size_t(row) * bytesPerLine, bytesPerLine);
+        const uchar* source = data + std::size_t(row) * bytesPerLine;
+        if (!opaque) {
+            std::memcpy(image.scanLine(firstRow + row), source, bytesPerLine);
+            continue;
+        }
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(firstRow + row));
+        for (int x = 0; x < image.width(); ++x) {
+            quint32 pixel = 0;
+            std::memcpy(&pixel, source + std::size_t(x) * 4, 4);
+            line[x] = pixel | 0xFF000000u;
+        }
     }
     return true;
 }

@@ -20,7 +20,10 @@ public:
 
     std::optional<QImage> captureWindow(qint64 windowNumber, const QRect& bounds, int imageOptions) override;
     std::optional<QImage> captureRect(const QRect& rect, int imageOptions) override;
+    std::optional<QImage> captureWindowRect(qint64 windowNumber, const QRect& rect, int imageOptions) override;
     void prepareCapture(qint64 windowNumber, const QSize& size) override;
+    void beginWindowCaptures(qint64 windowNumber) override;
+    void endWindowCaptures() override;
 
 private:
     struct Placement {
@@ -43,8 +46,10 @@ private:
         uint32_t clearedAt = 0;
         std::chrono::steady_clock::time_point deadline;
     };
-    std::optional<QImage> grabRedirected(xcb_window_t window, const Placement& placement, const QRegion& hidden);
-    void keepOffScreenFromNow(qint64 windowNumber);
+    std::optional<QImage> windowPixels(xcb_window_t window, const Placement& placement, const QRect& area);
+    std::optional<QImage> grabRedirected(xcb_window_t window, const Placement& placement, const QRegion& hidden,
+                                         const QRect& area);
+    void keepOffScreenFromNow(qint64 windowNumber, std::chrono::milliseconds keptFor);
     bool isKeptOffScreen(xcb_window_t topLevel);
     bool redirect(xcb_window_t topLevel, std::chrono::milliseconds keptFor);
     void endRedirection();
@@ -62,6 +67,8 @@ private:
     CaptureImagePool m_images;
     // The window we keep off screen for the moment after a capture.
     std::optional<xcb_window_t> m_redirected;
+    // The window kept off screen until endWindowCaptures(), not just for a moment.
+    std::optional<xcb_window_t> m_held;
     std::optional<Repaint> m_repaint;
     QTimer m_endRedirection;
     bool m_hasComposite = false;

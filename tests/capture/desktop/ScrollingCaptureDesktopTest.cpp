@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
+#include "X11TestWindows.h"
 
 #include "capture/CaptureOverlayGeometry.h"
 
@@ -126,7 +127,7 @@ TEST_F(ScrollingCaptureDesktopTest, AtTheScreensCornerTheRingAndTheHandleStayOnS
     press(overlay.startButton());
     ASSERT_TRUE(waitUntil([&] { return manager.screenshots.size() == 1; }));
     const QImage frame = manager.screenshots.first();
-    EXPECT_EQ(frame.size(), CaptureOverlayGeometry::capturedFrame(corner, screen).size());
+    EXPECT_EQ(frame.size(), corner.size());
     qsizetype ringPixels = 0;
     for (int y = 0; y < frame.height(); ++y) {
         for (int x = 0; x < frame.width(); ++x) {
@@ -137,4 +138,64 @@ TEST_F(ScrollingCaptureDesktopTest, AtTheScreensCornerTheRingAndTheHandleStayOnS
 
     press(overlay.closeButton());
     EXPECT_FALSE(QCoro::waitFor(std::move(capture)));
+}
+
+// Over a window with a coloured bar, beside the screen's edges and maximised (where the buttons lie
+// over the region, and the thumbnails too), the frames are the window as the screen shows it once
+// our windows are gone, pixel for pixel.
+TEST_F(ScrollingCaptureDesktopTest, FramesAreTheWindowAsTheScreenShowsItPixelForPixel)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "beside the screen's edges");
+        ContextTarget document({QStringLiteral("--colour"), QStringLiteral("white"), QStringLiteral("--bar"),
+                                QStringLiteral("crimson"), QStringLiteral("--rect"),
+                                QStringLiteral("300,100,500,400")});
+        ASSERT_TRUE(document.start());
+        if (maximised) {
+            const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(document.processIdentifier());
+            ASSERT_TRUE(window && window->number);
+            X11TestWindows::maximize(quint64(*window->number));
+            ASSERT_TRUE(waitUntil([&] {
+                const std::optional<WindowDescription> now =
+                    X11TestWindows::frontWindowOf(document.processIdentifier());
+                return now && now->bounds && now->bounds->bottom() == screen.bottom();
+            }));
+            // Until the document has painted its new size.
+            QTest::qWait(300);
+        }
+        QCoro::Task<std::optional<QImage>> capture = openOverlay();
+        ASSERT_TRUE(manager.activeOverlayWindow);
+        CaptureOverlayWindow& overlay = *manager.activeOverlayWindow;
+        const QRect region = overlay.targetFrame();
+        EXPECT_EQ(overlay.buttonWindow()->frameGeometry().intersects(region), maximised);
+
+        for (int frame = 1; frame <= 2; ++frame) {
+            press(overlay.startButton());
+            ASSERT_TRUE(waitUntil([&] { return manager.screenshots.size() == frame; }));
+            // The thumbnail of the first frame is on screen for the second.
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(manager.thumbnailWindows.last().data()));
+        }
+        if (maximised && !qEnvironmentVariableIsEmpty("QUORBELLE_TEST_SCREENSHOT")) {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("QUORBELLE_TEST_SCREENSHOT"));
+        }
+        press(overlay.stopButton());
+        const std::optional<QImage> image = QCoro::waitFor(std::move(capture));
+        ASSERT_TRUE(image);
+        ASSERT_TRUE(waitUntil([] { return !ourWindowIsOnScreen(); }));
+        // Until the document has painted again what our windows covered on screen.
+        QTest::qWait(300);
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, region.x(), region.y(), region.width(), region.height())
+                                 .toImage();
+
+        ASSERT_EQ(image->size(), QSize(region.width(), 2 * region.height()));
+        int differing = 0;
+        for (int y = 0; y < image->height(); ++y) {
+            for (int x = 0; x < image->width(); ++x) {
+                differing += image->pixel(x, y) != (shown.pixel(x, y % region.height()) | 0xFF000000) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }

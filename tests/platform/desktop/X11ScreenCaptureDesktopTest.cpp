@@ -6,9 +6,13 @@
 
 #include "platform/x11/XcbReply.h"
 
+#include <QGuiApplication>
+#include <QPainter>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <xcb/composite.h>
 
@@ -209,6 +213,61 @@ TEST(X11ScreenCapture, AWindowPreparedForButNotCapturedGoesBackOnScreen)
     capture.prepareCapture(*window->number, window->bounds->size());
     EXPECT_TRUE(isKeptOffScreen(*window->number));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isKeptOffScreen(*window->number); }, 5000));
+}
+
+// A window drawn as 24-bit toolkits draw (a crimson bar over lines of text) leaves the byte above
+// each pixel's colour zero, or some other value under the text. Its captures are what the screen
+// shows, opaque: drawn over a transparent image, as a stitch or a thumbnail does, every pixel keeps
+// the colour the screen shows.
+TEST(X11ScreenCapture, CapturesHoldTheColoursTheScreenShowsOpaque)
+{
+    ContextTarget document({QStringLiteral("--colour"), QStringLiteral("white"), QStringLiteral("--bar"),
+                            QStringLiteral("crimson"), QStringLiteral("--rect"), QStringLiteral("100,100,500,300")});
+    ASSERT_TRUE(document.start());
+    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(document.processIdentifier());
+    ASSERT_TRUE(window && window->number && window->bounds);
+    const QRect area = *window->bounds;
+    X11ScreenCapture capture(X11Connection::sessionDisplayName());
+    const QImage screen =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    ASSERT_EQ(screen.size(), area.size());
+    ASSERT_EQ(screen.pixelColor(area.width() / 2, 2).rgb(), QColor(QStringLiteral("crimson")).rgb());
+
+    const struct {
+        const char* what;
+        std::function<std::optional<QImage>()> take;
+    } captures[] = {
+        {"a rectangle of the screen", [&] { return capture.captureRect(area, 17); }},
+        {"the window", [&] { return capture.captureWindow(*window->number, area, 17); }},
+        {"a rectangle of the window", [&] { return capture.captureWindowRect(*window->number, area, 17); }},
+    };
+    for (const auto& taken : captures) {
+        SCOPED_TRACE(taken.what);
+        const std::optional<QImage> image = taken.take();
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->size(), area.size());
+        QImage drawn(area.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, *image);
+        painter.end();
+        int differing = 0;
+        for (int y = 0; y < area.height(); ++y) {
+            for (int x = 0; x < area.width(); ++x) {
+                differing += drawn.pixel(x, y) != (screen.pixel(x, y) | 0xFF000000) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+
+    // Of a rectangle reaching past the window, what lies off it is transparent.
+    const std::optional<QImage> beyond = capture.captureWindowRect(*window->number, area.adjusted(-30, -30, 0, 0), 17);
+    ASSERT_TRUE(beyond);
+    EXPECT_EQ(beyond->size(), area.size() + QSize(30, 30));
+    EXPECT_EQ(beyond->pixelColor(10, 100).alpha(), 0);
+    EXPECT_EQ(beyond->pixelColor(100, 10).alpha(), 0);
+    EXPECT_EQ(beyond->pixel(30 + area.width() / 2, 32), QColor(QStringLiteral("crimson")).rgba());
 }
 
 TEST(X11ScreenCapture, CapturesScreenRectanglesWithEveryWindow)

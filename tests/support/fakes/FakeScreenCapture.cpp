@@ -12,6 +12,22 @@ std::optional<QImage> FakeScreenCapture::captureRect(const QRect& rect, int imag
     return image(rect.size());
 }
 
+std::optional<QImage> FakeScreenCapture::captureWindowRect(qint64 windowNumber, const QRect& rect, int imageOptions)
+{
+    requests.append({windowNumber, rect, imageOptions});
+    return image(rect.size());
+}
+
+void FakeScreenCapture::beginWindowCaptures(qint64 windowNumber)
+{
+    heldWindow = windowNumber;
+}
+
+void FakeScreenCapture::endWindowCaptures()
+{
+    heldWindow.reset();
+}
+
 std::optional<QImage> FakeScreenCapture::image(const QSize& size)
 {
     if (whileCapturing) {

@@ -21,19 +21,56 @@ namespace {
 
 class ColourWindow : public QWidget {
 public:
-    explicit ColourWindow(const QColor& colour)
+    ColourWindow(const QColor& colour, const QColor& bar)
         : m_colour(colour)
+        , m_bar(bar)
     {
     }
+
+    static constexpr int barHeight = 24;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
+        if (!m_bar.isValid()) {
+            QPainter painter(this);
+            paint(painter);
+            return;
+        }
+        // As toolkits that draw with 24-bit surfaces hand their pixels over: the byte above the
+        // colour is left zero, or whatever the text's smoothing put there.
+        QImage pixels(size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter onPixels(&pixels);
+        paint(onPixels);
+        onPixels.end();
+        const QRgb background = m_colour.rgb() & 0xFFFFFF;
+        for (int y = 0; y < pixels.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QRgb colour = line[x] & 0xFFFFFF;
+                const bool text = y >= barHeight && colour != background;
+                line[x] = text ? colour | QRgb(255 - qGray(colour)) << 24 : colour;
+            }
+        }
+        pixels.reinterpretAsFormat(QImage::Format_RGB32);
+        QPainter(this).drawImage(0, 0, pixels);
+    }
+
+private:
+    void paint(QPainter& painter)
+    {
         painter.fillRect(rect(), m_colour);
+        const int top = m_bar.isValid() ? barHeight : 0;
+        if (m_bar.isValid()) {
+            painter.fillRect(0, 0, width(), barHeight, m_bar);
+            painter.setPen(Qt::white);
+            painter.drawText(QRect(0, 0, width(), barHeight), Qt::AlignCenter,
+                             QStringLiteral("Warning: this is a coloured bar."));
+            painter.setPen(Qt::black);
+        }
         if (m_colour == Qt::white) {
             // Lines of text, as a document window shows: what captures usually hold.
-            for (int y = 20, line = 0; y < height(); y += 22, ++line) {
+            for (int y = top + 20, line = 0; y < height(); y += 22, ++line) {
                 painter.drawText(10 + (line % 5) * 7, y,
                                  QStringLiteral("Line %1: the quick brown fox jumps over the lazy dog 0123456789 ")
                                      .arg(line)
@@ -42,8 +79,8 @@ protected:
         }
     }
 
-private:
     QColor m_colour;
+    QColor m_bar;
 };
 
 // A sheet of cells that publishes them as children without making them, as spreadsheets do: a
@@ -120,6 +157,10 @@ int main(int argc, char** argv)
         {QStringLiteral("rect"), QStringLiteral("x,y,width,height (Qt itself takes --geometry)."),
          QStringLiteral("rect"), QStringLiteral("100,100,400,300")},
         {QStringLiteral("colour"), QStringLiteral("A window of one colour."), QStringLiteral("colour")},
+        {QStringLiteral("bar"),
+         QStringLiteral("With --colour: a bar of this colour across the top, its pixels handed over as 24-bit "
+                        "surfaces leave them."),
+         QStringLiteral("colour")},
         {QStringLiteral("windows"), QStringLiteral("How many windows."), QStringLiteral("count"), QStringLiteral("1")},
         {QStringLiteral("focus"), QStringLiteral("field, area or password."), QStringLiteral("widget"),
          QStringLiteral("field")},
@@ -142,7 +183,9 @@ int main(int argc, char** argv)
         QWidget* window =
             parser.isSet(QStringLiteral("scroll-pattern")) ? new ScrollPatternWindow
             : parser.isSet(QStringLiteral("colour"))
-                ? new ColourWindow(QColor(parser.value(QStringLiteral("colour"))))
+                ? new ColourWindow(QColor(parser.value(QStringLiteral("colour"))),
+                                   parser.isSet(QStringLiteral("bar")) ? QColor(parser.value(QStringLiteral("bar")))
+                                                                       : QColor())
                 : makeForm(parser.value(QStringLiteral("focus")), parser.isSet(QStringLiteral("select-all")),
                            parser.isSet(QStringLiteral("cell-sheet")));
         const QString title = parser.value(QStringLiteral("caption"));
