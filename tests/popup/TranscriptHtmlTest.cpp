@@ -36,7 +36,17 @@ TEST(TranscriptHtml, ContentKinds)
     };
     const Case cases[] = {
         {"data:image/png;base64,AAAA", TranscriptContentKind::base64Image},
-        {"iVBOR;base64,AAAA", TranscriptContentKind::base64Image},
+        {"data:image/svg+xml;base64,PHN2Zz4=\n", TranscriptContentKind::base64Image},
+        // Only a whole address is an image: prose that mentions one is text.
+        {"iVBOR;base64,AAAA", TranscriptContentKind::plainText},
+        {"Encode it as data:image/png;base64, then paste it.", TranscriptContentKind::plainText},
+        {"data:image/png;base64,AAAA and more", TranscriptContentKind::plainText},
+        {"data:image/png;base64,", TranscriptContentKind::plainText},
+        {"data:image/;base64,AAAA", TranscriptContentKind::plainText},
+        {"data:image/png;base64,AA=A", TranscriptContentKind::plainText},
+        {"<b>use ;base64, here</b>", TranscriptContentKind::html},
+        // Markup that would swallow the rest of the answer is shown as text.
+        {"Im Kopf steht <style> fuer diesen Zweck. <b>REST</b>", TranscriptContentKind::plainText},
         {"<b>bold</b>", TranscriptContentKind::html},
         {"x <br/> y", TranscriptContentKind::html},
         {"1 < 2 > 0", TranscriptContentKind::plainText},
