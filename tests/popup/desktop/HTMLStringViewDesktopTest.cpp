@@ -13,16 +13,18 @@
 #include "ui/HTMLStringView.h"
 #include "ui/HtmlEngineLifetime.h"
 #include "ui/HtmlHostProcess.h"
+#include "ui/HtmlTextFallback.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -453,9 +455,9 @@ TEST_F(HTMLStringViewDesktopTest, AHostThatEndsOrStopsAnsweringLeavesTheTextAndT
         window().hide();
         window().show();
         ASSERT_TRUE(waitUntil([&] { return !view.isRendered(); }));
-        auto* text = qobject_cast<QPlainTextEdit*>(view.contentWidget());
+        auto* text = qobject_cast<QTextBrowser*>(view.contentWidget());
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->toPlainText(), html);
+        EXPECT_EQ(text->toPlainText(), QLatin1String(c.what));
         EXPECT_EQ(log.linesContaining(c.logged).size(), 1);
 
         host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
@@ -465,6 +467,45 @@ TEST_F(HTMLStringViewDesktopTest, AHostThatEndsOrStopsAnsweringLeavesTheTextAndT
         EXPECT_NE(host.processId(), stopped);
         EXPECT_TRUE(newPage().waitFor(QStringLiteral("document.getElementById('p') !== null")));
     }
+}
+
+// A page lost under the transcript leaves what its reader saw, not the page's markup: the text of
+// every block with its line breaks, one line saying why it looks plain, and "Paste to App" links
+// that paste their turn.
+TEST_F(HTMLStringViewDesktopTest, ATranscriptWhosePageIsLostShowsItsTextSaidSoAndStillPastes)
+{
+    TranscriptState state;
+    state.turns = {ChatTurn::begun(QStringLiteral("q0")), ChatTurn::begun(QStringLiteral("q1"))};
+    state.turns[0].response = QStringLiteral("<p>Antwort <b>fett</b></p><p>zweite Zeile</p>");
+    state.initialUserSelection = QStringLiteral("<button data-turn-index=\"0\">Paste to App</button>");
+    state.turns[1].response = QStringLiteral("plain\nlines");
+    state.turns[1].pastePreview = QStringLiteral("Dear Anna,\nsee you.");
+    HTMLStringView& view = show(combinedHistoryHtml(state));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.querySelector('button') !== null")));
+    ::kill(pid_t(HtmlHostProcess::shared().processId()), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return !view.isRendered(); }));
+
+    auto* text = qobject_cast<QTextBrowser*>(view.contentWidget());
+    ASSERT_NE(text, nullptr);
+    const QString shown = text->toPlainText();
+    for (const char* part : {"Query: q0", "Antwort fett\nzweite Zeile", "Query: q1", "plain\nlines",
+                             "Agent Suggestion (Paste):", "Dear Anna,\nsee you."}) {
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part << " in " << shown.toStdString();
+    }
+    for (const char* markup : {"content-wrapper", "data-markup", "<p>", "&lt;"}) {
+        EXPECT_FALSE(shown.contains(QLatin1String(markup))) << markup;
+    }
+    auto* notice = view.findChild<QLabel*>(QStringLiteral("notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->text(), HtmlTextFallback::noticeText);
+
+    // The reader's keys reach the one paste link: the answer's look-alike is text.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !pastedTurns.isEmpty(); }));
+    EXPECT_EQ(pastedTurns, QList<int>{1});
 }
 
 // What the reader copies from a page is the application's to keep: other applications read it,
