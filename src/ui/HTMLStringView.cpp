@@ -77,7 +77,10 @@ void HTMLStringView::showAsText()
                                     QVariantMap{{QStringLiteral("turnIndex"), turnIndex}});
         };
     }
-    m_fallback = new HtmlTextFallback(std::move(pasteTurn));
+    const auto selectionChanged = [coordinator = m_coordinator](const QString& text) {
+        coordinator->didReceive(QStringLiteral("selectionHandler"), text);
+    };
+    m_fallback = new HtmlTextFallback(std::move(pasteTurn), selectionChanged);
     m_fallback->setFragment(m_htmlContent);
     layout()->addWidget(m_fallback);
 }

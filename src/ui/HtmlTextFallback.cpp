@@ -4,9 +4,10 @@
 
 #include <QLabel>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
-HtmlTextFallback::HtmlTextFallback(PasteTurn pasteTurn, QWidget* parent)
+HtmlTextFallback::HtmlTextFallback(PasteTurn pasteTurn, SelectionChanged selectionChanged, QWidget* parent)
     : QWidget(parent)
     , m_pasteTurn(std::move(pasteTurn))
     , m_text(new QTextBrowser)
@@ -26,6 +27,11 @@ HtmlTextFallback::HtmlTextFallback(PasteTurn pasteTurn, QWidget* parent)
         const std::optional<int> turn = pasteLinkTurn(link);
         if (turn && m_pasteTurn) {
             m_pasteTurn(*turn);
+        }
+    });
+    connect(m_text, &QTextBrowser::selectionChanged, this, [this, selectionChanged = std::move(selectionChanged)] {
+        if (selectionChanged) {
+            selectionChanged(m_text->textCursor().selection().toPlainText());
         }
     });
     layout->addWidget(m_text);

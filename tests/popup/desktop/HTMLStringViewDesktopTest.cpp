@@ -500,6 +500,12 @@ TEST_F(HTMLStringViewDesktopTest, ATranscriptWhosePageIsLostShowsItsTextSaidSoAn
     EXPECT_TRUE(waitUntil([&] { return notice->isVisible(); }));
     EXPECT_EQ(notice->text(), HtmlTextFallback::noticeText);
 
+    // What the reader selects is what Ctrl+C copies, as on the page.
+    text->selectAll();
+    ASSERT_FALSE(selections.isEmpty());
+    EXPECT_EQ(selections.last(), shown);
+    text->moveCursor(QTextCursor::Start);
+
     // The reader's keys reach the one paste link: the answer's look-alike is text.
     text->setFocus();
     QTest::keyClick(text, Qt::Key_Tab);
