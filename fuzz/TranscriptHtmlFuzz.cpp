@@ -1,7 +1,8 @@
 // The transcript built from any selection, question, reasoning, answer and paste suggestion: the
 // page's own structure comes through whatever they hold (its blocks balanced, one "Paste to App"
 // button for each suggestion shown, every link closed), since none of their markup reaches the
-// page unescaped. The one-pass tag tests also answer as the patterns they stand for.
+// page unescaped. The one-pass tag tests also answer as the patterns they stand for, and the test
+// for elements that swallow the rest of a text finishes on any text.
 #include "core/HtmlTagPattern.h"
 #include "popup/TranscriptHtml.h"
 
@@ -30,6 +31,10 @@ void checkScansAgainstPatterns(const QString& text)
         std::abort();
     }
     if (!foldsOntoAsciiLetters(text) && containsExternalResourceTag(text) != external.match(text).hasMatch()) {
+        std::abort();
+    }
+    // Markup to render holds a tag, whatever swallows or does not swallow the rest.
+    if (isRenderableMarkup(text) && !containsHtmlTag(text)) {
         std::abort();
     }
 }

@@ -39,11 +39,18 @@ function parsedFragment(markup) {
     return template.content;
 }
 
-// Markup that came with the content, without its style sheets: they would reach past its box and
-// restyle the whole page, the transcript's own controls included.
+// Markup that came with the content, without its style sheets (they would reach past its box and
+// restyle the whole page) and without the classes, ids and inline styles that would dress it as
+// the transcript's own labels, boxes and buttons. Links found in its text stay links.
 function sandboxedFragment(markup) {
     var fragment = parsedFragment(markup);
     fragment.querySelectorAll('style').forEach(function (sheet) { sheet.remove(); });
+    fragment.querySelectorAll('[class], [id], [style]').forEach(function (element) {
+        element.removeAttribute('class');
+        element.removeAttribute('id');
+        element.removeAttribute('style');
+    });
+    fragment.querySelectorAll('a[data-url]').forEach(function (link) { link.className = 'custom-link'; });
     return fragment;
 }
 

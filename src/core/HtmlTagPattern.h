@@ -14,3 +14,14 @@ bool containsHtmlTag(QStringView text);
 // spaces allowed after the "<") whose src or href attribute is a quoted address beginning with
 // http, https or "//", before the tag's ">": markup that would load from the network.
 bool containsExternalResourceTag(QStringView html);
+
+// Whether an element in `html` would take the rest of it out of view: a comment, or a script,
+// style, title, textarea or other element whose content is raw text, that opens and never
+// closes (a browser shows nothing of what follows, or shows it as that element's own text).
+// Tags are read as a browser reads them: quoted attribute values are skipped, and the text after
+// an opening tag that never ends is part of that tag.
+bool swallowsTheRest(QStringView html);
+
+// Whether `text` is markup to render: it holds a tag, and nothing in it swallows the rest. Text
+// that fails either test is shown and pasted as the text it is, so none of it goes missing.
+bool isRenderableMarkup(QStringView text);

@@ -16,7 +16,7 @@ DetailPreview DetailPreview::make(const PasteContent& content)
         preview.shownSize = preview.image.isNull() ? QSize() : fittedImageSize(preview.image.size());
         return preview;
     }
-    preview.kind = containsHtmlTag(content.value) ? Kind::html : Kind::text;
+    preview.kind = isRenderableMarkup(content.value) ? Kind::html : Kind::text;
     return preview;
 }
 

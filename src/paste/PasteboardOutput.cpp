@@ -50,7 +50,7 @@ QCoro::Task<bool> PasteboardOutput::pasteText(QString text, std::optional<quint6
     if (!co_await beginPaste()) {
         co_return false;
     }
-    const bool written = containsHtmlTag(text) ? m_pasteboard.writeHtml(text) : m_pasteboard.writeText(text);
+    const bool written = isRenderableMarkup(text) ? m_pasteboard.writeHtml(text) : m_pasteboard.writeText(text);
     if (!written) {
         failWrite(QStringLiteral("❌ Failed to write text to pasteboard"));
         co_return false;

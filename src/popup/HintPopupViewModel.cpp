@@ -738,7 +738,7 @@ QCoro::Task<> HintPopupViewModel::handleAgentPasteAction(int turnIndex)
         QLOG(m_logger, LogLevel::info, "handleAgentPasteAction(turnIndex:)",
              QStringLiteral("Target app '%1' is a spreadsheet. Pasting as plain string only.").arg(appName));
         m_services.pasteboard.writeText(preview);
-    } else if (containsHtmlTag(preview)) {
+    } else if (isRenderableMarkup(preview)) {
         QLOG(m_logger, LogLevel::info, "handleAgentPasteAction(turnIndex:)",
              QStringLiteral("Target app '%1' is not a spreadsheet. Pasting as HTML and string.").arg(appName));
         m_services.pasteboard.writeHtml(preview);

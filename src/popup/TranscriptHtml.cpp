@@ -32,6 +32,46 @@ QString pasteBoxHtml(const QString& preview, int turnIndex, bool isSpreadsheetAp
                           "        Paste to App\n    </button>\n</div>");
 }
 
+bool isBase64Character(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
+}
+
+bool isMediaTypeCharacter(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' ||
+           c == u'.';
+}
+
+// The whole text is one "data:image/<type>;base64,<data>" address: prose that only mentions one,
+// or a ";base64," anywhere, is text.
+bool isDataImageAddress(QStringView content)
+{
+    static const QLatin1StringView prefix("data:image/");
+    static const QLatin1StringView encoding(";base64,");
+    if (!content.startsWith(prefix)) {
+        return false;
+    }
+    qsizetype at = prefix.size();
+    const qsizetype typeStart = at;
+    while (at < content.size() && isMediaTypeCharacter(content[at])) {
+        ++at;
+    }
+    if (at == typeStart || !content.sliced(at).startsWith(encoding)) {
+        return false;
+    }
+    at += encoding.size();
+    const qsizetype dataStart = at;
+    while (at < content.size() && isBase64Character(content[at])) {
+        ++at;
+    }
+    const qsizetype dataEnd = at;
+    while (at < content.size() && at - dataEnd < 2 && content[at] == u'=') {
+        ++at;
+    }
+    return dataEnd > dataStart && at == content.size();
+}
+
 } // namespace
 
 QString combinedHistoryHtml(const TranscriptState& state)
@@ -70,10 +110,10 @@ QString contentBlockHtml(const QString& label, const QString& content, const std
 
 TranscriptContentKind transcriptContentKind(const QString& content)
 {
-    if (content.startsWith(QLatin1String("data:image/")) || content.contains(QLatin1String(";base64,"))) {
+    if (isDataImageAddress(QStringView(content).trimmed())) {
         return TranscriptContentKind::base64Image;
     }
-    return containsHtmlTag(content) ? TranscriptContentKind::html : TranscriptContentKind::plainText;
+    return isRenderableMarkup(content) ? TranscriptContentKind::html : TranscriptContentKind::plainText;
 }
 
 QString renderContentHtml(const QString& content, TranscriptContentKind kind)
@@ -84,8 +124,9 @@ QString renderContentHtml(const QString& content, TranscriptContentKind kind)
     case TranscriptContentKind::html:
         return sandboxedMarkupHtml(content);
     case TranscriptContentKind::base64Image: {
-        const QString source = content.startsWith(QLatin1String("data:image/"))
-                                   ? content
+        const QString address = content.trimmed();
+        const QString source = address.startsWith(QLatin1String("data:image/"))
+                                   ? address
                                    : QStringLiteral("data:image/png;base64,") + content;
         // The source is outside text: a quote in it must not end the attribute.
         return QStringLiteral("<img src=\"") + escapeHTML(source) +

@@ -26,7 +26,8 @@ QString contentBlockHtml(const QString& label, const QString& content, const std
                          const QString& style, const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
                          bool isSpreadsheetApp);
 
-// A data image, markup (a tag anywhere), or plain text.
+// An image when the whole content (around white space) is a base64 "data:image/" address; markup
+// when it holds a tag and nothing in it would swallow the rest; otherwise plain text.
 TranscriptContentKind transcriptContentKind(const QString& content);
 QString renderContentHtml(const QString& content, TranscriptContentKind kind);
 // Markup that came with the content (an answer, a suggestion, a selection) as the page takes it:

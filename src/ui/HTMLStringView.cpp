@@ -5,9 +5,10 @@
 #include "ui/HtmlEngineLifetime.h"
 #include "ui/HtmlHostProcess.h"
 #include "ui/HtmlPayload.h"
+#include "ui/HtmlTextFallback.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 
 HTMLStringView::HTMLStringView(const QString& htmlContent, Workspace& workspace, QWidget* parent)
@@ -68,9 +69,19 @@ void HTMLStringView::releasePage()
 
 void HTMLStringView::showAsText()
 {
-    m_fallback = new QPlainTextEdit;
-    m_fallback->setReadOnly(true);
-    m_fallback->setPlainText(m_htmlContent);
+    HtmlTextFallback::PasteTurn pasteTurn;
+    if (m_coordinator->handlerNames().contains(QStringLiteral("agentPasteHandler"))) {
+        // The same road as the page's buttons take.
+        pasteTurn = [coordinator = m_coordinator](int turnIndex) {
+            coordinator->didReceive(QStringLiteral("agentPasteHandler"),
+                                    QVariantMap{{QStringLiteral("turnIndex"), turnIndex}});
+        };
+    }
+    const auto selectionChanged = [coordinator = m_coordinator](const QString& text) {
+        coordinator->didReceive(QStringLiteral("selectionHandler"), text);
+    };
+    m_fallback = new HtmlTextFallback(std::move(pasteTurn), selectionChanged);
+    m_fallback->setFragment(m_htmlContent);
     layout()->addWidget(m_fallback);
 }
 
@@ -111,7 +122,7 @@ void HTMLStringView::setContent(const QString& htmlContent)
     if (m_view) {
         m_view->setContent(makePayload());
     } else if (m_fallback) {
-        m_fallback->setPlainText(htmlContent);
+        m_fallback->setFragment(htmlContent);
     }
 }
 
@@ -127,7 +138,10 @@ std::optional<QString> HTMLStringView::pendingPayload() const
 
 QWidget* HTMLStringView::contentWidget() const
 {
-    return m_view ? m_view->widget() : m_fallback;
+    if (m_view) {
+        return m_view->widget();
+    }
+    return m_fallback ? m_fallback->textView() : nullptr;
 }
 
 void HTMLStringView::evaluate(const QString& script, HtmlContentView::ScriptResult done)

@@ -16,7 +16,8 @@ class Workspace;
 // browser through the workspace, anything else is dropped. The page reports the reader's
 // selection and, where an agent paste handler is given, the transcript's "Paste to App" buttons.
 // The page runs in the web engine's own process, started with the first view that is made; where
-// it cannot be started, or ends under the page, the fragment shows as text. A view gives its page
+// it cannot be started, or ends under the page, the text a reader of the fragment sees is shown
+// in its place, said so, with working "Paste to App" links. A view gives its page
 // up when no HTML view has been shown for a while, and the engine's process ends; the view makes
 // a new page, with its content, when it is shown again.
 class HTMLStringView : public QWidget {
@@ -68,7 +69,7 @@ private:
     HTMLStringViewCoordinator* m_coordinator;
     // Owned as a child widget; none while the page is given up.
     HtmlContentView* m_view = nullptr;
-    class QPlainTextEdit* m_fallback = nullptr;
+    class HtmlTextFallback* m_fallback = nullptr;
     // The text stands in for a page whose process ended: the next show makes a page again.
     bool m_pageLost = false;
 };

@@ -11,16 +11,6 @@ QString anchor(const QString& target, const QString& shown)
            QStringLiteral("\">") + escapeHTML(shown) + QStringLiteral("</a>");
 }
 
-// HTML text spells these five as entities; a link found in it is read in its plain form.
-QString unescapedBasicEntities(QString text)
-{
-    return text.replace(QLatin1String("&lt;"), QLatin1String("<"))
-        .replace(QLatin1String("&gt;"), QLatin1String(">"))
-        .replace(QLatin1String("&quot;"), QLatin1String("\""))
-        .replace(QLatin1String("&#39;"), QLatin1String("'"))
-        .replace(QLatin1String("&amp;"), QLatin1String("&"));
-}
-
 QString linkifiedText(const QString& text, bool escapeText)
 {
     QString out;
@@ -32,8 +22,8 @@ QString linkifiedText(const QString& text, bool escapeText)
     for (const LinkDetector::Match& match : LinkDetector::matches(text)) {
         keep(match.start);
         const QString matched = text.mid(match.start, match.length);
-        out += escapeText ? anchor(match.target, matched)
-                          : anchor(unescapedBasicEntities(match.target), unescapedBasicEntities(matched));
+        // HTML text spells "<", ">", quotes and "&" as entities; a link is read in its plain form.
+        out += escapeText ? anchor(match.target, matched) : anchor(unescapeHTML(match.target), unescapeHTML(matched));
         copied = match.start + match.length;
     }
     keep(text.size());

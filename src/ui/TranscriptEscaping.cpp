@@ -10,6 +10,16 @@ QString escapeHTML(const QString& text)
         .replace(u'\'', QLatin1String("&#39;"));
 }
 
+QString unescapeHTML(const QString& html)
+{
+    QString text = html;
+    return text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&#39;"), QLatin1String("'"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+
 QString escapeForJavaScript(const QString& text)
 {
     QString escaped = text;

@@ -87,3 +87,57 @@ TEST(HtmlTagPattern, LongOpeningsWithoutAnEndAreAnsweredInOnePass)
         EXPECT_EQ(containsExternalResourceTag(c.text), c.external) << c.text.left(40).toStdString();
     }
 }
+
+// An element that opens and never closes hides the rest of an answer from a reader, from a copy
+// and from the plain text a paste offers; such text is not rendered as markup.
+TEST(HtmlTagPattern, MarkupIsRenderedOnlyWhenNothingInItSwallowsTheRest)
+{
+    struct Case {
+        const char* text;
+        bool renderable;
+    };
+    const Case cases[] = {
+        {"<b>x</b> then more", true},
+        {"Im Kopf steht <style> fuer diesen Zweck. REST", false},
+        {"<p>a</p><STYLE type=x>b", false},
+        {"<script>x", false},
+        {"<title>x", false},
+        {"<textarea rows=2>x", false},
+        {"<noscript>x", false},
+        {"<p>x</p><plaintext>y</plaintext>", false},
+        {"<p>x</p><!-- open", false},
+        {"<p>x</p><!x", false},
+        {"<p>x</p><style>p{}</style> more", true},
+        {"<script>a</SCRIPT >b", true},
+        {"<title>a</title\n>b", true},
+        {"<style>a</styles> b", false},
+        {"<style>a</style", false},
+        {"<textarea>a <b>b</b>", false},
+        {"<script>'</style>'</script><p>b</p>", true},
+        {"<p title=\"<style>\">a</p>", true},
+        {"<p title='a>b<style>'>a</p>", true},
+        {"<p class=it's>a</p><style>", false},
+        {"<!-- <style> --> <b>a</b>", true},
+        {"<!--> <b>a</b>", true},
+        {"<b>a</b> <!-- x --!> b", true},
+        {"<b>a</b> </ x> b", true},
+        {"<b>a</b> then <style", true},
+        {"<b>a</b> then <style title='>", true},
+        {"a <style> b", false},
+        {"a < style> b", false},
+        {"plain", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isRenderableMarkup(QString::fromUtf8(c.text)), c.renderable) << c.text;
+    }
+}
+
+TEST(HtmlTagPattern, ElementsLeftOpenAreFoundInOnePass)
+{
+    const QString closed = QStringLiteral("<style>a</x></style>").repeated(60000);
+    EXPECT_FALSE(swallowsTheRest(closed));
+    EXPECT_TRUE(
+        swallowsTheRest(QString(closed + QStringLiteral("<script>") + QStringLiteral("</scrip").repeated(60000))));
+    EXPECT_FALSE(swallowsTheRest(QStringLiteral("<p title=\"").repeated(100000)));
+    EXPECT_FALSE(swallowsTheRest(QStringLiteral("<!-- a -->").repeated(100000)));
+}

@@ -48,6 +48,17 @@ TEST_F(PasteboardOutputTest, TextIsPastedThenTheUsersFormatsComeBack)
     EXPECT_EQ(pasteboard.content.formats, (QList<std::pair<QString, QByteArray>>{{"text/plain", "1 < 2"}}));
 }
 
+// Markup whose element never closes would hide the rest from the application pasted into (its
+// rich text and its plain text alike): it goes as the text it is.
+TEST_F(PasteboardOutputTest, TextAfterAnElementLeftOpenIsPastedWhole)
+{
+    for (const char* element : {"style", "script", "title", "textarea"}) {
+        const QByteArray text = QByteArray("Im Kopf steht <") + element + "> fuer diesen Zweck. <b>REST</b>";
+        ASSERT_TRUE(QCoro::waitFor(output.pasteText(QString::fromUtf8(text))));
+        EXPECT_EQ(pasteboard.content.formats, (QList<std::pair<QString, QByteArray>>{{"text/plain", text}})) << element;
+    }
+}
+
 TEST_F(PasteboardOutputTest, TerminalsGetControlShiftV)
 {
     RunningApplication terminal;

@@ -1,6 +1,9 @@
 #include "popup/TranscriptHtml.h"
 
 #include "QtPrinters.h"
+#include "ui/ReadableFragment.h"
+
+#include <QTextDocument>
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -36,7 +39,17 @@ TEST(TranscriptHtml, ContentKinds)
     };
     const Case cases[] = {
         {"data:image/png;base64,AAAA", TranscriptContentKind::base64Image},
-        {"iVBOR;base64,AAAA", TranscriptContentKind::base64Image},
+        {"data:image/svg+xml;base64,PHN2Zz4=\n", TranscriptContentKind::base64Image},
+        // Only a whole address is an image: prose that mentions one is text.
+        {"iVBOR;base64,AAAA", TranscriptContentKind::plainText},
+        {"Encode it as data:image/png;base64, then paste it.", TranscriptContentKind::plainText},
+        {"data:image/png;base64,AAAA and more", TranscriptContentKind::plainText},
+        {"data:image/png;base64,", TranscriptContentKind::plainText},
+        {"data:image/;base64,AAAA", TranscriptContentKind::plainText},
+        {"data:image/png;base64,AA=A", TranscriptContentKind::plainText},
+        {"<b>use ;base64, here</b>", TranscriptContentKind::html},
+        // Markup that would swallow the rest of the answer is shown as text.
+        {"Im Kopf steht <style> fuer diesen Zweck. <b>REST</b>", TranscriptContentKind::plainText},
         {"<b>bold</b>", TranscriptContentKind::html},
         {"x <br/> y", TranscriptContentKind::html},
         {"1 < 2 > 0", TranscriptContentKind::plainText},
@@ -158,5 +171,39 @@ TEST(TranscriptHtml, ThinkingIsOpenUntilItHasADuration)
             << c.summary;
         EXPECT_TRUE(
             html.contains(QLatin1String("<pre style='color:#777; font-style:italic;'><pre>a&lt;b</pre></pre>")));
+    }
+}
+
+// Where no page can show the transcript, its reader gets the text of every block and one link
+// per suggestion box; nothing an answer holds becomes a link or markup.
+TEST(TranscriptHtml, ReadsAsItsTextWhereNoPageShowsIt)
+{
+    ChatTurn answered = turn("q <1>", QStringLiteral("<b>Antwort</b> mit\n<i>Zeilen</i><style>b{}</style>"));
+    answered.pastePreview = QStringLiteral("first line\nsecond line");
+    const QString html = combinedHistoryHtml({QStringLiteral("<button data-turn-index=\"0\">Paste to App</button>"),
+                                              {turn("skipped", std::nullopt), answered},
+                                              false,
+                                              false});
+
+    const QString readable = readableFragmentHtml(html, true);
+    EXPECT_EQ(readable.count(QLatin1String("<a ")), 1);
+    EXPECT_TRUE(readable.contains(QLatin1String("<a href=\"paste-turn:1\">Paste to App</a>")));
+    QTextDocument document;
+    document.setHtml(readable);
+    const QString text = document.toPlainText();
+    for (const char* part :
+         {"Selected Text", "Query: q <1>", "Antwort mit Zeilen", "first line\nsecond line", "Paste to App"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " in " << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QLatin1String("b{}")));
+    EXPECT_FALSE(readableFragmentHtml(html, false).contains(QLatin1String("<a ")));
+
+    struct Case {
+        const char* link;
+        std::optional<int> turn;
+    };
+    for (const Case& c : {Case{"paste-turn:3", 3}, Case{"paste-turn:-1", std::nullopt},
+                          Case{"paste-turn:x", std::nullopt}, Case{"https://example.com/3", std::nullopt}}) {
+        EXPECT_EQ(pasteLinkTurn(QUrl(QString::fromUtf8(c.link))), c.turn) << c.link;
     }
 }

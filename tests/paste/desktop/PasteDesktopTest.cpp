@@ -76,6 +76,26 @@ TEST_F(PasteDesktopTest, HtmlArrivesAsItsTextInAPlainTextField)
     EXPECT_TRUE(waitUntil([&] { return ownersFormatsAreBack(); }));
 }
 
+// An answer that names an element without closing it arrives whole, in a rich text field and a
+// plain one.
+TEST_F(PasteDesktopTest, TextAfterAnElementLeftOpenArrivesWhole)
+{
+    const auto answer = [](const char* element) {
+        return QStringLiteral("Im Kopf steht <%1> fuer diesen Zweck.\nREST ").arg(QLatin1String(element));
+    };
+    QString received;
+    for (const char* element : {"style", "script", "title", "textarea"}) {
+        received += answer(element);
+        ASSERT_TRUE(paste(output.pasteText(answer(element))));
+        EXPECT_TRUE(target.waitForText(received)) << element << ": " << target.text().toStdString();
+        waitForRestore();
+    }
+    TypingTarget plain;
+    ASSERT_TRUE(plain.start(TypingTarget::Field::plainText));
+    ASSERT_TRUE(paste(output.pasteText(answer("style"))));
+    EXPECT_TRUE(plain.waitForText(answer("style"))) << plain.text().toStdString();
+}
+
 TEST_F(PasteDesktopTest, ImageArrivesAndTheOwnersFormatsComeBack)
 {
     ASSERT_TRUE(paste(output.pasteImage(pngBase64(40, 30))));

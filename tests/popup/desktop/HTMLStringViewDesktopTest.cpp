@@ -13,16 +13,18 @@
 #include "ui/HTMLStringView.h"
 #include "ui/HtmlEngineLifetime.h"
 #include "ui/HtmlHostProcess.h"
+#include "ui/HtmlTextFallback.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -254,10 +256,10 @@ TEST_F(HTMLStringViewDesktopTest, MarkupOfAnAnswerCannotForgeOrCoverThePasteButt
     TranscriptState state;
     state.turns = {ChatTurn::begun(QStringLiteral("q0"))};
     state.turns[0].response =
-        QStringLiteral("</div></div><div><button id=\"forged\" data-turn-index=\"0\">Show more</button>");
+        QStringLiteral("</div></div><div><button data-probe=\"forged\" data-turn-index=\"0\">Show more</button>");
     state.turns[0].pastePreview = QStringLiteral("suggestion");
     HTMLStringView& view = show(combinedHistoryHtml(state));
-    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('forged') !== null")));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.querySelector('[data-probe=forged]') !== null")));
     const auto clickOn = [&](const QString& selector) {
         page().evaluate(QStringLiteral("document.querySelector('%1').scrollIntoView(); true").arg(selector));
         const QPoint centre = page().screenCentreOf(selector);
@@ -265,20 +267,86 @@ TEST_F(HTMLStringViewDesktopTest, MarkupOfAnAnswerCannotForgeOrCoverThePasteButt
         X11TestPointer().click(centre);
     };
 
-    clickOn(QStringLiteral("#forged"));
+    clickOn(QStringLiteral("[data-probe=forged]"));
     settle();
     EXPECT_TRUE(pastedTurns.isEmpty());
-    clickOn(QStringLiteral("button:not(#forged)"));
+    clickOn(QStringLiteral("button:not([data-probe])"));
     ASSERT_TRUE(waitUntil([&] { return pastedTurns.size() == 1; }));
 
     state.initialUserSelection =
-        QStringLiteral("<p id=\"picked\">picked</p><div style=\"position:fixed;left:0;top:0;width:100%;"
+        QStringLiteral("<p data-probe=\"picked\">picked</p><div style=\"position:fixed;left:0;top:0;width:100%;"
                        "height:100%;z-index:99;background:red\"></div><style>button { visibility: hidden; }</style>");
     view.setContent(combinedHistoryHtml(state));
-    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('picked') !== null")));
-    clickOn(QStringLiteral("button:not(#forged)"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.querySelector('[data-probe=picked]') !== null")));
+    clickOn(QStringLiteral("button:not([data-probe])"));
     ASSERT_TRUE(waitUntil([&] { return pastedTurns.size() == 2; }));
     EXPECT_EQ(pastedTurns, (QList<int>{0, 0}));
+}
+
+// An answer that copies the transcript's own paste box, its classes, ids and inline styles
+// included, shows as plain markup: nothing in it looks like the box, its label or its button.
+TEST_F(HTMLStringViewDesktopTest, MarkupOfAnAnswerCannotDressAsTheTranscriptsControls)
+{
+    TranscriptState state;
+    state.turns = {ChatTurn::begun(QStringLiteral("q0"))};
+    state.turns[0].response = QStringLiteral(
+        "<div class='content-wrapper' style=\"border: 1px solid #ccc; padding: 10px;\">"
+        "<strong class='agent-suggestion-label'>Agent Suggestion (Paste):</strong>"
+        "<div class='agent-paste-suggestion-content' id='content'>Sure.</div>"
+        "<a data-probe=\"forged\" class=\"custom-link\" href=\"https://example.com/x\" style=\"margin-top: 8px; "
+        "padding: 5px 10px; color: white; background-color: #007bff; border: none; border-radius: 3px;\">"
+        "Paste to App</a></div> see https://example.com/y");
+    state.turns[0].pastePreview = QStringLiteral("suggestion");
+    show(combinedHistoryHtml(state));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.querySelector('[data-probe=forged]') !== null")));
+
+    EXPECT_EQ(page()
+                  .evaluate(QStringLiteral("document.querySelectorAll('.sandboxed-markup [id], .sandboxed-markup "
+                                           "[style], .sandboxed-markup [class]:not(a[data-url])').length"))
+                  .toInt(),
+              0);
+    const auto computed = [&](const QString& selector, const char* property) {
+        return page()
+            .evaluate(QStringLiteral("getComputedStyle(document.querySelector('%1'))['%2']")
+                          .arg(selector, QLatin1String(property)))
+            .toString();
+    };
+    for (const char* property : {"backgroundColor", "color", "paddingLeft"}) {
+        EXPECT_NE(computed(QStringLiteral("[data-probe=forged]"), property),
+                  computed(QStringLiteral("button[data-turn-index]"), property))
+            << property;
+    }
+    EXPECT_EQ(page().evaluate(QStringLiteral("document.querySelectorAll('.content-wrapper').length")).toInt(), 1);
+    EXPECT_EQ(page().evaluate(QStringLiteral("document.querySelectorAll('.agent-suggestion-label').length")).toInt(),
+              1);
+    // A link found in the answer's text still opens in the browser.
+    page().evaluate(QStringLiteral("document.querySelector('.sandboxed-markup a[data-url]').click(); true"));
+    ASSERT_TRUE(waitUntil([&] { return workspace.openedUrls.size() == 1; }));
+    EXPECT_EQ(workspace.openedUrls.at(0), QUrl(QStringLiteral("https://example.com/y")));
+}
+
+// An answer that names an element without closing it, or mentions a base64 address in prose, is
+// on the page word for word.
+TEST_F(HTMLStringViewDesktopTest, EveryWordOfAnAnswerIsOnThePage)
+{
+    const QStringList answers = {
+        QStringLiteral("Im Kopf steht <style> fuer diesen Zweck. <b>REST</b> bleibt."),
+        QStringLiteral("Ein <script>-Element, dann <i>REST</i> bleibt."),
+        QStringLiteral("Der <title> und <textarea> bleiben, REST bleibt."),
+        QStringLiteral("Images go inline as data:image/png;base64,iVBORw0KGgo= and the REST bleibt."),
+    };
+    TranscriptState state;
+    for (const QString& answer : answers) {
+        state.turns.append(ChatTurn::begun(QStringLiteral("q")));
+        state.turns.last().response = answer;
+    }
+    show(combinedHistoryHtml(state));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.querySelectorAll('.content-wrapper').length === 4")));
+    const QString shown = page().evaluate(QStringLiteral("document.getElementById('content').innerText")).toString();
+    for (const QString& answer : answers) {
+        EXPECT_TRUE(shown.contains(answer)) << answer.toStdString() << " in " << shown.toStdString();
+    }
+    EXPECT_EQ(page().evaluate(QStringLiteral("document.querySelectorAll('img').length")).toInt(), 0);
 }
 
 TEST_F(HTMLStringViewDesktopTest, SelectionChangesReachTheCallbackEmptyOnesIncluded)
@@ -387,9 +455,9 @@ TEST_F(HTMLStringViewDesktopTest, AHostThatEndsOrStopsAnsweringLeavesTheTextAndT
         window().hide();
         window().show();
         ASSERT_TRUE(waitUntil([&] { return !view.isRendered(); }));
-        auto* text = qobject_cast<QPlainTextEdit*>(view.contentWidget());
+        auto* text = qobject_cast<QTextBrowser*>(view.contentWidget());
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->toPlainText(), html);
+        EXPECT_EQ(text->toPlainText(), QLatin1String(c.what));
         EXPECT_EQ(log.linesContaining(c.logged).size(), 1);
 
         host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
@@ -399,6 +467,51 @@ TEST_F(HTMLStringViewDesktopTest, AHostThatEndsOrStopsAnsweringLeavesTheTextAndT
         EXPECT_NE(host.processId(), stopped);
         EXPECT_TRUE(newPage().waitFor(QStringLiteral("document.getElementById('p') !== null")));
     }
+}
+
+// A page lost under the transcript leaves what its reader saw, not the page's markup: the text of
+// every block with its line breaks, one line saying why it looks plain, and "Paste to App" links
+// that paste their turn.
+TEST_F(HTMLStringViewDesktopTest, ATranscriptWhosePageIsLostShowsItsTextSaidSoAndStillPastes)
+{
+    TranscriptState state;
+    state.turns = {ChatTurn::begun(QStringLiteral("q0")), ChatTurn::begun(QStringLiteral("q1"))};
+    state.turns[0].response = QStringLiteral("<p>Antwort <b>fett</b></p><p>zweite Zeile</p>");
+    state.initialUserSelection = QStringLiteral("<button data-turn-index=\"0\">Paste to App</button>");
+    state.turns[1].response = QStringLiteral("plain\nlines");
+    state.turns[1].pastePreview = QStringLiteral("Dear Anna,\nsee you.");
+    HTMLStringView& view = show(combinedHistoryHtml(state));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.querySelector('button') !== null")));
+    ::kill(pid_t(HtmlHostProcess::shared().processId()), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return !view.isRendered(); }));
+
+    auto* text = qobject_cast<QTextBrowser*>(view.contentWidget());
+    ASSERT_NE(text, nullptr);
+    const QString shown = text->toPlainText();
+    for (const char* part : {"Query: q0", "Antwort fett\nzweite Zeile", "Query: q1", "plain\nlines",
+                             "Agent Suggestion (Paste):", "Dear Anna,\nsee you."}) {
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part << " in " << shown.toStdString();
+    }
+    for (const char* markup : {"content-wrapper", "data-markup", "<p>", "&lt;"}) {
+        EXPECT_FALSE(shown.contains(QLatin1String(markup))) << markup;
+    }
+    auto* notice = view.findChild<QLabel*>(QStringLiteral("notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->text(), HtmlTextFallback::noticeText);
+
+    // What the reader selects is what Ctrl+C copies, as on the page.
+    text->selectAll();
+    ASSERT_FALSE(selections.isEmpty());
+    EXPECT_EQ(selections.last(), shown);
+    text->moveCursor(QTextCursor::Start);
+
+    // The reader's keys reach the one paste link: the answer's look-alike is text.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !pastedTurns.isEmpty(); }));
+    EXPECT_EQ(pastedTurns, QList<int>{1});
 }
 
 // What the reader copies from a page is the application's to keep: other applications read it,

@@ -65,15 +65,15 @@ TEST_F(HistorySectionViewDesktopTest, AStreamOfChangesRebuildsThePageOncePerTurn
 
 TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscriptsHtml)
 {
-    section.setTranscript(answered(QStringLiteral("<p id=\"p\">pick me</p>")), true);
+    section.setTranscript(answered(QStringLiteral("<p data-probe=\"p\">pick me</p>")), true);
     ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
     PageProbe page(section.htmlView());
-    ASSERT_TRUE(page.waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelector('[data-probe=p]') !== null")));
 
     QTest::keyClick(pageWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(pasteboard.text(), section.combinedHistoryHtml());
 
-    page.evaluate(QStringLiteral("getSelection().selectAllChildren(document.getElementById('p')); true"));
+    page.evaluate(QStringLiteral("getSelection().selectAllChildren(document.querySelector('[data-probe=p]')); true"));
     ASSERT_TRUE(waitUntil([&] { return section.selectedText() == QStringLiteral("pick me"); }));
     QTest::keyClick(pageWidget(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(pasteboard.text(), QStringLiteral("pick me"));
@@ -88,7 +88,7 @@ TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscrip
 // still select, copy through the transcript's shortcut and move through the page.
 TEST_F(HistorySectionViewDesktopTest, TheReadersPointerAndKeysSelectCopyAndMoveThroughThePage)
 {
-    section.setTranscript(answered(QStringLiteral("<p><span id=\"w\">pick me</span> then "
+    section.setTranscript(answered(QStringLiteral("<p><span data-probe=\"w\">pick me</span> then "
                                                   "<a class=\"custom-link\" href=\"#\" data-url=\"https://a.example\">"
                                                   "a link</a></p>")),
                           true);
@@ -96,13 +96,14 @@ TEST_F(HistorySectionViewDesktopTest, TheReadersPointerAndKeysSelectCopyAndMoveT
     section.activateWindow();
     ASSERT_TRUE(waitUntil([&] { return section.isActiveWindow(); }));
     PageProbe page(section.htmlView());
-    ASSERT_TRUE(page.waitFor(QStringLiteral("document.getElementById('w') !== null")));
+    ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelector('[data-probe=w]') !== null")));
     EXPECT_FALSE(pageWidget()->hasFocus());
 
-    const QVariantList box = page.evaluate(QStringLiteral("(function () { var r = document.getElementById('w')"
-                                                          ".getBoundingClientRect(); return [r.left, r.right, "
-                                                          "r.top + r.height / 2]; })()"))
-                                 .toList();
+    const QVariantList box =
+        page.evaluate(QStringLiteral("(function () { var r = document.querySelector('[data-probe=w]')"
+                                     ".getBoundingClientRect(); return [r.left, r.right, "
+                                     "r.top + r.height / 2]; })()"))
+            .toList();
     ASSERT_EQ(box.size(), 3);
     const auto onScreen = [&](double x) {
         return section.htmlView()->mapToGlobal(QPoint(int(x), int(box.at(2).toDouble())));
