@@ -56,8 +56,13 @@ PersonaStepView::PersonaStepView(AuthFlowModel& model, std::function<void()> onB
     for (const PersonaCard& entry : personaCards) {
         auto* card = new PersonaCardView(QString::fromUtf8(entry.title), QString::fromUtf8(entry.description),
                                          QString::fromUtf8(entry.icon));
-        connect(card, &PersonaCardView::clicked, this,
-                [this, persona = entry.persona] { m_model.setSelectedPersona(persona); });
+        connect(card, &PersonaCardView::clicked, this, [this, persona = entry.persona] {
+            m_model.setSelectedPersona(persona);
+            // Other asks for words: the typing goes where they are wanted.
+            if (persona == PersonaType::other) {
+                m_description->setFocus(Qt::OtherFocusReason);
+            }
+        });
         m_cards.append({entry.persona, card});
         choice->addWidget(card);
     }
@@ -74,6 +79,8 @@ PersonaStepView::PersonaStepView(AuthFlowModel& model, std::function<void()> onB
     m_description->setPlaceholderText(QStringLiteral("e.g., Marketing manager, Content creator, Student..."));
     m_description->setFont(AppStyle::font(AppStyle::TextStyle::body));
     m_description->setPlainText(model.customPersonaDescription());
+    // A description has no use for tab characters; Tab moves on, to the button that submits it.
+    m_description->setTabChangesFocus(true);
     section->addWidget(m_description);
     // Hidden for the other personas, yet keeping its room.
     QSizePolicy keepRoom = m_section->sizePolicy();
@@ -92,6 +99,9 @@ PersonaStepView::PersonaStepView(AuthFlowModel& model, std::function<void()> onB
     buttons->addWidget(m_back);
     buttons->addWidget(m_submit, 1);
     page->addLayout(buttons);
+
+    QWidget::setTabOrder(m_description, m_submit);
+    QWidget::setTabOrder(m_submit, m_back);
 
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
         fitDescriptionHeight();

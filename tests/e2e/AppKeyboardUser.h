@@ -42,11 +42,14 @@ public:
     bool isSelected(const QString& title);
     // Where an element named `name` is drawn on the screen, while one is shown.
     std::optional<QRect> screenRectOf(const QString& name);
+    // Whether the accent-coloured focus ring is drawn just outside the element named `title`.
+    bool showsFocusRingAround(const QString& title);
 
 private:
     AccessibleElementPtr application();
     // The application's first shown element that `matches`.
     AtspiTree::Node shownElement(const std::function<bool(const AtspiTree::Node&)>& matches);
+    static std::optional<QRect> screenRect(const AtspiTree::Node& element);
 
     AppLauncher& m_app;
     X11Accessibility m_accessibility;

@@ -7,6 +7,7 @@
 #include "appwindow/WelcomeStepView.h"
 #include "ui/AppStyle.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -179,6 +180,29 @@ TEST_F(SignUpDesktopTest, ThePersonaPageKeepsItsHeightWhenOtherComesAndGoes)
     QTest::mouseClick(persona->card(PersonaType::sales), Qt::LeftButton);
     QTest::mouseClick(persona->card(PersonaType::other), Qt::LeftButton);
     EXPECT_EQ(persona->descriptionField()->toPlainText(), QStringLiteral("x"));
+}
+
+TEST_F(SignUpDesktopTest, OtherChosenByKeyboardTakesTheTypingAndTabMovesOnToGetStarted)
+{
+    bed.backend.on("POST", registerRoute, statusAnswer("authorized"));
+    bed.backend.on("POST", surveyRoute, statusAnswer("success"));
+    PersonaStepView* persona = reachPersona(QStringLiteral("ann@example.com"));
+    ASSERT_NE(persona, nullptr);
+    persona->card(PersonaType::other)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(persona->card(PersonaType::other), Qt::Key_Space);
+    ASSERT_TRUE(persona->card(PersonaType::other)->isSelected());
+    EXPECT_TRUE(persona->descriptionField()->hasFocus()) << "the typing goes nowhere";
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Student"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(persona->descriptionField()->toPlainText(), QStringLiteral("Student"));
+    EXPECT_EQ(QApplication::focusWidget(), persona->submitButton());
+    checkScreenshot(QStringLiteral("sign-up-persona-other-keyboard"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return auth->isAuthCompleted(); }));
+    ASSERT_EQ(bed.requestsTo(surveyRoute).size(), 1);
+    EXPECT_TRUE(bed.requestsTo(surveyRoute).first().body.contains("Student"));
 }
 
 TEST_F(SignUpDesktopTest, ContinueIsEnabledByAnyCharacterAndReturnAlwaysTries)
