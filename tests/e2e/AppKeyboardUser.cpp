@@ -129,6 +129,23 @@ std::optional<QRect> AppKeyboardUser::screenRect(const AtspiTree::Node& element)
     return rect;
 }
 
+bool AppKeyboardUser::signInUpToPersona(const QString& email)
+{
+    // The sign-in window comes up in front, its welcome button focused; Return presses it, as in
+    // any dialog.
+    if (!waitForFocusOn(QStringLiteral("Get Started"), 15000)) {
+        return false;
+    }
+    pressKeys({QStringLiteral("Return")});
+    if (!QTest::qWaitFor([&] { return focus().role == QStringLiteral("AXTextField"); }, 10000)) {
+        return false;
+    }
+    typeText(email);
+    pressKeys({QStringLiteral("Return")});
+    // The e-mail page goes; the persona page follows.
+    return QTest::qWaitFor([&] { return focus().role != QStringLiteral("AXTextField"); }, 10000);
+}
+
 bool AppKeyboardUser::tabTo(const QString& title, int presses)
 {
     for (int press = 0; press < presses; ++press) {

@@ -36,6 +36,9 @@ public:
     // Whether an element named `title` has the keyboard focus. (The focused element above may be
     // another one: a list keeps its current item marked focused while the focus is elsewhere.)
     bool hasFocusOn(const QString& title);
+    // From the first start's sign-in window, its welcome button focused, past the e-mail page by
+    // Return: whether the persona page came.
+    bool signInUpToPersona(const QString& email);
     // Tabs through the window until `title` has the focus.
     bool tabTo(const QString& title, int presses = 12);
     // Whether an item named `title` is selected somewhere in the application's focused window.

@@ -35,12 +35,7 @@ protected:
     void SetUp() override
     {
         AppTestBed::SetUp();
-        backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"unregistered"})"));
-        backend.on("POST", "/api/v1/auth/register", Response::json(200, R"({"status":"authorized","message":"ok"})"));
-        backend.on("POST", "/api/v1/survey/onboarding/" + AppLauncher::deviceId.toUtf8(),
-                   Response::json(200, R"({"status":"success","message":"ok"})"));
-        UserDefaults(configPath()).setBool(QStringLiteral("VerboseLogging"), true);
-        UserDefaults(configPath()).setString(QStringLiteral("analytics_device_id"), AppLauncher::deviceId);
+        answerFirstStart(backend);
         ASSERT_TRUE(user.isTrusted()) << "the test display switches the accessibility bus on";
     }
 
@@ -61,12 +56,7 @@ TEST_F(FirstStartByKeyboardTest, SignsUpGrantsAndTakesTheTutorialWithoutTheMouse
 {
     app.start();
 
-    ASSERT_TRUE(user.waitForFocusOn(QStringLiteral("Get Started"), 15000)) << "no sign-in window with the focus";
-    AppKeyboardUser::pressKeys({QStringLiteral("Return")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role == QStringLiteral("AXTextField"); }, 10000));
-    AppKeyboardUser::typeText(QStringLiteral("ann@example.com"));
-    AppKeyboardUser::pressKeys({QStringLiteral("Return")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role != QStringLiteral("AXTextField"); }, 10000));
+    ASSERT_TRUE(user.signInUpToPersona(QStringLiteral("ann@example.com")));
 
     // Choosing Other puts the typing into its box; Tab leaves the box, Return submits.
     press(QStringLiteral("Other"), QStringLiteral("space"));
@@ -77,6 +67,7 @@ TEST_F(FirstStartByKeyboardTest, SignsUpGrantsAndTakesTheTutorialWithoutTheMouse
     AppKeyboardUser::pressKeys({QStringLiteral("Tab")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role != QStringLiteral("AXTextArea"); }, 5000))
         << "Tab stays in the box";
+    saveScreen(QStringLiteral("keyboard-persona-submit"));
     AppKeyboardUser::pressKeys({QStringLiteral("Return")});
 
     const QByteArray surveyRoute = "/api/v1/survey/onboarding/" + AppLauncher::deviceId.toUtf8();
