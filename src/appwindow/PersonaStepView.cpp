@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,9 +59,10 @@ PersonaStepView::PersonaStepView(AuthFlowModel& model, std::function<void()> onB
                                          QString::fromUtf8(entry.icon));
         connect(card, &PersonaCardView::clicked, this, [this, persona = entry.persona] {
             m_model.setSelectedPersona(persona);
-            // Other asks for words: the typing goes where they are wanted.
+            // Other asks for words: the typing goes where they are wanted, in sight.
             if (persona == PersonaType::other) {
                 m_description->setFocus(Qt::OtherFocusReason);
+                bringIntoView(m_section);
             }
         });
         m_cards.append({entry.persona, card});
@@ -116,6 +118,18 @@ PersonaStepView::PersonaStepView(AuthFlowModel& model, std::function<void()> onB
     connect(&m_spinner, &QTimer::timeout, this, &PersonaStepView::turnSpinner);
     fitDescriptionHeight();
     refresh();
+}
+
+void PersonaStepView::bringIntoView(QWidget* widget)
+{
+    // On a small screen the page scrolls: the box may be below its fold. Its section keeps its room
+    // while hidden, so its place is known at once; the box's own is laid out only later.
+    for (QWidget* holder = parentWidget(); holder != nullptr; holder = holder->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(holder)) {
+            scroll->ensureWidgetVisible(widget);
+            return;
+        }
+    }
 }
 
 bool PersonaStepView::canSubmit() const

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -188,10 +190,24 @@ TEST_F(SignUpDesktopTest, OtherChosenByKeyboardTakesTheTypingAndTabMovesOnToGetS
     bed.backend.on("POST", surveyRoute, statusAnswer("success"));
     PersonaStepView* persona = reachPersona(QStringLiteral("ann@example.com"));
     ASSERT_NE(persona, nullptr);
+    // As low as the window is on a small laptop screen at scale 2.
+    window().setMinimumHeight(0);
+    window().resize(window().width(), 480);
+    QTest::qWait(100);
     persona->card(PersonaType::other)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(persona->card(PersonaType::other), Qt::Key_Space);
     ASSERT_TRUE(persona->card(PersonaType::other)->isSelected());
     EXPECT_TRUE(persona->descriptionField()->hasFocus()) << "the typing goes nowhere";
+    // On a small screen the page scrolls to show the box.
+    const auto* page = view().authView()->findChild<QScrollArea*>();
+    ASSERT_NE(page, nullptr);
+    const auto boxShows = [&] {
+        const QRect box(persona->descriptionField()->mapTo(page->viewport(), QPoint()),
+                        persona->descriptionField()->size());
+        return page->viewport()->rect().contains(box);
+    };
+    EXPECT_TRUE(BackendTestBed::waitUntil(boxShows, 2000ms))
+        << "scrolled to " << page->verticalScrollBar()->value() << " of " << page->verticalScrollBar()->maximum();
 
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Student"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
