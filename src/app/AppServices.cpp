@@ -63,9 +63,13 @@
 
 AppServices::AppServices()
     : m_loginItems([] {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         return std::make_unique<AutostartLoginItems>(
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart"),
-            QCoreApplication::applicationFilePath());
+            QCoreApplication::applicationFilePath(),
+            AutostartLoginItems::MenuEntry{data + QStringLiteral("/applications"),
+                                           data + QStringLiteral("/icons/hicolor"),
+                                           AppSettings::shared().resourceDir() + QStringLiteral("/AppIcon.svg")});
     })
     , m_userNotifications([] {
         return std::make_unique<FreedesktopNotifications>(QDBusConnection::sessionBus(), Logger::shared(),

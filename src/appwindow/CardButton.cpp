@@ -96,10 +96,6 @@ void CardButton::paintEvent(QPaintEvent*)
     painter.fillPath(card, mix(fill(false), fill(true), m_hoverProgress));
     painter.setPen(QPen(mix(outline(false), outline(true), m_hoverProgress), 1));
     painter.drawPath(card);
-    if (hasFocus()) {
-        painter.setPen(QPen(AppStyle::withOpacity(AppStyle::accent(palette()), 0.6), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
-    }
 }
 
 void CardButton::enterEvent(QEnterEvent* event)

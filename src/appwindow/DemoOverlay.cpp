@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineF>
 #include <QMouseEvent>
@@ -176,6 +177,8 @@ qreal DemoOverlay::dragOffset(qreal translationX, qreal currentOffset)
 
 void DemoOverlay::slideIn()
 {
+    // The keyboard comes along into the overlay.
+    m_main->setFocus(Qt::OtherFocusReason);
     move(width(), 0);
     QEasingCurve spring(QEasingCurve::OutBack);
     spring.setOvershoot(0.6);
@@ -196,6 +199,23 @@ void DemoOverlay::slideTo(int x, int milliseconds, const QEasingCurve& curve)
     m_slide.setStartValue(pos());
     m_slide.setEndValue(QPoint(x, 0));
     m_slide.start();
+}
+
+void DemoOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !m_closing) {
+        Q_EMIT closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool DemoOverlay::focusNextPrevChild(bool)
+{
+    // Two buttons: either way, the other one.
+    QWidget* other = m_main->hasFocus() ? static_cast<QWidget*>(m_back) : m_main;
+    other->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void DemoOverlay::mousePressEvent(QMouseEvent* event)

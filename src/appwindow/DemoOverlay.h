@@ -59,6 +59,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Escape closes it, as the Back button does.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tab stays on the overlay's buttons: the step it covers is out of sight.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void slideTo(int x, int milliseconds, const QEasingCurve& curve);

@@ -55,10 +55,6 @@ void OnboardingButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(*look.border, 1));
         painter.drawPath(shape);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(AppStyle::withOpacity(AppStyle::accent(palette()), 0.6), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
-    }
     painter.setPen(m_style.textColor);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());

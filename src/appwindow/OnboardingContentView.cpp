@@ -5,11 +5,13 @@
 #include "EmojiText.h"
 #include "HoverableChecklistItem.h"
 #include "OnboardingButton.h"
+#include "PageContent.h"
 #include "VideoPlayerView.h"
 #include "ui/AppStyle.h"
 
 #include "core/ResourceManager.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +19,8 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,8 +99,28 @@ QWidget* OnboardingContentView::recapLink(const QString& text) const
     return m_recapLinks.value(text);
 }
 
+namespace {
+
+// What names a control across a rebuild of the step: the name it gives assistive technology, else
+// its text.
+QString controlName(const QWidget* widget)
+{
+    if (!widget->accessibleName().isEmpty()) {
+        return widget->accessibleName();
+    }
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return button != nullptr ? button->text() : QString();
+}
+
+} // namespace
+
 void OnboardingContentView::rebuild()
 {
+    // A keyboard user keeps their place: the control of the same name in the new step, else its
+    // main button.
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = m_content != nullptr && focused != nullptr && m_content->isAncestorOf(focused);
+    const QString focusedName = hadFocus ? controlName(focused) : QString();
     if (m_content) {
         m_layout->removeWidget(m_content);
         m_content->hide();
@@ -122,11 +146,25 @@ void OnboardingContentView::rebuild()
     page->addWidget(scroll, 1);
     page->addWidget(makeBottomBlock());
     m_layout->addWidget(m_content);
+    if (hadFocus) {
+        focusControl(focusedName);
+    }
+}
+
+void OnboardingContentView::focusControl(const QString& name)
+{
+    const QList<QAbstractButton*> buttons = m_content->findChildren<QAbstractButton*>();
+    const auto same = std::find_if(buttons.cbegin(), buttons.cend(), [&name](const QAbstractButton* button) {
+        return button->isEnabled() && controlName(button) == name;
+    });
+    QWidget* target = same != buttons.cend() ? *same : m_primary;
+    target->setFocus(Qt::TabFocusReason);
 }
 
 QWidget* OnboardingContentView::makeStepArea(const OnboardingStepContent& content)
 {
-    auto* area = new QWidget;
+    // Measured at the width it gets: its wrapped texts would otherwise ask for a scroll bar.
+    auto* area = new PageContent;
     auto* header = new QVBoxLayout(area);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(32);
@@ -360,8 +398,9 @@ QWidget* OnboardingContentView::makeBottomBlock()
     connect(m_primary, &QAbstractButton::clicked, this, &OnboardingContentView::advanceStep);
     navigation->addWidget(m_primary);
     if (m_model.showsSkip()) {
+        // A plain secondary button like Back: a grey label on a faint fill read as disabled.
         m_skip = new OnboardingButton(QStringLiteral("Skip Tutorial"),
-                                      {quaternary(colors), AppStyle::secondaryText(colors), false});
+                                      {colors.color(QPalette::Button), colors.color(QPalette::ButtonText), false});
         connect(m_skip, &QAbstractButton::clicked, this, &OnboardingContentView::skipTutorial);
         navigation->addWidget(m_skip);
     }
@@ -372,6 +411,13 @@ QWidget* OnboardingContentView::makeBottomBlock()
 void OnboardingContentView::showOverlay(OnboardingDemo demo, bool presented)
 {
     if (!presented) {
+        // Back to the checklist entry that opened it, before the overlay and its focus go.
+        const QList<OnboardingChecklistEntry> entries = m_model.checklist();
+        for (int index = 0; index < entries.size() && index < m_checklist.size(); ++index) {
+            if (entries.at(index).demo == demo) {
+                m_checklist.at(index)->setFocus(Qt::OtherFocusReason);
+            }
+        }
         if (DemoOverlay* overlay = m_overlays.value(demo)) {
             connect(overlay, &DemoOverlay::slidOut, overlay, &QObject::deleteLater);
             overlay->slideOut();

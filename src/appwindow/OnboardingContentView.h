@@ -61,6 +61,8 @@ protected:
 
 private:
     void rebuild();
+    // Gives the focus to the step's button named `name`, else to its main button.
+    void focusControl(const QString& name);
     QWidget* makeStepArea(const OnboardingStepContent& content);
     QWidget* makeVideoRow(const QString& videoName);
     QWidget* makeSpellExamples();

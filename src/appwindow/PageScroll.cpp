@@ -1,26 +1,9 @@
 #include "PageScroll.h"
 
+#include "PageContent.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-namespace {
-
-// A page's content as the scroll area measures it. Where its text wraps, the page needs the
-// height it has at the viewport's width; the least height of its parts, each at the narrow width
-// it prefers alone, is far more, and would bring scroll bars to a page that fits.
-class PageContent : public QWidget {
-public:
-    QSize minimumSizeHint() const override
-    {
-        QSize least = QWidget::minimumSizeHint();
-        if (layout() != nullptr && layout()->hasHeightForWidth()) {
-            least.setHeight(0);
-        }
-        return least;
-    }
-};
-
-} // namespace
 
 PageScroll* PageScroll::fill(QWidget* page, Placement placement)
 {

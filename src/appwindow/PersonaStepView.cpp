@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -56,8 +57,14 @@ PersonaStepView::PersonaStepView(AuthFlowModel& model, std::function<void()> onB
     for (const PersonaCard& entry : personaCards) {
         auto* card = new PersonaCardView(QString::fromUtf8(entry.title), QString::fromUtf8(entry.description),
                                          QString::fromUtf8(entry.icon));
-        connect(card, &PersonaCardView::clicked, this,
-                [this, persona = entry.persona] { m_model.setSelectedPersona(persona); });
+        connect(card, &PersonaCardView::clicked, this, [this, persona = entry.persona] {
+            m_model.setSelectedPersona(persona);
+            // Other asks for words: the typing goes where they are wanted, in sight.
+            if (persona == PersonaType::other) {
+                m_description->setFocus(Qt::OtherFocusReason);
+                bringIntoView(m_section);
+            }
+        });
         m_cards.append({entry.persona, card});
         choice->addWidget(card);
     }
@@ -74,6 +81,8 @@ PersonaStepView::PersonaStepView(AuthFlowModel& model, std::function<void()> onB
     m_description->setPlaceholderText(QStringLiteral("e.g., Marketing manager, Content creator, Student..."));
     m_description->setFont(AppStyle::font(AppStyle::TextStyle::body));
     m_description->setPlainText(model.customPersonaDescription());
+    // A description has no use for tab characters; Tab moves on, to the button that submits it.
+    m_description->setTabChangesFocus(true);
     section->addWidget(m_description);
     // Hidden for the other personas, yet keeping its room.
     QSizePolicy keepRoom = m_section->sizePolicy();
@@ -93,6 +102,9 @@ PersonaStepView::PersonaStepView(AuthFlowModel& model, std::function<void()> onB
     buttons->addWidget(m_submit, 1);
     page->addLayout(buttons);
 
+    QWidget::setTabOrder(m_description, m_submit);
+    QWidget::setTabOrder(m_submit, m_back);
+
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
         fitDescriptionHeight();
         if (m_description->toPlainText() != m_model.customPersonaDescription()) {
@@ -106,6 +118,18 @@ PersonaStepView::PersonaStepView(AuthFlowModel& model, std::function<void()> onB
     connect(&m_spinner, &QTimer::timeout, this, &PersonaStepView::turnSpinner);
     fitDescriptionHeight();
     refresh();
+}
+
+void PersonaStepView::bringIntoView(QWidget* widget)
+{
+    // On a small screen the page scrolls: the box may be below its fold. Its section keeps its room
+    // while hidden, so its place is known at once; the box's own is laid out only later.
+    for (QWidget* holder = parentWidget(); holder != nullptr; holder = holder->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(holder)) {
+            scroll->ensureWidgetVisible(widget);
+            return;
+        }
+    }
 }
 
 bool PersonaStepView::canSubmit() const

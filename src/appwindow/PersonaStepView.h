@@ -32,6 +32,8 @@ public:
     ErrorLine* errorLine() const { return m_error; }
 
 private:
+    // Scrolls the page so that `widget` shows.
+    void bringIntoView(QWidget* widget);
     void refresh();
     void fitDescriptionHeight();
     void turnSpinner();

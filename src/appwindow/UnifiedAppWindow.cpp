@@ -7,6 +7,8 @@
 #include "core/Logger.h"
 #include "core/UserDefaults.h"
 #include "platform/WindowSystem.h"
+#include "ui/DialogKeys.h"
+#include "ui/FocusRing.h"
 #include "ui/ScreenFit.h"
 
 #include <QApplication>
@@ -129,6 +131,9 @@ void UnifiedAppWindow::setupContent(const AppWindowServices& services)
         },
         PermissionsManager::allPermissionsGranted(services.probe), services, m_timing.authFlow);
     layout->addWidget(m_view);
+    // The pages' buttons draw no focus of their own, and outside a dialog Return presses nothing.
+    new FocusRing(this);
+    new DialogKeys(this);
 }
 
 quint64 UnifiedAppWindow::nativeId() const

@@ -91,7 +91,9 @@ ClipboardContextSectionView::ClipboardContextSectionView(HintPopupViewModel& vie
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A bar only when the tiles overflow; its room is kept, so the strip's height never jumps.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFixedHeight(ContextThumbnailView::thumbnailHeight + 8 +
                              m_scroll->horizontalScrollBar()->sizeHint().height());
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -195,6 +195,8 @@ QWidget* HintPopupWindow::makeInputBlock()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    // The pills take the focus themselves; the row around them, often empty, is no stop for Tab.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(pills);
     scroll->viewport()->setAutoFillBackground(false);
     pills->setAutoFillBackground(false);

@@ -4,6 +4,7 @@
 #include "ShortcutsWindow.h"
 #include "platform/GlobalHotkeys.h"
 #include "ui/DialogKeys.h"
+#include "ui/FocusRing.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -64,6 +65,8 @@ ShortcutsPanel::ShortcutsPanel(ShortcutsWindow& owner, GlobalHotkeys& hotkeys)
     stack->addStretch();
     // Escape closes the panel; a recorder that is recording keeps its Escape to itself.
     (new DialogKeys(this))->setOnEscape([this] { close(); });
+    // The fields draw no focus of their own.
+    new FocusRing(this);
     // The panel grows to its content rather than squeeze the rows.
     resize(540, std::max(340, sizeHint().height()));
 }

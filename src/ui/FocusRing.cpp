@@ -1,8 +1,11 @@
 #include "FocusRing.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 FocusRing::FocusRing(QWidget* window)
     : QWidget(window)
@@ -19,13 +22,18 @@ FocusRing::FocusRing(QWidget* window)
 
 void FocusRing::follow(QWidget* focused)
 {
-    if (m_target) {
-        m_target->removeEventFilter(this);
+    for (const QPointer<QWidget>& watched : std::as_const(m_watched)) {
+        if (watched) {
+            watched->removeEventFilter(this);
+        }
     }
+    m_watched.clear();
     const bool inWindow = focused != nullptr && focused != m_window && m_window->isAncestorOf(focused);
     m_target = inWindow ? focused : nullptr;
-    if (m_target) {
-        m_target->installEventFilter(this);
+    // A control also moves with what holds it: a page that scrolls, a panel that slides in.
+    for (QWidget* widget = m_target; widget != nullptr && widget != m_window; widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        m_watched.append(widget);
     }
     place();
 }
@@ -35,7 +43,8 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
         // Once the layout has moved the controls.
         QMetaObject::invokeMethod(this, &FocusRing::place, Qt::QueuedConnection);
-    } else if (watched == m_target) {
+    } else if (std::any_of(m_watched.cbegin(), m_watched.cend(),
+                           [watched](const QPointer<QWidget>& widget) { return widget.data() == watched; })) {
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
@@ -58,7 +67,26 @@ void FocusRing::place()
     }
     // Just outside the control, so its own drawing stays whole.
     const QRect around(m_target->mapTo(m_window, QPoint(0, 0)), m_target->size());
-    setGeometry(around.adjusted(-kWidth - 1, -kWidth - 1, kWidth + 1, kWidth + 1));
+    const QRect ring = around.adjusted(-kWidth - 1, -kWidth - 1, kWidth + 1, kWidth + 1);
+    // Cut where a scrolled page hides part of the control.
+    QRect shown = ring;
+    for (QWidget* widget = m_target->parentWidget(); widget != nullptr && widget != m_window;
+         widget = widget->parentWidget()) {
+        const auto* area = qobject_cast<QAbstractScrollArea*>(widget->parentWidget());
+        if (area != nullptr && area->viewport() == widget) {
+            shown &= QRect(widget->mapTo(m_window, QPoint(0, 0)), widget->size());
+        }
+    }
+    if (shown.isEmpty()) {
+        hide();
+        return;
+    }
+    setGeometry(ring);
+    if (shown == ring) {
+        clearMask();
+    } else {
+        setMask(QRegion(shown.translated(-ring.topLeft())));
+    }
     show();
     raise();
     update();

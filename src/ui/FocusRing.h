@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -27,4 +28,6 @@ private:
 
     QWidget* m_window;
     QPointer<QWidget> m_target;
+    // The target and its holders up to the window, whose moves move the ring.
+    QList<QPointer<QWidget>> m_watched;
 };

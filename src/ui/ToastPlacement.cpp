@@ -1,8 +1,13 @@
 #include "ToastPlacement.h"
 
-namespace ToastPlacement {
+#include <algorithm>
+#include <optional>
 
-QPoint topLeft(QPoint pointer, QSize size, const QRect& visibleFrame)
+namespace {
+
+constexpr int kGap = 10;
+
+QPoint byThePointer(QPoint pointer, QSize size, const QRect& visibleFrame)
 {
     const int left = visibleFrame.x();
     const int right = visibleFrame.x() + visibleFrame.width();
@@ -24,6 +29,45 @@ QPoint topLeft(QPoint pointer, QSize size, const QRect& visibleFrame)
         y = top + 10;
     }
     return QPoint(x, y);
+}
+
+bool coversAny(const QRect& toast, const QList<QRect>& avoid)
+{
+    return std::any_of(avoid.cbegin(), avoid.cend(), [&toast](const QRect& panel) { return panel.intersects(toast); });
+}
+
+} // namespace
+
+namespace ToastPlacement {
+
+QPoint topLeft(QPoint pointer, QSize size, const QRect& visibleFrame, const QList<QRect>& avoid)
+{
+    const QPoint preferred = byThePointer(pointer, size, visibleFrame);
+    if (!coversAny(QRect(preferred, size), avoid)) {
+        return preferred;
+    }
+    std::optional<QPoint> nearest;
+    for (const QRect& panel : avoid) {
+        if (!panel.intersects(QRect(preferred, size))) {
+            continue;
+        }
+        const QPoint sides[] = {
+            {preferred.x(), panel.bottom() + 1 + kGap},
+            {preferred.x(), panel.top() - kGap - size.height()},
+            {panel.right() + 1 + kGap, preferred.y()},
+            {panel.left() - kGap - size.width(), preferred.y()},
+        };
+        for (const QPoint& side : sides) {
+            const QRect toast(side, size);
+            if (!visibleFrame.contains(toast) || coversAny(toast, avoid)) {
+                continue;
+            }
+            if (!nearest || (side - preferred).manhattanLength() < (*nearest - preferred).manhattanLength()) {
+                nearest = side;
+            }
+        }
+    }
+    return nearest.value_or(preferred);
 }
 
 } // namespace ToastPlacement

@@ -71,11 +71,26 @@ void ToastWindow::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), background);
 }
 
+QList<QRect> ToastWindow::panelsInUse() const
+{
+    // Our floating panels that take the keyboard (the chat popup, a preview, the shortcut panel):
+    // a toast over them would hide what the user is working with.
+    QList<QRect> panels;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowFlags flags = window->windowFlags();
+        if (window != this && window->isVisible() && (flags & Qt::WindowType_Mask) == Qt::Tool &&
+            !flags.testFlag(Qt::WindowDoesNotAcceptFocus)) {
+            panels << window->frameGeometry();
+        }
+    }
+    return panels;
+}
+
 void ToastWindow::placeNearPointer()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
         return;
     }
-    move(ToastPlacement::topLeft(QCursor::pos(), size(), screen->availableGeometry()));
+    move(ToastPlacement::topLeft(QCursor::pos(), size(), screen->availableGeometry(), panelsInUse()));
 }

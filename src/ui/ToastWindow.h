@@ -6,9 +6,9 @@
 
 class QLabel;
 
-// A short message in a small dark window just below and right of the pointer, closing itself
-// after a while. It never takes the keyboard focus from the application in front. Make it, call
-// show(duration) at once on the main thread and keep no pointer: it deletes itself when closed.
+// A short message in a small dark window just below and right of the pointer (clear of our
+// panels in use), closing itself after a while. It never takes the keyboard focus from the application in front. Make
+// it, call show(duration) at once on the main thread and keep no pointer: it deletes itself when closed.
 class ToastWindow : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +23,7 @@ protected:
 
 private:
     void placeNearPointer();
+    QList<QRect> panelsInUse() const;
 
     QLabel* m_messageLabel;
     QLabel* m_iconView;

@@ -2,7 +2,10 @@
 
 #include "platform/x11/AtspiTree.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -35,6 +38,13 @@ QString nameOf(const AtspiTree::Node& node)
     const QString text = QString::fromUtf8(name);
     g_free(name);
     return text;
+}
+
+bool nearColour(QRgb pixel, const QColor& colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green()) +
+               std::abs(qBlue(pixel) - colour.blue()) <
+           60;
 }
 
 } // namespace
@@ -96,9 +106,13 @@ bool AppKeyboardUser::hasFocusOn(const QString& title)
 
 std::optional<QRect> AppKeyboardUser::screenRectOf(const QString& name)
 {
-    const AtspiTree::Node element = shownElement([&](const AtspiTree::Node& node) {
+    return screenRect(shownElement([&](const AtspiTree::Node& node) {
         return AtspiTree::hasState(node, ATSPI_STATE_SHOWING) && nameOf(node) == name;
-    });
+    }));
+}
+
+std::optional<QRect> AppKeyboardUser::screenRect(const AtspiTree::Node& element)
+{
     AtspiComponent* component = element ? atspi_accessible_get_component_iface(element.get()) : nullptr;
     if (!component) {
         return std::nullopt;
@@ -113,6 +127,23 @@ std::optional<QRect> AppKeyboardUser::screenRectOf(const QString& name)
     const QRect rect(extents->x, extents->y, extents->width, extents->height);
     g_free(extents);
     return rect;
+}
+
+bool AppKeyboardUser::signInUpToPersona(const QString& email)
+{
+    // The sign-in window comes up in front, its welcome button focused; Return presses it, as in
+    // any dialog.
+    if (!waitForFocusOn(QStringLiteral("Get Started"), 15000)) {
+        return false;
+    }
+    pressKeys({QStringLiteral("Return")});
+    if (!QTest::qWaitFor([&] { return focus().role == QStringLiteral("AXTextField"); }, 10000)) {
+        return false;
+    }
+    typeText(email);
+    pressKeys({QStringLiteral("Return")});
+    // The e-mail page goes; the persona page follows.
+    return QTest::qWaitFor([&] { return focus().role != QStringLiteral("AXTextField"); }, 10000);
 }
 
 bool AppKeyboardUser::tabTo(const QString& title, int presses)
@@ -133,4 +164,36 @@ bool AppKeyboardUser::isSelected(const QString& title)
     const AccessibleElementPtr window =
         app ? AccessibleElement::element(app->attribute(AccessibleAttribute::focusedWindow)) : nullptr;
     return window && findSelected(window, title, 0);
+}
+
+bool AppKeyboardUser::showsFocusRingAround(const QString& title)
+{
+    // The focused one: a card's title label has the card's name too.
+    const std::optional<QRect> rect = screenRect(shownElement([&](const AtspiTree::Node& node) {
+        return AtspiTree::hasState(node, ATSPI_STATE_FOCUSED) && nameOf(node) == title;
+    }));
+    if (!rect || rect->isEmpty()) {
+        return false;
+    }
+    // The application and the tests run with the same style, so with the same highlight.
+    const QColor ring = QApplication::palette().color(QPalette::Highlight);
+    constexpr int kBand = 3;
+    const QRect around = rect->adjusted(-kBand, -kBand, kBand, kBand);
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                             .toImage();
+    // The band just outside the element's edges, where the element itself draws nothing.
+    int edge = 0;
+    int ringed = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const bool inBand = x < kBand || y < kBand || x >= image.width() - kBand || y >= image.height() - kBand;
+            if (!inBand) {
+                continue;
+            }
+            ++edge;
+            ringed += nearColour(image.pixel(x, y), ring) ? 1 : 0;
+        }
+    }
+    return edge > 0 && ringed * 4 >= edge;
 }

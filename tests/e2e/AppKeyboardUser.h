@@ -36,17 +36,23 @@ public:
     // Whether an element named `title` has the keyboard focus. (The focused element above may be
     // another one: a list keeps its current item marked focused while the focus is elsewhere.)
     bool hasFocusOn(const QString& title);
+    // From the first start's sign-in window, its welcome button focused, past the e-mail page by
+    // Return: whether the persona page came.
+    bool signInUpToPersona(const QString& email);
     // Tabs through the window until `title` has the focus.
     bool tabTo(const QString& title, int presses = 12);
     // Whether an item named `title` is selected somewhere in the application's focused window.
     bool isSelected(const QString& title);
     // Where an element named `name` is drawn on the screen, while one is shown.
     std::optional<QRect> screenRectOf(const QString& name);
+    // Whether the accent-coloured focus ring is drawn just outside the element named `title`.
+    bool showsFocusRingAround(const QString& title);
 
 private:
     AccessibleElementPtr application();
     // The application's first shown element that `matches`.
     AtspiTree::Node shownElement(const std::function<bool(const AtspiTree::Node&)>& matches);
+    static std::optional<QRect> screenRect(const AtspiTree::Node& element);
 
     AppLauncher& m_app;
     X11Accessibility m_accessibility;

@@ -5,7 +5,10 @@
 #include "TestTray.h"
 #include "X11TestKeys.h"
 
+#include "core/UserDefaults.h"
 #include "platform/WindowSystem.h"
+
+#include <QStandardPaths>
 
 #include <QTest>
 #include <algorithm>
@@ -28,6 +31,20 @@ public:
         backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
         // The popup's spell list loads when the application starts.
         backend.on("GET", "/api/v1/spells/", Response::json(200, "[]"));
+    }
+
+    // A first start on a new device: the backend does not know it yet and takes its sign-up and
+    // survey; the device's identifier is the launcher's and its log is verbose.
+    static void answerFirstStart(FakeBackend& backend)
+    {
+        backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"unregistered"})"));
+        backend.on("POST", "/api/v1/auth/register", Response::json(200, R"({"status":"authorized","message":"ok"})"));
+        backend.on("POST", "/api/v1/survey/onboarding/" + AppLauncher::deviceId.toUtf8(),
+                   Response::json(200, R"({"status":"success","message":"ok"})"));
+        UserDefaults settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                              QStringLiteral("/Quorbelle/Quorbelle.conf"));
+        settings.setBool(QStringLiteral("VerboseLogging"), true);
+        settings.setString(QStringLiteral("analytics_device_id"), AppLauncher::deviceId);
     }
 
 protected:

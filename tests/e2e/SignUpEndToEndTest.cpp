@@ -1,5 +1,6 @@
 #include "AppKeyboardUser.h"
 #include "AppLauncher.h"
+#include "AppTestBed.h"
 #include "FakeBackend.h"
 
 #include "core/UserDefaults.h"
@@ -57,24 +58,11 @@ protected:
 
 TEST_F(SignUpEndToEndTest, AFreshStartSignsUpFromTheKeyboardAndLandsOnPermissions)
 {
-    backend.on("POST", "/api/v1/auth/check-device", Response::json(200, R"({"status":"unregistered"})"));
-    backend.on("POST", "/api/v1/auth/register", Response::json(200, R"({"status":"authorized","message":"ok"})"));
-    backend.on("POST", "/api/v1/survey/onboarding/" + AppLauncher::deviceId.toUtf8(),
-               Response::json(200, R"({"status":"success","message":"ok"})"));
-    UserDefaults(configPath()).setBool(QStringLiteral("VerboseLogging"), true);
-    UserDefaults(configPath()).setString(QStringLiteral("analytics_device_id"), AppLauncher::deviceId);
+    AppTestBed::answerFirstStart(backend);
 
     app_.start();
 
-    // The sign-in window comes up in front, its welcome button focused.
-    ASSERT_TRUE(user.waitForFocusOn(QStringLiteral("Get Started"), 15000)) << "no sign-in window with the focus";
-    // Return presses the focused button, as in any dialog.
-    AppKeyboardUser::pressKeys({QStringLiteral("Return")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role == QStringLiteral("AXTextField"); }, 10000));
-    AppKeyboardUser::typeText(QStringLiteral("ann@example.com"));
-    AppKeyboardUser::pressKeys({QStringLiteral("Return")});
-    // The e-mail page goes; the persona page follows.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role != QStringLiteral("AXTextField"); }, 10000));
+    ASSERT_TRUE(user.signInUpToPersona(QStringLiteral("ann@example.com")));
     ASSERT_TRUE(user.tabTo(QStringLiteral("Business Owner")));
     AppKeyboardUser::pressKeys({QStringLiteral("Return")});
     ASSERT_TRUE(user.tabTo(QStringLiteral("Get Started")));

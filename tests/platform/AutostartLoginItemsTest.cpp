@@ -41,6 +41,7 @@ TEST_F(AutostartLoginItemsTest, WritesAnEntryThatStartsTheExecutable)
                                                        "Name=Quorbelle\n"
                                                        "Comment=Writes, copies and answers for you in any application\n"
                                                        "Exec=\"/opt/Quorbelle/quorbelle\"\n"
+                                                       "Icon=quorbelle\n"
                                                        "Terminal=false\n"
                                                        "X-GNOME-Autostart-enabled=true\n"));
 }
@@ -97,4 +98,57 @@ TEST_F(AutostartLoginItemsTest, AFullDiskIsAFailureAndLeavesNoEntry)
     EXPECT_EQ(outcome, LoginItems::Outcome::failed);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no empty or cut-off entry";
+}
+
+TEST(AutostartMenuEntryTest, PutsTheApplicationInTheMenuWithItsIconBesideTheAutostartEntry)
+{
+    const QString data = TestEnvironment::home() + QStringLiteral("/.local/share");
+    const QString iconSource = TestEnvironment::home() + QStringLiteral("/shipped/AppIcon.svg");
+    ASSERT_TRUE(write(iconSource, "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"));
+    AutostartLoginItems loginItems{
+        TestEnvironment::home() + QStringLiteral("/.config/autostart"),
+        QStringLiteral("/opt/Quorbelle/quorbelle"),
+        {data + QStringLiteral("/applications"), data + QStringLiteral("/icons/hicolor"), iconSource}};
+    QString error;
+
+    // Also when the user switched the start at login off: the menu is how they start it then.
+    const struct {
+        const char* what;
+        QByteArray autostart;
+        LoginItems::Outcome outcome;
+    } cases[] = {
+        {"no autostart entry yet", {}, LoginItems::Outcome::registered},
+        {"autostart switched off", "[Desktop Entry]\nHidden=true\n", LoginItems::Outcome::leftOffByUser},
+    };
+    for (const auto& c : cases) {
+        QDir(TestEnvironment::home() + QStringLiteral("/.config/autostart")).removeRecursively();
+        QDir(data).removeRecursively();
+        if (!c.autostart.isEmpty()) {
+            ASSERT_TRUE(write(loginItems.entryPath(), c.autostart));
+        }
+        EXPECT_EQ(loginItems.registerMainApplication(&error), c.outcome) << c.what << error.toStdString();
+
+        EXPECT_EQ(loginItems.menuEntryPath(), data + QStringLiteral("/applications/quorbelle.desktop"));
+        const QByteArray menu = read(loginItems.menuEntryPath());
+        EXPECT_TRUE(menu.startsWith("[Desktop Entry]\nType=Application\nName=Quorbelle\n")) << c.what;
+        EXPECT_TRUE(menu.contains("\nExec=\"/opt/Quorbelle/quorbelle\"\n")) << c.what;
+        EXPECT_TRUE(menu.contains("\nIcon=quorbelle\n")) << c.what;
+        EXPECT_FALSE(menu.contains("Autostart")) << c.what;
+        EXPECT_EQ(loginItems.iconPath(), data + QStringLiteral("/icons/hicolor/scalable/apps/quorbelle.svg"));
+        EXPECT_EQ(read(loginItems.iconPath()), read(iconSource)) << c.what;
+        if (c.autostart.isEmpty()) {
+            EXPECT_TRUE(read(loginItems.entryPath()).contains("\nIcon=quorbelle\n"));
+        } else {
+            EXPECT_EQ(read(loginItems.entryPath()), c.autostart) << "the user's choice is kept";
+        }
+    }
+
+    // Without the icon to install, no menu entry names a missing one; the start at login still comes.
+    QDir(data).removeRecursively();
+    QFile::remove(loginItems.entryPath());
+    QFile::remove(iconSource);
+    EXPECT_EQ(loginItems.registerMainApplication(&error), LoginItems::Outcome::failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(loginItems.menuEntryPath()));
+    EXPECT_TRUE(QFile::exists(loginItems.entryPath()));
 }

@@ -29,6 +29,30 @@ TEST(ToastPlacement, KeepsTheToastBesideThePointerAndInsideTheVisibleFrame)
     EXPECT_EQ(ToastPlacement::topLeft({800, 500}, QSize(2000, 44), visible), QPoint(10, 520));
 }
 
+TEST(ToastPlacement, GoesBesideAPanelInUseInsteadOfOverIt)
+{
+    const QRect visible(0, 30, 1920, 1050);
+    const QSize size(300, 44);
+    // The chat popup, with the pointer on its title bar.
+    const QRect popup(700, 300, 420, 540);
+    struct Case {
+        const char* what;
+        QPoint pointer;
+        QList<QRect> avoid;
+        QPoint topLeft;
+    };
+    const Case cases[] = {
+        {"clear of every panel: by the pointer", {200, 200}, {popup}, {200, 220}},
+        {"on the popup's title bar: above it, nearest", {800, 310}, {popup}, {800, 300 - 10 - 44}},
+        {"low in the popup: below it", {800, 800}, {popup}, {800, 840 + 10}},
+        {"a popup as high as the frame: to its right", {800, 500}, {QRect(700, 30, 420, 1050)}, {1120 + 10, 520}},
+        {"no side free: by the pointer after all", {800, 500}, {visible}, {800, 520}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToastPlacement::topLeft(c.pointer, size, visible, c.avoid), c.topLeft) << c.what;
+    }
+}
+
 TEST(ToastWindow, WrapsALongMessageIntoLinesOfAtMost500Pixels)
 {
     QPointer<ToastWindow> shortToast =

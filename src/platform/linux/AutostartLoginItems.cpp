@@ -5,17 +5,61 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
-AutostartLoginItems::AutostartLoginItems(const QString& autostartFolder, const QString& executablePath)
+namespace {
+
+// Writes `bytes` to `path` (making its folder) unless the file holds them already.
+bool writeIfDifferent(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) {
+        return true;
+    }
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder)) {
+        if (error) {
+            *error = QStringLiteral("Cannot create the folder ") + folder;
+        }
+        return false;
+    }
+    return PrivateFile::writeAtomically(path, bytes, error);
+}
+
+QString desktopEntry(const QString& executablePath, const QString& extraLines)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Quorbelle\n"
+                          "Comment=Writes, copies and answers for you in any application\n"
+                          "Exec=") +
+           AutostartLoginItems::execValue(executablePath) + QStringLiteral("\nIcon=") + AutostartLoginItems::iconName +
+           QStringLiteral("\nTerminal=false\n") + extraLines;
+}
+
+} // namespace
+
+AutostartLoginItems::AutostartLoginItems(const QString& autostartFolder, const QString& executablePath, MenuEntry menu)
     : m_folder(autostartFolder)
     , m_executablePath(executablePath)
+    , m_menu(std::move(menu))
 {
 }
 
 QString AutostartLoginItems::entryPath() const
 {
     return m_folder + QStringLiteral("/quorbelle.desktop");
+}
+
+QString AutostartLoginItems::menuEntryPath() const
+{
+    return m_menu.applicationsFolder + QStringLiteral("/quorbelle.desktop");
+}
+
+QString AutostartLoginItems::iconPath() const
+{
+    return m_menu.iconThemeFolder + QStringLiteral("/scalable/apps/") + iconName + QStringLiteral(".svg");
 }
 
 QString AutostartLoginItems::execValue(const QString& executablePath)
@@ -50,16 +94,12 @@ QString AutostartLoginItems::execValue(const QString& executablePath)
 
 QByteArray AutostartLoginItems::entryText(const QString& executablePath)
 {
-    return (QStringLiteral("[Desktop Entry]\n"
-                           "Type=Application\n"
-                           "Name=Quorbelle\n"
-                           "Comment=Writes, copies and answers for you in any application\n"
-                           "Exec=") +
-            execValue(executablePath) +
-            QStringLiteral("\n"
-                           "Terminal=false\n"
-                           "X-GNOME-Autostart-enabled=true\n"))
-        .toUtf8();
+    return desktopEntry(executablePath, QStringLiteral("X-GNOME-Autostart-enabled=true\n")).toUtf8();
+}
+
+QByteArray AutostartLoginItems::menuEntryText(const QString& executablePath)
+{
+    return desktopEntry(executablePath, QStringLiteral("Categories=Utility;\nStartupNotify=false\n")).toUtf8();
 }
 
 bool AutostartLoginItems::isSwitchedOff(const QByteArray& entry)
@@ -87,27 +127,33 @@ bool AutostartLoginItems::isSwitchedOff(const QByteArray& entry)
     return false;
 }
 
+bool AutostartLoginItems::writeMenuEntry(QString* error) const
+{
+    if (m_menu.applicationsFolder.isEmpty()) {
+        return true;
+    }
+    // The icon first: an entry naming an icon that is not there shows a blank.
+    QFile source(m_menu.iconSource);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error) {
+            *error = QStringLiteral("Cannot read the icon ") + m_menu.iconSource;
+        }
+        return false;
+    }
+    return writeIfDifferent(iconPath(), source.readAll(), error) &&
+           writeIfDifferent(menuEntryPath(), menuEntryText(m_executablePath), error);
+}
+
 LoginItems::Outcome AutostartLoginItems::registerMainApplication(QString* error)
 {
-    const QByteArray wanted = entryText(m_executablePath);
     QFile existing(entryPath());
-    if (existing.open(QIODevice::ReadOnly)) {
-        const QByteArray current = existing.readAll();
-        if (isSwitchedOff(current)) {
-            return Outcome::leftOffByUser;
-        }
-        if (current == wanted) {
-            return Outcome::registered;
-        }
-    }
-    if (!QDir().mkpath(m_folder)) {
-        if (error) {
-            *error = QStringLiteral("Cannot create the folder ") + m_folder;
-        }
+    const bool switchedOff = existing.open(QIODevice::ReadOnly) && isSwitchedOff(existing.readAll());
+    if (!switchedOff && !writeIfDifferent(entryPath(), entryText(m_executablePath), error)) {
         return Outcome::failed;
     }
-    if (!PrivateFile::writeAtomically(entryPath(), wanted, error)) {
+    // The menu entry is the way to start the application by hand, whether or not it starts at login.
+    if (!writeMenuEntry(error)) {
         return Outcome::failed;
     }
-    return Outcome::registered;
+    return switchedOff ? Outcome::leftOffByUser : Outcome::registered;
 }

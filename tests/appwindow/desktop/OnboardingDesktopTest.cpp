@@ -6,9 +6,14 @@
 #include "appwindow/OnboardingContentView.h"
 #include "appwindow/VideoPlayerView.h"
 #include "core/ResourceManager.h"
+#include "ui/FocusRing.h"
+
+#include <QApplication>
 
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVideoSink>
@@ -121,6 +126,90 @@ TEST_F(OnboardingDesktopTest, EachStepAndOverlayOnScreen)
         ASSERT_TRUE(BackendTestBed::waitUntil([&] { return page().overlay(demo) == nullptr; }, 2000ms));
     }
     checkScreenshot(QStringLiteral("onboarding-4-spell-setup-done"));
+}
+
+TEST_F(OnboardingDesktopTest, TabReachesEveryButtonWithARingAndReturnOrSpacePressesIt)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    walkTo(OnboardingAction::copy_paste);
+    // A new step shows once the event loop turns.
+    QTest::qWait(100);
+    auto* ring = window().findChild<FocusRing*>();
+    ASSERT_NE(ring, nullptr) << "nothing shows the focus";
+    // A whole Tab cycle reaches the three navigation buttons, each ringed.
+    QList<QWidget*> reached;
+    for (int press = 0; press < 30; ++press) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == page().backButton() || now == page().primaryButton() || now == page().skipButton()) {
+            EXPECT_TRUE(BackendTestBed::waitUntil([&] { return ring->isVisible() && ring->target() == now; }, 2000ms));
+            reached << now;
+        }
+    }
+    for (QWidget* button : {static_cast<QWidget*>(page().backButton()), static_cast<QWidget*>(page().primaryButton()),
+                            static_cast<QWidget*>(page().skipButton())}) {
+        EXPECT_TRUE(reached.contains(button)) << static_cast<QAbstractButton*>(button)->text().toStdString();
+    }
+
+    // Return and Space press it; the focus stays on the navigation of the next step.
+    const struct {
+        Qt::Key key;
+        OnboardingAction after;
+    } presses[] = {{Qt::Key_Return, OnboardingAction::spell_intro}, {Qt::Key_Space, OnboardingAction::spell_setup}};
+    for (const auto& press : presses) {
+        QTest::qWait(100);
+        page().primaryButton()->setFocus();
+        QTest::keyClick(page().primaryButton(), press.key);
+        EXPECT_EQ(page().model().currentStep(), press.after);
+        EXPECT_TRUE(BackendTestBed::waitUntil([&] { return page().primaryButton()->hasFocus(); }, 2000ms));
+    }
+
+    // Skip Tutorial is a button like Back, not a dimmed one.
+    page().goBack();
+    EXPECT_EQ(page().skipButton()->currentLook().fill, page().backButton()->currentLook().fill);
+    checkScreenshot(QStringLiteral("onboarding-keyboard-focus"));
+}
+
+TEST_F(OnboardingDesktopTest, TheDemoOverlayTakesTheKeyboardAndEscapeClosesIt)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    walkTo(OnboardingAction::spell_setup);
+    QTest::qWait(100);
+    HoverableChecklistItem* item = page().checklistItems().at(2);
+    item->setFocus();
+    QTest::keyClick(item, Qt::Key_Return);
+    DemoOverlay* overlay = page().overlay(OnboardingDemo::spellSetup);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isAncestorOf(QApplication::focusWidget()));
+    // Tab stays on the overlay's own buttons.
+    for (int press = 0; press < 4; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(overlay->isAncestorOf(QApplication::focusWidget()));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(page().model().hasVisitedSpellSetup());
+    ASSERT_TRUE(
+        BackendTestBed::waitUntil([&] { return page().overlay(OnboardingDemo::spellSetup) == nullptr; }, 2000ms));
+    // Back on the entry that opened it.
+    EXPECT_EQ(QApplication::focusWidget(), page().checklistItems().at(2));
+}
+
+// Each step fits the window's usual size: no scroll bar that has nothing to scroll.
+TEST_F(OnboardingDesktopTest, NoStepShowsAScrollBarAtTheWindowsUsualSize)
+{
+    for (int index = 0; index <= OnboardingActions::rawValue(OnboardingAction::summary); ++index) {
+        const OnboardingAction step = *OnboardingActions::fromRawValue(index);
+        walkTo(step);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(100);
+        const QList<QScrollArea*> areas = page().findChildren<QScrollArea*>();
+        ASSERT_FALSE(areas.isEmpty());
+        for (const QScrollArea* area : areas) {
+            const QScrollBar* bar = area->verticalScrollBar();
+            EXPECT_FALSE(bar->isVisible())
+                << "step " << index << ": a bar over " << bar->maximum() << " pixels, at " << bar->value();
+        }
+    }
 }
 
 TEST_F(OnboardingDesktopTest, ClosingAnOverlayByBackOrDragMarksItsItemDone)

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -47,6 +48,30 @@ TEST_F(PermissionsDesktopTest, BothGrantedShowGreenCardsAndContinueLeadsToOnboar
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(window().tabState().selectedTab(), AppTab::onboarding);
     EXPECT_EQ(fakes.probe.accessibilityRequests, 0);
+}
+
+TEST_F(PermissionsDesktopTest, EveryButtonIsPressedByReturnAndSpace)
+{
+    PermissionsContentView* page = showPermissions();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    auto* next = page->continueGroup()->findChild<QPushButton*>();
+    ASSERT_NE(next, nullptr);
+    const struct {
+        QAbstractButton* button;
+        Qt::Key key;
+        std::function<bool()> pressed;
+    } cases[] = {
+        {page->card(Permission::accessibility), Qt::Key_Return, [&] { return fakes.probe.accessibilityRequests == 1; }},
+        {page->card(Permission::screenRecording), Qt::Key_Space,
+         [&] { return fakes.probe.screenRecordingRequests == 1; }},
+        {next, Qt::Key_Return, [&] { return window().tabState().selectedTab() == AppTab::onboarding; }},
+    };
+    for (const auto& c : cases) {
+        c.button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.button, c.key);
+        EXPECT_TRUE(c.pressed()) << c.button->accessibleName().toStdString() << " " << c.button->text().toStdString();
+    }
 }
 
 TEST_F(PermissionsDesktopTest, ARevokedPermissionShowsWithinASecondAndHidesContinue)

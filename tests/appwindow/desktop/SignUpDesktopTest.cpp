@@ -7,11 +7,14 @@
 #include "appwindow/WelcomeStepView.h"
 #include "ui/AppStyle.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -179,6 +182,43 @@ TEST_F(SignUpDesktopTest, ThePersonaPageKeepsItsHeightWhenOtherComesAndGoes)
     QTest::mouseClick(persona->card(PersonaType::sales), Qt::LeftButton);
     QTest::mouseClick(persona->card(PersonaType::other), Qt::LeftButton);
     EXPECT_EQ(persona->descriptionField()->toPlainText(), QStringLiteral("x"));
+}
+
+TEST_F(SignUpDesktopTest, OtherChosenByKeyboardTakesTheTypingAndTabMovesOnToGetStarted)
+{
+    bed.backend.on("POST", registerRoute, statusAnswer("authorized"));
+    bed.backend.on("POST", surveyRoute, statusAnswer("success"));
+    PersonaStepView* persona = reachPersona(QStringLiteral("ann@example.com"));
+    ASSERT_NE(persona, nullptr);
+    // As low as the window is on a small laptop screen at scale 2.
+    window().setMinimumHeight(0);
+    window().resize(window().width(), 480);
+    QTest::qWait(100);
+    persona->card(PersonaType::other)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(persona->card(PersonaType::other), Qt::Key_Space);
+    ASSERT_TRUE(persona->card(PersonaType::other)->isSelected());
+    EXPECT_TRUE(persona->descriptionField()->hasFocus()) << "the typing goes nowhere";
+    // On a small screen the page scrolls to show the box.
+    const auto* page = view().authView()->findChild<QScrollArea*>();
+    ASSERT_NE(page, nullptr);
+    const auto boxShows = [&] {
+        const QRect box(persona->descriptionField()->mapTo(page->viewport(), QPoint()),
+                        persona->descriptionField()->size());
+        return page->viewport()->rect().contains(box);
+    };
+    EXPECT_TRUE(BackendTestBed::waitUntil(boxShows, 2000ms))
+        << "scrolled to " << page->verticalScrollBar()->value() << " of " << page->verticalScrollBar()->maximum();
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Student"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(persona->descriptionField()->toPlainText(), QStringLiteral("Student"));
+    EXPECT_EQ(QApplication::focusWidget(), persona->submitButton());
+    checkScreenshot(QStringLiteral("sign-up-persona-other-keyboard"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return auth->isAuthCompleted(); }));
+    ASSERT_EQ(bed.requestsTo(surveyRoute).size(), 1);
+    EXPECT_TRUE(bed.requestsTo(surveyRoute).first().body.contains("Student"));
 }
 
 TEST_F(SignUpDesktopTest, ContinueIsEnabledByAnyCharacterAndReturnAlwaysTries)

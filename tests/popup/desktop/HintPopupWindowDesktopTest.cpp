@@ -24,9 +24,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -169,6 +172,52 @@ TEST_F(HintPopupWindowDesktopTest, TabShowsWhereTheFocusIsAndTypingAlwaysReaches
     EXPECT_FALSE(HintPopupWindow::isTyping(QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "\x01")));
     EXPECT_FALSE(HintPopupWindow::isTyping(QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t")));
     EXPECT_TRUE(HintPopupWindow::isTyping(QKeyEvent(QEvent::KeyPress, Qt::Key_E, Qt::ShiftModifier, "É")));
+}
+
+// A whole Tab cycle never stops on a strip that merely holds other controls: the pill row, empty
+// until context is added, or the capture strip.
+TEST_F(HintPopupWindowDesktopTest, ATabCycleStopsOnControlsOnlyAndTheStripScrollsOnlyWhenFull)
+{
+    fillTheLowerPanel();
+    window.setGeometry(80, 60, 420, 640);
+    showWindow();
+    ASSERT_TRUE(thumbnailsLoaded());
+    ASSERT_TRUE(waitUntil([&] { return window.inputField()->hasFocus(); }));
+    QStringList holders;
+    for (int press = 0; press < 40; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == window.inputField()) {
+            break;
+        }
+        const auto* strip = qobject_cast<QScrollArea*>(now);
+        if (strip != nullptr && strip->parentWidget()->objectName() == QStringLiteral("inputBlock")) {
+            holders << QStringLiteral("the pill row");
+        }
+        if (strip != nullptr && window.clipboardSection()->isAncestorOf(strip)) {
+            holders << QStringLiteral("the capture strip");
+        }
+    }
+    EXPECT_TRUE(holders.isEmpty()) << holders.join(u',').toStdString();
+
+    // Two tiles fit the strip's width: no bar, though its room stays.
+    auto* strip = window.clipboardSection()->findChild<QScrollArea*>();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(window.clipboardSection()->tiles().size(), 2);
+    EXPECT_FALSE(strip->horizontalScrollBar()->isVisible());
+    screenshot("strip-two-tiles");
+    // Too many for its width: the bar comes, its thumb at the start.
+    QStringList many = capturePaths;
+    for (int copy = 0; copy < 3; ++copy) {
+        for (const QString& path : capturePaths) {
+            const QString duplicate = QString(path).insert(path.lastIndexOf(u'.'), QStringLiteral("-%1").arg(copy));
+            QFile::copy(path, duplicate);
+            many << duplicate;
+        }
+    }
+    model.updateCurrentSessionContextPaths(many);
+    EXPECT_TRUE(waitUntil([&] { return strip->horizontalScrollBar()->isVisible(); }));
+    EXPECT_EQ(strip->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(HintPopupWindowDesktopTest, AStreamingAnswerShowsInTheTranscriptWithTheStopButton)

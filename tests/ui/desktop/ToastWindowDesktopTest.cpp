@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
@@ -65,4 +66,27 @@ TEST(ToastWindowDesktop, TwoToastsEachCloseAfterTheirOwnDuration)
     ASSERT_FALSE(second.isNull());
     EXPECT_TRUE(second->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&second] { return second.isNull(); }, 3000));
+}
+
+// The pointer on a panel's title bar, as when a paste shortcut is held over the chat popup: the
+// toast goes beside the panel, where it hides none of it.
+TEST(ToastWindowDesktop, ShowsBesideAPanelInUseRatherThanOverIt)
+{
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    panel.setStyleSheet(QStringLiteral("background: #2f6fd0;"));
+    panel.setGeometry(700, 300, 420, 540);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QCursor::setPos(800, 310);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(800, 310); }, 2000));
+
+    QPointer<ToastWindow> toast = new ToastWindow(QStringLiteral("Hold to choose a context"), ToastKind::info);
+    toast->show(1.0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toast.data(), 2000));
+    EXPECT_FALSE(toast->frameGeometry().intersects(panel.frameGeometry()))
+        << toast->frameGeometry().x() << "," << toast->frameGeometry().y();
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QStringLiteral("/toast-beside-panel.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&toast] { return toast.isNull(); }, 3000));
 }

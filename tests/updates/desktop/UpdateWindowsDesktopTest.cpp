@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
+#include "X11TestPointer.h"
 #include "core/UserDefaults.h"
 #include "fakes/FakeWorkspace.h"
 #include "updates/CopyableTextField.h"
@@ -9,11 +10,14 @@
 #include "updates/UpdateNoticeWindow.h"
 #include "updates/WindowUpdateUserDriver.h"
 
+#include "X11TestPointer.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -156,6 +160,23 @@ TEST(NoticeLookDesktopTest, TheNoticesButtonsAreTheAppsOwnAndTheCardMovesByItsBo
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
 }
 
+TEST(NoUpdateWindowDesktopTest, DraggingItsTitleMovesTheBox)
+{
+    NoUpdateWindow window;
+    window.present(QStringLiteral("Quorbelle 1.16.1 is the latest version."));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }));
+    const QPoint before = window.frameGeometry().topLeft();
+    const QPoint title = window.titleLabel()->mapToGlobal(window.titleLabel()->rect().center());
+
+    X11TestPointer pointer;
+    pointer.drag(title, title + QPoint(-150, 120));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().topLeft() == before + QPoint(-150, 120); }, 3000))
+        << "from " << before.x() << "," << before.y() << " to " << window.frameGeometry().x() << ","
+        << window.frameGeometry().y();
+    window.close();
+}
+
 TEST(NoUpdateWindowDesktopTest, OkHidesAndTheSameWindowShowsAgain)
 {
     NoUpdateWindow window;
@@ -271,6 +292,27 @@ TEST_F(UpdateDialogDesktopTest, ReleaseNotesLoadNothingAndOpenOnlyWebLinks)
 
     EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://docs.example.com/1.17"))});
     EXPECT_EQ(notes->source(), QUrl());
+}
+
+TEST_F(UpdateDialogDesktopTest, LongReleaseNotesOpenAtTheirStart)
+{
+    UpdateUserDriver::Offer longOffer = offer();
+    QString notes = QStringLiteral("<h3>New</h3>");
+    for (int line = 1; line <= 60; ++line) {
+        notes += QStringLiteral("<p>Change %1</p>").arg(line);
+    }
+    longOffer.item.itemDescription = notes;
+    UpdateDialog dialog(longOffer, workspace);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(200);
+    const QScrollBar* bar = dialog.notesView()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), bar->minimum())
+        << "the notes open scrolled to " << bar->value() << " of " << bar->maximum();
+    EXPECT_EQ(dialog.notesView()->cursorForPosition(QPoint(4, 4)).blockNumber(), 0);
+    screenshot(&dialog, "update-dialog-long-notes");
 }
 
 TEST(WindowUpdateUserDriverDesktopTest, NothingNewShowsTheVersionAndAFailureTellsWhy)
