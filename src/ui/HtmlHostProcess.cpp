@@ -3,6 +3,7 @@
 #include "core/DeferredModule.h"
 #include "core/Logger.h"
 #include "core/RootOwned.h"
+#include "platform/linux/ShortTimeSlices.h"
 #include "ui/HostedHtmlView.h"
 #include "ui/HtmlHostProtocol.h"
 
@@ -80,6 +81,8 @@ bool HtmlHostProcess::start()
     }
     m_process.setProgram(file);
     m_process.setChildProcessModifier([child = ends[1]] {
+        // The engine's processes start from the host and take its slice.
+        ShortTimeSlices::resetToDefault();
         if (child == kChannelDescriptor) {
             ::fcntl(child, F_SETFD, 0);
         } else {

@@ -5,6 +5,7 @@
 #include "PageProbe.h"
 #include "ProcessTree.h"
 #include "QtPrinters.h"
+#include "TimeSlice.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "X11TestPointer.h"
@@ -427,6 +428,33 @@ TEST_F(HTMLStringViewDesktopTest, AQuietWhileAfterItWasHiddenThePageProcessEndsA
     EXPECT_EQ(HtmlHostProcess::shared().processId(), restarted);
     view.setContent(QStringLiteral("<p>after</p>"));
     EXPECT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').textContent === 'after'")));
+}
+
+// The engine works rather than waits: its processes run in the system's default time slice, not
+// in the short ones of the application's threads.
+TEST_F(HTMLStringViewDesktopTest, TheEnginesProcessesRunInTheSystemsDefaultSlice)
+{
+    HtmlHostProcess& host = HtmlHostProcess::shared();
+    if (const qint64 earlier = host.processId()) {
+        ::kill(pid_t(earlier), SIGKILL);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.processId() == 0; }, 10000));
+    }
+    const TimeSlice::ShortHere shortSlices;
+    if (!shortSlices.taken()) {
+        GTEST_SKIP() << "this kernel takes no slice requests";
+    }
+    show(QStringLiteral("<p id=\"p\">slices</p>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+
+    const qint64 self = QCoreApplication::applicationPid();
+    QList<qint64> processes = {host.processId()};
+    for (const ProcessTree::Process& engine : ProcessTree::webEngineProcessesOf(self)) {
+        processes << engine.pid;
+    }
+    ASSERT_GE(processes.size(), 2);
+    for (const qint64 pid : processes) {
+        EXPECT_EQ(TimeSlice::ofProcess(pid), shortSlices.defaultSlice()) << "process " << pid;
+    }
 }
 
 // The engine's process is ours to watch: one that dies or stops answering leaves each view its
