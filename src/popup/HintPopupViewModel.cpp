@@ -751,10 +751,10 @@ QCoro::Task<> HintPopupViewModel::handleAgentPasteAction(int turnIndex)
     Keyboard& keyboard = m_services.keyboard;
     // The popup takes the focus back only once the target has the preview: a GTK application
     // fetches it after the chord.
-    QCoro::Task<bool> pasting =
+    QCoro::Task<PasteChordOutcome> pasting =
         pressPasteChordAndAwaitFetch(m_services.pasteboard, m_logger,
                                      [&keyboard, chord = *chord] { return keyboard.press(chord, kPasteChordHold); });
-    const bool posted = co_await std::move(pasting);
+    const bool posted = co_await std::move(pasting) != PasteChordOutcome::notPosted;
     if (!self) {
         co_return;
     }

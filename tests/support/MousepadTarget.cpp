@@ -5,13 +5,21 @@
 #include <QFile>
 #include <QTest>
 
-MousepadTarget::MousepadTarget()
-    : m_editor(QStringLiteral("mousepad"), {QStringLiteral("--disable-server"), filePath()})
+MousepadTarget::MousepadTarget(Editor editor)
+    : m_editor(editor == Editor::mousepad ? QStringLiteral("mousepad") : QStringLiteral("gnome-text-editor"),
+               {editor == Editor::mousepad ? QStringLiteral("--disable-server") : QStringLiteral("--ignore-session"),
+                filePath()})
 {
 }
 
 bool MousepadTarget::start()
 {
+    // GNOME Text Editor opens only a file that exists.
+    QFile file(filePath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    file.close();
     return m_editor.start();
 }
 

@@ -8,10 +8,12 @@ class X11TestKeys;
 
 // Runs mousepad, a GTK editor, on a new file. Unlike our own typing target it fetches a paste
 // from the clipboard only after the paste chord has arrived, and it takes every key it gets as an
-// editing key. What it received is read back from the file it saves.
+// editing key. What it received is read back from the file it saves. GNOME Text Editor (GTK 4)
+// runs the same way; it inserts a paste only once its own reading of the clipboard has ended.
 class MousepadTarget {
 public:
-    MousepadTarget();
+    enum class Editor { mousepad, gnomeTextEditor };
+    explicit MousepadTarget(Editor editor = Editor::mousepad);
     MousepadTarget(const MousepadTarget&) = delete;
     MousepadTarget& operator=(const MousepadTarget&) = delete;
 

@@ -6,10 +6,11 @@
 
 // An xterm whose only program is `cat` writing into a file: what reaches the program in the
 // terminal can be read back line by line once a line is ended, and the xterm closes when the
-// program ends (an interrupt included).
+// program ends (an interrupt included). Another terminal runs it the same way.
 class XtermCat {
 public:
-    XtermCat();
+    enum class Terminal { xterm, xfce4Terminal };
+    explicit XtermCat(Terminal terminal = Terminal::xterm);
 
     bool start() { return m_folder.isValid() && m_xterm.start(); }
     // Whether the xterm, and so its `cat`, still runs.
