@@ -109,7 +109,6 @@ void appMemoryWithAStoppedHtmlHost(benchmark::State& state)
 void escapeWithA10MBAnswer(benchmark::State& state)
 {
     constexpr int kChunks = 2000;
-    constexpr int kTickMs = 2;
     for (auto _ : state) {
         PopupBed& bed = *sharedBed;
         if (!startAnAnswer(bed)) {
@@ -118,17 +117,8 @@ void escapeWithA10MBAnswer(benchmark::State& state)
         }
         QElapsedTimer clock;
         clock.start();
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(kTickMs);
-        qint64 lastTick = clock.nsecsElapsed();
-        double longestStallMs = 0;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longestStallMs = std::max(longestStallMs, (now - lastTick) / 1e6 - kTickMs);
-            lastTick = now;
-        });
-        tick.start();
+        StallMeter stalls;
+        stalls.start();
         const QString body = QString(5 * 1024 - 16, u'x');
         for (int i = 0; i < kChunks; ++i) {
             QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(1)));
@@ -139,7 +129,7 @@ void escapeWithA10MBAnswer(benchmark::State& state)
         HTMLStringView* view = bed.window->historySection()->htmlView();
         const bool shown = spinUntil([&] { return !view->pendingPayload().has_value(); });
         const qint64 caughtUp = clock.nsecsElapsed();
-        tick.stop();
+        stalls.stop();
 
         // What Escape sets off, queued behind whatever the stream left the main thread to do.
         const qint64 pressed = clock.nsecsElapsed();
@@ -147,7 +137,7 @@ void escapeWithA10MBAnswer(benchmark::State& state)
         const bool closed = spinUntil([&] { return !bed.window->isVisible(); });
         state.SetIterationTime((clock.nsecsElapsed() - pressed) / 1e9);
         state.counters["escape_ms"] = closed ? (clock.nsecsElapsed() - pressed) / 1e6 : -1;
-        state.counters["longest_stall_ms"] = longestStallMs;
+        state.counters["longest_stall_ms"] = stalls.longestMs();
         state.counters["stream_s"] = streamed / 1e9;
         state.counters["page_caught_up_after_stream_ms"] = shown ? (caughtUp - streamed) / 1e6 : -1;
         endTheAnswer(bed);
