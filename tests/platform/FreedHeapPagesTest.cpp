@@ -1,25 +1,11 @@
+#include "ProcessTree.h"
+
 #include "platform/linux/FreedHeapPages.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-namespace {
-
-qint64 residentAnonymousKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("RssAnon:")) {
-            return line.mid(8).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
-
-} // namespace
 
 // A capture's pixels freed after a larger capture's would otherwise stay in the heap below
 // whatever was allocated after them.
@@ -34,9 +20,9 @@ TEST(FreedHeapPagesTest, LargeBlocksGoBackWhenFreedAlsoAfterALargerOneWas)
         captures.push_back(std::make_unique<char[]>(kMiB));
     }
     const auto allocatedAfter = std::make_unique<char[]>(64);
-    const qint64 before = residentAnonymousKiB();
+    const qint64 before = ProcessTree::anonymousKiB(QCoreApplication::applicationPid());
 
     captures.clear();
 
-    EXPECT_LT(residentAnonymousKiB(), before - 20 * 1024) << before;
+    EXPECT_LT(ProcessTree::anonymousKiB(QCoreApplication::applicationPid()), before - 20 * 1024) << before;
 }
