@@ -4,6 +4,7 @@
 #include "MagicCopyServices.h"
 #include "MousepadTarget.h"
 #include "TestTray.h"
+#include "ThirdPartyApplication.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "X11TestWindows.h"
@@ -49,8 +50,10 @@
 //   once for the built application docked in a tray, from the XTest key-up of Alt+V; the
 //   application's rows also into mousepad, a GTK editor, maximised, and each of those both on a
 //   quiet machine and with two busy loops on every core this program may use (run it under
-//   `taskset -c 0,1` for two cores). Goal: a median of 300 ms, quiet and busy; a table at the end
+//   `taskset -c 0,1` for two cores), and so into GNOME Text Editor, xfce4-terminal and LibreOffice
+//   Writer. Goal: a median of 300 ms, quiet and busy; a table at the end
 //   puts them side by side with the load average each was measured at;
+// - in the same rows, from the key-up of Alt+L to the chat popup on screen (goal: 300 ms);
 // - a streamed text from the line's arrival to its last key, against the sum of the typing pauses
 //   (budget: at most 5 % over).
 namespace {
@@ -196,6 +199,7 @@ double loadAverage()
 struct KeyUpFigure {
     double medianMs = -1;
     double loadAverage = -1;
+    double popupMedianMs = -1;
 };
 std::map<std::string, std::map<bool, KeyUpFigure>>& keyUpFigures()
 {
@@ -203,6 +207,7 @@ std::map<std::string, std::map<bool, KeyUpFigure>>& keyUpFigures()
     return figures;
 }
 constexpr double kKeyUpGoalMs = 300;
+constexpr double kPopupGoalMs = 300;
 
 // Woken by the request's arrival: a polling wait would add up to its own pause to each figure.
 bool waitForRequest(FakeBackend& backend, const std::function<bool()>& arrived)
@@ -222,6 +227,35 @@ bool waitForRequest(FakeBackend& backend, const std::function<bool()>& arrived)
 
 // The window the user pastes into: started, in front and painted, or false.
 using FrontWindow = std::function<bool()>;
+
+// Milliseconds from the key-up of Alt+L to the chat popup on screen (a window of the application
+// 400 wide), which Escape closes again; absent when it did not come.
+std::optional<double> popupShownAfterAltL(AppLauncher& app)
+{
+    const auto popupShown = [&] {
+        const auto windows = WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>());
+        return std::any_of(windows.cbegin(), windows.cend(), [&](const WindowDescription& window) {
+            return window.ownerProcessIdentifier == app.process().processId() && window.bounds &&
+                   window.bounds->width() == 400;
+        });
+    };
+    app.keys().hold(QStringLiteral("Alt_L"));
+    app.keys().hold(QStringLiteral("l"));
+    QTest::qWait(50);
+    QElapsedTimer keyUp;
+    app.keys().letGo(QStringLiteral("l"));
+    keyUp.start();
+    app.keys().letGo(QStringLiteral("Alt_L"));
+    while (!popupShown() && keyUp.elapsed() < 5000) {
+        QTest::qWait(2);
+    }
+    const double shownMs = double(keyUp.nsecsElapsed()) / 1e6;
+    const bool shown = popupShown();
+    app.keys().hold(QStringLiteral("Escape"));
+    app.keys().letGo(QStringLiteral("Escape"));
+    QTest::qWait(2000);
+    return shown ? std::optional(shownMs) : std::nullopt;
+}
 
 // The built application, signed up and idle, as the user's Alt+V finds it: each press comes a few
 // seconds after the last paste ended, so nothing of that paste (capture memory) is still kept for
@@ -278,6 +312,7 @@ void altVKeyUpToRequestInTheApp(benchmark::State& state, const std::string& row,
         load.emplace();
     }
     QList<double> samples;
+    QList<double> popupSamples;
     for (auto _ : state) {
         const int before = predictions;
         requestAfterMs = -1;
@@ -294,13 +329,19 @@ void altVKeyUpToRequestInTheApp(benchmark::State& state, const std::string& row,
         state.SetIterationTime(requestAfterMs / 1000.0);
         samples << requestAfterMs;
         QTest::qWait(4000);
+        if (const std::optional<double> shown = popupShownAfterAltL(app)) {
+            popupSamples << *shown;
+        }
     }
     std::sort(samples.begin(), samples.end());
-    const KeyUpFigure figure{samples.isEmpty() ? 0 : samples.at(samples.size() / 2), loadAverage()};
+    std::sort(popupSamples.begin(), popupSamples.end());
+    const KeyUpFigure figure{samples.isEmpty() ? 0 : samples.at(samples.size() / 2), loadAverage(),
+                             popupSamples.isEmpty() ? -1 : popupSamples.at(popupSamples.size() / 2)};
     keyUpFigures()[row][busy] = figure;
     state.counters["median_ms"] = figure.medianMs;
     state.counters["goal_ms"] = kKeyUpGoalMs;
     state.counters["load_average"] = figure.loadAverage;
+    state.counters["popup_median_ms"] = figure.popupMedianMs;
 }
 
 // A frameless window of our own test application, in front.
@@ -334,6 +375,49 @@ void intoAGtkEditor(benchmark::State& state, bool busy)
         busy);
 }
 
+// Another maker's application the user writes in, started as its menu entry starts it, maximised:
+// its accessibility tree is what the paste reads about the front window.
+void intoAnApplication(benchmark::State& state, const std::string& row, const QString& program,
+                       const QStringList& arguments, bool busy)
+{
+    ThirdPartyApplication application(program, arguments);
+    altVKeyUpToRequestInTheApp(
+        state, row,
+        [&] {
+            if (!application.start(std::chrono::seconds(40))) {
+                return false;
+            }
+            const std::optional<FocusedWindow> window = WindowSystem::shared().focusedWindow();
+            if (!window) {
+                return false;
+            }
+            X11TestWindows::maximize(window->id);
+            QTest::qWait(2000);
+            return true;
+        },
+        busy);
+}
+
+// The applications of the matrix beyond mousepad: a GTK 4 editor, a VTE terminal and a word
+// processor (through its GTK 3 front end, which publishes its tree as a desktop's does).
+struct Application {
+    const char* row;
+    QString program;
+    QStringList arguments;
+};
+QList<Application> applications(const QString& home)
+{
+    return {
+        {"gnome-text-editor",
+         QStringLiteral("gnome-text-editor"),
+         {QStringLiteral("--standalone"), QStringLiteral("--ignore-session"), home + QStringLiteral("/note.txt")}},
+        {"xfce4-terminal", QStringLiteral("xfce4-terminal"), {QStringLiteral("--disable-server")}},
+        {"libreoffice writer",
+         QStringLiteral("/usr/lib/libreoffice/program/soffice.bin"),
+         {QStringLiteral("--writer"), QStringLiteral("--norestore"), QStringLiteral("--nologo")}},
+    };
+}
+
 void printKeyUpFigures()
 {
     if (keyUpFigures().empty()) {
@@ -342,15 +426,17 @@ void printKeyUpFigures()
     const auto cell = [](const std::map<bool, KeyUpFigure>& figures, bool busy) {
         const auto found = figures.find(busy);
         return found == figures.end() ? QStringLiteral("-")
-                                      : QStringLiteral("%1 ms (load %2)")
+                                      : QStringLiteral("%1 ms, popup %3 ms (load %2)")
                                             .arg(found->second.medianMs, 0, 'f', 0)
-                                            .arg(found->second.loadAverage, 0, 'f', 1);
+                                            .arg(found->second.loadAverage, 0, 'f', 1)
+                                            .arg(found->second.popupMedianMs, 0, 'f', 0);
     };
-    std::printf("\nAlt+V key-up to the prediction request, median\n%-24s %-22s %-22s %s\n", "front window", "quiet",
-                "two busy loops a core", "goal");
+    std::printf("\nAlt+V key-up to the prediction request, and Alt+L key-up to the popup shown, median\n"
+                "%-24s %-36s %-36s %s\n",
+                "front window", "quiet", "two busy loops a core", "goal");
     for (const auto& [row, figures] : keyUpFigures()) {
-        std::printf("%-24s %-22s %-22s <= %.0f ms\n", row.c_str(), qPrintable(cell(figures, false)),
-                    qPrintable(cell(figures, true)), kKeyUpGoalMs);
+        std::printf("%-24s %-36s %-36s <= %.0f ms, popup <= %.0f ms\n", row.c_str(), qPrintable(cell(figures, false)),
+                    qPrintable(cell(figures, true)), kKeyUpGoalMs, kPopupGoalMs);
     }
 }
 
@@ -423,6 +509,31 @@ int main(int argc, char** argv)
             ->Iterations(7)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+    }
+    // Writer's first start asks nothing and offers no tips.
+    qputenv("SAL_USE_VCLPLUGIN", "gtk3");
+    QDir(home.path()).mkpath(QStringLiteral("config/libreoffice/4/user"));
+    QFile settings(home.path() + QStringLiteral("/config/libreoffice/4/user/registrymodifications.xcu"));
+    if (settings.open(QIODevice::WriteOnly)) {
+        settings.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema">
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="FirstRun" oor:op="fuse"><value>false</value></prop></item>
+</oor:items>
+)");
+        settings.close();
+    }
+    for (const Application& application : applications(home.path())) {
+        for (const bool busy : {false, true}) {
+            benchmark::RegisterBenchmark(
+                (std::string("altVKeyUpToRequestInTheApp/") + application.row + (busy ? "/busy" : "/quiet")).c_str(),
+                [application, busy](benchmark::State& state) {
+                    intoAnApplication(state, application.row, application.program, application.arguments, busy);
+                })
+                ->Iterations(7)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::RegisterBenchmark(
         "altVKeyUpToRequestInTheApp/1280x800/quiet",

@@ -131,8 +131,8 @@ HintPopupControllerServices AppServices::hintPopupController()
                 return session ? session->contentPaths : QStringList();
             },
         .activeWindowInfo =
-            [this](const RunningApplication& application) {
-                return m_screenshots.get().getActiveWindowInfo(application);
+            [this](RunningApplication application) {
+                return m_screenshots.get().getActiveWindowInfo(std::move(application));
             },
         .screenshot =
             [this](RunningApplication application) {

@@ -43,14 +43,25 @@ AccessibilityManager::AccessibilityManager(Accessibility& accessibility, Logger&
     : m_accessibility(accessibility)
     , m_logger(logger)
 {
+    // The reader hears of focus changes from when it first reads: from now on, not from the first
+    // shortcut the user presses.
+    m_accessibility.read(QDeadlineTimer(0), [] { return true; });
 }
 
-std::optional<AccessibilityInfo> AccessibilityManager::getAccessibilityInfo(const RunningApplication& application)
+AccessibilityManager::Read AccessibilityManager::getAccessibilityInfo(const RunningApplication& application)
+{
+    return m_accessibility.read(QDeadlineTimer(kReadLimit),
+                                [this, application] { return readAccessibilityInfo(application); });
+}
+
+// Runs on the reading thread.
+std::optional<AccessibilityInfo> AccessibilityManager::readAccessibilityInfo(const RunningApplication& application)
 {
     if (!application.bundleIdentifier) {
         return std::nullopt;
     }
-    const AccessibleElementPtr window = getFocusedWindow(application);
+    const AccessibleElementPtr app = m_accessibility.applicationElement(application.processIdentifier);
+    const AccessibleElementPtr window = getFocusedWindow(app);
     if (!window) {
         return std::nullopt;
     }
@@ -60,7 +71,7 @@ std::optional<AccessibilityInfo> AccessibilityManager::getAccessibilityInfo(cons
     }
 
     AccessibilityInfo info;
-    if (const auto textArea = getFocusedTextAreaInfo(application)) {
+    if (const auto textArea = getFocusedTextAreaInfo(application, app)) {
         info.insert(AccessibilityInfoKey::currentTextArea, *textArea);
     }
     if (const auto browser = BrowserKinds::fromRawValue(*application.bundleIdentifier)) {
@@ -75,9 +86,8 @@ std::optional<AccessibilityInfo> AccessibilityManager::getAccessibilityInfo(cons
     return info;
 }
 
-AccessibleElementPtr AccessibilityManager::getFocusedWindow(const RunningApplication& application)
+AccessibleElementPtr AccessibilityManager::getFocusedWindow(const AccessibleElementPtr& app)
 {
-    const AccessibleElementPtr app = m_accessibility.applicationElement(application.processIdentifier);
     return AccessibleElement::element(app->attribute(AccessibleAttribute::focusedWindow));
 }
 
@@ -120,9 +130,9 @@ void AccessibilityManager::traverseElement(const AccessibleElementPtr& element, 
     }
 }
 
-std::optional<QVariantMap> AccessibilityManager::getFocusedTextAreaInfo(const RunningApplication& application)
+std::optional<QVariantMap> AccessibilityManager::getFocusedTextAreaInfo(const RunningApplication& application,
+                                                                        const AccessibleElementPtr& app)
 {
-    const AccessibleElementPtr app = m_accessibility.applicationElement(application.processIdentifier);
     const AccessibleElementPtr focused =
         AccessibleElement::element(app->attribute(AccessibleAttribute::focusedElement));
     const std::optional<QString> role =

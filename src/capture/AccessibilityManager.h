@@ -6,18 +6,39 @@
 #include "platform/Accessibility.h"
 #include "platform/RunningApplication.h"
 
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QSet>
 #include <QVariantList>
+#include <chrono>
 #include <optional>
 
 // Reads what the front application shows beyond its window: the focused text field, text area or
 // combo box, and a known browser's page address. It only reads; whatever cannot be read is left out.
+// Reads run away from the caller's thread and take at most about half a second: what could not be
+// read by then is left out too.
 class AccessibilityManager {
 public:
+    using Read = QFuture<std::optional<AccessibilityInfo>>;
+
+    // The time one read may take, whatever the application does meanwhile: a user waits for it.
+    static constexpr std::chrono::milliseconds kReadLimit{500};
+
     AccessibilityManager(Accessibility& accessibility, Logger& logger);
 
-    // Nothing when the application has no identifier or no focused window can be read.
-    std::optional<AccessibilityInfo> getAccessibilityInfo(const RunningApplication& application);
+    // Starts reading; the read's result is nothing when the application has no identifier or no
+    // focused window can be read. It ends within about kReadLimit.
+    Read getAccessibilityInfo(const RunningApplication& application);
+    // What a read ended with; `dropped` when it was dropped unfinished (the reader went away).
+    template <typename Result> static QCoro::Task<Result> result(QFuture<Result> read, Result dropped = Result())
+    {
+        // Awaited as a future without a result, which a dropped read may well be. Named, not a
+        // temporary of the co_await: GCC 12 may destroy such a temporary twice.
+        QFuture<void> finished(read);
+        co_await finished;
+        co_return read.resultCount() > 0 ? read.result() : dropped;
+    }
 
     // Whether other applications can be read; when not, asks the desktop to allow it.
     bool ensureAccessibilityPermissions();
@@ -31,10 +52,12 @@ private:
         int budget = kDiagnosticWalkBudget;
     };
 
-    AccessibleElementPtr getFocusedWindow(const RunningApplication& application);
+    std::optional<AccessibilityInfo> readAccessibilityInfo(const RunningApplication& application);
+    AccessibleElementPtr getFocusedWindow(const AccessibleElementPtr& app);
     void traverseAccessibilityTree(const RunningApplication& application, const AccessibleElementPtr& window);
     void traverseElement(const AccessibleElementPtr& element, int depth, Walk& walk);
-    std::optional<QVariantMap> getFocusedTextAreaInfo(const RunningApplication& application);
+    std::optional<QVariantMap> getFocusedTextAreaInfo(const RunningApplication& application,
+                                                      const AccessibleElementPtr& app);
     QVariantMap getDefaultBrowserInfo(const AccessibleElementPtr& window, const QString& browserName);
     QVariantMap getBrowserURLInfo(const AccessibleElementPtr& window, const QString& browserName);
     AccessibleElementPtr findElement(const QString& role, const AccessibleElementPtr& element);

@@ -89,12 +89,17 @@ std::optional<WindowDescription> ScreenshotManager::findWindow(const RunningAppl
     return std::nullopt;
 }
 
-WindowInfo ScreenshotManager::getActiveWindowInfo(const std::optional<RunningApplication>& requested,
-                                                  AccessibilityRead read)
+QCoro::Task<WindowInfo> ScreenshotManager::getActiveWindowInfo(std::optional<RunningApplication> requested,
+                                                               AccessibilityRead read)
 {
     const std::optional<RunningApplication> application = applicationOrFrontmost(requested);
     if (!application) {
-        return {};
+        co_return WindowInfo();
+    }
+    // The application answers on the reading thread while the window list is read here.
+    std::optional<AccessibilityManager::Read> accessibility;
+    if (read == AccessibilityRead::now) {
+        accessibility = readAccessibilityData(*application);
     }
     WindowInfo info;
     if (application->localizedName) {
@@ -102,9 +107,6 @@ WindowInfo ScreenshotManager::getActiveWindowInfo(const std::optional<RunningApp
     }
     if (application->bundleIdentifier) {
         info.insert(WindowInfoKey::bundleIdentifier, *application->bundleIdentifier);
-    }
-    if (read == AccessibilityRead::now) {
-        addAccessibilityData(info, *application);
     }
     if (const auto window = findWindow(*application)) {
         if (window->name) {
@@ -117,15 +119,25 @@ WindowInfo ScreenshotManager::getActiveWindowInfo(const std::optional<RunningApp
             info.insert(WindowInfoKey::windowBounds, boundsRecord(*window->bounds));
         }
     }
+    if (accessibility) {
+        // Named, not a temporary of the co_await: GCC 12 may destroy such a temporary twice.
+        QCoro::Task<std::optional<AccessibilityInfo>> reading = AccessibilityManager::result(*accessibility);
+        addAccessibilityData(info, co_await std::move(reading));
+    }
     QLOG(m_logger, LogLevel::debug, "getActiveWindowInfo(for:)",
          QStringLiteral("Selected window: ") + recordText(info));
-    return info;
+    co_return info;
 }
 
-void ScreenshotManager::addAccessibilityData(WindowInfo& info, const RunningApplication& application)
+AccessibilityManager::Read ScreenshotManager::readAccessibilityData(const RunningApplication& application)
 {
-    if (const auto accessibility = m_accessibilityManager.getAccessibilityInfo(application)) {
-        info.insert(WindowInfoKey::accessibilityData, *accessibility);
+    return m_accessibilityManager.getAccessibilityInfo(application);
+}
+
+void ScreenshotManager::addAccessibilityData(WindowInfo& info, const std::optional<AccessibilityInfo>& data)
+{
+    if (data) {
+        info.insert(WindowInfoKey::accessibilityData, *data);
     }
 }
 

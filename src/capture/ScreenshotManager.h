@@ -58,10 +58,13 @@ public:
 
     enum class AccessibilityRead { now, later };
     // The front application's record (or `application`'s); empty without an application. Read
-    // `later`, it lacks "accessibilityData" until addAccessibilityData() reads it.
-    WindowInfo getActiveWindowInfo(const std::optional<RunningApplication>& application = std::nullopt,
-                                   AccessibilityRead read = AccessibilityRead::now);
-    void addAccessibilityData(WindowInfo& info, const RunningApplication& application);
+    // `later`, it lacks "accessibilityData" until addAccessibilityData() adds what a read found.
+    QCoro::Task<WindowInfo> getActiveWindowInfo(std::optional<RunningApplication> application = std::nullopt,
+                                                AccessibilityRead read = AccessibilityRead::now);
+    // Starts reading the application's accessibility data away from this thread (see
+    // AccessibilityManager::getAccessibilityInfo).
+    AccessibilityManager::Read readAccessibilityData(const RunningApplication& application);
+    static void addAccessibilityData(WindowInfo& info, const std::optional<AccessibilityInfo>& data);
     // Only a browser's accessibility data (its address) can refuse a paste or make its window a
     // spreadsheet's; any other application's is only sent along.
     static bool accessibilityDecidesPaste(const RunningApplication& application);

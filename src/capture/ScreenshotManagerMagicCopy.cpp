@@ -81,7 +81,9 @@ QCoro::Task<> ScreenshotManager::magicCopy(bool activeWindowOnly, WindowInfo win
     copy.frontApplication = m_windowSystem.frontmostApplication();
     copy.windowInfo = windowInfo;
     if (activeWindowOnly) {
-        copy.windowInfo.insert(getActiveWindowInfo(copy.frontApplication));
+        // Named, not a temporary of the co_await: GCC 12 may destroy such a temporary twice.
+        QCoro::Task<WindowInfo> reading = getActiveWindowInfo(copy.frontApplication);
+        copy.windowInfo.insert(co_await std::move(reading));
     }
     QString selection;
     if (!isSelectionExcluded(copy.frontApplication)) {

@@ -1,5 +1,7 @@
 #include "SelectedTextReader.h"
 
+#include "AccessibilityManager.h"
+
 SelectedTextReader::SelectedTextReader(Accessibility& accessibility, PrimarySelection& primarySelection,
                                        SyntheticCopy& copy, Logger& logger)
     : m_accessibility(accessibility)
@@ -19,12 +21,34 @@ QCoro::Task<std::optional<QString>> SelectedTextReader::getSelectedText(std::opt
          QStringLiteral("Getting selected text from app: ") +
              application->localizedName.value_or(QStringLiteral("unknown")));
 
-    QString text;
-    switch (readThroughAccessibility(*application, text)) {
+    const RunningApplication front = *application;
+    const QDeadlineTimer deadline(AccessibilityManager::kReadLimit);
+    // Named, not temporaries of the co_await: GCC 12 may destroy such a temporary twice.
+    QFuture<Selection> read = m_accessibility.read(deadline, [this, front, deadline] {
+        Selection selection = readThroughAccessibility(front);
+        if (selection.found == Found::nothing && deadline.hasExpired()) {
+            selection.found = Found::unanswered;
+        }
+        return selection;
+    });
+    QCoro::Task<Selection> reading = AccessibilityManager::result(read);
+    const Selection selection = co_await std::move(reading);
+    switch (selection.found) {
     case Found::text:
-        co_return text;
+        co_return selection.text;
     case Found::passwordField:
         co_return std::nullopt;
+    case Found::noSelection:
+        co_return co_await readThroughCopy(*application);
+    case Found::unanswered:
+        // The highlighted text may be older than the highlight the application shows: only a
+        // copy tells, except in a terminal, which is never made to copy.
+        QLOG(m_logger, LogLevel::debug, "getSelectedText(from:)",
+             QStringLiteral("The application did not tell its selection in time"));
+        if (KeyAction::copyChord(application->bundleIdentifier)) {
+            co_return co_await readThroughCopy(*application);
+        }
+        break;
     case Found::nothing:
         break;
     }
@@ -34,44 +58,43 @@ QCoro::Task<std::optional<QString>> SelectedTextReader::getSelectedText(std::opt
     co_return co_await readThroughCopy(*application);
 }
 
-SelectedTextReader::Found SelectedTextReader::readThroughAccessibility(const RunningApplication& application,
-                                                                       QString& text)
+SelectedTextReader::Selection SelectedTextReader::readThroughAccessibility(const RunningApplication& application)
 {
     const AccessibleElementPtr app = m_accessibility.applicationElement(application.processIdentifier);
     const AccessibleValue focusedValue = app->attribute(AccessibleAttribute::focusedElement);
     if (const auto* error = std::get_if<AccessibleError>(&focusedValue)) {
         QLOG(m_logger, LogLevel::error, "getSelectedText(from:)",
              QStringLiteral("Failed to get focused element. Error: ") + error->message);
-        return Found::nothing;
+        return {};
     }
     QLOG(m_logger, LogLevel::debug, "getSelectedText(from:)", QStringLiteral("Successfully got focused element"));
     const AccessibleElementPtr focused = AccessibleElement::element(focusedValue);
     if (!focused) {
-        return Found::nothing;
+        return {};
     }
     // No way of reading may reach a password field: not its selection, not a copy of it.
     if (AccessibleElement::text(focused->attribute(AccessibleAttribute::role)) == AccessibleRole::secureTextField) {
         QLOG(m_logger, LogLevel::debug, "getSelectedText(from:)",
              QStringLiteral("The focused element is a password field; its text is not read"));
-        return Found::passwordField;
+        return {Found::passwordField};
     }
     const AccessibleValue selected = focused->attribute(AccessibleAttribute::selectedText);
     if (std::holds_alternative<AccessibleError>(selected)) {
         QLOG(m_logger, LogLevel::debug, "getSelectedText(from:)",
              QStringLiteral("AXSelectedText not available, falling back to copy command"));
-        return Found::nothing;
+        return {};
     }
     const auto selection = AccessibleElement::text(selected);
     if (!selection) {
-        return Found::nothing;
+        return {};
     }
-    text = selection->trimmed();
+    const QString text = selection->trimmed();
     if (text.isEmpty()) {
         QLOG(m_logger, LogLevel::debug, "getSelectedText(from:)",
              QStringLiteral("AXSelectedText is empty, no selection, falling back to copy command"));
-        return Found::nothing;
+        return {Found::noSelection};
     }
-    return Found::text;
+    return {Found::text, text};
 }
 
 // The highlighted text counts only while the front application holds it: text another

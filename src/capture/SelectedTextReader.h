@@ -9,7 +9,9 @@
 
 // Reads the text the user selected in an application: from its accessibility tree, else from the
 // highlighted text the application holds, else by making it copy (the clipboard is put back; a
-// terminal is never made to copy). A password field's text is never read.
+// terminal is never made to copy). Where the focused element tells its selection, that answer
+// decides: an application may hold the highlighted text long after its highlight is gone. A
+// password field's text is never read.
 class SelectedTextReader {
 public:
     SelectedTextReader(Accessibility& accessibility, PrimarySelection& primarySelection, SyntheticCopy& copy,
@@ -18,8 +20,14 @@ public:
     QCoro::Task<std::optional<QString>> getSelectedText(std::optional<RunningApplication> application);
 
 private:
-    enum class Found { text, nothing, passwordField };
-    Found readThroughAccessibility(const RunningApplication& application, QString& text);
+    // `unanswered`: the application has a tree but did not tell its selection in time.
+    enum class Found { text, noSelection, unanswered, nothing, passwordField };
+    struct Selection {
+        Found found = Found::nothing;
+        QString text;
+    };
+    // Runs on the reading thread.
+    Selection readThroughAccessibility(const RunningApplication& application);
     std::optional<QString> readHighlightedText(const RunningApplication& application);
     QCoro::Task<std::optional<QString>> readThroughCopy(const RunningApplication& application);
 

@@ -146,12 +146,14 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
     });
 
     try {
-        const QByteArray png =
-            co_await captureAndPrepareScreenshot(hintJson, context->bundleId, [&] { completeWindowInfo(*context); });
+        const QByteArray png = co_await captureAndPrepareScreenshot(hintJson, context->bundleId, {});
         if (!self) {
             co_return;
         }
-        completeWindowInfo(*context);
+        co_await completeWindowInfo(*context);
+        if (!self) {
+            co_return;
+        }
         const std::optional<QString> clipboard = currentClipboardIfAllowed();
         // The clipboard is the user's data from another application: its length only.
         QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
@@ -215,11 +217,19 @@ QCoro::Task<PasteContext> EnrichedPasteManager::preparePasteContext(QString mode
     if (const std::optional<FocusedWindow> focused = m_windowSystem.focusedWindow()) {
         context.targetWindow = focused->id;
     }
-    context.accessibilityPending = !ScreenshotManager::accessibilityDecidesPaste(*app);
-    context.activeWindowInfo = m_screenshots.getActiveWindowInfo(app, context.accessibilityPending
-                                                                          ? ScreenshotManager::AccessibilityRead::later
-                                                                          : ScreenshotManager::AccessibilityRead::now);
-    if (!context.accessibilityPending) {
+    const bool decides = ScreenshotManager::accessibilityDecidesPaste(*app);
+    if (!decides) {
+        context.accessibilityRead = m_screenshots.readAccessibilityData(*app);
+    }
+    const QPointer<EnrichedPasteManager> self(this);
+    // Named, not a temporary of the co_await: GCC 12 may destroy such a temporary twice.
+    QCoro::Task<WindowInfo> reading = m_screenshots.getActiveWindowInfo(
+        app, decides ? ScreenshotManager::AccessibilityRead::now : ScreenshotManager::AccessibilityRead::later);
+    context.activeWindowInfo = co_await std::move(reading);
+    if (!self) {
+        throw DomainError(errorDomain, noActiveApplication, QStringLiteral("The paste was let go"));
+    }
+    if (decides) {
         logWindowInfo(context);
     }
     context.bundleId = textValue(context.activeWindowInfo, WindowInfoKey::bundleIdentifier);
@@ -233,7 +243,6 @@ QCoro::Task<PasteContext> EnrichedPasteManager::preparePasteContext(QString mode
         m_toasts.show(*message, ToastKind::info, kToastSeconds);
         throw DomainError(errorDomain, pasteRefused, *message);
     }
-    const QPointer<EnrichedPasteManager> self(this);
     context.isTableAppWithMultipleSelection =
         co_await m_screenshots.isTableAppWithMultipleSelection(*app, context.activeWindowInfo);
     if (self) {
@@ -257,13 +266,20 @@ EnrichedPasteManager::isPasteAllowed(const std::optional<QString>& bundleId,
     return {true, std::nullopt};
 }
 
-void EnrichedPasteManager::completeWindowInfo(PasteContext& context)
+QCoro::Task<> EnrichedPasteManager::completeWindowInfo(PasteContext& context)
 {
-    if (!context.accessibilityPending) {
-        return;
+    if (!context.accessibilityRead) {
+        co_return;
     }
-    m_screenshots.addAccessibilityData(context.activeWindowInfo, context.targetApp);
-    context.accessibilityPending = false;
+    const AccessibilityManager::Read read = *std::exchange(context.accessibilityRead, std::nullopt);
+    const QPointer<EnrichedPasteManager> self(this);
+    // Named, not a temporary of the co_await: GCC 12 may destroy such a temporary twice.
+    QCoro::Task<std::optional<AccessibilityInfo>> reading = AccessibilityManager::result(read);
+    const std::optional<AccessibilityInfo> data = co_await std::move(reading);
+    if (!self) {
+        co_return;
+    }
+    ScreenshotManager::addAccessibilityData(context.activeWindowInfo, data);
     logWindowInfo(context);
 }
 

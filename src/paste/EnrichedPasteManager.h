@@ -170,7 +170,7 @@ private:
                                                         std::function<void()> duringTheWait);
     QCoro::Task<std::optional<WindowCapture>> captureBest(std::optional<RunningApplication> app,
                                                           std::function<void()> duringTheWait = {});
-    void completeWindowInfo(PasteContext& context);
+    QCoro::Task<> completeWindowInfo(PasteContext& context);
     void logWindowInfo(const PasteContext& context);
     QCoro::Task<> performApiCallAndHandleStream(QByteArray pngData, PasteContext context,
                                                 std::optional<QString> hintJson, std::optional<QString> selectedText,

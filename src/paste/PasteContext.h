@@ -1,8 +1,10 @@
 #pragma once
 
+#include "capture/AccessibilityInfo.h"
 #include "capture/WindowInfo.h"
 #include "platform/RunningApplication.h"
 
+#include <QFuture>
 #include <QString>
 #include <optional>
 
@@ -22,9 +24,9 @@ struct PasteContext {
     std::optional<QString> browserUrl;
     // The window that had the keyboard focus: keys go only there.
     std::optional<quint64> targetWindow;
-    // The record still lacks its "accessibilityData": read while the paste waits between its
-    // two captures, where it costs the user no time.
-    bool accessibilityPending = false;
+    // The record still lacks its "accessibilityData": read while the paste takes its captures,
+    // where it costs the user no time.
+    std::optional<QFuture<std::optional<AccessibilityInfo>>> accessibilityRead;
 
     // The record's "windowTitle" and "appName" when they are text.
     std::optional<QString> windowTitle() const;

@@ -2,17 +2,42 @@
 
 #include "AccessibleElement.h"
 
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QPromise>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
+#include <memory>
+#include <type_traits>
 
-// Reads other applications' accessibility trees. Each request to an application gives up after
-// half a second, so a hung application cannot hold the caller for long.
+// Reads other applications' accessibility trees. An application answers each request in its own
+// time, and some never do, so reads run on a thread of their own, one after the other, never on
+// the caller's: elements are made, read and let go only inside a read. Each request gives up after
+// half a second at most, and none is made once the read's deadline has passed.
 class Accessibility {
 public:
     // The production accessibility interface of this desktop session.
     static Accessibility& shared();
 
     virtual ~Accessibility() = default;
+
+    // Runs `read` on the reading thread. Requests made there after `deadline` fail at once, and the
+    // ones made before it wait no longer than it, so `read` ends soon after it with what it got.
+    template <typename Read> QFuture<std::invoke_result_t<Read>> read(QDeadlineTimer deadline, Read read)
+    {
+        using Result = std::invoke_result_t<Read>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        promise->start();
+        post(
+            [promise, read = std::move(read)]() mutable {
+                promise->addResult(read());
+                promise->finish();
+            },
+            deadline);
+        return future;
+    }
 
     // The application element of a process. It always exists; when the process has no
     // accessibility tree, every read of it fails.
@@ -39,4 +64,9 @@ public:
     virtual bool isTrusted() = 0;
     // Tries to make the trees readable; answers whether they are now.
     virtual bool requestTrust() = 0;
+
+protected:
+    // Queues `job` on the reading thread with `deadline` in force while it runs. A job that is
+    // dropped instead (the reader is going away) must be destroyed, which cancels its future.
+    virtual void post(std::function<void()> job, QDeadlineTimer deadline) = 0;
 };

@@ -210,7 +210,12 @@ QCoro::Task<> HintPopupController::handleAgenticChatSubmit(AgentAPIMode mode)
     std::optional<QByteArray> screenshot;
     const std::optional<FocusedWindow> served = m_originatingApp;
     if (served) {
-        const WindowInfo info = m_services.activeWindowInfo(served->application);
+        // Named, not a temporary of the co_await: GCC 12 may destroy such a temporary twice.
+        QCoro::Task<WindowInfo> reading = m_services.activeWindowInfo(served->application);
+        const WindowInfo info = co_await std::move(reading);
+        if (!self) {
+            co_return;
+        }
         windowInfo = QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(info)).toJson(QJsonDocument::Compact));
         model.setOriginatingAppWindowTitle(textEntry(info, WindowInfoKey::windowTitle));
         // Named, not a temporary of the co_await: GCC 12 may destroy such a temporary twice.

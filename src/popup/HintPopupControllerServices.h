@@ -55,7 +55,7 @@ struct HintPopupControllerServices {
     // The current session's identifier and its capture files; none without a session.
     std::function<std::optional<QString>()> currentSessionId;
     std::function<QStringList()> currentSessionContentPaths;
-    std::function<WindowInfo(const RunningApplication& application)> activeWindowInfo;
+    std::function<QCoro::Task<WindowInfo>(RunningApplication application)> activeWindowInfo;
     std::function<QCoro::Task<std::optional<QImage>>(RunningApplication application)> screenshot;
     std::function<QCoro::Task<QString>(AgentChatRequest request, PayloadConsumer onChunk, std::stop_token stop)>
         agentChatStream;

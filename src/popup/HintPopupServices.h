@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -32,7 +33,8 @@ struct HintPopupServices {
     // The selected text of an application (it may briefly send the copy chord).
     std::function<QCoro::Task<std::optional<QString>>(std::optional<RunningApplication>)> selectedText;
     // What the accessibility reader tells of an application ("browser_url" for a browser).
-    std::function<std::optional<AccessibilityInfo>(const RunningApplication&)> accessibilityInfo;
+    // It is read away from the main thread and ends within about half a second.
+    std::function<QFuture<std::optional<AccessibilityInfo>>(const RunningApplication&)> accessibilityInfo;
     std::function<void(const AnalyticsManager::PasteToApp&)> trackPasteToApp;
     std::function<QDateTime()> now;
     // Where the web spreadsheet service keeps its documents.

@@ -533,18 +533,36 @@ void HintPopupViewModel::selectMagicPasteModel(const LLMModel& model)
 void HintPopupViewModel::updateOriginatingApp(const std::optional<RunningApplication>& app)
 {
     PopupAppInfo current;
+    std::optional<QFuture<std::optional<AccessibilityInfo>>> read;
     if (app) {
         current.name = app->localizedName;
         current.bundleId = app->bundleIdentifier;
-        if (const std::optional<AccessibilityInfo> info = m_services.accessibilityInfo(*app)) {
+        read = m_services.accessibilityInfo(*app);
+    }
+    const int opening = ++m_originatingAppReads;
+    // The page's address comes when the application has told it; the popup does not wait for it.
+    const auto showRead = [this, current, opening](const std::optional<AccessibilityInfo>& info) {
+        if (opening != m_originatingAppReads) {
+            return;
+        }
+        PopupAppInfo shown = current;
+        if (info) {
             const QVariant url = info->value(AccessibilityInfoKey::browserURL);
             if (url.typeId() == QMetaType::QString) {
-                current.url = url.toString();
+                shown.url = url.toString();
             }
         }
+        setOriginatingAppInfo(shown);
+        updateRegenerateWarning(m_lastGeneratedApp, m_originatingApp);
+    };
+    if (read && read->isFinished()) {
+        showRead(read->resultCount() > 0 ? read->result() : std::nullopt);
+        return;
     }
-    setOriginatingAppInfo(current);
-    updateRegenerateWarning(m_lastGeneratedApp, m_originatingApp);
+    showRead(std::nullopt);
+    if (read) {
+        read->then(this, showRead);
+    }
 }
 
 void HintPopupViewModel::setOriginatingAppInfo(const PopupAppInfo& app)

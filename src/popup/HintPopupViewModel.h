@@ -244,6 +244,8 @@ private:
     std::optional<QString> m_selectedText;
     std::optional<QString> m_initialUserSelection;
     PopupAppInfo m_originatingApp;
+    // Counts the openings: an accessibility read answers only the one it was started for.
+    int m_originatingAppReads = 0;
     std::optional<QString> m_originatingAppWindowTitle;
     QStringList m_contextPaths;
     std::optional<QString> m_errorMessage;

@@ -26,7 +26,11 @@ protected:
 
     std::optional<AccessibilityInfo> read(const QString& identifier)
     {
-        return accessibilityManager.getAccessibilityInfo(application(10, QStringLiteral("App"), identifier));
+        return read(application(10, QStringLiteral("App"), identifier));
+    }
+    std::optional<AccessibilityInfo> read(const RunningApplication& application)
+    {
+        return QCoro::waitFor(AccessibilityManager::result(accessibilityManager.getAccessibilityInfo(application)));
     }
 
     Element app;
@@ -125,7 +129,7 @@ TEST_F(AccessibilityManagerTest, NothingWithoutAnIdentifierOrAFocusedWindow)
     addWebArea()->set(AccessibleAttribute::url, QUrl(QStringLiteral("https://example.com/")));
     RunningApplication nameless = application(10, QStringLiteral("App"), QString());
     nameless.bundleIdentifier.reset();
-    EXPECT_FALSE(accessibilityManager.getAccessibilityInfo(nameless));
+    EXPECT_FALSE(read(nameless));
 
     // A lower-case identifier is no browser.
     EXPECT_EQ(*read(QStringLiteral("com.google.chrome")), AccessibilityInfo());
@@ -134,8 +138,7 @@ TEST_F(AccessibilityManagerTest, NothingWithoutAnIdentifierOrAFocusedWindow)
     focus(field);
     app->attributes.remove(AccessibleAttribute::focusedWindow);
     EXPECT_FALSE(read(QStringLiteral("com.google.Chrome")));
-    EXPECT_FALSE(
-        accessibilityManager.getAccessibilityInfo(application(99, QStringLiteral("Gone"), QStringLiteral("x"))));
+    EXPECT_FALSE(read(application(99, QStringLiteral("Gone"), QStringLiteral("x"))));
 }
 
 TEST_F(AccessibilityManagerTest, DiagnosticWalkOnlyWhenVerboseStopsAtDepthTenAndOnCycles)

@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 PasteboardSnapshot textOnly(const QString& text)
 {
     return PasteboardSnapshot{{{QStringLiteral("text/plain"), text.toUtf8()}}};
@@ -55,15 +57,41 @@ TEST_F(SelectedTextTest, AccessibleSelectionIsTrimmedAndTouchesNothing)
     EXPECT_EQ(primarySelection.reads, 0);
 }
 
-TEST_F(SelectedTextTest, HighlightedTextOfTheFrontApplicationBeforeAnyCopy)
+// An application may hold the highlighted text long after its highlight is gone: it counts only
+// where the focused element cannot tell its selection. One that does not tell it in time is made
+// to copy.
+TEST_F(SelectedTextTest, HighlightedTextOfTheFrontApplicationOnlyWhereTheFocusCannotTellItsSelection)
 {
-    focusField(AccessibleRole::textArea, QStringLiteral(" \n "));
-    primarySelection.highlighted = QStringLiteral(" highlighted \n");
-    primarySelection.owner = editor.processIdentifier;
+    struct Case {
+        const char* name;
+        AccessibleValue selection;
+        std::chrono::milliseconds answersAfter;
+        std::optional<QString> copied;
+        std::optional<QString> expected;
+        int highlightReads;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"no text interface", AccessibleError{QStringLiteral("no text")}, 0ms, std::nullopt,
+         QStringLiteral("highlighted"), 1, "AXSelectedText not available, falling back to copy command"},
+        {"nothing selected now", QStringLiteral(" \n "), 0ms, std::nullopt, std::nullopt, 0,
+         "AXSelectedText is empty, no selection, falling back to copy command"},
+        {"no answer in time", QStringLiteral("chosen"), 700ms, QStringLiteral("chosen"), QStringLiteral("chosen"), 0,
+         "The application did not tell its selection in time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focusField(AccessibleRole::textArea, c.selection)->answersAfter = c.answersAfter;
+        primarySelection.highlighted = QStringLiteral(" highlighted \n");
+        primarySelection.owner = editor.processIdentifier;
+        primarySelection.reads = 0;
+        keyboard.selection = c.copied ? std::optional(textOnly(*c.copied)) : std::nullopt;
 
-    EXPECT_EQ(selectedText(editor), QStringLiteral("highlighted"));
-    EXPECT_TRUE(keyboard.events.isEmpty());
-    EXPECT_TRUE(logged(QStringLiteral("AXSelectedText is empty, no selection, falling back to copy command")));
+        EXPECT_EQ(selectedText(editor), c.expected);
+        EXPECT_EQ(primarySelection.reads, c.highlightReads);
+        EXPECT_EQ(pasteboard.content.formats, kUsersClipboard.formats);
+        EXPECT_TRUE(logged(QString::fromUtf8(c.logLine)));
+    }
 }
 
 TEST_F(SelectedTextTest, CopyFallbackKeepsEveryFormatOfTheClipboard)

@@ -64,7 +64,7 @@ TEST_F(WindowInfoTest, RecordsTheFrontMostPassingWindowOfTheApplication)
         FakeWindowSystem::normalWindow(editor, 4, QRect(0, 0, 800, 600), QStringLiteral("Behind")),
     };
 
-    const WindowInfo info = manager.getActiveWindowInfo();
+    const WindowInfo info = QCoro::waitFor(manager.getActiveWindowInfo());
 
     EXPECT_EQ(info.value(QStringLiteral("appName")).toString(), QStringLiteral("Editor"));
     EXPECT_EQ(info.value(QStringLiteral("bundleIdentifier")).toString(), QStringLiteral("org.example.Editor"));
@@ -86,10 +86,10 @@ TEST_F(WindowInfoTest, KeepsOnlyWhatIsKnown)
     windowSystem.frontmost = nameless;
     windowSystem.windows.reset();
 
-    EXPECT_TRUE(manager.getActiveWindowInfo().isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(manager.getActiveWindowInfo()).isEmpty());
 
     windowSystem.frontmost.reset();
-    EXPECT_TRUE(manager.getActiveWindowInfo().isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(manager.getActiveWindowInfo()).isEmpty());
 }
 
 TEST_F(WindowInfoTest, MakesPrivateCaptureFolders)

@@ -58,11 +58,10 @@ struct HintPopupControllerTestBed {
             .deviceId = [] { return BackendTestBed::deviceId; },
             .currentSessionId = [this] { return sessionId; },
             .currentSessionContentPaths = [this] { return sessionPaths; },
-            .activeWindowInfo =
-                [](const RunningApplication& application) {
-                    return WindowInfo{{WindowInfoKey::appName, application.localizedName.value_or(QString())},
-                                      {WindowInfoKey::windowTitle, QStringLiteral("Draft")}};
-                },
+            .activeWindowInfo = [](RunningApplication application) -> QCoro::Task<WindowInfo> {
+                co_return WindowInfo{{WindowInfoKey::appName, application.localizedName.value_or(QString())},
+                                     {WindowInfoKey::windowTitle, QStringLiteral("Draft")}};
+            },
             .screenshot = [this](RunningApplication) -> QCoro::Task<std::optional<QImage>> {
                 steps.append(QStringLiteral("screenshot"));
                 if (onScreenshot) {

@@ -38,13 +38,14 @@ struct HintPopupTestBed {
                                                   : QStringLiteral("none"));
                 co_return selection;
             },
-            .accessibilityInfo = [this](const RunningApplication& application) -> std::optional<AccessibilityInfo> {
-                const auto url = browserURLs.find(application.localizedName.value_or(QString()));
-                if (url == browserURLs.end()) {
-                    return std::nullopt;
-                }
-                return AccessibilityInfo{{AccessibilityInfoKey::browserURL, *url}};
-            },
+            .accessibilityInfo =
+                [this](const RunningApplication& application) {
+                    const auto url = browserURLs.find(application.localizedName.value_or(QString()));
+                    return QtFuture::makeReadyFuture(
+                        url == browserURLs.end()
+                            ? std::optional<AccessibilityInfo>()
+                            : std::optional(AccessibilityInfo{{AccessibilityInfoKey::browserURL, *url}}));
+                },
             .trackPasteToApp = [this](const AnalyticsManager::PasteToApp& paste) { pastesTracked.append(paste); },
             .now = [this] { return now; },
             .spreadsheetURLPrefix = QStringLiteral("sheets.example.com/spreadsheets/"),

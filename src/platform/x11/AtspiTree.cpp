@@ -11,8 +11,47 @@ constexpr int kSearchBudget = 3000;
 // Spreadsheets count every cell of a sheet among its children, up to billions; nobody reads past
 // the first of them.
 constexpr int kMaxChildren = 1000;
+// No request waits longer, deadline or not: what the platform's own messaging gives an application.
+constexpr qint64 kRequestLimitMs = 500;
+
+// Reads run on one thread, so the deadline in force is that thread's.
+thread_local QDeadlineTimer currentDeadline(QDeadlineTimer::Forever);
+
+// Events are handled by the reading thread's event loop, between its reads.
+thread_local Node lastFocused;
+
+QString applicationOf(const Node& node)
+{
+    const AtspiObject* object = ATSPI_OBJECT(node.get());
+    return object->app ? QString::fromUtf8(object->app->bus_name) : QString();
+}
 
 } // namespace
+
+ReadDeadline::ReadDeadline(QDeadlineTimer deadline)
+    : m_previous(currentDeadline)
+{
+    currentDeadline = deadline;
+}
+
+ReadDeadline::~ReadDeadline()
+{
+    currentDeadline = m_previous;
+}
+
+bool mayAsk(QString* error)
+{
+    const qint64 left = currentDeadline.isForever() ? kRequestLimitMs : currentDeadline.remainingTime();
+    if (left <= 0) {
+        if (error) {
+            *error = QStringLiteral("out of time");
+        }
+        return false;
+    }
+    const gint wait = gint(std::min(left, kRequestLimitMs));
+    atspi_set_timeout(wait, wait);
+    return true;
+}
 
 Node adopt(AtspiAccessible* accessible)
 {
@@ -36,6 +75,9 @@ QString takeError(GError* error)
 QList<Node> children(const Node& node, QString* error)
 {
     QList<Node> result;
+    if (!mayAsk(error)) {
+        return result;
+    }
     GError* failure = nullptr;
     const gint count = atspi_accessible_get_child_count(node.get(), &failure);
     if (failure) {
@@ -46,7 +88,7 @@ QList<Node> children(const Node& node, QString* error)
         return result;
     }
     // An application that stopped answering would make each further request wait out the timeout.
-    for (gint index = 0; index < std::min(count, gint(kMaxChildren)) && !failure; ++index) {
+    for (gint index = 0; index < std::min(count, gint(kMaxChildren)) && !failure && mayAsk(); ++index) {
         Node child = adopt(atspi_accessible_get_child_at_index(node.get(), index, &failure));
         if (child) {
             result.append(child);
@@ -58,6 +100,9 @@ QList<Node> children(const Node& node, QString* error)
 
 bool hasState(const Node& node, AtspiStateType state)
 {
+    if (!mayAsk()) {
+        return false;
+    }
     AtspiStateSet* states = atspi_accessible_get_state_set(node.get());
     if (!states) {
         return false;
@@ -69,6 +114,9 @@ bool hasState(const Node& node, AtspiStateType state)
 
 AtspiRole role(const Node& node, QString* error)
 {
+    if (!mayAsk(error)) {
+        return ATSPI_ROLE_INVALID;
+    }
     GError* failure = nullptr;
     const AtspiRole role = atspi_accessible_get_role(node.get(), &failure);
     const QString message = takeError(failure);
@@ -84,7 +132,7 @@ AtspiRole role(const Node& node, QString* error)
 Node findDescendant(const Node& root, const std::function<bool(const Node&)>& matches, int budget)
 {
     QList<Node> pending{root};
-    while (!pending.isEmpty() && budget-- > 0) {
+    while (!pending.isEmpty() && budget-- > 0 && mayAsk()) {
         Node node = pending.takeLast();
         if (matches(node)) {
             return node;
@@ -100,8 +148,27 @@ Node findDescendant(const Node& root, const std::function<bool(const Node&)>& ma
     return nullptr;
 }
 
+void rememberFocus(AtspiEvent* event, void*)
+{
+    if (event->source) {
+        if (event->detail1 != 0) {
+            lastFocused = adopt(ATSPI_ACCESSIBLE(g_object_ref(event->source)));
+        } else if (lastFocused && lastFocused.get() == event->source) {
+            lastFocused.reset();
+        }
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
 Node findFocused(const Node& root)
 {
+    if (!mayAsk()) {
+        return nullptr;
+    }
+    if (lastFocused && applicationOf(lastFocused) == applicationOf(root) &&
+        hasState(lastFocused, ATSPI_STATE_FOCUSED)) {
+        return lastFocused;
+    }
     // Browsers index their trees: one request instead of thousands.
     if (AtspiCollection* collection = atspi_accessible_get_collection_iface(root.get())) {
         AtspiStateSet* states = atspi_state_set_new(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <atspi/atspi.h>
@@ -11,6 +12,23 @@
 namespace AtspiTree {
 
 using Node = std::shared_ptr<AtspiAccessible>;
+
+// The deadline of the read running on this thread: while one is in force, no request is made
+// after it and none waits beyond it (nor beyond half a second).
+class ReadDeadline {
+public:
+    explicit ReadDeadline(QDeadlineTimer deadline);
+    ~ReadDeadline();
+    ReadDeadline(const ReadDeadline&) = delete;
+    ReadDeadline& operator=(const ReadDeadline&) = delete;
+
+private:
+    QDeadlineTimer m_previous;
+};
+
+// Whether the next request may still be made; when it may, its wait is bounded by what is left of
+// the deadline. When not, `error` says so.
+bool mayAsk(QString* error = nullptr);
 
 // Takes over one reference (libatspi's getters return new references).
 Node adopt(AtspiAccessible* accessible);
@@ -27,7 +45,14 @@ AtspiRole role(const Node& node, QString* error = nullptr);
 // at most `budget` nodes and descending only into nodes on screen.
 Node findDescendant(const Node& root, const std::function<bool(const Node&)>& matches, int budget);
 
-// The focused node inside `root`.
+// Keeps the element that an application last said took the focus (an "object:state-changed:focused"
+// event, which the listener hands over), so that finding it again costs one request instead of a
+// search of its window.
+void rememberFocus(AtspiEvent* event, void* unused);
+
+// The focused node inside `root`'s application: the element remembered from its focus event while
+// it still says it has the focus, else the one the window's index finds, else the first a search
+// of the window meets.
 Node findFocused(const Node& root);
 
 } // namespace AtspiTree

@@ -34,6 +34,35 @@ Accessibility& Accessibility::shared()
     return RootOwned<Accessibility>::shared();
 }
 
+X11Accessibility::X11Accessibility()
+    : m_reader(new QObject)
+{
+    m_thread.setObjectName(QStringLiteral("Accessibility"));
+    m_reader->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_reader, &QObject::deleteLater);
+    m_thread.start();
+}
+
+X11Accessibility::~X11Accessibility()
+{
+    // A read under way ends within its request's half second; the ones still queued are dropped.
+    m_thread.quit();
+    m_thread.wait();
+    m_insertions.reset();
+}
+
+void X11Accessibility::post(std::function<void()> job, QDeadlineTimer deadline)
+{
+    QMetaObject::invokeMethod(
+        m_reader,
+        [this, job = std::move(job), deadline] {
+            connectToBus();
+            const AtspiTree::ReadDeadline bound(deadline);
+            job();
+        },
+        Qt::QueuedConnection);
+}
+
 void X11Accessibility::connectToBus()
 {
     if (m_connected) {
@@ -43,6 +72,13 @@ void X11Accessibility::connectToBus()
     const int status = atspi_init();
     m_connected = status == 0 || status == 1;
     atspi_set_timeout(kMessagingTimeoutMs, kMessagingTimeoutMs);
+    // The bus's messages are handled by the event loop of the thread that reads (the reading
+    // thread, unless a test reads on its own), never by the main thread's meanwhile.
+    atspi_set_main_context(g_main_context_ref_thread_default());
+    GError* error = nullptr;
+    atspi_event_listener_register_from_callback(&AtspiTree::rememberFocus, nullptr, nullptr,
+                                                "object:state-changed:focused", &error);
+    AtspiTree::takeError(error);
 }
 
 AccessibleElementPtr X11Accessibility::applicationElement(qint64 processIdentifier)
@@ -73,10 +109,12 @@ bool X11Accessibility::requestTrust()
 
 void X11Accessibility::watchTextInsertions()
 {
-    connectToBus();
-    if (m_connected && !m_insertions) {
-        m_insertions = std::make_unique<X11TextInsertionWatch>();
+    if (m_insertions) {
+        return;
     }
+    // Made here, listening from the reading thread, whose event loop hands it the events.
+    m_insertions = std::make_unique<X11TextInsertionWatch>();
+    post([watch = m_insertions.get()] { watch->start(); }, QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 Accessibility::TextInsertions X11Accessibility::textInsertions(qint64 processIdentifier)

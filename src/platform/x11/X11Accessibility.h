@@ -3,21 +3,37 @@
 #include "X11TextInsertionWatch.h"
 #include "platform/Accessibility.h"
 
+#include <QObject>
+#include <QThread>
+#include <atomic>
 #include <memory>
 
 // Other applications' trees through the AT-SPI accessibility bus (libatspi). "Trusted" means the
-// bus is switched on, which makes toolkits publish their trees.
+// bus is switched on, which makes toolkits publish their trees. libatspi keeps one connection and
+// its caches for the process without locks, so everything of it happens on the reading thread,
+// the bus's messages included.
 class X11Accessibility : public Accessibility {
 public:
+    X11Accessibility();
+    ~X11Accessibility() override;
+    X11Accessibility(const X11Accessibility&) = delete;
+    X11Accessibility& operator=(const X11Accessibility&) = delete;
+
     AccessibleElementPtr applicationElement(qint64 processIdentifier) override;
     bool isTrusted() override;
     bool requestTrust() override;
     void watchTextInsertions() override;
     TextInsertions textInsertions(qint64 processIdentifier) override;
 
+protected:
+    void post(std::function<void()> job, QDeadlineTimer deadline) override;
+
 private:
     void connectToBus();
 
-    bool m_connected = false;
+    QThread m_thread;
+    // Lives on the reading thread: the jobs are queued to it.
+    QObject* m_reader;
+    std::atomic<bool> m_connected = false;
     std::unique_ptr<X11TextInsertionWatch> m_insertions;
 };

@@ -128,6 +128,10 @@ AccessibleValue X11AccessibleElement::description()
 
 AccessibleValue X11AccessibleElement::stringOrError(gchar* (*read)(AtspiAccessible*, GError**))
 {
+    QString late;
+    if (!AtspiTree::mayAsk(&late)) {
+        return failure(late);
+    }
     GError* error = nullptr;
     const QString value = takeString(read(m_node.get(), &error));
     const QString message = AtspiTree::takeError(error);
@@ -155,6 +159,10 @@ AccessibleValue X11AccessibleElement::readText(const std::function<QString(Atspi
 {
     if (isProtected()) {
         return failure(QStringLiteral("protected"));
+    }
+    QString late;
+    if (!AtspiTree::mayAsk(&late)) {
+        return failure(late);
     }
     AtspiText* text = atspi_accessible_get_text_iface(m_node.get());
     if (!text) {
@@ -194,6 +202,10 @@ AccessibleValue X11AccessibleElement::selectedText()
 
 AccessibleValue X11AccessibleElement::placeholder()
 {
+    QString late;
+    if (!AtspiTree::mayAsk(&late)) {
+        return failure(late);
+    }
     GError* error = nullptr;
     GHashTable* attributes = atspi_accessible_get_attributes(m_node.get(), &error);
     const QString message = AtspiTree::takeError(error);
@@ -209,6 +221,10 @@ AccessibleValue X11AccessibleElement::placeholder()
 
 AccessibleValue X11AccessibleElement::url()
 {
+    QString late;
+    if (!AtspiTree::mayAsk(&late)) {
+        return failure(late);
+    }
     AtspiDocument* document = atspi_accessible_get_document_iface(m_node.get());
     if (!document) {
         return failure(QStringLiteral("no document"));
@@ -233,6 +249,10 @@ AccessibleValue X11AccessibleElement::url()
 
 AccessibleValue X11AccessibleElement::parent()
 {
+    QString late;
+    if (!AtspiTree::mayAsk(&late)) {
+        return failure(late);
+    }
     GError* error = nullptr;
     Node parent = AtspiTree::adopt(atspi_accessible_get_parent(m_node.get(), &error));
     const QString message = AtspiTree::takeError(error);

@@ -64,6 +64,9 @@ Node X11ApplicationElement::application(QString* error)
         return nullptr;
     }
     for (const Node& candidate : AtspiTree::children(desktop, error)) {
+        if (!AtspiTree::mayAsk(error)) {
+            return nullptr;
+        }
         GError* failure = nullptr;
         const guint pid = atspi_accessible_get_process_id(candidate.get(), &failure);
         AtspiTree::takeError(failure);

@@ -8,7 +8,7 @@ const char* const kInserted = "object:text-changed:insert";
 
 } // namespace
 
-X11TextInsertionWatch::X11TextInsertionWatch()
+void X11TextInsertionWatch::start()
 {
     m_listener = atspi_event_listener_new(&X11TextInsertionWatch::onEvent, this, nullptr);
     GError* error = nullptr;
@@ -19,8 +19,10 @@ X11TextInsertionWatch::X11TextInsertionWatch()
 
 X11TextInsertionWatch::~X11TextInsertionWatch()
 {
-    atspi_event_listener_deregister(m_listener, kInserted, nullptr);
-    g_object_unref(m_listener);
+    if (m_listener) {
+        atspi_event_listener_deregister(m_listener, kInserted, nullptr);
+        g_object_unref(m_listener);
+    }
 }
 
 void X11TextInsertionWatch::onEvent(AtspiEvent* event, void* watch)
@@ -40,6 +42,7 @@ void X11TextInsertionWatch::take(AtspiEvent* event)
     if (G_VALUE_HOLDS_STRING(&event->any_data)) {
         text = QString::fromUtf8(g_value_get_string(&event->any_data));
     }
+    const QMutexLocker lock(&m_mutex);
     Accessibility::TextInsertions& insertions = m_byProcess[process];
     ++insertions.count;
     insertions.recent.append(text);

@@ -2,6 +2,7 @@
 #include "ClipboardOwner.h"
 #include "ContextTarget.h"
 #include "MagicCopyServices.h"
+#include "ThirdPartyApplication.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "fakes/FakeAccessibility.h"
@@ -12,6 +13,8 @@
 #include <QClipboard>
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,7 +41,7 @@ const QMap<QString, QByteArray> kUsersFormats = {
 // interface that reads nothing, so that the other ways of reading are taken.
 class SelectedTextDesktopTest : public ::testing::Test {
 protected:
-    std::optional<QString> selectedText(const ContextTarget& target, Accessibility& accessibility)
+    std::optional<QString> selectedText(qint64 processIdentifier, Accessibility& accessibility)
     {
         AccessibilityManager accessibilityManager(accessibility, log.logger());
         RecordingIndicator recordingIndicator;
@@ -47,8 +50,22 @@ protected:
             PrimarySelection::shared(), Keyboard::shared(), Pasteboard::shared(), recordingIndicator, log.logger(),
             QString(), services.upload(), services.overlay});
         const std::optional<RunningApplication> front = WindowSystem::shared().frontmostApplication();
-        EXPECT_TRUE(front && front->processIdentifier == target.processIdentifier());
+        EXPECT_TRUE(front && front->processIdentifier == processIdentifier);
         return QCoro::waitFor(manager.getSelectedText(front));
+    }
+
+    // An attribute of the application's focused element, once its tree tells one.
+    static std::optional<QString> focused(qint64 processIdentifier, const QString& attribute)
+    {
+        return Accessibility::shared()
+            .read(QDeadlineTimer(std::chrono::seconds(5)),
+                  [processIdentifier, attribute] {
+                      const AccessibleElementPtr app = Accessibility::shared().applicationElement(processIdentifier);
+                      const AccessibleElementPtr element =
+                          AccessibleElement::element(app->attribute(AccessibleAttribute::focusedElement));
+                      return element ? AccessibleElement::text(element->attribute(attribute)) : std::nullopt;
+                  })
+            .result();
     }
 
     CapturedLog log;
@@ -68,7 +85,7 @@ TEST_F(SelectedTextDesktopTest, CopyGivesTheClipboardBackInEveryFormatWithNoKeyL
     // The highlighted text is someone else's, so only a copy can read the selection.
     QGuiApplication::clipboard()->setText(QStringLiteral("this test's highlight"), QClipboard::Selection);
 
-    EXPECT_EQ(selectedText(target, noTrees), QStringLiteral("first line\nsecond line"));
+    EXPECT_EQ(selectedText(target.processIdentifier(), noTrees), QStringLiteral("first line\nsecond line"));
     EXPECT_TRUE(target.waitForLine(QStringLiteral("copied"))) << "the target copied";
 
     const auto formats = owner.read();
@@ -86,7 +103,7 @@ TEST_F(SelectedTextDesktopTest, HighlightedTextOfTheFrontApplicationSendsNoKeys)
                           QStringLiteral("  picked words ")});
     ASSERT_TRUE(target.start());
 
-    EXPECT_EQ(selectedText(target, noTrees), QStringLiteral("picked words"));
+    EXPECT_EQ(selectedText(target.processIdentifier(), noTrees), QStringLiteral("picked words"));
     EXPECT_FALSE(target.waitForLine(QStringLiteral("copied"), std::chrono::milliseconds(300)));
 }
 
@@ -95,12 +112,58 @@ TEST_F(SelectedTextDesktopTest, AccessibleSelectionFirst)
     ContextTarget target({QStringLiteral("--focus"), QStringLiteral("area"), QStringLiteral("--select-all")});
     ASSERT_TRUE(target.start());
     // The target publishes its tree a moment after its window appears.
-    ASSERT_TRUE(waitUntil([&] {
-        const AccessibleElementPtr app = Accessibility::shared().applicationElement(target.processIdentifier());
-        return AccessibleElement::element(app->attribute(AccessibleAttribute::focusedElement)) != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return focused(target.processIdentifier(), AccessibleAttribute::role).has_value(); }));
 
-    EXPECT_EQ(selectedText(target, Accessibility::shared()), QStringLiteral("first line\nsecond line"));
+    EXPECT_EQ(selectedText(target.processIdentifier(), Accessibility::shared()),
+              QStringLiteral("first line\nsecond line"));
     EXPECT_FALSE(target.waitForLine(QStringLiteral("copied"), std::chrono::milliseconds(300)))
         << "read without copying";
+}
+
+// Chromium keeps holding the highlighted text after its highlight is gone; its page tells that
+// nothing is selected now, and that answer decides.
+TEST_F(SelectedTextDesktopTest, AHighlightThatIsGoneIsNoSelectionWhereTheApplicationTellsItsSelection)
+{
+    QTemporaryDir profile;
+    QFile page(profile.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(
+        "<!doctype html><title>Letter</title><textarea autofocus rows=8 cols=60>Dear Anna, the old words</textarea>");
+    page.close();
+    ThirdPartyApplication chromium(
+        QStringLiteral("chromium"),
+        {QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
+         QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+         QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+         QStringLiteral("--force-renderer-accessibility"), QStringLiteral("--user-data-dir=") + profile.path(),
+         QUrl::fromLocalFile(page.fileName()).toString()});
+    ASSERT_TRUE(chromium.start(std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([&] {
+        return focused(chromium.processIdentifier(), AccessibleAttribute::role) == AccessibleRole::textArea;
+    })) << "the page's text area has the focus";
+    X11TestKeys keys;
+    const auto press = [&](const QStringList& chord) {
+        for (const QString& key : chord) {
+            keys.hold(key);
+        }
+        for (auto key = chord.crbegin(); key != chord.crend(); ++key) {
+            keys.letGo(*key);
+        }
+    };
+
+    press({QStringLiteral("Control_L"), QStringLiteral("a")});
+    ASSERT_TRUE(waitUntil([&] {
+        return PrimarySelection::shared().ownerProcessIdentifier() == chromium.processIdentifier();
+    })) << "Chromium holds the highlighted text";
+    EXPECT_EQ(selectedText(chromium.processIdentifier(), Accessibility::shared()),
+              QStringLiteral("Dear Anna, the old words"));
+
+    press({QStringLiteral("End")});
+    ASSERT_TRUE(waitUntil([&] {
+        return focused(chromium.processIdentifier(), AccessibleAttribute::selectedText) == QString();
+    })) << "the page tells that nothing is selected";
+    ASSERT_EQ(PrimarySelection::shared().ownerProcessIdentifier(), chromium.processIdentifier())
+        << "the highlight is gone, the highlighted text is still Chromium's";
+    EXPECT_EQ(selectedText(chromium.processIdentifier(), Accessibility::shared()), std::nullopt)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
 }

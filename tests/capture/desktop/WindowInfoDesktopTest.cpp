@@ -3,6 +3,11 @@
 #include "TestEnvironment.h"
 #include "TypingTarget.h"
 
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,7 +25,7 @@ protected:
     {
         WindowInfo info;
         waitUntil([&] {
-            info = manager.getActiveWindowInfo();
+            info = QCoro::waitFor(manager.getActiveWindowInfo());
             return info.contains(QStringLiteral("accessibilityData"));
         });
         return info;
@@ -70,4 +75,48 @@ TEST_F(WindowInfoDesktopTest, APasswordFieldIsNeitherRecordedNorLogged)
     const QByteArray lines = log.readAll();
     EXPECT_TRUE(lines.contains("Accessibility tree traversal completed for app: context-target"));
     EXPECT_FALSE(lines.contains("secret-123"));
+}
+
+// However long the application takes (thousands of elements whose toolkit offers no index of them,
+// or no answer at all while it is busy), the read takes no longer than its bound and the main
+// thread goes on meanwhile.
+TEST_F(WindowInfoDesktopTest, TheFrontApplicationIsReadWithinTheBoundAwayFromTheMainThread)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        bool stalled;
+    };
+    const Case cases[] = {
+        {"thousands of elements", {QStringLiteral("--crowd"), QStringLiteral("6000")}, false},
+        {"busy", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContextTarget target(c.arguments);
+        ASSERT_TRUE(target.start());
+        infoWithAccessibility();
+        if (c.stalled) {
+            ::kill(pid_t(target.processIdentifier()), SIGUSR1);
+            QTest::qWait(100);
+        }
+
+        QElapsedTimer sinceTick;
+        qint64 longestGapMs = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
+        tick.start(10);
+        sinceTick.start();
+        QElapsedTimer read;
+        read.start();
+        const WindowInfo info = QCoro::waitFor(manager.getActiveWindowInfo());
+        const qint64 readMs = read.elapsed();
+        longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
+        tick.stop();
+
+        EXPECT_EQ(info.value(QStringLiteral("appName")), QStringLiteral("context-target")) << "what was read by then";
+        // Half a second, and what a loaded machine adds to it.
+        EXPECT_LT(readMs, 1500);
+        EXPECT_LT(longestGapMs, 250) << "the main thread waited for the read";
+    }
 }

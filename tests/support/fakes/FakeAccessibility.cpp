@@ -1,8 +1,11 @@
 #include "FakeAccessibility.h"
 
 #include <QSet>
+#include <thread>
 
 namespace {
+
+thread_local QDeadlineTimer readDeadline(QDeadlineTimer::Forever);
 
 // An element whose every read fails, as a process without an accessibility tree answers.
 class UnreachableElement : public AccessibleElement {
@@ -67,6 +70,15 @@ QStringList FakeAccessibleElement::attributeNames()
 AccessibleValue FakeAccessibleElement::attribute(const QString& name)
 {
     ++reads;
+    // As the platform's requests do, a read gives up at the deadline of the read it is part of.
+    if (answersAfter > std::chrono::milliseconds::zero()) {
+        const std::chrono::milliseconds left(readDeadline.isForever() ? answersAfter.count()
+                                                                      : readDeadline.remainingTime());
+        std::this_thread::sleep_for(std::min(left, answersAfter));
+        if (left < answersAfter) {
+            return AccessibleError{QStringLiteral("out of time")};
+        }
+    }
     readNames.append(name);
     if (const auto found = attributes.constFind(name); found != attributes.constEnd()) {
         return *found;
@@ -82,6 +94,25 @@ AccessibleValue FakeAccessibleElement::attribute(const QString& name)
 QString FakeAccessibleElement::identity() const
 {
     return QString::number(reinterpret_cast<quintptr>(this), 16);
+}
+
+FakeAccessibility::FakeAccessibility()
+{
+    m_reader.setMaxThreadCount(1);
+}
+
+FakeAccessibility::~FakeAccessibility()
+{
+    m_reader.waitForDone();
+}
+
+void FakeAccessibility::post(std::function<void()> job, QDeadlineTimer deadline)
+{
+    m_reader.start([job = std::move(job), deadline] {
+        readDeadline = deadline;
+        job();
+        readDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    });
 }
 
 int FakeAccessibility::totalReads() const

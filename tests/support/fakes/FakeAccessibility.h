@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QMap>
+#include <QThreadPool>
+#include <chrono>
 
 // One element of an in-memory accessibility tree. Attributes are set directly; "AXChildren" and
 // "AXParent" follow the links made by addChild(). Every read is counted.
@@ -12,6 +14,9 @@ public:
     static std::shared_ptr<FakeAccessibleElement> make(const QString& role);
 
     QMap<QString, AccessibleValue> attributes;
+    // How long each read of the element takes: an application busy with something else. A read
+    // that would end after its read's deadline fails there.
+    std::chrono::milliseconds answersAfter{0};
     int reads = 0;
     // The attributes read, in order.
     QStringList readNames;
@@ -31,9 +36,12 @@ private:
 };
 
 // Applications by process identifier; an unknown process fails every read, like one without a
-// tree.
+// tree. Reads run on a thread of their own, one after the other, as the real ones do.
 class FakeAccessibility : public Accessibility {
 public:
+    FakeAccessibility();
+    ~FakeAccessibility() override;
+
     QHash<qint64, std::shared_ptr<FakeAccessibleElement>> applications;
     bool trusted = true;
     bool grantOnRequest = true;
@@ -45,4 +53,10 @@ public:
     AccessibleElementPtr applicationElement(qint64 processIdentifier) override;
     bool isTrusted() override { return trusted; }
     bool requestTrust() override;
+
+protected:
+    void post(std::function<void()> job, QDeadlineTimer deadline) override;
+
+private:
+    QThreadPool m_reader;
 };

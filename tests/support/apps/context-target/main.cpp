@@ -4,19 +4,24 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCommandLineParser>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 // context-target [options]: shows windows a test reads as another application's (a white one shows
 // lines of text). Prints
 // "ready X Y W H" (the last window's content area on the screen) once that window is active, then
 // "selection" after it took the highlighted text, "copied" when it put something on the clipboard,
-// and "offset N" when the wheel scrolled the pattern.
+// and "offset N" when the wheel scrolled the pattern. SIGUSR1 stalls it for three seconds.
 namespace {
 
 class ColourWindow : public QWidget {
@@ -105,13 +110,33 @@ QAccessibleInterface* accessibleCellSheet(const QString&, QObject* object)
     return sheet ? new AccessibleCellSheet(sheet) : nullptr;
 }
 
-QWidget* makeForm(const QString& focus, bool selectAll, bool cellSheet)
+// Groups of a hundred small labels each, as a busy window (a toolbar-laden editor, a settings page)
+// publishes thousands of elements.
+QWidget* makeCrowd(int widgets)
+{
+    auto* crowd = new QWidget;
+    crowd->setFixedHeight(40);
+    for (int first = 0; first < widgets; first += 100) {
+        auto* group = new QWidget(crowd);
+        group->setGeometry(first / 100 % 100 * 4, 0, 4, 40);
+        for (int index = first; index < std::min(widgets, first + 100); ++index) {
+            auto* label = new QLabel(group);
+            label->setGeometry(0, index % 100 / 10 * 4, 4, 4);
+        }
+    }
+    return crowd;
+}
+
+QWidget* makeForm(const QString& focus, bool selectAll, bool cellSheet, int crowd)
 {
     auto* form = new QWidget;
     auto* layout = new QVBoxLayout(form);
     if (cellSheet) {
         QAccessible::installFactory(accessibleCellSheet);
         layout->addWidget(new CellSheet);
+    }
+    if (crowd > 0) {
+        layout->addWidget(makeCrowd(crowd));
     }
     auto* field = new QLineEdit(QStringLiteral("hello field"));
     field->setPlaceholderText(QStringLiteral("Search here"));
@@ -150,6 +175,18 @@ void say(const char* line)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // SIGUSR1 makes it stop answering for three seconds, as an application busy with a long task:
+    // whichever thread takes the signal, the main thread is the one that sleeps.
+    static int stall[2];
+    if (pipe(stall) == 0) {
+        std::signal(SIGUSR1, [](int) { (void)!write(stall[1], "s", 1); });
+        auto* stalls = new QSocketNotifier(stall[0], QSocketNotifier::Read, &app);
+        QObject::connect(stalls, &QSocketNotifier::activated, [] {
+            char byte;
+            (void)!read(stall[0], &byte, 1);
+            sleep(3);
+        });
+    }
     QCommandLineParser parser;
     parser.addOptions({
         {QStringLiteral("caption"), QStringLiteral("Window title (Qt itself takes --title)."), QStringLiteral("title"),
@@ -170,6 +207,8 @@ int main(int argc, char** argv)
          QStringLiteral("count"), QStringLiteral("1")},
         {QStringLiteral("frameless"), QStringLiteral("Windows without a frame.")},
         {QStringLiteral("cell-sheet"), QStringLiteral("A sheet of a billion cells above the form's fields.")},
+        {QStringLiteral("crowd"), QStringLiteral("This many labels above the form's fields."), QStringLiteral("count"),
+         QStringLiteral("0")},
         {QStringLiteral("scroll-pattern"), QStringLiteral("A tall pattern the wheel scrolls (prints \"offset N\").")},
     });
     parser.process(app);
@@ -187,7 +226,7 @@ int main(int argc, char** argv)
                                    parser.isSet(QStringLiteral("bar")) ? QColor(parser.value(QStringLiteral("bar")))
                                                                        : QColor())
                 : makeForm(parser.value(QStringLiteral("focus")), parser.isSet(QStringLiteral("select-all")),
-                           parser.isSet(QStringLiteral("cell-sheet")));
+                           parser.isSet(QStringLiteral("cell-sheet")), parser.value(QStringLiteral("crowd")).toInt());
         const QString title = parser.value(QStringLiteral("caption"));
         window->setWindowTitle(count == 1 ? title : title + QStringLiteral(" %1").arg(index + 1));
         if (parser.isSet(QStringLiteral("frameless"))) {
