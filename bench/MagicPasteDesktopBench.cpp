@@ -2,7 +2,6 @@
 #include "CapturedLog.h"
 #include "ContextTarget.h"
 #include "MagicCopyServices.h"
-#include "MousepadTarget.h"
 #include "TestTray.h"
 #include "ThirdPartyApplication.h"
 #include "TypingTarget.h"
@@ -354,29 +353,9 @@ void intoOwnWindow(benchmark::State& state, const QString& rect, bool busy)
         busy);
 }
 
-// Mousepad, a GTK editor, maximised on the 1920x1080 display as most users keep it.
-void intoAGtkEditor(benchmark::State& state, bool busy)
-{
-    MousepadTarget editor;
-    altVKeyUpToRequestInTheApp(
-        state, "mousepad, maximised",
-        [&] {
-            if (!editor.start()) {
-                return false;
-            }
-            const std::optional<FocusedWindow> window = WindowSystem::shared().focusedWindow();
-            if (!window) {
-                return false;
-            }
-            X11TestWindows::maximize(window->id);
-            QTest::qWait(1000);
-            return true;
-        },
-        busy);
-}
-
-// Another maker's application the user writes in, started as its menu entry starts it, maximised:
-// its accessibility tree is what the paste reads about the front window.
+// Another maker's application the user writes in, started as its menu entry starts it, maximised on
+// the 1920x1080 display as most users keep it: its accessibility tree is what the paste reads about
+// the front window.
 void intoAnApplication(benchmark::State& state, const std::string& row, const QString& program,
                        const QStringList& arguments, bool busy)
 {
@@ -398,7 +377,7 @@ void intoAnApplication(benchmark::State& state, const std::string& row, const QS
         busy);
 }
 
-// The applications of the matrix beyond mousepad: a GTK 4 editor, a VTE terminal and a word
+// The applications of the matrix: mousepad (GTK 3), a GTK 4 editor, a VTE terminal and a word
 // processor (through its GTK 3 front end, which publishes its tree as a desktop's does).
 struct Application {
     const char* row;
@@ -408,9 +387,12 @@ struct Application {
 QList<Application> applications(const QString& home)
 {
     return {
+        {"mousepad",
+         QStringLiteral("mousepad"),
+         {QStringLiteral("--disable-server"), home + QStringLiteral("/note.txt")}},
         {"gnome-text-editor",
          QStringLiteral("gnome-text-editor"),
-         {QStringLiteral("--standalone"), QStringLiteral("--ignore-session"), home + QStringLiteral("/note.txt")}},
+         {QStringLiteral("--standalone"), QStringLiteral("--ignore-session"), home + QStringLiteral("/draft.txt")}},
         {"xfce4-terminal", QStringLiteral("xfce4-terminal"), {QStringLiteral("--disable-server")}},
         {"libreoffice writer",
          QStringLiteral("/usr/lib/libreoffice/program/soffice.bin"),
@@ -504,11 +486,6 @@ int main(int argc, char** argv)
             ->Iterations(7)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("altVKeyUpToRequestInTheApp/mousepad/") + load).c_str(),
-                                     [busy](benchmark::State& state) { intoAGtkEditor(state, busy); })
-            ->Iterations(7)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
     }
     // Writer's first start asks nothing and offers no tips.
     qputenv("SAL_USE_VCLPLUGIN", "gtk3");
@@ -523,6 +500,10 @@ int main(int argc, char** argv)
 )");
         settings.close();
     }
+    // Writer makes its profile at the first start and starts again; the launcher that does so is
+    // not the process whose window the rows wait for, so the profile is made now.
+    QProcess::execute(QStringLiteral("lowriter"),
+                      {QStringLiteral("--headless"), QStringLiteral("--terminate_after_init")});
     for (const Application& application : applications(home.path())) {
         for (const bool busy : {false, true}) {
             benchmark::RegisterBenchmark(

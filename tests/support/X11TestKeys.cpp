@@ -31,6 +31,16 @@ void X11TestKeys::letGo(const QString& keyName)
     XSync(m_display, False);
 }
 
+void X11TestKeys::press(const QStringList& chord)
+{
+    for (const QString& key : chord) {
+        hold(key);
+    }
+    for (auto key = chord.crbegin(); key != chord.crend(); ++key) {
+        letGo(*key);
+    }
+}
+
 void X11TestKeys::setCapsLock(bool on)
 {
     if (capsLockIsOn() != on) {

@@ -16,6 +16,8 @@ public:
     // Keys by their X name: "Alt_L", "Shift_L", "Caps_Lock", "v".
     void hold(const QString& keyName);
     void letGo(const QString& keyName);
+    // A chord as a user presses it: each key down in order, then up in reverse.
+    void press(const QStringList& chord);
     void setCapsLock(bool on);
     bool capsLockIsOn();
     void setNumLock(bool on);

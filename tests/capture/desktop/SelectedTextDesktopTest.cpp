@@ -142,23 +142,15 @@ TEST_F(SelectedTextDesktopTest, AHighlightThatIsGoneIsNoSelectionWhereTheApplica
         return focused(chromium.processIdentifier(), AccessibleAttribute::role) == AccessibleRole::textArea;
     })) << "the page's text area has the focus";
     X11TestKeys keys;
-    const auto press = [&](const QStringList& chord) {
-        for (const QString& key : chord) {
-            keys.hold(key);
-        }
-        for (auto key = chord.crbegin(); key != chord.crend(); ++key) {
-            keys.letGo(*key);
-        }
-    };
 
-    press({QStringLiteral("Control_L"), QStringLiteral("a")});
+    keys.press({QStringLiteral("Control_L"), QStringLiteral("a")});
     ASSERT_TRUE(waitUntil([&] {
         return PrimarySelection::shared().ownerProcessIdentifier() == chromium.processIdentifier();
     })) << "Chromium holds the highlighted text";
     EXPECT_EQ(selectedText(chromium.processIdentifier(), Accessibility::shared()),
               QStringLiteral("Dear Anna, the old words"));
 
-    press({QStringLiteral("End")});
+    keys.press({QStringLiteral("End")});
     ASSERT_TRUE(waitUntil([&] {
         return focused(chromium.processIdentifier(), AccessibleAttribute::selectedText) == QString();
     })) << "the page tells that nothing is selected";
