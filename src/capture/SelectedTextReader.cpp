@@ -76,7 +76,7 @@ SelectedTextReader::Selection SelectedTextReader::readThroughAccessibility(const
     if (AccessibleElement::text(focused->attribute(AccessibleAttribute::role)) == AccessibleRole::secureTextField) {
         QLOG(m_logger, LogLevel::debug, "getSelectedText(from:)",
              QStringLiteral("The focused element is a password field; its text is not read"));
-        return {Found::passwordField};
+        return {Found::passwordField, QString()};
     }
     const AccessibleValue selected = focused->attribute(AccessibleAttribute::selectedText);
     if (std::holds_alternative<AccessibleError>(selected)) {
@@ -92,7 +92,7 @@ SelectedTextReader::Selection SelectedTextReader::readThroughAccessibility(const
     if (text.isEmpty()) {
         QLOG(m_logger, LogLevel::debug, "getSelectedText(from:)",
              QStringLiteral("AXSelectedText is empty, no selection, falling back to copy command"));
-        return {Found::noSelection};
+        return {Found::noSelection, QString()};
     }
     return {Found::text, text};
 }

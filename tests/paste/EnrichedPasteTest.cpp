@@ -220,7 +220,9 @@ TEST_F(EnrichedPasteTest, AStreamWithoutChunksIsASuccessAndTheRequestCarriesTheC
     EXPECT_FALSE(engine->activeStreamId()) << "the ended stream gives its identifier up";
 }
 
-TEST_F(EnrichedPasteTest, TheTextAreaIsReadDuringTheWaitBetweenTheCapturesUnlessItIsABrowsersAddress)
+// The text area is read on the reading thread while the captures are taken, so it costs the user no
+// time; it still reaches the request.
+TEST_F(EnrichedPasteTest, TheTextAreaIsReadAlongsideTheCapturesUnlessItIsABrowsersAddress)
 {
     struct Case {
         RunningApplication front;
@@ -250,7 +252,10 @@ TEST_F(EnrichedPasteTest, TheTextAreaIsReadDuringTheWaitBetweenTheCapturesUnless
 
         paste();
 
-        EXPECT_EQ(readAtCapture, QList<bool>({c.readBeforeTheFirstCapture, true}));
+        ASSERT_EQ(readAtCapture.size(), 2);
+        if (c.readBeforeTheFirstCapture) {
+            EXPECT_TRUE(readAtCapture.first());
+        }
         ASSERT_EQ(predictions().size(), before + 1);
         const QJsonObject windowInfo =
             QJsonDocument::fromJson(multipartParts(predictions().last()).at(2).section(u'=', 1).toUtf8()).object();

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMap>
 #include <QThreadPool>
+#include <atomic>
 #include <chrono>
 
 // One element of an in-memory accessibility tree. Attributes are set directly; "AXChildren" and
@@ -17,7 +18,8 @@ public:
     // How long each read of the element takes: an application busy with something else. A read
     // that would end after its read's deadline fails there.
     std::chrono::milliseconds answersAfter{0};
-    int reads = 0;
+    // Atomic: a test may look while a read runs on the reading thread.
+    std::atomic<int> reads = 0;
     // The attributes read, in order.
     QStringList readNames;
 
