@@ -39,7 +39,9 @@ QCoro::Task<std::optional<QString>> SelectedTextReader::getSelectedText(std::opt
     case Found::passwordField:
         co_return std::nullopt;
     case Found::noSelection:
-        co_return co_await readThroughCopy(*application);
+        // Its own answer decides: no copy is sent, which in some editors would copy a whole line.
+        QLOG(m_logger, LogLevel::debug, "getSelectedText(from:)", QStringLiteral("No selected text found"));
+        co_return std::nullopt;
     case Found::unanswered:
         // The highlighted text may be older than the highlight the application shows: only a
         // copy tells, except in a terminal, which is never made to copy.

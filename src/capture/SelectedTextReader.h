@@ -10,8 +10,8 @@
 // Reads the text the user selected in an application: from its accessibility tree, else from the
 // highlighted text the application holds, else by making it copy (the clipboard is put back; a
 // terminal is never made to copy). Where the focused element tells its selection, that answer
-// decides: an application may hold the highlighted text long after its highlight is gone. A
-// password field's text is never read.
+// decides, also when nothing is selected: an application may hold the highlighted text long after
+// its highlight is gone. A password field's text is never read.
 class SelectedTextReader {
 public:
     SelectedTextReader(Accessibility& accessibility, PrimarySelection& primarySelection, SyntheticCopy& copy,

@@ -58,8 +58,8 @@ TEST_F(SelectedTextTest, AccessibleSelectionIsTrimmedAndTouchesNothing)
 }
 
 // An application may hold the highlighted text long after its highlight is gone: it counts only
-// where the focused element cannot tell its selection. One that does not tell it in time is made
-// to copy.
+// where the focused element cannot tell its selection; where it tells that nothing is selected,
+// nothing is copied either. One that does not tell it in time is made to copy.
 TEST_F(SelectedTextTest, HighlightedTextOfTheFrontApplicationOnlyWhereTheFocusCannotTellItsSelection)
 {
     struct Case {
@@ -69,15 +69,16 @@ TEST_F(SelectedTextTest, HighlightedTextOfTheFrontApplicationOnlyWhereTheFocusCa
         std::optional<QString> copied;
         std::optional<QString> expected;
         int highlightReads;
+        bool copies;
         const char* logLine;
     };
     const Case cases[] = {
         {"no text interface", AccessibleError{QStringLiteral("no text")}, 0ms, std::nullopt,
-         QStringLiteral("highlighted"), 1, "AXSelectedText not available, falling back to copy command"},
-        {"nothing selected now", QStringLiteral(" \n "), 0ms, std::nullopt, std::nullopt, 0,
+         QStringLiteral("highlighted"), 1, false, "AXSelectedText not available, falling back to copy command"},
+        {"nothing selected now", QStringLiteral(" \n "), 0ms, std::nullopt, std::nullopt, 0, false,
          "AXSelectedText is empty, no selection, falling back to copy command"},
         {"no answer in time", QStringLiteral("chosen"), 700ms, QStringLiteral("chosen"), QStringLiteral("chosen"), 0,
-         "The application did not tell its selection in time"},
+         true, "The application did not tell its selection in time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,10 +86,12 @@ TEST_F(SelectedTextTest, HighlightedTextOfTheFrontApplicationOnlyWhereTheFocusCa
         primarySelection.highlighted = QStringLiteral(" highlighted \n");
         primarySelection.owner = editor.processIdentifier;
         primarySelection.reads = 0;
+        keyboard.events.clear();
         keyboard.selection = c.copied ? std::optional(textOnly(*c.copied)) : std::nullopt;
 
         EXPECT_EQ(selectedText(editor), c.expected);
         EXPECT_EQ(primarySelection.reads, c.highlightReads);
+        EXPECT_EQ(!keyboard.events.isEmpty(), c.copies);
         EXPECT_EQ(pasteboard.content.formats, kUsersClipboard.formats);
         EXPECT_TRUE(logged(QString::fromUtf8(c.logLine)));
     }
