@@ -138,6 +138,13 @@ QCoro::Task<bool> X11Keyboard::keyDown(KeyAction action)
         const qsizetype length = action.text.toUcs4().size();
         const QList<char32_t> ahead = codePointsFrom(action);
         for (qsizetype i = 0; i < length && posted; ++i) {
+            if (i > 0) {
+                XFlush(m_display);
+                co_await preciseDelay(kCodePointPause);
+                if (!isAvailable()) {
+                    co_return false;
+                }
+            }
             posted = co_await typeCodePoint(ahead[i], ahead.mid(i + 1), i == length - 1, held.keys);
         }
     } else {
@@ -339,7 +346,8 @@ QCoro::Task<std::optional<KeyPlacement>> X11Keyboard::placeCharacter(char32_t co
 {
     for (;;) {
         if (std::optional<KeyPlacement> placement = m_keyMap->placeCharacter(codePoint, upcoming)) {
-            co_return placement;
+            co_await letMappingSettle();
+            co_return isAvailable() ? placement : std::nullopt;
         }
         const std::optional<X11KeyMap::Clock::duration> wait = m_keyMap->timeUntilSpareKeyIsFree();
         if (!wait || *wait == X11KeyMap::Clock::duration::zero()) {
@@ -351,6 +359,21 @@ QCoro::Task<std::optional<KeyPlacement>> X11Keyboard::placeCharacter(char32_t co
         if (!isAvailable()) {
             co_return std::nullopt;
         }
+    }
+}
+
+// An application translates a key with the mapping it has read, and some read a change a while
+// after its notice came (Chromium types nothing for a key whose new symbol it has not read yet).
+QCoro::Task<> X11Keyboard::letMappingSettle()
+{
+    const std::optional<X11KeyMap::Clock::time_point> changed = m_keyMap->lastChange();
+    if (!changed) {
+        co_return;
+    }
+    const X11KeyMap::Clock::duration left = *changed + kMappingSettle - X11KeyMap::Clock::now();
+    if (left > X11KeyMap::Clock::duration::zero()) {
+        XFlush(m_display);
+        co_await preciseDelay(std::chrono::ceil<std::chrono::milliseconds>(left));
     }
 }
 

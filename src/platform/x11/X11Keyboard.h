@@ -36,6 +36,14 @@ public:
     // How long borrowed keys keep their characters after the last key event typed with them, for
     // applications that read the changed mapping late; a new run within that time keeps using them.
     static constexpr std::chrono::milliseconds kBorrowedKeyGrace{1000};
+    // Between the code points of one character (a combined emoji, a letter and its accent), each
+    // typed with a key of its own. An application may take them by different roads: LibreOffice
+    // holds back a key's character while more keys wait, but inserts what its input method hands
+    // over (a character beyond the 16-bit range) at once, so code points sent together come out
+    // of order.
+    static constexpr std::chrono::milliseconds kCodePointPause{30};
+    // How long after a mapping change for characters its keys are first pressed.
+    static constexpr std::chrono::milliseconds kMappingSettle{50};
     // How many code points ahead spare keys are lent in one mapping change.
     static constexpr qsizetype kLookAhead = 256;
 
@@ -53,6 +61,7 @@ private:
     QCoro::Task<bool> typeCodePoint(char32_t codePoint, QList<char32_t> upcoming, bool holdDown,
                                     QList<KeyCode>& pressed);
     QCoro::Task<std::optional<KeyPlacement>> placeCharacter(char32_t codePoint, QList<char32_t> upcoming);
+    QCoro::Task<> letMappingSettle();
     void pressKey(KeyCode keycode, QList<KeyCode>& pressed);
     void release(const QList<KeyCode>& keys);
     bool modifiersHeld(_XkbStateRec& state);
