@@ -4,7 +4,6 @@
 
 #include "platform/WindowSystem.h"
 
-
 using namespace std::chrono_literals;
 
 // Magic Paste and the popup's paste-back against the applications people write in, each on its
@@ -65,8 +64,8 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 const auto formats = owner.read();
-                return formats && formats->value(QStringLiteral("text/plain")) ==
-                                      userContents.value(QStringLiteral("text/plain"));
+                return formats &&
+                       formats->value(QStringLiteral("text/plain")) == userContents.value(QStringLiteral("text/plain"));
             },
             5000);
     }
@@ -80,9 +79,9 @@ protected:
 // Typed text, a pasted part with markup, a combined emoji and a line break.
 TEST_P(ApplicationMatrixTest, MagicPasteLeavesTheStreamInTheDocument)
 {
-    stream("/api/v1/predict/paste", {R"({"text":"Erste Zeile\nZweite Zeile "})",
-                                     R"({"text_paste":"<b>Fett</b> und <i>kursiv</i>"})",
-                                     R"({"text":" 👩‍👩‍👧 Ende."})"});
+    stream("/api/v1/predict/paste",
+           {R"({"text":"Erste Zeile\nZweite Zeile "})", R"({"text_paste":"<b>Fett</b> und <i>kursiv</i>"})",
+            R"({"text":" 👩‍👩‍👧 Ende."})"});
 
     press({QStringLiteral("Alt_L"), QStringLiteral("v")});
     ASSERT_TRUE(logs(QStringLiteral("✨ Enriched paste completed successfully")));
@@ -95,7 +94,8 @@ TEST_P(ApplicationMatrixTest, MagicPasteLeavesTheStreamInTheDocument)
 // Alt+W asks for a draft; Return on the empty input puts the previewed answer into the window.
 TEST_P(ApplicationMatrixTest, ThePopupsPasteBackLeavesTheAnswerInTheDocument)
 {
-    stream("/api/v1/agent/chat", {R"({"paste":"Liebe Anna, <b>danke</b>! 👍🏽"})", R"({"result":"Here is a reply."})"});
+    stream("/api/v1/agent/chat",
+           {R"({"paste":"Liebe Anna, <b>danke</b>! 👍🏽"})", R"({"result":"Here is a reply."})"});
 
     press({QStringLiteral("Alt_L"), QStringLiteral("w")});
     ASSERT_TRUE(QTest::qWaitFor(
@@ -116,17 +116,17 @@ TEST_P(ApplicationMatrixTest, ThePopupsPasteBackLeavesTheAnswerInTheDocument)
     EXPECT_TRUE(clipboardIsTheUsers());
 }
 
-INSTANTIATE_TEST_SUITE_P(Applications, ApplicationMatrixTest,
-                         ::testing::Values(
-                             MatrixRow{"mousepad"},
-                             MatrixRow{"gnome-text-editor",
-                                       "GNOME Text Editor inserts a paste when its own read of the clipboard ends: "
-                                       "the key after a paste must wait until the pasted text has landed"},
-                             MatrixRow{"featherpad",
-                                       "after Alt+V FeatherPad moves the typed answer out of the document (it ends "
-                                       "in its search bar): the focus must stay in the field Alt+V was pressed in"},
-                             MatrixRow{"xterm"}, MatrixRow{"rxvt-unicode"}, MatrixRow{"xfce4-terminal"},
-                             MatrixRow{"writer"}, MatrixRow{"chromium-textarea"}, MatrixRow{"chromium-contenteditable"}),
-                         [](const ::testing::TestParamInfo<MatrixRow>& row) {
-                             return QString::fromLatin1(row.param.application).remove(u'-').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Applications, ApplicationMatrixTest,
+    ::testing::Values(MatrixRow{"mousepad"},
+                      MatrixRow{"gnome-text-editor",
+                                "GNOME Text Editor inserts a paste when its own read of the clipboard ends: "
+                                "the key after a paste must wait until the pasted text has landed"},
+                      MatrixRow{"featherpad",
+                                "after Alt+V FeatherPad moves the typed answer out of the document (it ends "
+                                "in its search bar): the focus must stay in the field Alt+V was pressed in"},
+                      MatrixRow{"xterm"}, MatrixRow{"rxvt-unicode"}, MatrixRow{"xfce4-terminal"}, MatrixRow{"writer"},
+                      MatrixRow{"chromium-textarea"}, MatrixRow{"chromium-contenteditable"}),
+    [](const ::testing::TestParamInfo<MatrixRow>& row) {
+        return QString::fromLatin1(row.param.application).remove(u'-').toStdString();
+    });

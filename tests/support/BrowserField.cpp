@@ -50,15 +50,20 @@ bool BrowserField::start()
         return response;
     });
     m_server.on("POST", "/report", FakeBackend::Response::text(204, {}));
-    QStringList arguments{
-        // Nothing of the browser's own reaches the network, asks a question or opens a window of
-        // its own at the first start.
-        QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check"),
-        QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-        QStringLiteral("--disable-sync"), QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
-        QStringLiteral("--password-store=basic"), QStringLiteral("--disable-features=Translate"),
-        QStringLiteral("--force-renderer-accessibility"), QStringLiteral("--user-data-dir=") + m_profile.path(),
-        QStringLiteral("--app=") + m_server.rootURL().toString() + QStringLiteral("/field.html")};
+    QStringList arguments{// Nothing of the browser's own reaches the network, asks a question or opens a window of
+                          // its own at the first start.
+                          QStringLiteral("--no-first-run"),
+                          QStringLiteral("--no-default-browser-check"),
+                          QStringLiteral("--disable-background-networking"),
+                          QStringLiteral("--disable-component-update"),
+                          QStringLiteral("--disable-sync"),
+                          QStringLiteral("--disable-gpu"),
+                          QStringLiteral("--disable-quic"),
+                          QStringLiteral("--password-store=basic"),
+                          QStringLiteral("--disable-features=Translate"),
+                          QStringLiteral("--force-renderer-accessibility"),
+                          QStringLiteral("--user-data-dir=") + m_profile.path(),
+                          QStringLiteral("--app=") + m_server.rootURL().toString() + QStringLiteral("/field.html")};
     // Its sandbox refuses to run as root.
     if (geteuid() == 0) {
         arguments.prepend(QStringLiteral("--no-sandbox"));
@@ -72,13 +77,9 @@ bool BrowserField::start()
 bool BrowserField::takesKeys()
 {
     X11TestKeys keys;
-    const auto type = [&](const QString& key) {
-        keys.hold(key);
-        keys.letGo(key);
-    };
     const bool arrived = QTest::qWaitFor(
         [&] {
-            type(QStringLiteral("x"));
+            keys.tap({QStringLiteral("x")});
             return QTest::qWaitFor([&] { return lastReport().value_or(QString()).contains(u'x'); }, 1000);
         },
         30000);
@@ -87,7 +88,7 @@ bool BrowserField::takesKeys()
                               if (lastReport().value_or(QString()).trimmed().isEmpty()) {
                                   return true;
                               }
-                              type(QStringLiteral("BackSpace"));
+                              keys.tap({QStringLiteral("BackSpace")});
                               QTest::qWait(100);
                               return false;
                           },

@@ -54,22 +54,14 @@ bool SavedEditor::start()
 bool SavedEditor::takesKeys()
 {
     X11TestKeys keys;
-    const auto press = [&](const QStringList& chord) {
-        for (const QString& key : chord) {
-            keys.hold(key);
-        }
-        for (auto key = chord.crbegin(); key != chord.crend(); ++key) {
-            keys.letGo(*key);
-        }
-    };
     const bool arrived = QTest::qWaitFor(
         [&] {
-            press({QStringLiteral("x")});
+            keys.tap({QStringLiteral("x")});
             return textOnceItHolds(QStringLiteral("x"), keys, std::chrono::seconds(2)) == u"x";
         },
         40000);
-    press({QStringLiteral("Control_L"), QStringLiteral("a")});
-    press({QStringLiteral("BackSpace")});
+    keys.tap({QStringLiteral("Control_L"), QStringLiteral("a")});
+    keys.tap({QStringLiteral("BackSpace")});
     return arrived && textOnceItHolds({}, keys).isEmpty();
 }
 
@@ -87,11 +79,7 @@ QString SavedEditor::textOnceItHolds(const QString& expected, X11TestKeys& keys,
     };
     QTest::qWaitFor(
         [&] {
-            keys.hold(QStringLiteral("Control_L"));
-            keys.hold(QStringLiteral("s"));
-            QTest::qWait(50);
-            keys.letGo(QStringLiteral("s"));
-            keys.letGo(QStringLiteral("Control_L"));
+            keys.tap({QStringLiteral("Control_L"), QStringLiteral("s")});
             return QTest::qWaitFor(fileHoldsExpected, 2000);
         },
         int(limit.count()));
@@ -114,10 +102,10 @@ QString SavedEditor::savedText() const
 
 std::unique_ptr<SavedEditor> SavedEditor::writer()
 {
-    auto editor = std::make_unique<SavedEditor>(
-        QStringLiteral("soffice"),
-        QStringList{QStringLiteral("-env:UserInstallation=file://%d/profile"), QStringLiteral("--norestore"),
-                    QStringLiteral("--nologo"), QStringLiteral("--writer"), QStringLiteral("%f")});
+    auto editor = std::make_unique<SavedEditor>(QStringLiteral("soffice"),
+                                                QStringList{QStringLiteral("-env:UserInstallation=file://%d/profile"),
+                                                            QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                                                            QStringLiteral("--writer"), QStringLiteral("%f")});
     QDir(editor->folder()).mkpath(QStringLiteral("profile/user"));
     QFile settings(editor->folder() + QStringLiteral("/profile/user/registrymodifications.xcu"));
     if (!settings.open(QIODevice::WriteOnly) || settings.write(kWriterSettings) < 0) {

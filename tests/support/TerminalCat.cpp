@@ -23,10 +23,8 @@ bool TerminalCat::start()
     X11TestKeys keys;
     const bool arrived = QTest::qWaitFor(
         [&] {
-            for (const QString& key : {QStringLiteral("x"), QStringLiteral("Return")}) {
-                keys.hold(key);
-                keys.letGo(key);
-            }
+            keys.tap({QStringLiteral("x")});
+            keys.tap({QStringLiteral("Return")});
             return QTest::qWaitFor([&] { return written().endsWith("x\n"); }, 1000);
         },
         30000);
@@ -36,8 +34,7 @@ bool TerminalCat::start()
 
 QString TerminalCat::textOnceItHolds(const QString& expected, X11TestKeys& keys)
 {
-    keys.hold(QStringLiteral("Return"));
-    keys.letGo(QStringLiteral("Return"));
+    keys.tap({QStringLiteral("Return")});
     QString text;
     QTest::qWaitFor(
         [&] {

@@ -26,14 +26,13 @@ std::unique_ptr<WritableApplication> WritableApplication::named(const QString& n
     }
     if (name == u"rxvt-unicode") {
         // It reads and writes UTF-8 only in a UTF-8 locale; like xterm it takes no paste key.
-        return std::make_unique<TerminalCat>(QStringLiteral("env"),
-                                             QStringList{QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("urxvt"),
-                                                         QStringLiteral("-e")},
-                                             false);
+        return std::make_unique<TerminalCat>(
+            QStringLiteral("env"),
+            QStringList{QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("urxvt"), QStringLiteral("-e")}, false);
     }
     if (name == u"xfce4-terminal") {
-        return std::make_unique<TerminalCat>(name, QStringList{QStringLiteral("--disable-server"), QStringLiteral("-x")},
-                                             true);
+        return std::make_unique<TerminalCat>(
+            name, QStringList{QStringLiteral("--disable-server"), QStringLiteral("-x")}, true);
     }
     if (name == u"chromium-textarea") {
         return std::make_unique<BrowserField>(BrowserField::Field::textArea);

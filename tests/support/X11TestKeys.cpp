@@ -31,6 +31,16 @@ void X11TestKeys::letGo(const QString& keyName)
     XSync(m_display, False);
 }
 
+void X11TestKeys::tap(const QStringList& keyNames)
+{
+    for (const QString& key : keyNames) {
+        hold(key);
+    }
+    for (auto key = keyNames.crbegin(); key != keyNames.crend(); ++key) {
+        letGo(*key);
+    }
+}
+
 void X11TestKeys::setCapsLock(bool on)
 {
     if (capsLockIsOn() != on) {

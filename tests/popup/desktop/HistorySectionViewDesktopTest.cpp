@@ -113,18 +113,10 @@ TEST_F(HistorySectionViewDesktopTest, TheReadersPointerAndKeysSelectCopyAndMoveT
     EXPECT_TRUE(waitUntil([&] { return pageWidget()->hasFocus(); })) << "a click into the page gives it the keys";
 
     X11TestKeys keys;
-    const auto press = [&](const QStringList& names) {
-        for (const QString& name : names) {
-            keys.hold(name);
-        }
-        for (auto name = names.crbegin(); name != names.crend(); ++name) {
-            keys.letGo(*name);
-        }
-    };
-    press({QStringLiteral("Control_L"), QStringLiteral("Shift_L"), QStringLiteral("c")});
+    keys.tap({QStringLiteral("Control_L"), QStringLiteral("Shift_L"), QStringLiteral("c")});
     EXPECT_TRUE(waitUntil([&] { return pasteboard.text() == QStringLiteral("pick me"); }));
 
-    press({QStringLiteral("Tab")});
+    keys.tap({QStringLiteral("Tab")});
     EXPECT_TRUE(page.waitFor(QStringLiteral("document.activeElement.classList.contains('custom-link')")));
 }
 
