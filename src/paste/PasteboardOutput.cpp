@@ -107,7 +107,7 @@ QCoro::Task<bool> PasteboardOutput::typeInstead(QString text, std::optional<quin
 {
     QLOG(m_logger, LogLevel::debug, "pasteText(text:)",
          QStringLiteral("⌨️ The front application takes no paste key; typing the text instead"));
-    const QString readable = containsHtmlTag(text) ? htmlReadableText(text) : std::move(text);
+    const QString readable = isRenderableMarkup(text) ? htmlReadableText(text) : std::move(text);
     co_return co_await m_typing.simulateKeyPress(readable, false, {}, intoWindow);
 }
 
