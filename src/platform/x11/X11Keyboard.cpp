@@ -138,14 +138,13 @@ QCoro::Task<bool> X11Keyboard::keyDown(KeyAction action)
         const qsizetype length = action.text.toUcs4().size();
         const QList<char32_t> ahead = codePointsFrom(action);
         for (qsizetype i = 0; i < length && posted; ++i) {
-            if (i > 0) {
-                XFlush(m_display);
-                co_await preciseDelay(kCodePointPause);
-                if (!isAvailable()) {
-                    co_return false;
-                }
+            if (ahead[i] > 0xffff && !co_await letSixteenBitKeysLand()) {
+                co_return false;
             }
             posted = co_await typeCodePoint(ahead[i], ahead.mid(i + 1), i == length - 1, held.keys);
+            if (ahead[i] <= 0xffff) {
+                m_lastSixteenBitKey = std::chrono::steady_clock::now();
+            }
         }
     } else {
         const std::optional<KeyCode> keycode = m_keyMap->keycodeOf(keysymOfNamedKey(action.key));
@@ -177,6 +176,7 @@ bool X11Keyboard::keyUp(const KeyAction& action)
 void X11Keyboard::endTyping()
 {
     m_keptIn.reset();
+    m_lastSixteenBitKey.reset();
     announce({});
     while (!m_held.isEmpty()) {
         release(m_held.takeLast().keys);
@@ -360,6 +360,23 @@ QCoro::Task<std::optional<KeyPlacement>> X11Keyboard::placeCharacter(char32_t co
             co_return std::nullopt;
         }
     }
+}
+
+// LibreOffice holds back the character of a key while more keys wait, but inserts a character
+// beyond the 16-bit range (which reaches it as text, not as a key) at once: such a character
+// waits until the keys before it have had time to land, or it overtakes them. False when keys
+// cannot be posted any more.
+QCoro::Task<bool> X11Keyboard::letSixteenBitKeysLand()
+{
+    if (!m_lastSixteenBitKey) {
+        co_return true;
+    }
+    const auto left = *m_lastSixteenBitKey + kCodePointPause - std::chrono::steady_clock::now();
+    if (left > std::chrono::steady_clock::duration::zero()) {
+        XFlush(m_display);
+        co_await preciseDelay(std::chrono::ceil<std::chrono::milliseconds>(left));
+    }
+    co_return isAvailable();
 }
 
 // An application translates a key with the mapping it has read, and some read a change a while
