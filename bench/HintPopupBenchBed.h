@@ -14,7 +14,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -61,6 +63,38 @@ inline bool spinUntil(const std::function<bool()>& done)
     }
     return true;
 }
+
+// The main thread's longest stall from start() to stop(): how much later than due a 2 ms timer
+// ran, at worst.
+class StallMeter {
+public:
+    static constexpr int kTickMs = 2;
+
+    StallMeter()
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(kTickMs);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longestMs = std::max(m_longestMs, (now - m_lastTick) / 1e6 - kTickMs);
+            m_lastTick = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_lastTick = 0;
+        m_tick.start();
+    }
+    void stop() { m_tick.stop(); }
+    double longestMs() const { return m_longestMs; }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_lastTick = 0;
+    double m_longestMs = 0;
+};
 
 // The popup as the shortcut opens it: its controller with the real window on the display's
 // window system; only the selection read (it may send a copy chord to another application) and

@@ -133,7 +133,6 @@ void agentStreamOf1000ChunksIntoTheTranscript(benchmark::State& state)
 {
     constexpr int kChunks = 1000;
     constexpr auto kChunkInterval = std::chrono::milliseconds(3);
-    constexpr int kTickMs = 2;
     PopupBed bed;
     bed.model().switchToMode(HintPopupViewModel::agentMode);
     bed.presentAndMeasure(true);
@@ -188,17 +187,8 @@ void agentStreamOf1000ChunksIntoTheTranscript(benchmark::State& state)
         };
         readPage(onReading);
 
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(kTickMs);
-        qint64 lastTick = clock.nsecsElapsed();
-        double longestStallMs = 0;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longestStallMs = std::max(longestStallMs, (now - lastTick) / 1e6 - kTickMs);
-            lastTick = now;
-        });
-        tick.start();
+        StallMeter stalls;
+        stalls.start();
 
         for (int i = 0; i < kChunks; ++i) {
             QCoro::waitFor(QCoro::sleepFor(kChunkInterval));
@@ -211,7 +201,7 @@ void agentStreamOf1000ChunksIntoTheTranscript(benchmark::State& state)
         }
         streaming = false;
         const bool allShown = spinUntil([&] { return shownAt[kChunks - 1] >= 0; });
-        tick.stop();
+        stalls.stop();
         bed.bed.holdStream = false;
         bed.controller->viewModel().stopCurrentGeneration();
         spinUntil([&] { return !bed.controller->isChatStreaming(); });
@@ -228,7 +218,7 @@ void agentStreamOf1000ChunksIntoTheTranscript(benchmark::State& state)
         state.counters["chunk_to_dom_p50_ms"] = latencies[latencies.size() / 2];
         state.counters["chunk_to_dom_p95_ms"] = latencies[latencies.size() * 95 / 100];
         state.counters["chunk_to_dom_max_ms"] = latencies.back();
-        state.counters["longest_stall_ms"] = longestStallMs;
+        state.counters["longest_stall_ms"] = stalls.longestMs();
         state.counters["page_readings"] = readings;
     }
 }

@@ -138,7 +138,7 @@ AppServices::AppServices()
     , m_keystrokes([] { return std::make_unique<KeystrokeOutput>(Keyboard::shared(), Logger::shared()); })
     , m_pasteboardOutput([] {
         return std::make_unique<PasteboardOutput>(Pasteboard::shared(), Keyboard::shared(), WindowSystem::shared(),
-                                                  Logger::shared());
+                                                  Logger::shared(), &Accessibility::shared());
     })
     , m_cursorOverlay([] {
         return std::make_unique<CursorEmojiOverlay>(ResourceManager::shared(), WindowSystem::shared(),

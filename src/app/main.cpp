@@ -5,6 +5,7 @@
 #include "core/VersionManager.h"
 #include "platform/WindowSystem.h"
 #include "platform/linux/BrokenPipes.h"
+#include "platform/linux/FreedHeapPages.h"
 #include "platform/linux/ShortTimeSlices.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellServices.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     BrokenPipes::survive();
     // Before the first thread starts, so that every thread has them.
     ShortTimeSlices::request();
+    FreedHeapPages::mapLargeBlocksApart();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorbelle"));
     // Made before anything is read, but it builds each service only when first asked for: a copy

@@ -76,6 +76,11 @@ EnrichedPasteManager::~EnrichedPasteManager()
     disableClickMonitor();
 }
 
+void EnrichedPasteManager::preparePaste()
+{
+    m_pasteboardOutput.prepareSnapshot();
+}
+
 QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> hintJson, QString mode,
                                                          std::optional<QString> selectedText,
                                                          std::optional<QSet<QString>> selectedContextPaths)
@@ -104,6 +109,7 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
     // However the paste coroutine ends, its run is let go and its windows are tidied away.
     const auto deferredCleanUp = qScopeGuard([self, run] {
         if (self) {
+            self->m_windowSystem.endObservation(run->focusWatch);
             self->m_runs.removeOne(run);
             QTimer::singleShot(0, self, [self, generation = run->generation] { self->cleanUpPasteUI(generation); });
         }
@@ -128,6 +134,9 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
     }
     run->targetWindow = context->targetWindow;
     setUpPasteUI(mode, *context, startTime, hintJson, *run);
+    if (!run->queued) {
+        watchTargetFocus(run);
+    }
     // However the paste ends (failed, cancelled, or with no result for the queue), it leaves no
     // "Processing..." row of its own behind.
     const auto releaseRow = qScopeGuard([self, context, run] {
@@ -595,6 +604,30 @@ void EnrichedPasteManager::handleOutputStopped(PasteRun& run, quint64 clicksBefo
     run.outputFailed = true;
 }
 
+// A dialog of the target's own (a terminal asking about a pasted line break) counts as another
+// window too: keys meant for the document would answer it.
+void EnrichedPasteManager::watchTargetFocus(const std::shared_ptr<PasteRun>& run)
+{
+    const std::weak_ptr<PasteRun> watched(run);
+    run->focusWatch = m_windowSystem.observeActivations(this, [this, watched] {
+        if (const std::shared_ptr<PasteRun> run = watched.lock()) {
+            stopWhenTargetLeft(*run);
+        }
+    });
+}
+
+void EnrichedPasteManager::stopWhenTargetLeft(PasteRun& run)
+{
+    if (run.stop.stop_requested() || isTargetInFront(run)) {
+        return;
+    }
+    QLOG(m_logger, LogLevel::warning, "stopWhenTargetLeft(run:)",
+         QStringLiteral("⚠️ The window in front changed during the paste; nothing more goes to it"));
+    m_windowSystem.endObservation(run.focusWatch);
+    cancelActiveStream();
+    m_pasteboardOutput.giveBackNow();
+}
+
 KeyGuard EnrichedPasteManager::keysMayGo(std::shared_ptr<PasteRun> run, quint64 clicks)
 {
     const QPointer<EnrichedPasteManager> self(this);
@@ -693,6 +726,7 @@ void EnrichedPasteManager::cleanUpPasteUI(quint64 generation)
     }
     disableClickMonitor();
     m_overlay.hide();
+    m_pasteboardOutput.dropPreparedSnapshot();
     QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
          QStringLiteral("🎨 UI cleanup executed via defer"));
 }

@@ -88,6 +88,9 @@ public:
         noTypingPath = 103,
     };
 
+    // The paste's shortcut is down: the user's clipboard is read ahead, as a paste may need it
+    // back whole.
+    void preparePaste();
     // One whole paste; never fails outward, every failure is reported here.
     QCoro::Task<> performEnrichedPaste(std::optional<QString> hintJson, QString mode,
                                        std::optional<QString> selectedText,
@@ -136,6 +139,8 @@ private:
         std::optional<quint64> requestId;
         // An "async_paste" paste: a newer paste leaves its stream running.
         bool queued = false;
+        // Follows the window manager's activations while the paste goes to its window.
+        QMetaObject::Connection focusWatch;
         // Ends the paste's transfer: an open stream would hold one of the few connections the
         // network layer keeps per host until the backend closes it.
         std::stop_source stop;
@@ -178,6 +183,8 @@ private:
     QCoro::Task<> handleAsyncPasteChunk(ChunkRoute route, std::optional<QString> bundleId, WindowInfo activeWindowInfo,
                                         bool isTableAppWithMultipleSelection, std::shared_ptr<PasteRun> run);
     void handleOutputStopped(PasteRun& run, quint64 clicksBefore);
+    void watchTargetFocus(const std::shared_ptr<PasteRun>& run);
+    void stopWhenTargetLeft(PasteRun& run);
     QCoro::Task<> handleSuccessfulPaste(QElapsedTimer startTime, PasteContext context, QString mode,
                                         std::optional<QString> hintJson);
     void handleFailedPaste(const QString& error, const QElapsedTimer& startTime, const QString& mode,

@@ -10,21 +10,25 @@
 #include "platform/PreciseDelay.h"
 #include "platform/WindowSystem.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <utility>
 
 namespace {
 
 constexpr std::chrono::milliseconds kTurnPollInterval{5};
+constexpr std::chrono::milliseconds kLateFetchPollInterval{50};
 
 } // namespace
 
 PasteboardOutput::PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, WindowSystem& windowSystem,
-                                   Logger& logger)
+                                   Logger& logger, Accessibility* accessibility)
     : m_pasteboard(pasteboard)
     , m_keyboard(keyboard)
     , m_windowSystem(windowSystem)
     , m_logger(logger)
     , m_typing(keyboard, logger)
+    , m_landing(windowSystem, accessibility, logger)
 {
     m_restoreTimer.setSingleShot(true);
     m_restoreTimer.setTimerType(Qt::PreciseTimer);
@@ -51,14 +55,17 @@ QCoro::Task<bool> PasteboardOutput::pasteText(QString text, std::optional<quint6
     if (!co_await beginPaste()) {
         co_return false;
     }
-    const bool written = isRenderableMarkup(text) ? m_pasteboard.writeHtml(text) : m_pasteboard.writeText(text);
+    const bool isHtml = isRenderableMarkup(text);
+    const bool written = isHtml ? m_pasteboard.writeHtml(text) : m_pasteboard.writeText(text);
     if (!written) {
         failWrite(QStringLiteral("❌ Failed to write text to pasteboard"));
         co_return false;
     }
     noteWrite();
     QLOG(m_logger, LogLevel::debug, "pasteText(text:)", QStringLiteral("✅ Text successfully written to pasteboard"));
-    co_return co_await pressPasteChord(*chord, kTextRestoreDelay, intoWindow);
+    // Named, not a temporary of the co_await: GCC 12 may destroy such a temporary twice.
+    QString landingText = isHtml ? htmlReadableText(text) : text;
+    co_return co_await pressPasteChord(*chord, kTextRestoreDelay, intoWindow, std::move(landingText));
 }
 
 QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64, std::optional<quint64> intoWindow)
@@ -92,7 +99,8 @@ QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64, std::optional<qui
     }
     noteWrite();
     QLOG(m_logger, LogLevel::debug, "pasteImage(image:)", QStringLiteral("✅ Image successfully written to pasteboard"));
-    co_return co_await pressPasteChord(*chord, kImageRestoreDelay, intoWindow);
+    QString noText;
+    co_return co_await pressPasteChord(*chord, kImageRestoreDelay, intoWindow, std::move(noText));
 }
 
 std::optional<KeyAction> PasteboardOutput::frontPasteChord()
@@ -128,7 +136,11 @@ QCoro::Task<bool> PasteboardOutput::beginPaste()
     }
     m_restoreTimer.stop();
     if (!m_snapshot || !holdsOurWrite()) {
-        m_snapshot = m_pasteboard.snapshot();
+        PasteboardSnapshot contents = co_await usersContents();
+        if (!self) {
+            co_return false;
+        }
+        m_snapshot = std::move(contents);
         if (!m_snapshot->complete) {
             QLOG(m_logger, LogLevel::warning, "beginPaste()",
                  QStringLiteral("⚠️ The pasteboard's owner did not hand over its contents in time; they will not "
@@ -136,6 +148,33 @@ QCoro::Task<bool> PasteboardOutput::beginPaste()
         }
     }
     co_return true;
+}
+
+void PasteboardOutput::giveBackNow()
+{
+    if (m_currentTurn == m_nextTurn) {
+        restorePasteboard();
+    }
+}
+
+void PasteboardOutput::prepareSnapshot()
+{
+    // A burst under way keeps the contents it read before its first write.
+    if (m_snapshot && holdsOurWrite()) {
+        return;
+    }
+    m_prepared = PreparedSnapshot{m_pasteboard.changeCount(), m_pasteboard.snapshotInBackground()};
+}
+
+// What was read ahead, unless the pasteboard changed hands since; else read now. Both are awaited
+// off the main thread, whatever their size.
+QCoro::Task<PasteboardSnapshot> PasteboardOutput::usersContents()
+{
+    std::optional<PreparedSnapshot> prepared = std::exchange(m_prepared, std::nullopt);
+    if (!prepared || prepared->changeCount != m_pasteboard.changeCount()) {
+        prepared = PreparedSnapshot{m_pasteboard.changeCount(), m_pasteboard.snapshotInBackground()};
+    }
+    co_return co_await prepared->contents;
 }
 
 // The next paste may write once this one's chord has been posted and its write fetched, or has
@@ -151,7 +190,7 @@ bool PasteboardOutput::holdsOurWrite()
 }
 
 QCoro::Task<bool> PasteboardOutput::pressPasteChord(KeyAction chord, std::chrono::milliseconds restoreDelay,
-                                                    std::optional<quint64> intoWindow)
+                                                    std::optional<quint64> intoWindow, QString pastedText)
 {
     const QPointer<PasteboardOutput> self(this);
     const bool ready = co_await m_keyboard.beginTyping(Keyboard::kModifierReleaseLimit);
@@ -168,26 +207,31 @@ QCoro::Task<bool> PasteboardOutput::pressPasteChord(KeyAction chord, std::chrono
         co_return false;
     }
     // Nor may a click elsewhere take the chord while it is posted.
+    std::optional<PasteLanding::Aim> aim;
     if (ready) {
         m_keyboard.keepKeysIn(intoWindow);
+        aim = m_landing.aim();
     }
-    bool posted = false;
+    PasteChordOutcome outcome = PasteChordOutcome::notPosted;
     if (ready) {
-        posted = co_await pressPasteChordAndAwaitFetch(m_pasteboard, m_logger, [&]() -> QCoro::Task<bool> {
-            const bool down = co_await m_keyboard.keyDown(chord);
-            co_await preciseDelay(kPasteKeyDelay);
-            if (!self) {
-                co_return false;
-            }
-            const bool bothPosted = m_keyboard.keyUp(chord) && down;
-            m_keyboard.endTyping();
-            co_return bothPosted;
-        });
+        outcome = co_await pressPasteChordAndAwaitFetch(
+            m_pasteboard, m_logger,
+            [&]() -> QCoro::Task<bool> {
+                const bool down = co_await m_keyboard.keyDown(chord);
+                co_await preciseDelay(kPasteKeyDelay);
+                if (!self) {
+                    co_return false;
+                }
+                const bool bothPosted = m_keyboard.keyUp(chord) && down;
+                m_keyboard.endTyping();
+                co_return bothPosted;
+            },
+            m_fetchLimit);
     }
     if (!self) {
         co_return false;
     }
-    if (!posted) {
+    if (outcome == PasteChordOutcome::notPosted) {
         QLOG(m_logger, LogLevel::error, "pressPasteChord(restoreDelay:)",
              QStringLiteral("❌ Failed to create event source for paste command"));
         restorePasteboard();
@@ -195,9 +239,25 @@ QCoro::Task<bool> PasteboardOutput::pressPasteChord(KeyAction chord, std::chrono
         co_return false;
     }
     QLOG(m_logger, LogLevel::debug, "pressPasteChord(restoreDelay:)", QStringLiteral("✅ Paste command simulated"));
+    if (outcome == PasteChordOutcome::notFetched) {
+        m_unfetchedSince.emplace();
+        m_unfetchedSince->start();
+    }
+    bool landed = true;
+    if (outcome == PasteChordOutcome::fetched && aim) {
+        landed = co_await m_landing.awaitLanding(*aim, std::move(pastedText));
+    }
+    if (!self) {
+        co_return false;
+    }
+    if (!landed) {
+        restorePasteboard();
+        endPaste();
+        co_return false;
+    }
     m_restoreTimer.start(restoreDelay);
     endPaste();
-    co_return true;
+    co_return outcome == PasteChordOutcome::fetched;
 }
 
 bool PasteboardOutput::hasFocus(quint64 window)
@@ -220,6 +280,15 @@ void PasteboardOutput::restorePasteboard()
     if (!m_snapshot) {
         return;
     }
+    if (m_unfetchedSince && holdsOurWrite() && !m_pasteboard.lastWriteWasRead()) {
+        if (m_unfetchedSince->elapsed() < kLateFetchLimit.count()) {
+            m_restoreTimer.start(kLateFetchPollInterval);
+            return;
+        }
+        QLOG(m_logger, LogLevel::warning, "restorePasteboard()",
+             QStringLiteral("⚠️ The paste was never fetched; the pasteboard's contents come back now"));
+    }
+    m_unfetchedSince.reset();
     if (holdsOurWrite() && !m_snapshot->complete) {
         QLOG(m_logger, LogLevel::warning, "restorePasteboard()",
              QStringLiteral("⚠️ Pasteboard contents were not read whole; the pasted content stays"));
@@ -239,6 +308,7 @@ void PasteboardOutput::restorePasteboard()
 // Until the restore, a copy by anyone else must take the snapshot as the user's contents.
 void PasteboardOutput::noteWrite()
 {
+    m_unfetchedSince.reset();
     m_writtenChangeCount = m_pasteboard.changeCount();
     m_pasteboard.setPendingRestore(Pasteboard::PendingRestore{*m_snapshot, m_writtenChangeCount});
 }

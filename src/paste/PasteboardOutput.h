@@ -1,16 +1,21 @@
 #pragma once
 
 #include "KeystrokeOutput.h"
+#include "PasteChordFetch.h"
+#include "PasteLanding.h"
 
 #include "platform/Keyboard.h"
 #include "platform/Pasteboard.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFuture>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
 #include <optional>
 
+class Accessibility;
 class Logger;
 class WindowSystem;
 
@@ -20,18 +25,24 @@ class WindowSystem;
 // A burst of pastes takes one snapshot: a paste while the restore is pending keeps the snapshot
 // and moves the restore back. The restore happens only while the pasteboard still holds what we
 // wrote; something the user copied in the meantime stays. A paste returns only once the
-// application behind the paste key has fetched its write (for at most kPasteFetchLimit), so
-// neither the next key nor a later paste nor the restore overtakes it. One paste runs at a time:
-// a paste asked for while another is under way (its chord held, its write not fetched yet, or
-// waiting for the user to let go of a modifier) waits for it, in the order asked. Pasted content
-// is never logged, only its length. A paste whose object goes away stops and fails.
+// application behind the paste key has fetched its write and the paste has landed there
+// (PasteLanding), so neither the next key nor a later paste nor the restore overtakes it. Another
+// window taking the focus meanwhile stops the paste and gives the user's contents back at once. An application that has
+// not fetched within the fetch limit fails the paste; the restore then waits on for its fetch (for at most
+// kLateFetchLimit), or a late fetch would paste the user's own contents. One paste runs at a time: a paste asked for
+// while another is under way (its chord held, its write not fetched yet, or waiting for the user to let go of a
+// modifier) waits for it, in the order asked. Pasted content is never logged, only its length. A paste whose object
+// goes away stops and fails.
 //
 // A terminal that takes no paste chord (see KeyAction::pasteChord) gets the text typed instead
 // and no image: the chord would reach the program running in it.
 class PasteboardOutput : public QObject {
     Q_OBJECT
 public:
-    PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, WindowSystem& windowSystem, Logger& logger);
+    // With `accessibility`, a paste also waits for applications that report their text insertions
+    // to show it (see PasteLanding).
+    PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, WindowSystem& windowSystem, Logger& logger,
+                     Accessibility* accessibility = nullptr);
 
     ~PasteboardOutput() override;
 
@@ -39,11 +50,17 @@ public:
     static constexpr std::chrono::milliseconds kImageRestoreDelay{100};
     // Between the key down and the key up of the paste chord.
     static constexpr std::chrono::milliseconds kPasteKeyDelay{1};
+    // How long the restore waits for a fetch that did not come within the fetch limit.
+    static constexpr std::chrono::milliseconds kLateFetchLimit{30000};
+
+    // How long the application behind the chord may take to fetch (kPasteFetchLimit unless set).
+    void setFetchLimit(std::chrono::milliseconds limit) { m_fetchLimit = limit; }
 
     // Writes the text (as HTML and plain text when it holds a tag, else as plain text) and presses the paste
     // chord; returns once the chord is posted and the write fetched. False when nothing was pasted: the pasteboard
-    // refused the content, or the chord could not be posted (no way to post keys here, or the
-    // user kept a modifier held). The caller must not count that as a paste. Into a terminal
+    // refused the content, the chord could not be posted (no way to post keys here, or the user
+    // kept a modifier held), or the application did not fetch the write in time. The caller must
+    // not count that as a paste, nor type on. Into a terminal
     // without a paste chord the text is typed, and returns once it is.
     //
     // With `intoWindow`, the chord is posted only while that window has the keyboard focus, looked
@@ -56,14 +73,25 @@ public:
 
     bool isRestorePending() const { return m_snapshot.has_value(); }
 
+    // A paste is about to start (its shortcut is down): the user's contents are read from now on,
+    // in the background and whole, however large, so the first paste finds them read or waits
+    // for them. Contents copied meanwhile are read again.
+    void prepareSnapshot();
+    // The paste stops (its window lost the focus): the user's contents come back now rather than
+    // after the restore delay. A paste under way gives them back itself once its chord is through.
+    void giveBackNow();
+    // The paste ended: contents read ahead and never needed are let go.
+    void dropPreparedSnapshot() { m_prepared.reset(); }
+
 private:
     QCoro::Task<bool> beginPaste();
+    QCoro::Task<PasteboardSnapshot> usersContents();
     void endPaste();
     bool holdsOurWrite();
     std::optional<KeyAction> frontPasteChord();
     QCoro::Task<bool> typeInstead(QString text, std::optional<quint64> intoWindow);
     QCoro::Task<bool> pressPasteChord(KeyAction chord, std::chrono::milliseconds restoreDelay,
-                                      std::optional<quint64> intoWindow);
+                                      std::optional<quint64> intoWindow, QString pastedText);
     bool hasFocus(quint64 window);
     void noteWrite();
     void failWrite(const QString& message);
@@ -74,10 +102,20 @@ private:
     WindowSystem& m_windowSystem;
     Logger& m_logger;
     KeystrokeOutput m_typing;
+    PasteLanding m_landing;
     // The user's contents from before the burst, while a restore is due.
     std::optional<PasteboardSnapshot> m_snapshot;
+    // The user's contents being read ahead of a burst, with the change count when that began.
+    struct PreparedSnapshot {
+        long changeCount = -1;
+        QFuture<PasteboardSnapshot> contents;
+    };
+    std::optional<PreparedSnapshot> m_prepared;
     // The change count right after our last write.
     long m_writtenChangeCount = -1;
+    std::chrono::milliseconds m_fetchLimit = kPasteFetchLimit;
+    // Since when the restore waits for a chord's fetch that did not come in time.
+    std::optional<QElapsedTimer> m_unfetchedSince;
     // Pastes take turns: each waits until the current turn is its own.
     quint64 m_nextTurn = 0;
     quint64 m_currentTurn = 0;

@@ -35,16 +35,25 @@ void GlobalHotkeys::setShortcut(const ShortcutName& name, const std::optional<St
 
 void GlobalHotkeys::onKeyDown(const ShortcutName& name, std::function<void()> handler)
 {
-    install(m_downHandlers, name, std::move(handler));
+    onKeyDown(name, [handler = std::move(handler)](std::optional<KeyEventTime>) { handler(); });
 }
 
 void GlobalHotkeys::onKeyUp(const ShortcutName& name, std::function<void()> handler)
 {
+    onKeyUp(name, [handler = std::move(handler)](std::optional<KeyEventTime>) { handler(); });
+}
+
+void GlobalHotkeys::onKeyDown(const ShortcutName& name, TimedHandler handler)
+{
+    install(m_downHandlers, name, std::move(handler));
+}
+
+void GlobalHotkeys::onKeyUp(const ShortcutName& name, TimedHandler handler)
+{
     install(m_upHandlers, name, std::move(handler));
 }
 
-void GlobalHotkeys::install(QHash<ShortcutName, std::function<void()>>& handlers, const ShortcutName& name,
-                            std::function<void()> handler)
+void GlobalHotkeys::install(QHash<ShortcutName, TimedHandler>& handlers, const ShortcutName& name, TimedHandler handler)
 {
     handlers.insert(name, std::move(handler));
     if (!m_handledNames.contains(name)) {
@@ -160,18 +169,18 @@ void GlobalHotkeys::reportProblems(const Problems& problems)
     }
 }
 
-void GlobalHotkeys::keyPressed(const ShortcutName& name)
+void GlobalHotkeys::keyPressed(const ShortcutName& name, std::optional<KeyEventTime> at)
 {
     Q_EMIT pressed(name);
     // A copy: the handler may replace or remove the handlers.
-    if (const std::function<void()> handler = m_downHandlers.value(name)) {
-        handler();
+    if (const TimedHandler handler = m_downHandlers.value(name)) {
+        handler(at);
     }
 }
 
-void GlobalHotkeys::keyReleased(const ShortcutName& name)
+void GlobalHotkeys::keyReleased(const ShortcutName& name, std::optional<KeyEventTime> at)
 {
-    if (const std::function<void()> handler = m_upHandlers.value(name)) {
-        handler();
+    if (const TimedHandler handler = m_upHandlers.value(name)) {
+        handler(at);
     }
 }

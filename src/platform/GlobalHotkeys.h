@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyEventTime.h"
 #include "ShortcutName.h"
 #include "StoredShortcut.h"
 
@@ -42,9 +43,14 @@ public:
     // The name other than `except`, among those with a handler, whose binding is `shortcut`.
     std::optional<ShortcutName> nameHolding(const StoredShortcut& shortcut, const ShortcutName& except) const;
 
+    // A handler that is told when the system saw the key go down or up (none where it does not say).
+    using TimedHandler = std::function<void(std::optional<KeyEventTime>)>;
+
     // Installs the name's handler, replacing an earlier one of the same kind.
     void onKeyDown(const ShortcutName& name, std::function<void()> handler);
     void onKeyUp(const ShortcutName& name, std::function<void()> handler);
+    void onKeyDown(const ShortcutName& name, TimedHandler handler);
+    void onKeyUp(const ShortcutName& name, TimedHandler handler);
     void removeAllHandlers();
     // Removes both handlers of one name (other features keep theirs).
     void removeHandlers(const ShortcutName& name);
@@ -53,6 +59,11 @@ public:
     void suspend();
     void resume();
     bool isSuspended() const { return m_suspended; }
+
+    // Runs now the handlers of the key events the system has already sent but the event loop has
+    // not read yet: after it, every press and release the system saw before the call has been
+    // handled, however late the loop is.
+    virtual void deliverPendingKeys() {}
 
     Problem problem(const ShortcutName& name) const { return m_problems.value(name, Problem::none); }
     // The line shown to users under a binding with that problem; empty for none.
@@ -81,20 +92,19 @@ protected:
 
     // Grabs afresh what should be grabbed now (also after the keyboard layout changed).
     void regrab();
-    void keyPressed(const ShortcutName& name);
-    void keyReleased(const ShortcutName& name);
+    void keyPressed(const ShortcutName& name, std::optional<KeyEventTime> at = std::nullopt);
+    void keyReleased(const ShortcutName& name, std::optional<KeyEventTime> at = std::nullopt);
 
     Logger& logger() const { return m_logger; }
 
 private:
-    void install(QHash<ShortcutName, std::function<void()>>& handlers, const ShortcutName& name,
-                 std::function<void()> handler);
+    void install(QHash<ShortcutName, TimedHandler>& handlers, const ShortcutName& name, TimedHandler handler);
     void reportProblems(const Problems& problems);
 
     ShortcutStore& m_store;
     Logger& m_logger;
-    QHash<ShortcutName, std::function<void()>> m_downHandlers;
-    QHash<ShortcutName, std::function<void()>> m_upHandlers;
+    QHash<ShortcutName, TimedHandler> m_downHandlers;
+    QHash<ShortcutName, TimedHandler> m_upHandlers;
     // Names with a handler, in the order their first handler came: of two names with one
     // binding, the first keeps it.
     QList<ShortcutName> m_handledNames;

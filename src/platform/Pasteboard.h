@@ -2,6 +2,7 @@
 
 #include "PasteboardSnapshot.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QString>
 #include <chrono>
@@ -32,6 +33,13 @@ public:
     // takes at most kSnapshotLimit in all; what it did not hand over by then makes the snapshot
     // incomplete.
     virtual PasteboardSnapshot snapshot() = 0;
+    // How long reading the whole content in the background may take: contents of several
+    // megabytes from an owner on a busy machine take seconds to come over.
+    static constexpr std::chrono::milliseconds kBackgroundSnapshotLimit{15000};
+    // What snapshot() gives, read off the main thread within kBackgroundSnapshotLimit, so that
+    // large contents can be read whole. It starts reading at once.
+    virtual QFuture<PasteboardSnapshot> snapshotInBackground() { return QtFuture::makeReadyFuture(snapshot()); }
+
     // Puts a snapshot back in all its formats; an empty snapshot leaves the pasteboard empty. An
     // incomplete snapshot changes nothing.
     virtual void restore(const PasteboardSnapshot& snapshot) = 0;

@@ -4,11 +4,13 @@
 #include "WindowActivations.h"
 #include "WindowDescription.h"
 
+#include <QCoro/QCoroTask>
 #include <QIcon>
 #include <QList>
 #include <QMetaObject>
 #include <QRect>
 #include <QtGlobal>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -80,6 +82,20 @@ public:
         if (!m_activations.isObserved()) {
             unwatchActivations();
         }
+    }
+
+    // Waits until the application behind the window has handled the events that reached it before
+    // the call (the keys sent to it among them), by a question it answers from its event queue,
+    // asked twice so that what it read together with the first one has been handled too. Tells
+    // too when it opened a window of its own meanwhile (a dialog, which takes the next keys even
+    // before it has the focus). noAnswer when the application takes no such question or did not
+    // answer within `limit`.
+    enum class EventQueueAnswer { handled, noAnswer, openedWindow };
+    virtual QCoro::Task<EventQueueAnswer> waitForEventsHandled(quint64 window, std::chrono::milliseconds limit)
+    {
+        Q_UNUSED(window);
+        Q_UNUSED(limit);
+        co_return EventQueueAnswer::noAnswer;
     }
 
     // The application's focused window: the active window when it is the application's, else its

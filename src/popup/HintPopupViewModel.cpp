@@ -782,7 +782,7 @@ QCoro::Task<bool> HintPopupViewModel::pastePreviewWithChord(QString preview, Key
     Keyboard& keyboard = m_services.keyboard;
     // The popup takes the focus back only once the target has the preview: a GTK application
     // fetches it after the chord.
-    QCoro::Task<bool> pasting = pressPasteChordAndAwaitFetch(
+    QCoro::Task<PasteChordOutcome> pasting = pressPasteChordAndAwaitFetch(
         m_services.pasteboard, m_logger, [&keyboard, chord] { return keyboard.press(chord, kPasteChordHold); });
-    co_return co_await std::move(pasting);
+    co_return co_await std::move(pasting) != PasteChordOutcome::notPosted;
 }

@@ -18,10 +18,15 @@ HintPopupWidgetPanel::HintPopupWidgetPanel(QWidget* widget, WindowSystem& window
     m_resizeSettle.setSingleShot(true);
     m_resizeSettle.setInterval(kResizeSettle);
     connect(&m_resizeSettle, &QTimer::timeout, this, [this] {
+        takeSettledPlace();
         if (m_widget && onResizeEnded) {
             onResizeEnded(m_widget->size());
         }
     });
+    m_moveSettle.setSingleShot(true);
+    m_moveSettle.setInterval(kResizeSettle);
+    connect(&m_moveSettle, &QTimer::timeout, this, &HintPopupWidgetPanel::takeSettledPlace);
+    m_frame = m_widget->geometry();
 }
 
 HintPopupWidgetPanel::~HintPopupWidgetPanel()
@@ -62,13 +67,14 @@ void HintPopupWidgetPanel::hide()
 {
     if (m_widget) {
         m_resizeSettle.stop();
+        m_moveSettle.stop();
         m_widget->hide();
     }
 }
 
 QRect HintPopupWidgetPanel::frame() const
 {
-    return m_widget ? m_widget->geometry() : QRect();
+    return m_widget ? m_frame : QRect();
 }
 
 void HintPopupWidgetPanel::setFrame(const QRect& frame)
@@ -79,6 +85,14 @@ void HintPopupWidgetPanel::setFrame(const QRect& frame)
     const QSize size = frame.size().expandedTo(m_widget->minimumSize()).boundedTo(m_widget->maximumSize());
     expectSize(size);
     m_widget->setGeometry(QRect(frame.topLeft(), size));
+    m_frame = QRect(frame.topLeft(), m_widget->size());
+}
+
+void HintPopupWidgetPanel::takeSettledPlace()
+{
+    if (m_widget && m_widget->isVisible()) {
+        m_frame = m_widget->geometry();
+    }
 }
 
 QSize HintPopupWidgetPanel::minimumSize() const
@@ -99,6 +113,7 @@ void HintPopupWidgetPanel::setSizeLimits(QSize minimum, QSize maximum)
     m_widget->setMinimumSize(minimum);
     m_widget->setMaximumSize(maximum);
     expectSize(m_widget->size().expandedTo(minimum).boundedTo(maximum));
+    m_frame.setSize(m_frame.size().expandedTo(minimum).boundedTo(maximum));
 }
 
 void HintPopupWidgetPanel::expectSize(QSize size)
@@ -152,6 +167,9 @@ bool HintPopupWidgetPanel::eventFilter(QObject* watched, QEvent* event)
                 m_windowSystem.setShownOnAllDesktops(quint64(m_widget->winId()));
             }
         });
+    }
+    if (watched == m_widget && event->type() == QEvent::Move && event->spontaneous() && m_widget->isVisible()) {
+        m_moveSettle.start();
     }
     // Qt tells of a size set here at once, and the window system confirms it later: only the
     // window system's reports can be the user's, and a size set here stays ours until it is one.

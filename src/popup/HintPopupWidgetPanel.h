@@ -15,6 +15,10 @@ class WindowSystem;
 // on every desktop, resized by its border and moved by its background. A size the user drags to
 // is reported once the dragging has stopped; sizes set here are not the user's and are not
 // reported.
+//
+// Its frame is the one set here until the window system has settled elsewhere: while the window
+// manager maps the window, the toolkit reports places of the mapping's (the screen's corner, say)
+// for a moment, and a frame read then would move the popup there for good.
 class HintPopupWidgetPanel : public QObject, public HintPopupPanel {
     Q_OBJECT
 public:
@@ -45,10 +49,15 @@ private:
     static constexpr qsizetype kPendingSizesKept = 32;
 
     void expectSize(QSize size);
+    void takeSettledPlace();
 
     QPointer<QWidget> m_widget;
     WindowSystem& m_windowSystem;
     QTimer m_resizeSettle;
+    // Runs from the window system's last move of the window until it has kept still a while.
+    QTimer m_moveSettle;
+    // The frame set here, or the one the window system settled on since.
+    QRect m_frame;
     // Sizes set here that the window has not reported yet, oldest first. A window manager that is
     // slow to follow a docking slide reports them one by one after later ones were set, so a late
     // report of any of them is still not the user's.

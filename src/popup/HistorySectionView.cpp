@@ -44,14 +44,12 @@ void HistorySectionView::rebuild()
     if (m_isFollowUp) {
         QLOG(m_logger, LogLevel::debug, "body",
              QStringLiteral("  ✅ Displaying History/Preview Section (combined HTML from HistorySectionView)"));
-        const QString html = combinedHistoryHtml();
         if (!m_htmlView) {
-            m_htmlView = new HTMLStringView(html, m_workspace, m_logger, m_agentPaste,
+            m_htmlView = new HTMLStringView(QString(), m_workspace, m_logger, m_agentPaste,
                                             [this](const QString& text) { m_selectedText = text; });
             layout()->addWidget(m_htmlView);
-        } else {
-            m_htmlView->setContent(html);
         }
+        m_htmlView->setContent(m_page.build(m_state));
     } else {
         QLOG(m_logger, LogLevel::debug, "body",
              QStringLiteral("  ❌ NOT Displaying History/Preview Section (from HistorySectionView)"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "popup/TranscriptHtml.h"
+#include "popup/TranscriptPageBuilder.h"
 #include "ui/HTMLStringView.h"
 
 #include <QWidget>
@@ -20,7 +21,8 @@ public:
                        HTMLStringView::AgentPasteHandler agentPaste, QWidget* parent = nullptr);
 
     // The transcript to show. However often it changes within one turn of the event loop, the
-    // page is rebuilt once, with the newest state.
+    // page is given the newest state once; it is given only the blocks that changed and the new
+    // text of a long answer's end.
     void setTranscript(const TranscriptState& state, bool isFollowUp);
 
     QString combinedHistoryHtml() const { return ::combinedHistoryHtml(m_state); }
@@ -42,6 +44,7 @@ private:
     Logger& m_logger;
     HTMLStringView::AgentPasteHandler m_agentPaste;
     TranscriptState m_state;
+    TranscriptPageBuilder m_page;
     bool m_isFollowUp = false;
     bool m_rebuildScheduled = false;
     QString m_selectedText;

@@ -179,10 +179,20 @@ QCoro::Task<bool> PreviewPasteBack::verifyPasteViaScreenshot(QString contentToPa
              QStringLiteral("Screenshot verification: failed to capture baseline screenshot."));
         co_return false;
     }
+    bool pasted = false;
     if (isImage) {
-        co_await m_services.pasteImage(contentToPaste, window);
+        pasted = co_await m_services.pasteImage(contentToPaste, window);
     } else {
-        co_await m_services.pasteText(contentToPaste, window);
+        pasted = co_await m_services.pasteText(contentToPaste, window);
+    }
+    if (!self) {
+        co_return false;
+    }
+    // A change on screen after a paste that never reached the window is not its doing.
+    if (!pasted) {
+        QLOG(logger, LogLevel::info, "verifyPasteViaScreenshot(contentToPaste:isImage:)",
+             QStringLiteral("Screenshot verification: the paste did not reach the window – failure"));
+        co_return false;
     }
     co_await preciseDelay(m_services.verificationDelay);
     if (!self) {

@@ -11,13 +11,6 @@ namespace {
 
 const QString kBlockStyle = QStringLiteral("background-color:rgba(0,0,0,0.00);");
 
-bool isShown(const TranscriptState& state, qsizetype index)
-{
-    const ChatTurn& turn = state.turns.at(index);
-    const bool inProgress = index == state.turns.size() - 1 && turn.isStreaming && state.isPreviewEnabled;
-    return inProgress || turn.hasResponse();
-}
-
 QString pasteBoxHtml(const QString& preview, int turnIndex, bool isSpreadsheetApp)
 {
     const TranscriptContentKind kind = isSpreadsheetApp ? TranscriptContentKind::table : transcriptContentKind(preview);
@@ -82,7 +75,7 @@ QString combinedHistoryHtml(const TranscriptState& state)
                                  kBlockStyle, std::nullopt, std::nullopt, state.isSpreadsheetApp);
     }
     for (qsizetype index = 0; index < state.turns.size(); ++index) {
-        if (!isShown(state, index)) {
+        if (!isShownInTranscript(state, index)) {
             continue;
         }
         const ChatTurn& turn = state.turns.at(index);
@@ -94,14 +87,22 @@ QString combinedHistoryHtml(const TranscriptState& state)
     return html;
 }
 
+bool isShownInTranscript(const TranscriptState& state, qsizetype index)
+{
+    const ChatTurn& turn = state.turns.at(index);
+    const bool inProgress = index == state.turns.size() - 1 && turn.isStreaming && state.isPreviewEnabled;
+    return inProgress || turn.hasResponse();
+}
+
 QString contentBlockHtml(const QString& label, const QString& content, const std::optional<QString>& thinkingHtml,
                          const QString& style, const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
-                         bool isSpreadsheetApp)
+                         bool isSpreadsheetApp, const QString& afterContent)
 {
     QString html = QStringLiteral("<div class='content-wrapper' style='") + style +
                    QStringLiteral("'>\n    <div class='content-label'>") + label + QStringLiteral("</div>\n    ") +
                    thinkingHtml.value_or(QString()) + QStringLiteral("\n    <div>") +
-                   renderContentHtml(content, transcriptContentKind(content)) + QStringLiteral("</div>\n</div>");
+                   renderContentHtml(content, transcriptContentKind(content)) + QStringLiteral("</div>") +
+                   afterContent + QStringLiteral("\n</div>");
     if (pastePreview && !pastePreview->isEmpty()) {
         html += pasteBoxHtml(*pastePreview, turnIndex.value_or(0), isSpreadsheetApp);
     }

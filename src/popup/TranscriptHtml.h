@@ -21,10 +21,15 @@ enum class TranscriptContentKind { plainText, html, base64Image, table };
 // thread, so hidden turns never shift which suggestion a button pastes.
 QString combinedHistoryHtml(const TranscriptState& state);
 
+// Whether the transcript shows the turn at `index`: one answered, or the one in progress while
+// previews are on.
+bool isShownInTranscript(const TranscriptState& state, qsizetype index);
+
 // One labelled block, followed by its paste suggestion box when there is a suggestion.
+// `afterContent` is markup of ours that goes below the content, inside the block.
 QString contentBlockHtml(const QString& label, const QString& content, const std::optional<QString>& thinkingHtml,
                          const QString& style, const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
-                         bool isSpreadsheetApp);
+                         bool isSpreadsheetApp, const QString& afterContent = {});
 
 // An image when the whole content (around white space) is a base64 "data:image/" address; markup
 // when it holds a tag and nothing in it would swallow the rest; otherwise plain text.

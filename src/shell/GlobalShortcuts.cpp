@@ -39,10 +39,11 @@ GlobalShortcuts::GlobalShortcuts(GlobalHotkeys& hotkeys, ShortcutActions& action
     , m_toasts(toasts)
     , m_logger(logger)
     , m_enrichedPasteLongPress(
-          longPressThreshold, [this] { m_actions.enrichedPaste(); }, [this] { holdEnrichedPaste(); }, makeTimer())
+          longPressThreshold, [this] { m_actions.enrichedPaste(); }, [this] { holdEnrichedPaste(); }, makeTimer(),
+          [this] { m_hotkeys.deliverPendingKeys(); })
     , m_spellLongPress(
           longPressThreshold, [this] { m_actions.castSpell(); }, [this] { m_actions.features().openSpellEditor(); },
-          makeTimer())
+          makeTimer(), [this] { m_hotkeys.deliverPendingKeys(); })
 {
 }
 
@@ -78,17 +79,28 @@ void GlobalShortcuts::registerGlobalShortcuts()
             }
         };
     };
+    // The same for a handler told when the key went down or up.
+    auto whileAliveAt = [self](auto body) {
+        return GlobalHotkeys::TimedHandler([self, body](std::optional<KeyEventTime> at) {
+            if (self) {
+                body(*self, at);
+            }
+        });
+    };
     const ShortcutFeatures& features = m_actions.features();
     if (features.canMagicCopy()) {
         m_hotkeys.onKeyUp(ShortcutName::magicCopy(), whileAlive([](GlobalShortcuts& s) { s.m_actions.magicCopy(); }));
     }
     if (features.canPaste()) {
-        m_hotkeys.onKeyDown(ShortcutName::enrichedPaste(), whileAlive([](GlobalShortcuts& s) {
+        m_hotkeys.onKeyDown(ShortcutName::enrichedPaste(),
+                            whileAliveAt([](GlobalShortcuts& s, std::optional<KeyEventTime> at) {
                                 s.m_actions.prepareEnrichedPaste();
-                                s.m_enrichedPasteLongPress.keyDown();
+                                s.m_enrichedPasteLongPress.keyDown(at);
                             }));
         m_hotkeys.onKeyUp(ShortcutName::enrichedPaste(),
-                          whileAlive([](GlobalShortcuts& s) { s.m_enrichedPasteLongPress.keyUp(); }));
+                          whileAliveAt([](GlobalShortcuts& s, std::optional<KeyEventTime> at) {
+                              s.m_enrichedPasteLongPress.keyUp(at);
+                          }));
     }
     if (features.canShowHintPopup()) {
         m_hotkeys.onKeyUp(ShortcutName::showChat(), whileAlive([](GlobalShortcuts& s) {
@@ -110,10 +122,12 @@ void GlobalShortcuts::registerGlobalShortcuts()
                           whileAlive([](GlobalShortcuts& s) { s.m_actions.showHintPopup(QStringLiteral("Agent")); }));
     }
     if (features.canCastSpell()) {
-        m_hotkeys.onKeyDown(ShortcutName::castSpell(),
-                            whileAlive([](GlobalShortcuts& s) { s.m_spellLongPress.keyDown(); }));
-        m_hotkeys.onKeyUp(ShortcutName::castSpell(),
-                          whileAlive([](GlobalShortcuts& s) { s.m_spellLongPress.keyUp(); }));
+        m_hotkeys.onKeyDown(
+            ShortcutName::castSpell(),
+            whileAliveAt([](GlobalShortcuts& s, std::optional<KeyEventTime> at) { s.m_spellLongPress.keyDown(at); }));
+        m_hotkeys.onKeyUp(
+            ShortcutName::castSpell(),
+            whileAliveAt([](GlobalShortcuts& s, std::optional<KeyEventTime> at) { s.m_spellLongPress.keyUp(at); }));
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/KeyEventTime.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A one-shot timer a LongPress starts on key down and stops on key up.
 class LongPressTimer {
@@ -19,13 +22,20 @@ public:
 
 // The two meanings of one shortcut key: let go before the threshold it is a short press; held
 // until the threshold the long action runs once, and the release then does nothing more.
+//
+// How long the key was held is measured on the window system's clock where the key events carry
+// its times, not on the event loop's: a busy loop reads a quick release late, or runs its timer
+// before it reads the release at all, and the press would pass for a hold.
 class LongPress {
 public:
+    // `readPendingKeys` hands over the key events the system has sent but the loop has not read;
+    // the timer runs it before it decides on a hold.
     LongPress(std::chrono::milliseconds threshold, std::function<void()> onShortPress,
-              std::function<void()> onLongPress, std::unique_ptr<LongPressTimer> timer = LongPressTimer::make());
+              std::function<void()> onLongPress, std::unique_ptr<LongPressTimer> timer = LongPressTimer::make(),
+              std::function<void()> readPendingKeys = {});
 
-    void keyDown();
-    void keyUp();
+    void keyDown(std::optional<KeyEventTime> at = std::nullopt);
+    void keyUp(std::optional<KeyEventTime> at = std::nullopt);
 
     // Whether the long action ran during the current press.
     bool longActionShown() const { return m_longActionShown; }
@@ -33,10 +43,17 @@ public:
 
 private:
     void thresholdReached();
+    void showLongAction();
+    bool heldPastThreshold(std::optional<KeyEventTime> releasedAt) const;
 
     std::chrono::milliseconds m_threshold;
     std::function<void()> m_onShortPress;
     std::function<void()> m_onLongPress;
     std::unique_ptr<LongPressTimer> m_timer;
+    std::function<void()> m_readPendingKeys;
     bool m_longActionShown = false;
+    bool m_held = false;
+    std::optional<KeyEventTime> m_pressedAt;
+    // Presses so far: tells a press from the next one that came while pending keys were read.
+    quint64 m_presses = 0;
 };

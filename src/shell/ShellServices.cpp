@@ -13,7 +13,10 @@ ShortcutFeatures ShellServices::productionShortcutFeatures()
         return ScreenshotManager::shared().magicCopy(activeWindowOnly, WindowInfo(), scrolling);
     };
     features.canScroll = true;
-    features.prepareCapture = [] { ScreenshotManager::shared().prepareActiveWindowCapture(); };
+    features.prepareCapture = [] {
+        ScreenshotManager::shared().prepareActiveWindowCapture();
+        EnrichedPasteManager::shared().preparePaste();
+    };
     features.performEnrichedPaste = [](std::optional<QString> hintJson, QString mode,
                                        std::optional<QString> selectedText,
                                        std::optional<QStringList> selectedContextPaths) {

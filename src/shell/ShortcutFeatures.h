@@ -13,7 +13,8 @@ struct ShortcutFeatures {
     // empty, usage is not recorded.
     std::function<void(const QString& action)> recordAction;
 
-    // Makes the memory of the front window's capture ready while the paste's shortcut is held.
+    // Makes the memory of the front window's capture ready, and starts reading the user's clipboard,
+    // while the paste's shortcut is held.
     std::function<void()> prepareCapture;
 
     // A magic copy of the front window (or of the whole screen region the user scrolls through),

@@ -19,7 +19,7 @@ HTMLStringView::HTMLStringView(const QString& htmlContent, Workspace& workspace,
 HTMLStringView::HTMLStringView(const QString& htmlContent, Workspace& workspace, Logger& logger,
                                AgentPasteHandler agentPaste, SelectionHandler onSelectionChange, QWidget* parent)
     : QWidget(parent)
-    , m_htmlContent(htmlContent)
+    , m_content(HtmlPageContent::of(htmlContent))
     , m_logger(logger)
     , m_coordinator(
           new HTMLStringViewCoordinator(workspace, logger, std::move(agentPaste), std::move(onSelectionChange), this))
@@ -81,7 +81,7 @@ void HTMLStringView::showAsText()
         coordinator->didReceive(QStringLiteral("selectionHandler"), text);
     };
     m_fallback = new HtmlTextFallback(std::move(pasteTurn), selectionChanged);
-    m_fallback->setFragment(m_htmlContent);
+    m_fallback->setFragment(htmlContent());
     layout()->addWidget(m_fallback);
 }
 
@@ -104,7 +104,7 @@ void HTMLStringView::showEvent(QShowEvent* event)
     }
     if (!m_view && !m_fallback) {
         makePage();
-        setContent(m_htmlContent);
+        setContent(m_content);
     }
     HtmlEngineLifetime::shared().viewShown(this);
     QWidget::showEvent(event);
@@ -118,22 +118,45 @@ void HTMLStringView::hideEvent(QHideEvent* event)
 
 void HTMLStringView::setContent(const QString& htmlContent)
 {
-    m_htmlContent = htmlContent;
+    setContent(HtmlPageContent::of(htmlContent));
+}
+
+void HTMLStringView::setContent(const HtmlPageContent& content)
+{
+    m_content = content;
     if (m_view) {
-        m_view->setContent(makePayload());
+        m_view->setContent(payloadContent());
     } else if (m_fallback) {
-        m_fallback->setFragment(htmlContent);
+        m_fallback->setFragment(this->htmlContent());
     }
 }
 
-QString HTMLStringView::makePayload() const
+QString HTMLStringView::makePayload()
 {
-    return makeHtmlPayload(m_htmlContent, m_logger);
+    return payloadContent().html();
+}
+
+HtmlPageContent HTMLStringView::payloadContent()
+{
+    QStringList payloads;
+    payloads.reserve(m_content.blocks.size());
+    for (qsizetype index = 0; index < m_content.blocks.size(); ++index) {
+        const QString& block = m_content.blocks.at(index);
+        const bool unchanged = index < m_payloadSources.size() && m_payloadSources.at(index) == block;
+        payloads.append(unchanged ? m_payloads.at(index) : makeHtmlPayload(block, m_logger));
+    }
+    m_payloadSources = m_content.blocks;
+    m_payloads = payloads;
+    return {payloads, m_content.tail};
 }
 
 std::optional<QString> HTMLStringView::pendingPayload() const
 {
-    return m_view ? m_view->pendingPayload() : std::nullopt;
+    if (!m_view) {
+        return std::nullopt;
+    }
+    const std::optional<HtmlPageContent> pending = m_view->pendingContent();
+    return pending ? std::optional(pending->html()) : std::nullopt;
 }
 
 QWidget* HTMLStringView::contentWidget() const

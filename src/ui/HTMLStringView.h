@@ -2,6 +2,7 @@
 
 #include "ui/HTMLStringViewCoordinator.h"
 #include "ui/HtmlContentView.h"
+#include "ui/HtmlPageContent.h"
 
 #include <QString>
 #include <QWidget>
@@ -31,13 +32,15 @@ public:
                    SelectionHandler onSelectionChange, QWidget* parent = nullptr);
     ~HTMLStringView() override;
 
-    const QString& htmlContent() const { return m_htmlContent; }
-    // Hands the whole fragment to the page again, whether or not it changed; the page is never
-    // reloaded.
+    QString htmlContent() const { return m_content.html(); }
+    // Hands the fragment to the page; the page is never reloaded.
     void setContent(const QString& htmlContent);
+    // The same for content in blocks: the page is given only the blocks that changed and the
+    // tail's new end, so a stream that grows the last block costs the page that block alone.
+    void setContent(const HtmlPageContent& content);
     // What the page is given for the fragment: the fragment itself, or escaped text when it asks
     // for something from the network.
-    QString makePayload() const;
+    QString makePayload();
     // The payload that the page has not received yet (it is still loading, or busy with the one
     // before).
     std::optional<QString> pendingPayload() const;
@@ -63,8 +66,14 @@ private:
     void releasePage();
     void showAsText();
     void pageLost(const QString& why);
+    // The content as the page is given it: each block's payload, made again only for a block
+    // that changed.
+    HtmlPageContent payloadContent();
 
-    QString m_htmlContent;
+    HtmlPageContent m_content;
+    // The blocks the payloads were last made from, and those payloads.
+    QStringList m_payloadSources;
+    QStringList m_payloads;
     Logger& m_logger;
     HTMLStringViewCoordinator* m_coordinator;
     // Owned as a child widget; none while the page is given up.

@@ -2,6 +2,7 @@
 
 #include "ui/HtmlHostProcess.h"
 #include "ui/HtmlHostProtocol.h"
+#include "ui/HtmlPageUpdate.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -47,10 +48,31 @@ HostedHtmlView::~HostedHtmlView()
     m_host.remove(m_id);
 }
 
-void HostedHtmlView::setContent(const QString& payload)
+void HostedHtmlView::setContent(const HtmlPageContent& content)
 {
-    m_pendingPayload = payload;
-    m_host.send(m_id, kContent, {{kPayload, payload}, {kSequence, ++m_sequence}});
+    m_wanted = content;
+    m_wantedSent = false;
+    sendContent();
+}
+
+std::optional<HtmlPageContent> HostedHtmlView::pendingContent() const
+{
+    if (!m_wantedSent || m_onItsWay) {
+        return m_wanted;
+    }
+    return std::nullopt;
+}
+
+void HostedHtmlView::sendContent()
+{
+    if (m_onItsWay || m_wantedSent || m_lost) {
+        return;
+    }
+    const HtmlPageUpdate update = HtmlPageUpdate::between(m_sent, m_wanted);
+    m_sent = m_wanted;
+    m_wantedSent = true;
+    m_onItsWay = true;
+    m_host.send(m_id, kContent, {{kPayload, update.toJson()}, {kSequence, ++m_sequence}}, true);
 }
 
 void HostedHtmlView::evaluate(const QString& script, ScriptResult done)
@@ -71,7 +93,8 @@ void HostedHtmlView::handle(const QJsonObject& message)
         embed(WId(message.value(kWindow).toString().toULongLong()));
     } else if (what == kDelivered) {
         if (message.value(kSequence).toInteger() == m_sequence) {
-            m_pendingPayload.reset();
+            m_onItsWay = false;
+            sendContent();
         }
     } else if (what == kEvaluated) {
         answerCalls(message);
@@ -148,7 +171,14 @@ void HostedHtmlView::showEvent(QShowEvent* event)
 {
     // A page shown must come from a host that still answers; one that does not is replaced.
     m_host.send(m_id, kPing, {}, true);
+    m_host.setShown(m_id, true);
     QWidget::showEvent(event);
+}
+
+void HostedHtmlView::hideEvent(QHideEvent* event)
+{
+    m_host.setShown(m_id, false);
+    QWidget::hideEvent(event);
 }
 
 void HostedHtmlView::sendKey(const QKeyEvent& key)

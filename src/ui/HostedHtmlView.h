@@ -25,8 +25,8 @@ public:
     ~HostedHtmlView() override;
 
     QWidget* widget() override { return this; }
-    void setContent(const QString& payload) override;
-    std::optional<QString> pendingPayload() const override { return m_pendingPayload; }
+    void setContent(const HtmlPageContent& content) override;
+    std::optional<HtmlPageContent> pendingContent() const override;
     void evaluate(const QString& script, ScriptResult done) override;
 
     // One report of the host about this view.
@@ -36,11 +36,15 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void embed(WId window);
+    // Hands the host what changed since the last content it was given, unless that one is still
+    // on its way: one content at a time is in the channel, whatever the page's pace.
+    void sendContent();
     void sendKey(const class QKeyEvent& key);
     // Puts the page's selection on the clipboard; an empty one leaves the clipboard alone.
     void copySelection();
@@ -50,9 +54,13 @@ private:
     const int m_id;
     HtmlContentHooks m_hooks;
     HostLost m_hostLost;
-    std::optional<QString> m_pendingPayload;
+    // What the page has once the content on its way is in, and what it is to show next.
+    HtmlPageContent m_sent;
+    HtmlPageContent m_wanted;
+    bool m_wantedSent = true;
     // The newest content sent; the host names the one that reached the page.
     qint64 m_sequence = 0;
+    bool m_onItsWay = false;
     QHash<qint64, ScriptResult> m_calls;
     qint64 m_nextCall = 0;
     bool m_lost = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/HtmlPageContent.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,12 +30,12 @@ public:
     virtual ~HtmlContentView() = default;
     // The view's widget; deleting it deletes the view (it is owned like any child widget).
     virtual QWidget* widget() = 0;
-    // Replaces the page's content; the page keeps following the end while the reader is there.
-    // Content handed over while the page loads, or while an earlier one is being handed over,
-    // waits; only the newest waiting one reaches the page.
-    virtual void setContent(const QString& payload) = 0;
+    // Replaces the page's content; the page is given only what changed, and keeps following the
+    // end while the reader is there. Content handed over while the page loads, or while an
+    // earlier one is being handed over, waits; only the newest waiting one reaches the page.
+    virtual void setContent(const HtmlPageContent& content) = 0;
     // The content handed over that the page has not received yet.
-    virtual std::optional<QString> pendingPayload() const = 0;
+    virtual std::optional<HtmlPageContent> pendingContent() const = 0;
     // Runs `script` beside the page's own script and answers its value (invalid when the page
     // is gone before it answered).
     virtual void evaluate(const QString& script, ScriptResult done) = 0;

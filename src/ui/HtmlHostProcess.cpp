@@ -3,6 +3,7 @@
 #include "core/DeferredModule.h"
 #include "core/Logger.h"
 #include "core/RootOwned.h"
+#include "platform/linux/ShortTimeSlices.h"
 #include "ui/HostedHtmlView.h"
 #include "ui/HtmlHostProtocol.h"
 
@@ -28,8 +29,9 @@ HtmlHostProcess::HtmlHostProcess(Logger& logger, QObject* parent)
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     connect(&m_process, &QProcess::finished, this, &HtmlHostProcess::ended);
     m_watchdog.setSingleShot(true);
-    m_watchdog.setInterval(kAnswerWithin);
     connect(&m_watchdog, &QTimer::timeout, this, &HtmlHostProcess::stopAnswering);
+    m_asking.setInterval(kAskEvery);
+    connect(&m_asking, &QTimer::timeout, this, &HtmlHostProcess::ask);
 }
 
 HtmlHostProcess::~HtmlHostProcess()
@@ -80,6 +82,8 @@ bool HtmlHostProcess::start()
     }
     m_process.setProgram(file);
     m_process.setChildProcessModifier([child = ends[1]] {
+        // The engine's processes start from the host and take its slice.
+        ShortTimeSlices::resetToDefault();
         if (child == kChannelDescriptor) {
             ::fcntl(child, F_SETFD, 0);
         } else {
@@ -87,6 +91,7 @@ bool HtmlHostProcess::start()
         }
     });
     m_stopping = false;
+    m_started = false;
     ++m_starts;
     m_process.start();
     ::close(ends[1]);
@@ -126,6 +131,11 @@ void HtmlHostProcess::stopWhenUnused()
     });
 }
 
+qint64 HtmlHostProcess::waitingBytes() const
+{
+    return m_socket ? m_socket->bytesToWrite() : 0;
+}
+
 int HtmlHostProcess::add(HostedHtmlView* view)
 {
     const int id = m_nextId++;
@@ -136,6 +146,36 @@ int HtmlHostProcess::add(HostedHtmlView* view)
 void HtmlHostProcess::remove(int id)
 {
     m_views.remove(id);
+    setShown(id, false);
+    // A closed view's requests are not answered any more.
+    m_awaited.remove(id);
+    watch();
+}
+
+void HtmlHostProcess::setShown(int id, bool shown)
+{
+    if (shown && m_views.contains(id)) {
+        m_shown.insert(id);
+    } else {
+        m_shown.remove(id);
+    }
+    if (m_shown.isEmpty()) {
+        m_asking.stop();
+    } else if (!m_asking.isActive()) {
+        m_asking.start();
+    }
+}
+
+void HtmlHostProcess::setAnswerWithin(std::chrono::milliseconds limit)
+{
+    m_answerWithin = limit;
+    watch();
+}
+
+void HtmlHostProcess::setStartWithin(std::chrono::milliseconds limit)
+{
+    m_startWithin = limit;
+    watch();
 }
 
 void HtmlHostProcess::send(int id, QLatin1StringView what, QJsonObject message, bool awaited)
@@ -145,35 +185,71 @@ void HtmlHostProcess::send(int id, QLatin1StringView what, QJsonObject message, 
     }
     message.insert(kDo, what);
     message.insert(kView, id);
-    m_channel->send(message);
-    if (awaited && m_awaited++ == 0) {
-        m_watchdog.start();
+    if (!m_channel->send(message)) {
+        // What it has not read yet is already more than any page needs: it reads no more.
+        lose(QStringLiteral("The HTML host stopped reading its requests"));
+        m_process.kill();
+        return;
+    }
+    if (awaited) {
+        const bool idle = m_awaited.isEmpty();
+        ++m_awaited[id];
+        if (idle) {
+            watch();
+        }
     }
 }
 
 void HtmlHostProcess::receive(const QJsonObject& message)
 {
     const QString what = message.value(kDid).toString();
-    if (what == kMade || what == kPong) {
-        answered();
+    const int id = message.value(kView).toInt();
+    if (what == kDelivered) {
+        m_started = true;
     }
-    if (HostedHtmlView* view = m_views.value(message.value(kView).toInt())) {
+    if (what == kMade || what == kPong || what == kDelivered || what == kEvaluated) {
+        answered(id);
+    }
+    if (HostedHtmlView* view = m_views.value(id)) {
         view->handle(message);
     }
 }
 
-void HtmlHostProcess::answered()
+void HtmlHostProcess::answered(int id)
 {
-    if (m_awaited > 0 && --m_awaited == 0) {
+    const auto awaited = m_awaited.find(id);
+    if (awaited != m_awaited.end() && --awaited.value() == 0) {
+        m_awaited.erase(awaited);
+    }
+    // Any answer shows the host at work: the next one has the whole limit again.
+    watch();
+}
+
+void HtmlHostProcess::watch()
+{
+    if (m_awaited.isEmpty()) {
         m_watchdog.stop();
-    } else if (m_awaited > 0) {
-        m_watchdog.start();
+        return;
+    }
+    m_watchdog.start(m_started ? m_answerWithin : m_startWithin);
+}
+
+void HtmlHostProcess::ask()
+{
+    // One question at a time: while any request waits, the watchdog already runs.
+    if (m_awaited.isEmpty() && !m_shown.isEmpty()) {
+        send(*m_shown.cbegin(), kPing, {}, true);
     }
 }
 
 void HtmlHostProcess::stopAnswering()
 {
-    lose(QStringLiteral("The HTML host stopped answering"));
+    if (m_started) {
+        lose(QStringLiteral("The HTML host stopped answering"));
+    } else {
+        lose(QStringLiteral("The HTML host did not finish starting within %1 s")
+                 .arg(std::chrono::duration_cast<std::chrono::seconds>(m_startWithin).count()));
+    }
     m_process.kill();
 }
 
@@ -182,7 +258,7 @@ void HtmlHostProcess::ended()
     if (!m_stopping) {
         lose(QStringLiteral("The HTML host ended (exit code %1)").arg(m_process.exitCode()));
     }
-    m_awaited = 0;
+    m_awaited.clear();
     m_watchdog.stop();
     if (m_socket) {
         m_socket->deleteLater();
@@ -195,6 +271,10 @@ void HtmlHostProcess::lose(const QString& why)
 {
     // Nothing more goes to it; each view shows its fragment as text instead, and says why.
     m_stopping = true;
+    m_awaited.clear();
+    m_watchdog.stop();
+    m_shown.clear();
+    m_asking.stop();
     const QList<HostedHtmlView*> views = m_views.values();
     m_views.clear();
     if (views.isEmpty()) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QProcess>
+#include <QSet>
 #include <QTimer>
 #include <chrono>
 
@@ -16,11 +17,18 @@ class QLocalSocket;
 // beside the binary). It starts with the first view that needs it and ends when it is let go
 // with no view left, which hands the engine's whole memory and its helper processes back; the
 // next view starts it again. It talks over a socket pair of which only it holds the other end.
-// A host that ends on its own or stops answering is reported to every view and ended.
+// A host that ends on its own or stops answering is reported to every view and ended. While a view
+// is shown the host is asked now and then whether it still answers, so a hang shows within
+// seconds rather than at the next request.
 class HtmlHostProcess : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kAnswerWithin = std::chrono::seconds(10);
+    static constexpr std::chrono::milliseconds kAnswerWithin = std::chrono::seconds(5);
+    // The engine's cold start, until its first page holds content: loading the engine and its
+    // first page process takes far longer than an answer, most of all on a busy machine.
+    static constexpr std::chrono::milliseconds kStartWithin = std::chrono::seconds(60);
+    // How often the host is asked while a view is shown.
+    static constexpr std::chrono::milliseconds kAskEvery = std::chrono::seconds(1);
     // How long a host let go may take to end before it is killed.
     static constexpr std::chrono::milliseconds kEndWithin = std::chrono::seconds(3);
 
@@ -34,21 +42,31 @@ public:
     bool isRunning() const { return m_socket != nullptr && !m_stopping; }
     // Ends the host unless a view still uses it.
     void stopWhenUnused();
-    // How long the host may take to answer a request that waits for one.
-    void setAnswerWithin(std::chrono::milliseconds limit) { m_watchdog.setInterval(limit); }
+    // How long the host may take to answer a request that waits for one, once started.
+    void setAnswerWithin(std::chrono::milliseconds limit);
+    // How long the host may take to start, until its first page holds content.
+    void setStartWithin(std::chrono::milliseconds limit);
+    // Whether the running host's engine has started: its first page has shown content.
+    bool hasStarted() const { return m_started; }
+    // The bytes of requests the host has not read yet.
+    qint64 waitingBytes() const;
     // The host's process id, 0 when none runs.
     qint64 processId() const { return m_process.processId(); }
 
     // The id the view's messages carry; the view must start the host first.
     int add(HostedHtmlView* view);
     void remove(int id);
+    // View `id` came on screen or left it.
+    void setShown(int id, bool shown);
     // A request about view `id`; `awaited` when the host must answer it within the limit.
     void send(int id, QLatin1StringView what, QJsonObject message = {}, bool awaited = false);
 
 private:
     static QString program();
     void receive(const QJsonObject& message);
-    void answered();
+    void answered(int id);
+    void watch();
+    void ask();
     void stopAnswering();
     void ended();
     void lose(const QString& why);
@@ -59,9 +77,15 @@ private:
     HtmlHostChannel* m_channel = nullptr;
     QHash<int, HostedHtmlView*> m_views;
     int m_nextId = 1;
-    // Requests the host has not answered yet; while there are any, the watchdog runs.
-    int m_awaited = 0;
+    // Requests the host has not answered yet, by view; while there are any, the watchdog runs.
+    QHash<int, int> m_awaited;
     QTimer m_watchdog;
+    std::chrono::milliseconds m_answerWithin = kAnswerWithin;
+    std::chrono::milliseconds m_startWithin = kStartWithin;
+    // The host's first page has shown content: the engine has started.
+    bool m_started = false;
+    QSet<int> m_shown;
+    QTimer m_asking;
     // The host is being ended on purpose: its end is no loss.
     bool m_stopping = false;
     // Hosts started so far: tells the host let go from the one started after it.

@@ -15,7 +15,7 @@ constexpr QLatin1StringView kView("view");
 
 // The application's requests.
 constexpr QLatin1StringView kMake("make");         // handlers
-constexpr QLatin1StringView kContent("content");   // payload, sequence
+constexpr QLatin1StringView kContent("content");   // payload (what changed), sequence
 constexpr QLatin1StringView kEvaluate("evaluate"); // script, call
 constexpr QLatin1StringView kKey("key");           // press, key, modifiers, text, scanCode, ...
 constexpr QLatin1StringView kFocus("focus");       // in, reason

@@ -11,6 +11,7 @@
 #include "core/UserDefaults.h"
 #include "core/VersionManager.h"
 #include "core/services/NetworkSession.h"
+#include "platform/linux/ShortTimeSlices.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -379,6 +380,7 @@ std::unique_ptr<SoftwareUpdater> SoftwareUpdater::make(SoftwareUpdaterDelegate& 
     FeedUpdaterHooks hooks{
         .relaunch =
             [](const QString& program, const QStringList& arguments) {
+                const ShortTimeSlices::DefaultWhileStarting defaultSlice;
                 return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
             },
         .quit = [] { QCoreApplication::quit(); },

@@ -3,6 +3,7 @@
 #include "DottedVersion.h"
 #include "UpdateArchiveCheck.h"
 #include "UpdateTransfer.h"
+#include "platform/linux/ShortTimeSlices.h"
 
 #include <QCoro/QCoroProcess>
 #include <QDir>
@@ -86,6 +87,7 @@ QCoro::Task<UpdateInstaller::TarRun> UpdateInstaller::runTar(QString tar, QStrin
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] { ShortTimeSlices::resetToDefault(); });
     auto coProcess = qCoro(process);
     const bool started = co_await coProcess.start(tar, arguments);
     const bool finished = started && co_await coProcess.waitForFinished(tarTimeoutMs);

@@ -1,6 +1,8 @@
+#include "ProcessTree.h"
+
 #include "app/IdleMemoryRelease.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -9,23 +11,6 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-// Resident memory of no file, in KiB, as the kernel counts it for this process.
-qint64 residentAnonymousKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("RssAnon:")) {
-            return line.mid(8).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
-
-} // namespace
 
 TEST(IdleMemoryReleaseTest, ReleasesOnceAfterAQuietWhileThatEachKeyOrClickStartsAgain)
 {
@@ -73,10 +58,10 @@ TEST(IdleMemoryReleaseTest, GivesBackTheFreedPagesBelowABlockStillInUse)
     const auto stillInUse = std::make_unique<char[]>(kBlockSize);
     stillInUse[0] = 1;
     blocks.clear();
-    const qint64 before = residentAnonymousKiB();
+    const qint64 before = ProcessTree::anonymousKiB(QCoreApplication::applicationPid());
 
     IdleMemoryRelease::releaseWhatIsRebuilt();
 
     // 64 MB were freed; most of it goes.
-    EXPECT_LT(residentAnonymousKiB(), before - 40 * 1024) << before;
+    EXPECT_LT(ProcessTree::anonymousKiB(QCoreApplication::applicationPid()), before - 40 * 1024) << before;
 }

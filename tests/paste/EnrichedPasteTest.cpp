@@ -472,6 +472,35 @@ TEST_F(EnrichedPasteTest, TypingStopsAtTheNextKeyWhenTheUserClicksOrTheFocusMove
     }
 }
 
+// A window of the target's own that takes the focus after a paste (a terminal asking whether to
+// paste a line break) would take the next keys as its answer: the paste stops at once and the
+// user's clipboard comes back then, not after the restore delay.
+TEST_F(EnrichedPasteTest, AnotherWindowTakingTheFocusStopsThePasteAndGivesTheClipboardBackAtOnce)
+{
+    const PasteboardSnapshot usersContents{{{"text/plain", "USER-CLIP"}}};
+    pasteboard.copyFromOtherApplication(usersContents);
+    answer({{line(R"({"text_paste":"zwei\ndrei"})")}, {line(R"({"text":" vier"})"), std::chrono::milliseconds(250)}});
+    std::optional<bool> givenBackAtOnce;
+    keyboard.onEvent = [&](const QString& event) {
+        if (event == QStringLiteral("up Control+V")) {
+            QTimer::singleShot(20, [&] {
+                windowSystem.focused = FocusedWindow{43, QStringLiteral("Potentially Unsafe Paste"), writer};
+                windowSystem.announceActivation();
+                givenBackAtOnce = pasteboard.content.formats == usersContents.formats;
+            });
+        }
+    };
+    paste();
+    keyboard.onEvent = nullptr;
+
+    EXPECT_EQ(keysDown(), QStringList({"Control+V"})) << "nothing typed after the paste";
+    ASSERT_TRUE(givenBackAtOnce);
+    EXPECT_TRUE(*givenBackAtOnce);
+    EXPECT_TRUE(engine->taskCancelled());
+    EXPECT_TRUE(events(QStringLiteral("paste_complete"), 0).isEmpty());
+    EXPECT_FALSE(windowSystem.isWatchingActivations) << "the watch ends with the paste";
+}
+
 TEST_F(EnrichedPasteTest, ASecondPasteEndsTheFirstDirectStreamAndKeepsItsOwnClickWatch)
 {
     int requests = 0;

@@ -242,13 +242,23 @@ TEST_F(PasteboardOutputTest, APasteReturnsOnlyOnceItsWriteWasFetched)
     EXPECT_EQ(contentWhenFetched, "first");
     EXPECT_TRUE(output.isRestorePending()) << "the restore comes after the fetch";
 
-    // Never fetched: the paste goes on after the limit, says so, and the restore follows.
-    pasteboard.lastWriteRead = false;
-    ASSERT_TRUE(QCoro::waitFor(output.pasteText("second")));
-    EXPECT_EQ(log.linesContaining("did not fetch the pasteboard").size(), 1);
-    EXPECT_EQ(pasteboard.data("text/plain"), "second");
     waitForRestore();
     EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+
+    // Not fetched within the limit: the paste fails and says so, and the write stays for as long
+    // as a late fetch may still come, or that fetch would paste the user's contents.
+    output.setFetchLimit(100ms);
+    pasteboard.lastWriteRead = false;
+    EXPECT_FALSE(QCoro::waitFor(output.pasteText("second")));
+    EXPECT_EQ(log.linesContaining("[ERROR]").filter("did not fetch the pasteboard within 100 ms").size(), 1);
+    waitForRestore();
+    waitForRestore();
+    EXPECT_EQ(pasteboard.data("text/plain"), "second");
+    EXPECT_TRUE(output.isRestorePending());
+    pasteboard.lastWriteRead = true;
+    waitForRestore();
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+    EXPECT_FALSE(output.isRestorePending());
 }
 
 // The application behind the paste key reads the pasteboard when the chord's key goes up.
@@ -286,6 +296,7 @@ TEST_F(PasteboardOutputTest, APasteWhoseOutputGoesAwayStopsWithoutTouchingIt)
         pasteboard.lastWriteRead = false;
         keyboard.events.clear();
         auto doomed = std::make_unique<PasteboardOutput>(pasteboard, keyboard, windowSystem, log.logger());
+        doomed->setFetchLimit(300ms);
         auto first = doomed->pasteText("first");
         auto second = doomed->pasteText("second");
         while (c.chordPosted && !keyboard.events.contains("up Control+V")) {

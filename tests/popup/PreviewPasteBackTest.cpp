@@ -64,7 +64,7 @@ protected:
             },
             .pasteText = [this](QString text, quint64 window) -> QCoro::Task<bool> {
                 events << QStringLiteral("paste text %1 into %2").arg(text).arg(window);
-                co_return true;
+                co_return pasteReaches;
             },
             .pasteImage = [this](QString base64, quint64 window) -> QCoro::Task<bool> {
                 events << QStringLiteral("paste image %1 into %2").arg(base64).arg(window);
@@ -98,6 +98,8 @@ protected:
     QStringList events;
     QList<std::optional<QImage>> captures;
     QList<AnalyticsManager::PasteToApp> tracked;
+    // What the paste answers: false when its chord was never fetched.
+    bool pasteReaches = true;
     PreviewPasteBack pasteBack{services()};
 };
 
@@ -132,19 +134,24 @@ TEST_F(PreviewPasteBackTest, APasteThatChangesNothingOrCannotBeCheckedReopensThe
         const char* name;
         QList<std::optional<QImage>> captures;
         bool pasted;
+        bool pasteReaches = true;
     };
     const QList<Case> cases = {
         {"the same picture before and after", {plain(Qt::white), plain(Qt::white)}, true},
         {"no capture before the paste", {std::nullopt}, false},
         {"no capture after the paste", {plain(Qt::white), std::nullopt}, true},
+        // The window changed, but the paste was never fetched: whatever changed it, it was not the answer.
+        {"a paste that never reached the window", {plain(Qt::white), plain(Qt::black)}, true, false},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         events.clear();
         windows.focused = FocusedWindow{99, QStringLiteral("Chat"), popupApplication()};
         captures = each.captures;
+        pasteReaches = each.pasteReaches;
         accept();
         ASSERT_TRUE(waitForEnd());
+        EXPECT_TRUE(log.linesContaining("Paste verification succeeded").isEmpty());
         EXPECT_EQ(events.contains(QStringLiteral("paste text Dear team into 77")), each.pasted);
         ASSERT_GE(events.size(), 2);
         EXPECT_EQ(events.mid(events.size() - 2), QStringList({reopened, banner}));

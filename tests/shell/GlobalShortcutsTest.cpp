@@ -141,6 +141,77 @@ TEST_F(GlobalShortcutsTest, HoldingThePasteKeyOpensThePopupInsteadOfPasting)
     EXPECT_EQ(toasts.toasts().size(), 2);
 }
 
+// A busy event loop reads key events late and runs the long-press timer late, in either order:
+// how long the key was held is what the system's clock says, whenever the events are read.
+TEST_F(GlobalShortcutsTest, TapOrHoldIsDecidedByTheTimesTheSystemGaveTheKeyEvents)
+{
+    build(recordedFeatures());
+    shortcuts->registerGlobalShortcuts();
+    sessions.start();
+    ASSERT_TRUE(BackendTestBed::waitUntil([this] { return sessions.currentSession().has_value(); }));
+
+    enum class Release { readBeforeTheTimer, readOnlyWhenTheTimerAsks, noneYetWhenTheTimerFires };
+    const QStringList paste = {"record magic_paste", "paste basic nil"};
+    const QStringList popup = {"popup nil", "context [/captures/s-1.png]"};
+    const struct {
+        const char* what;
+        quint32 pressedAt;
+        quint32 heldFor;
+        Release release;
+        QStringList calls;
+    } cases[] = {
+        {"a tap read in time", 1000, 150, Release::readBeforeTheTimer, paste},
+        {"a tap read after the timer came due", 1000, 150, Release::readOnlyWhenTheTimerAsks, paste},
+        {"a tap just under the threshold", 1000, 199, Release::readOnlyWhenTheTimerAsks, paste},
+        {"a tap across the wrap of the clock", 0xFFFFFFC0u, 150, Release::readOnlyWhenTheTimerAsks, paste},
+        {"a hold whose timer the busy loop never ran", 1000, 250, Release::readBeforeTheTimer, popup},
+        {"a hold read late", 1000, 250, Release::readOnlyWhenTheTimerAsks, popup},
+        {"a hold still down", 1000, 900, Release::noneYetWhenTheTimerFires, popup},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        const KeyEventTime pressedAt(c.pressedAt);
+        const KeyEventTime releasedAt(c.pressedAt + c.heldFor);
+        hotkeys.press(ShortcutName::enrichedPaste(), pressedAt);
+        switch (c.release) {
+        case Release::readBeforeTheTimer:
+            hotkeys.release(ShortcutName::enrichedPaste(), releasedAt);
+            EXPECT_FALSE(pasteTimer().isActive());
+            break;
+        case Release::readOnlyWhenTheTimerAsks:
+            hotkeys.releaseUnread(ShortcutName::enrichedPaste(), releasedAt);
+            pasteTimer().fire();
+            break;
+        case Release::noneYetWhenTheTimerFires:
+            pasteTimer().fire();
+            hotkeys.release(ShortcutName::enrichedPaste(), releasedAt);
+            break;
+        }
+        waitForCalls(2);
+        EXPECT_EQ(calls, c.calls);
+    }
+
+    // A second tap read along with the first one's release is a press of its own: the timer of
+    // the first decides nothing for it.
+    calls.clear();
+    hotkeys.press(ShortcutName::enrichedPaste(), KeyEventTime(5000));
+    hotkeys.releaseUnread(ShortcutName::enrichedPaste(), KeyEventTime(5100));
+    hotkeys.pressUnread(ShortcutName::enrichedPaste(), KeyEventTime(5150));
+    pasteTimer().fire();
+    hotkeys.release(ShortcutName::enrichedPaste(), KeyEventTime(5250));
+    waitForCalls(4);
+    EXPECT_EQ(calls, paste + paste);
+
+    // The cast-spell key follows the same clock.
+    calls.clear();
+    signedUp = false;
+    hotkeys.press(ShortcutName::castSpell(), KeyEventTime(9000));
+    hotkeys.releaseUnread(ShortcutName::castSpell(), KeyEventTime(9120));
+    spellTimer().fire();
+    EXPECT_EQ(calls, QStringList({"sign-in flow"}));
+}
+
 // The capture's memory is made ready while the key is down, but only for a paste its release
 // would start.
 TEST_F(GlobalShortcutsTest, PressingThePasteKeyPreparesTheCaptureOfAPasteThatWouldGo)

@@ -19,6 +19,7 @@ RecordingXdgOpen::RecordingXdgOpen(const QString& folder)
                   "[ -f \"$records/arguments\" ] && n=$(wc -l < \"$records/arguments\")\n"
                   "file=\"${1#file://}\"\n"
                   "[ -f \"$file\" ] && cp -p \"$file\" \"$records/opened/$n\"\n"
+                  "sed -n 's/^se.slice *: *//p' /proc/$$/sched >> \"$records/slices\"\n"
                   "printf '%s\\n' \"$1\" >> \"$records/arguments\"\n"
                   "exit 0\n");
     program.close();
@@ -39,6 +40,20 @@ QStringList RecordingXdgOpen::arguments() const
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     lines.removeAll(QString());
     return lines;
+}
+
+QList<qint64> RecordingXdgOpen::slices() const
+{
+    QFile file(m_folder + QStringLiteral("/slices"));
+    QList<qint64> slices;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty()) {
+                slices << line.trimmed().toLongLong();
+            }
+        }
+    }
+    return slices;
 }
 
 QString RecordingXdgOpen::copyOf(int index) const

@@ -51,6 +51,9 @@ bool TypingTarget::start(Field field, const QString& title)
         arguments << QStringLiteral("--plain");
     }
     arguments << QStringLiteral("--title") << title;
+    if (m_fetchDelay.count() > 0) {
+        arguments << QStringLiteral("--fetch-after") << QString::number(m_fetchDelay.count());
+    }
     m_process.start(testAppPath(QStringLiteral("typing-target")), arguments);
     return m_process.waitForStarted() &&
            waitFor([](const QJsonObject& state) { return state.value(QStringLiteral("focused")).toBool(); });

@@ -19,6 +19,9 @@ public:
     // Starts the application and waits until its field has the keyboard focus. A plain text
     // field pastes only the plain text of what it is given, as a terminal does.
     bool start(Field field = Field::richText, const QString& title = QStringLiteral("Typing target"));
+    // From the next start on, the field fetches what a paste key pastes only this long after the
+    // key, as an application on a busy machine does.
+    void fetchPastesAfter(std::chrono::milliseconds delay) { m_fetchDelay = delay; }
     // Renames the window and waits until it has the new title.
     bool setTitle(const QString& title);
     // Ends the application and waits until it is gone.
@@ -39,6 +42,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
+    std::chrono::milliseconds m_fetchDelay{0};
 };
 
 // Runs the event loop until `condition` holds, for at most `limit`.

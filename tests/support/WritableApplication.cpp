@@ -12,8 +12,7 @@ std::unique_ptr<WritableApplication> WritableApplication::named(const QString& n
         return std::make_unique<MousepadTarget>();
     }
     if (name == u"gnome-text-editor") {
-        // A new instance of its own, not a window of one already running.
-        return std::make_unique<SavedEditor>(name, QStringList{QStringLiteral("--standalone"), QStringLiteral("%f")});
+        return std::make_unique<MousepadTarget>(MousepadTarget::Editor::gnomeTextEditor);
     }
     if (name == u"featherpad") {
         return std::make_unique<SavedEditor>(name, QStringList{QStringLiteral("--standalone"), QStringLiteral("%f")});
@@ -31,8 +30,7 @@ std::unique_ptr<WritableApplication> WritableApplication::named(const QString& n
             QStringList{QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("urxvt"), QStringLiteral("-e")}, false);
     }
     if (name == u"xfce4-terminal") {
-        return std::make_unique<TerminalCat>(
-            name, QStringList{QStringLiteral("--disable-server"), QStringLiteral("-x")}, true);
+        return std::make_unique<XtermCat>(XtermCat::Terminal::xfce4Terminal);
     }
     if (name == u"chromium-textarea") {
         return std::make_unique<BrowserField>(BrowserField::Field::textArea);

@@ -1,5 +1,6 @@
 #include "DesktopWorkspace.h"
 
+#include "ShortTimeSlices.h"
 #include "core/RootOwned.h"
 
 #include <QDesktopServices>
@@ -14,7 +15,7 @@ bool DesktopWorkspace::openUrl(const QUrl& url)
 {
     if (!isOpenableUrl(url))
         return false;
-    return QDesktopServices::openUrl(url);
+    return open(url);
 }
 
 bool DesktopWorkspace::openFile(const QString& path)
@@ -22,7 +23,7 @@ bool DesktopWorkspace::openFile(const QString& path)
     const QFileInfo file(path);
     if (!file.isAbsolute() || !file.isFile())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+    return open(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
 bool DesktopWorkspace::showFolder(const QString& path)
@@ -30,5 +31,12 @@ bool DesktopWorkspace::showFolder(const QString& path)
     const QFileInfo folder(path);
     if (!folder.isAbsolute() || !folder.isDir())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath()));
+    return open(QUrl::fromLocalFile(folder.absoluteFilePath()));
+}
+
+bool DesktopWorkspace::open(const QUrl& url)
+{
+    // The opener, and the browser it starts, are not ours to hurry.
+    const ShortTimeSlices::DefaultWhileStarting defaultSlice;
+    return QDesktopServices::openUrl(url);
 }

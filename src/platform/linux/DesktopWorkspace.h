@@ -8,4 +8,7 @@ public:
     bool openUrl(const QUrl& url) override;
     bool openFile(const QString& path) override;
     bool showFolder(const QString& path) override;
+
+    // Opens the address in the desktop's default application.
+    static bool open(const QUrl& url);
 };

@@ -14,7 +14,7 @@ struct SchedulingAttributes {
     uint64_t flags = 0;
     int32_t nice = 0;
     uint32_t priority = 0;
-    // For ordinary threads, the slice asked for.
+    // For ordinary threads, the slice asked for; none asks for the system's default.
     uint64_t runtime = 0;
     uint64_t deadline = 0;
     uint64_t period = 0;
@@ -25,15 +25,49 @@ struct SchedulingAttributes {
 // Keeps the thread's scheduling policy (one the user chose for the application, say).
 constexpr uint64_t kKeepPolicy = 0x08;
 
-} // namespace
-
-void ShortTimeSlices::request()
+void setSlice(uint64_t sliceNs)
 {
     SchedulingAttributes attributes;
     attributes.flags = kKeepPolicy;
     // The nice value is set along with the slice: the one the thread has stays.
     attributes.nice = getpriority(PRIO_PROCESS, 0);
-    attributes.runtime = kSliceNs;
+    attributes.runtime = sliceNs;
     // Older kernels ignore the slice or refuse the request: no reason to stop.
     syscall(SYS_sched_setattr, 0, &attributes, 0);
+}
+
+// The slice the calling thread runs in; 0 where the kernel does not say.
+uint64_t currentSlice()
+{
+    SchedulingAttributes attributes;
+    if (syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0) != 0) {
+        return 0;
+    }
+    return attributes.runtime;
+}
+
+} // namespace
+
+void ShortTimeSlices::request()
+{
+    setSlice(kSliceNs);
+}
+
+void ShortTimeSlices::resetToDefault()
+{
+    setSlice(0);
+}
+
+ShortTimeSlices::DefaultWhileStarting::DefaultWhileStarting()
+    : m_ownSliceNs(currentSlice())
+{
+    resetToDefault();
+}
+
+ShortTimeSlices::DefaultWhileStarting::~DefaultWhileStarting()
+{
+    // A thread that ran in the default already is left to follow the system's default.
+    if (m_ownSliceNs != 0 && m_ownSliceNs != currentSlice()) {
+        setSlice(m_ownSliceNs);
+    }
 }

@@ -70,3 +70,16 @@ bool X11Accessibility::requestTrust()
                           QVariant::fromValue(QDBusVariant(true)));
     return isTrusted();
 }
+
+void X11Accessibility::watchTextInsertions()
+{
+    connectToBus();
+    if (m_connected && !m_insertions) {
+        m_insertions = std::make_unique<X11TextInsertionWatch>();
+    }
+}
+
+Accessibility::TextInsertions X11Accessibility::textInsertions(qint64 processIdentifier)
+{
+    return m_insertions ? m_insertions->of(processIdentifier) : TextInsertions{};
+}

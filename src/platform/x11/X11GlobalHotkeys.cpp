@@ -217,12 +217,14 @@ void X11GlobalHotkeys::readEvents()
         switch (event->response_type & 0x7f) {
         case XCB_KEY_PRESS: {
             const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event.get());
-            handleKeyPress(press->detail, press->state);
+            handleKeyPress(press->detail, press->state, KeyEventTime(press->time));
             break;
         }
-        case XCB_KEY_RELEASE:
-            handleKeyRelease(reinterpret_cast<xcb_key_release_event_t*>(event.get())->detail);
+        case XCB_KEY_RELEASE: {
+            const auto* release = reinterpret_cast<xcb_key_release_event_t*>(event.get());
+            handleKeyRelease(release->detail, KeyEventTime(release->time));
             break;
+        }
         case XCB_MAPPING_NOTIFY:
             handleMappingChange(event.get());
             break;
@@ -232,7 +234,19 @@ void X11GlobalHotkeys::readEvents()
     }
 }
 
-void X11GlobalHotkeys::handleKeyPress(xcb_keycode_t keycode, uint16_t state)
+// The server has sent every event it made before it answers a request, so after one round trip the
+// connection holds all of them, whether or not the event loop has seen its socket since.
+void X11GlobalHotkeys::deliverPendingKeys()
+{
+    if (!m_x11->isConnected()) {
+        return;
+    }
+    xcb_connection_t* c = m_x11->connection();
+    XcbReply<xcb_get_input_focus_reply_t> roundTrip(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    readEvents();
+}
+
+void X11GlobalHotkeys::handleKeyPress(xcb_keycode_t keycode, uint16_t state, KeyEventTime at)
 {
     if (m_down.contains(keycode)) {
         return; // a repeat of a key held down
@@ -246,11 +260,11 @@ void X11GlobalHotkeys::handleKeyPress(xcb_keycode_t keycode, uint16_t state)
         return;
     }
     m_down.insert(keycode, match->name);
-    keyPressed(match->name);
+    keyPressed(match->name, at);
 }
 
 // Users often let go of the modifiers first, so the release counts whatever modifiers remain.
-void X11GlobalHotkeys::handleKeyRelease(xcb_keycode_t keycode)
+void X11GlobalHotkeys::handleKeyRelease(xcb_keycode_t keycode, KeyEventTime at)
 {
     const auto down = m_down.find(keycode);
     if (down == m_down.end()) {
@@ -258,7 +272,7 @@ void X11GlobalHotkeys::handleKeyRelease(xcb_keycode_t keycode)
     }
     const ShortcutName name = down.value();
     m_down.erase(down);
-    keyReleased(name);
+    keyReleased(name, at);
 }
 
 void X11GlobalHotkeys::handleMappingChange(xcb_generic_event_t* event)

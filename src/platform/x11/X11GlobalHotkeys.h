@@ -21,6 +21,7 @@ public:
     ~X11GlobalHotkeys() override;
 
     std::optional<int> carbonKeyCode(quint32 nativeScanCode) const override;
+    void deliverPendingKeys() override;
 
 protected:
     Problems updateGrabs(const QList<Grab>& wanted) override;
@@ -42,8 +43,8 @@ private:
     void ungrab(const ActiveGrab& grab);
     QList<uint16_t> lockVariants() const;
     void readEvents();
-    void handleKeyPress(xcb_keycode_t keycode, uint16_t state);
-    void handleKeyRelease(xcb_keycode_t keycode);
+    void handleKeyPress(xcb_keycode_t keycode, uint16_t state, KeyEventTime at);
+    void handleKeyRelease(xcb_keycode_t keycode, KeyEventTime at);
     void handleMappingChange(xcb_generic_event_t* event);
 
     std::unique_ptr<X11Connection> m_x11;

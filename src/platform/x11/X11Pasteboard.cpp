@@ -9,10 +9,14 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSocketNotifier>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <xcb/xfixes.h>
 
 namespace {
+
+// One format larger than this makes a snapshot incomplete rather than hold it all in memory.
+constexpr qsizetype kMaxFormatBytes = qsizetype(64) << 20;
 
 // Targets of the selection protocol itself, which the toolkit lists among the formats.
 bool isProtocolTarget(const QString& format)
@@ -53,6 +57,62 @@ QString htmlText(const QByteArray& bytes)
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     }
     return QString::fromUtf8(bytes);
+}
+
+// Each format once, under its MIME type: the owner's aliases of the text (UTF8_STRING, STRING, TEXT,
+// "text/plain;charset=utf-8") are one format, and of the encodings of an image only PNG is read, as
+// each costs the owner an encoding.
+QList<std::pair<QString, xcb_atom_t>> formatsToKeep(X11SelectionReader& reader, const QList<xcb_atom_t>& targets)
+{
+    const xcb_atom_t utf8 = reader.x11().atom("UTF8_STRING");
+    const xcb_atom_t png = reader.x11().atom("image/png");
+    const bool hasPng = targets.contains(png);
+    QList<std::pair<QString, xcb_atom_t>> formats;
+    const auto add = [&formats](const QString& format, xcb_atom_t target) {
+        const bool known =
+            std::any_of(formats.begin(), formats.end(), [&format](const auto& kept) { return kept.first == format; });
+        if (!known) {
+            formats.append({format, target});
+        }
+    };
+    for (const xcb_atom_t target : targets) {
+        const QString name = QString::fromLatin1(reader.atomName(target));
+        if (target == utf8 || name.startsWith(QLatin1String("text/plain"))) {
+            add(QStringLiteral("text/plain"), targets.contains(utf8) ? utf8 : target);
+        } else if (!name.contains(QLatin1Char('/')) || name == QLatin1String("application/x-qt-image")) {
+            continue; // protocol targets and X11's own types (STRING, TEXT, PIXMAP, ...)
+        } else if (hasPng && name.startsWith(QLatin1String("image/")) && target != png) {
+            continue;
+        } else {
+            add(name, target);
+        }
+    }
+    return formats;
+}
+
+// Every format the selection's owner offers, read within the deadline.
+PasteboardSnapshot readSnapshot(X11SelectionReader& reader, const QDeadlineTimer& deadline)
+{
+    PasteboardSnapshot snapshot;
+    if (reader.owner() == XCB_WINDOW_NONE) {
+        return snapshot;
+    }
+    const auto targets = reader.targets(deadline);
+    if (!targets) {
+        snapshot.complete = false;
+        return snapshot;
+    }
+    for (const auto& [format, target] : formatsToKeep(reader, *targets)) {
+        const auto bytes = reader.read(target, deadline, kMaxFormatBytes);
+        if (!bytes) {
+            snapshot.complete = false;
+            return snapshot;
+        }
+        if (!bytes->isEmpty()) {
+            snapshot.formats.append({format, *bytes});
+        }
+    }
+    return snapshot;
 }
 
 } // namespace
@@ -115,27 +175,19 @@ PasteboardSnapshot X11Pasteboard::snapshot()
     if (m_clipboard->ownsClipboard()) {
         return ownSnapshot();
     }
-    PasteboardSnapshot snapshot;
-    const QDeadlineTimer deadline(kSnapshotLimit);
-    if (m_reader.owner() == XCB_WINDOW_NONE) {
-        return snapshot;
+    return readSnapshot(m_reader, QDeadlineTimer(kSnapshotLimit));
+}
+
+// On a reader of its own: a reader's connection serves one thread.
+QFuture<PasteboardSnapshot> X11Pasteboard::snapshotInBackground()
+{
+    if (m_clipboard->ownsClipboard()) {
+        return QtFuture::makeReadyFuture(ownSnapshot());
     }
-    const auto targets = m_reader.targets(deadline);
-    if (!targets) {
-        snapshot.complete = false;
-        return snapshot;
-    }
-    for (const auto& [format, target] : formatsToKeep(*targets)) {
-        const auto bytes = m_reader.read(target, deadline, kMaxFormatBytes);
-        if (!bytes) {
-            snapshot.complete = false;
-            return snapshot;
-        }
-        if (!bytes->isEmpty()) {
-            snapshot.formats.append({format, *bytes});
-        }
-    }
-    return snapshot;
+    return QtConcurrent::run([display = X11Connection::sessionDisplayName()] {
+        X11SelectionReader reader(display, "CLIPBOARD");
+        return readSnapshot(reader, QDeadlineTimer(kBackgroundSnapshotLimit));
+    });
 }
 
 // Our own write is read through the toolkit: asking the X server would wait for ourselves.
@@ -156,37 +208,6 @@ PasteboardSnapshot X11Pasteboard::ownSnapshot()
         }
     }
     return snapshot;
-}
-
-// Each format once, under its MIME type: the owner's aliases of the text (UTF8_STRING, STRING, TEXT,
-// "text/plain;charset=utf-8") are one format, and of the encodings of an image only PNG is read, as
-// each costs the owner an encoding.
-QList<std::pair<QString, xcb_atom_t>> X11Pasteboard::formatsToKeep(const QList<xcb_atom_t>& targets)
-{
-    const xcb_atom_t utf8 = m_reader.x11().atom("UTF8_STRING");
-    const xcb_atom_t png = m_reader.x11().atom("image/png");
-    const bool hasPng = targets.contains(png);
-    QList<std::pair<QString, xcb_atom_t>> formats;
-    const auto add = [&formats](const QString& format, xcb_atom_t target) {
-        const bool known =
-            std::any_of(formats.begin(), formats.end(), [&format](const auto& kept) { return kept.first == format; });
-        if (!known) {
-            formats.append({format, target});
-        }
-    };
-    for (const xcb_atom_t target : targets) {
-        const QString name = QString::fromLatin1(m_reader.atomName(target));
-        if (target == utf8 || name.startsWith(QLatin1String("text/plain"))) {
-            add(QStringLiteral("text/plain"), targets.contains(utf8) ? utf8 : target);
-        } else if (!name.contains(QLatin1Char('/')) || name == QLatin1String("application/x-qt-image")) {
-            continue; // protocol targets and X11's own types (STRING, TEXT, PIXMAP, ...)
-        } else if (hasPng && name.startsWith(QLatin1String("image/")) && target != png) {
-            continue;
-        } else {
-            add(name, target);
-        }
-    }
-    return formats;
 }
 
 void X11Pasteboard::restore(const PasteboardSnapshot& snapshot)

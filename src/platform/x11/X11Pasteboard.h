@@ -26,6 +26,7 @@ public:
     std::optional<QString> text() override;
     std::optional<QString> html() override;
     PasteboardSnapshot snapshot() override;
+    QFuture<PasteboardSnapshot> snapshotInBackground() override;
     void restore(const PasteboardSnapshot& snapshot) override;
     bool writeText(const QString& text) override;
     bool writeHtml(const QString& html) override;
@@ -39,11 +40,7 @@ public:
     }
 
 private:
-    // One format larger than this makes a snapshot incomplete rather than hold it all in memory.
-    static constexpr qsizetype kMaxFormatBytes = qsizetype(64) << 20;
-
     PasteboardSnapshot ownSnapshot();
-    QList<std::pair<QString, xcb_atom_t>> formatsToKeep(const QList<xcb_atom_t>& targets);
     bool watchOwnerChanges();
     void readOwnerChanges();
     // Data for a write of ours, which notes when another application fetches it.

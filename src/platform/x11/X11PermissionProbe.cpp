@@ -3,8 +3,7 @@
 #include "XcbReply.h"
 
 #include "core/RootOwned.h"
-
-#include <QDesktopServices>
+#include "platform/linux/DesktopWorkspace.h"
 
 PermissionProbe& PermissionProbe::shared()
 {
@@ -80,13 +79,13 @@ void X11PermissionProbe::requestAccessibility()
     if (sessionMissingReason().isEmpty() && m_accessibility.requestTrust() && isAccessibilityGranted()) {
         return;
     }
-    QDesktopServices::openUrl(m_helpPage);
+    DesktopWorkspace::open(m_helpPage);
 }
 
 void X11PermissionProbe::requestScreenRecording()
 {
     // An X11 session has nothing to ask for: the screen is readable or it is not.
     if (!isScreenRecordingGranted()) {
-        QDesktopServices::openUrl(m_helpPage);
+        DesktopWorkspace::open(m_helpPage);
     }
 }

@@ -10,7 +10,8 @@
 // Reads a selection (PRIMARY, CLIPBOARD) that another client owns, on a connection of our own: the
 // wait for the owner's answer must not take the toolkit's events, and every read ends by its
 // deadline however the owner behaves (it may list formats and then stop answering). Large data
-// sent in pieces (the incremental protocol) is read too. Main thread only.
+// sent in pieces (the incremental protocol) is read too. A reader serves one thread: the one that
+// made it.
 class X11SelectionReader {
 public:
     X11SelectionReader(const QByteArray& displayName, const char* selection);

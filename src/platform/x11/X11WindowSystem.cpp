@@ -756,3 +756,23 @@ bool X11WindowSystem::setShownInTaskbar(quint64 windowId, bool shown)
     xcb_flush(m_x11.connection());
     return true;
 }
+
+QCoro::Task<WindowSystem::EventQueueAnswer> X11WindowSystem::waitForEventsHandled(quint64 window,
+                                                                                  std::chrono::milliseconds limit)
+{
+    if (!m_ping) {
+        m_ping = std::make_unique<X11PingRoundTrip>(X11Connection::sessionDisplayName());
+    }
+    const QDeadlineTimer deadline(limit);
+    X11PingRoundTrip& ping = *m_ping;
+    for (int round = 0; round < 2; ++round) {
+        const X11PingRoundTrip::Answer answer = co_await ping.ask(xcb_window_t(window), deadline);
+        if (answer.openedWindow) {
+            co_return EventQueueAnswer::openedWindow;
+        }
+        if (!answer.answered) {
+            co_return EventQueueAnswer::noAnswer;
+        }
+    }
+    co_return EventQueueAnswer::handled;
+}

@@ -3,6 +3,7 @@
 #include "DesktopEntryIndex.h"
 #include "X11ActivationWatch.h"
 #include "X11Connection.h"
+#include "X11PingRoundTrip.h"
 #include "platform/WindowSystem.h"
 
 #include <QMargins>
@@ -34,6 +35,7 @@ public:
     bool setShownOnAllDesktops(quint64 windowId) override;
     bool setShownInTaskbar(quint64 windowId, bool shown) override;
     std::optional<QRect> frameOnScreen(quint64 windowId) override;
+    QCoro::Task<EventQueueAnswer> waitForEventsHandled(quint64 window, std::chrono::milliseconds limit) override;
 
     // The client window that has the keyboard focus: the one it sits in, else the window
     // manager's active window.
@@ -72,4 +74,5 @@ private:
     X11Connection& m_x11;
     DesktopEntryIndex m_desktopEntries;
     std::unique_ptr<X11ActivationWatch> m_activationWatch;
+    std::unique_ptr<X11PingRoundTrip> m_ping;
 };

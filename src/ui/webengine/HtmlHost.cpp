@@ -2,6 +2,7 @@
 
 #include "WebEngineHtmlView.h"
 #include "ui/HtmlHostProtocol.h"
+#include "ui/HtmlPageUpdate.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -126,13 +127,16 @@ void HtmlHost::make(int id, const QJsonObject& message)
 void HtmlHost::close(int id)
 {
     m_sequences.remove(id);
+    m_contents.remove(id);
     delete m_views.take(id);
 }
 
 void HtmlHost::setContent(int id, WebEngineHtmlView* view, const QJsonObject& message)
 {
     m_sequences.insert(id, message.value(kSequence).toInteger());
-    view->setContent(message.value(kPayload).toString());
+    HtmlPageContent& content = m_contents[id];
+    HtmlPageUpdate::fromJson(message.value(kPayload).toObject()).applyTo(content);
+    view->setContent(content);
 }
 
 void HtmlHost::evaluate(int id, WebEngineHtmlView* view, const QJsonObject& message)

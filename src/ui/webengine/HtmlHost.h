@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/HtmlHostChannel.h"
+#include "ui/HtmlPageContent.h"
 
 #include <QHash>
 #include <QObject>
@@ -34,4 +35,6 @@ private:
     QHash<int, WebEngineHtmlView*> m_views;
     // The newest content each view was given.
     QHash<int, qint64> m_sequences;
+    // What each view's page is to show: the updates received, put together.
+    QHash<int, HtmlPageContent> m_contents;
 };

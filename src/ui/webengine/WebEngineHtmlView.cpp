@@ -2,12 +2,13 @@
 
 #include "PageBridge.h"
 #include "SharedProfile.h"
-#include "ui/TranscriptEscaping.h"
+#include "ui/HtmlPageUpdate.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontInfo>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QWebChannel>
 #include <QWebEngineScript>
@@ -50,11 +51,13 @@ QString pageScript()
     return script;
 }
 
-// One statement that hands `payload` to the page and answers the error it met, if any.
-QString injectionScript(const QString& payload)
+// One statement that hands `update` to the page and answers the error it met, if any. Compact JSON
+// is a script expression whose strings are escaped.
+QString injectionScript(const HtmlPageUpdate& update)
 {
-    return QStringLiteral("(function () { try { setContent('") + escapeForJavaScript(payload) +
-           QStringLiteral("'); return null; } catch (error) { return String(error); } })()");
+    return QStringLiteral("(function () { try { updateContent(") +
+           QString::fromUtf8(QJsonDocument(update.toJson()).toJson(QJsonDocument::Compact)) +
+           QStringLiteral("); return null; } catch (error) { return String(error); } })()");
 }
 
 } // namespace
@@ -128,19 +131,26 @@ WebEngineHtmlView::WebEngineHtmlView(const HtmlContentHooks& hooks, std::functio
     m_page->setHtml(htmlTemplate(), kTemplateUrl);
 }
 
-void WebEngineHtmlView::setContent(const QString& payload)
+void WebEngineHtmlView::setContent(const HtmlPageContent& content)
 {
-    m_pendingPayload = payload;
+    m_wanted = content;
+    m_hasWanted = true;
     deliver();
+}
+
+std::optional<HtmlPageContent> WebEngineHtmlView::pendingContent() const
+{
+    return m_hasWanted ? std::optional(m_wanted) : std::nullopt;
 }
 
 void WebEngineHtmlView::deliver()
 {
-    if (!m_pendingPayload || !m_page->isLoaded() || m_injecting) {
+    if (!m_hasWanted || !m_page->isLoaded() || m_injecting) {
         return;
     }
-    const QString script = injectionScript(*m_pendingPayload);
-    m_pendingPayload.reset();
+    const QString script = injectionScript(HtmlPageUpdate::between(m_shown, m_wanted));
+    m_shown = m_wanted;
+    m_hasWanted = false;
     m_injecting = true;
     // A stream of updates never queues up behind the page: what arrives while this one is handed
     // over waits, and only the newest follows.
@@ -153,7 +163,7 @@ void WebEngineHtmlView::deliver()
                               if (!error.isNull() && error.isValid()) {
                                   m_bridge->injectionFailed(error.toString());
                               }
-                              if (!m_pendingPayload && m_delivered) {
+                              if (!m_hasWanted && m_delivered) {
                                   m_delivered();
                               }
                               deliver();

@@ -38,8 +38,8 @@ public:
                       std::function<void(bool next)> focusLeft);
 
     QWidget* widget() override { return this; }
-    void setContent(const QString& payload) override;
-    std::optional<QString> pendingPayload() const override { return m_pendingPayload; }
+    void setContent(const HtmlPageContent& content) override;
+    std::optional<HtmlPageContent> pendingContent() const override;
     void evaluate(const QString& script, ScriptResult done) override;
 
 protected:
@@ -52,7 +52,10 @@ private:
     PageBridge* m_bridge;
     std::function<void()> m_delivered;
     std::function<void(bool next)> m_focusLeft;
-    std::optional<QString> m_pendingPayload;
-    // A payload is on its way into the page.
+    // The content the page has, once the update on its way is in, and the one it is to show.
+    HtmlPageContent m_shown;
+    HtmlPageContent m_wanted;
+    bool m_hasWanted = false;
+    // An update is on its way into the page.
     bool m_injecting = false;
 };

@@ -1,5 +1,7 @@
+#include "BusyCores.h"
 #include "CapturedLog.h"
 #include "ClipboardOwner.h"
+#include "QtPrinters.h"
 #include "TestImages.h"
 #include "TypingTarget.h"
 #include "fakes/FakeWindowSystem.h"
@@ -8,7 +10,10 @@
 #include "platform/x11/X11Pasteboard.h"
 
 #include <QJsonArray>
+#include <QTest>
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -125,4 +130,61 @@ TEST_F(PasteDesktopTest, ACopyDuringTheRestoreDelayIsNotOverwritten)
     const auto formats = owner.read();
     ASSERT_TRUE(formats);
     EXPECT_EQ(formats->value("text/plain"), "copied meanwhile");
+}
+
+// An application that fetches the paste late, as one does on a busy machine: the paste waits for
+// that fetch however long it takes, up to the limit. One that fetches later still fails the paste,
+// and the user's contents come back only after its fetch: before, the fetch would paste them.
+TEST_F(PasteDesktopTest, ALateFetchGetsThePasteNeverTheUsersContents)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds fetchDelay;
+        bool busy;
+        bool pasted;
+    };
+    for (const Case& c :
+         {Case{"a second and a half late", 1500ms, false, true},
+          Case{"late while every core is busy", 1500ms, true, true}, Case{"after the limit", 3000ms, false, false}}) {
+        SCOPED_TRACE(c.name);
+        TypingTarget late;
+        late.fetchPastesAfter(c.fetchDelay);
+        ASSERT_TRUE(late.start());
+        std::optional<BusyCores> load;
+        if (c.busy) {
+            load.emplace();
+            ASSERT_TRUE(load->isRunning());
+        }
+        output.setFetchLimit(2000ms);
+        EXPECT_EQ(paste(output.pasteText("generated")), c.pasted);
+        EXPECT_TRUE(late.waitForText("generated")) << late.text().toStdString();
+        waitForRestore();
+        EXPECT_TRUE(waitUntil([&] { return ownersFormatsAreBack(); }));
+        QTest::qWait(200);
+        EXPECT_EQ(late.text(), "generated") << "the user's contents were pasted";
+    }
+}
+
+// Megabytes of text from an owner that takes its time, as a word processor holding a long
+// selection: read in the background from the shortcut on and in pieces, they come back whole.
+TEST_F(PasteDesktopTest, LargeContentsOfASlowOwnerComeBackWhole)
+{
+    QByteArray large;
+    for (int line = 0; large.size() < (3 << 20); ++line) {
+        large += "Zeile " + QByteArray::number(line) + " des Dokuments, lang genug für viele Megabyte.\n";
+    }
+    const QMap<QString, QByteArray> slowFormats{{"text/plain", large}, {"text/html", "<p>" + large + "</p>"}};
+    ASSERT_TRUE(owner.copyStalling(slowFormats, 700ms));
+    output.prepareSnapshot();
+    ASSERT_TRUE(paste(output.pasteText("generated")));
+    EXPECT_TRUE(target.waitForText("generated")) << target.text().toStdString();
+    waitForRestore();
+    EXPECT_TRUE(log.linesContaining("will not be restored").isEmpty());
+    std::optional<QMap<QString, QByteArray>> formats;
+    EXPECT_TRUE(waitUntil([&] {
+        formats = owner.read();
+        return formats && formats->value("text/plain") == slowFormats["text/plain"];
+    }));
+    ASSERT_TRUE(formats);
+    EXPECT_EQ(formats->value("text/html"), slowFormats["text/html"]);
 }

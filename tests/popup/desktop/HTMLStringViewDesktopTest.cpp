@@ -5,6 +5,7 @@
 #include "PageProbe.h"
 #include "ProcessTree.h"
 #include "QtPrinters.h"
+#include "TimeSlice.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "X11TestPointer.h"
@@ -429,6 +430,33 @@ TEST_F(HTMLStringViewDesktopTest, AQuietWhileAfterItWasHiddenThePageProcessEndsA
     EXPECT_TRUE(page().waitFor(QStringLiteral("document.getElementById('content').textContent === 'after'")));
 }
 
+// The engine works rather than waits: its processes run in the system's default time slice, not
+// in the short ones of the application's threads.
+TEST_F(HTMLStringViewDesktopTest, TheEnginesProcessesRunInTheSystemsDefaultSlice)
+{
+    HtmlHostProcess& host = HtmlHostProcess::shared();
+    if (const qint64 earlier = host.processId()) {
+        ::kill(pid_t(earlier), SIGKILL);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.processId() == 0; }, 10000));
+    }
+    const TimeSlice::ShortHere shortSlices;
+    if (!shortSlices.taken()) {
+        GTEST_SKIP() << "this kernel takes no slice requests";
+    }
+    show(QStringLiteral("<p id=\"p\">slices</p>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+
+    const qint64 self = QCoreApplication::applicationPid();
+    QList<qint64> processes = {host.processId()};
+    for (const ProcessTree::Process& engine : ProcessTree::webEngineProcessesOf(self)) {
+        processes << engine.pid;
+    }
+    ASSERT_GE(processes.size(), 2);
+    for (const qint64 pid : processes) {
+        EXPECT_EQ(TimeSlice::ofProcess(pid), shortSlices.defaultSlice()) << "process " << pid;
+    }
+}
+
 // The engine's process is ours to watch: one that dies or stops answering leaves each view its
 // fragment as text and a line in the log, and the next showing of a view starts a new one.
 TEST_F(HTMLStringViewDesktopTest, AHostThatEndsOrStopsAnsweringLeavesTheTextAndTheNextShowingStartsANewOne)
@@ -512,6 +540,105 @@ TEST_F(HTMLStringViewDesktopTest, ATranscriptWhosePageIsLostShowsItsTextSaidSoAn
     QTest::keyClick(text, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !pastedTurns.isEmpty(); }));
     EXPECT_EQ(pastedTurns, QList<int>{1});
+}
+
+// A stopped host reads nothing. However many contents a stream hands a view meanwhile, the
+// application holds the newest alone and the channel no more than one, and the newest reaches the
+// page once the host goes on.
+TEST_F(HTMLStringViewDesktopTest, AStoppedHostCostsTheApplicationOneContentWhateverTheStream)
+{
+    HtmlHostProcess& host = HtmlHostProcess::shared();
+    host.setAnswerWithin(60s);
+    const auto restore = qScopeGuard([&] { host.setAnswerWithin(HtmlHostProcess::kAnswerWithin); });
+    HTMLStringView& view = show(QStringLiteral("<p id=\"p\">start</p>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    const pid_t stopped = pid_t(host.processId());
+    ::kill(stopped, SIGSTOP);
+    const auto goOn = qScopeGuard([&] { ::kill(stopped, SIGCONT); });
+
+    QString answer;
+    for (int chunk = 0; chunk < 100; ++chunk) {
+        answer += QString(10 * 1024, QChar(u'a' + chunk % 26));
+        view.setContent(QStringLiteral("<pre id=\"a\">") + answer + QStringLiteral("</pre>"));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LT(host.waitingBytes(), answer.size()) << "every content waits in the channel";
+
+    ::kill(stopped, SIGCONT);
+    EXPECT_TRUE(
+        page().waitFor(QStringLiteral("(document.getElementById('a') || {textContent: ''}).textContent.length === %1")
+                           .arg(answer.size())));
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("The HTML host")).isEmpty());
+}
+
+// A host that hangs while a view is shown is found out within seconds, whether content streams in
+// or the reader only looks: the view shows its text and the log says why, without the view
+// being shown again.
+TEST_F(HTMLStringViewDesktopTest, AHostThatHangsWhileAViewIsShownIsFoundOutWithinSeconds)
+{
+    HtmlHostProcess& host = HtmlHostProcess::shared();
+    const auto restore = qScopeGuard([&] { host.setAnswerWithin(HtmlHostProcess::kAnswerWithin); });
+    for (const bool streaming : {true, false}) {
+        SCOPED_TRACE(streaming ? "streaming" : "still");
+        const QString logged = QStringLiteral("The HTML host stopped answering");
+        const qsizetype loggedBefore = log.linesContaining(logged).size();
+        HTMLStringView& view = show(QStringLiteral("<p id=\"p\">shown</p>"));
+        ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+        host.setAnswerWithin(1s);
+        const pid_t stopped = pid_t(host.processId());
+        ::kill(stopped, SIGSTOP);
+        const auto goOn = qScopeGuard([&] { ::kill(stopped, SIGCONT); });
+        int chunk = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                if (streaming) {
+                    view.setContent(QStringLiteral("<p>chunk %1</p>").arg(++chunk));
+                }
+                return !view.isRendered();
+            },
+            6s));
+        EXPECT_NE(qobject_cast<QTextBrowser*>(view.contentWidget()), nullptr);
+        EXPECT_EQ(log.linesContaining(logged).size(), loggedBefore + 1);
+        host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
+        window().hide();
+    }
+}
+
+// Loading the engine and its first page takes far longer than an answer, most of all on a busy
+// machine: the cold start has a bound of its own, and one that runs out says so.
+TEST_F(HTMLStringViewDesktopTest, TheEnginesColdStartHasABoundOfItsOwn)
+{
+    HtmlHostProcess& host = HtmlHostProcess::shared();
+    HtmlEngineLifetime& lifetime = HtmlEngineLifetime::shared();
+    const auto restore = qScopeGuard([&] {
+        host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
+        host.setStartWithin(HtmlHostProcess::kStartWithin);
+        lifetime.setQuietWhile(HtmlEngineLifetime::kQuietWhile);
+    });
+    ASSERT_EQ(host.processId(), 0) << "the engine is to start cold";
+    // Far shorter than any cold start, long enough for a started host's answers.
+    host.setAnswerWithin(200ms);
+    HTMLStringView& view = show(QStringLiteral("<p id=\"p\">cold</p>"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!host.hasStarted()) {
+                return false;
+            }
+            host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
+            return true;
+        },
+        60s));
+    EXPECT_TRUE(view.isRendered());
+    EXPECT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("The HTML host")).isEmpty());
+
+    lifetime.setQuietWhile(100ms);
+    window().hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.processId() == 0; }, 10000));
+    host.setStartWithin(1ms);
+    window().show();
+    ASSERT_TRUE(waitUntil([&] { return !view.isRendered(); }));
+    EXPECT_EQ(log.linesContaining(QStringLiteral("The HTML host did not finish starting within")).size(), 1);
 }
 
 // What the reader copies from a page is the application's to keep: other applications read it,

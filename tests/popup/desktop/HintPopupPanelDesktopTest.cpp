@@ -14,6 +14,7 @@
 #include "popup/HintPopupViewModel.h"
 #include "popup/HintTitleBarAccessoryView.h"
 #include "popup/HistorySectionView.h"
+#include "popup/PopupPlacement.h"
 #include "popup/RightEdgeDocking.h"
 #include "ui/HTMLStringView.h"
 
@@ -340,6 +341,31 @@ TEST_F(HintPopupPanelDesktopTest, TheFirstAnswerGetsItsRoomAlsoAfterAFitAskedFor
     ASSERT_TRUE(transcriptShows(QStringLiteral("In %1 mode").arg(HintPopupViewModel::askMode)));
     EXPECT_TRUE(isWhole()) << layoutText();
     screenshot(QStringLiteral("first-answer"));
+}
+
+// The height is fitted to the content right after showing, while the window manager may still be
+// mapping the window and the toolkit may still report a place of the mapping's: the popup opens
+// beside the pointer every time, however quickly it is opened again.
+TEST_F(HintPopupPanelDesktopTest, QuickOpeningsEachOpenBesideThePointer)
+{
+    const QList<QPoint> pointers = {{300, 200},  {900, 500}, {1400, 300}, {500, 700},
+                                    {1200, 800}, {200, 400}, {800, 150},  {1500, 600}};
+    for (int round = 0; round < 2; ++round) {
+        for (const QPoint& at : pointers) {
+            SCOPED_TRACE(QStringLiteral("pointer at %1,%2").arg(at.x()).arg(at.y()).toStdString());
+            pointer.moveTo(at);
+            ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == at; }));
+            QSignalSpy shown(controller.get(), &HintPopupController::popupShown);
+            controller->presentPopup(true);
+            ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty() && popupWindow()->isActiveWindow(); }));
+            const QPoint expected =
+                PopupPlacement::nearPointer(visible(), at, QSize(PopupPlacement::defaultWidth, popup()->height()));
+            QTest::qWait(150);
+            EXPECT_EQ(popupWindow()->geometry().topLeft(), expected);
+            controller->closeWindowAsync();
+            ASSERT_TRUE(waitUntil([&] { return !popupWindow()->isVisible(); }));
+        }
+    }
 }
 
 // Frameless, the popup is resized by its border and moved by its background, both by the window

@@ -46,6 +46,16 @@ void resizeAsTheWindowSystem(QWidget* widget, QSize size)
     xcb_flush(connection);
 }
 
+// A place the window system gives the window, as a window manager does while it maps it, or when
+// the user drags it.
+void moveAsTheWindowSystem(QWidget* widget, QPoint place)
+{
+    xcb_connection_t* connection = X11Connection::shared().connection();
+    const uint32_t values[] = {uint32_t(place.x()), uint32_t(place.y())};
+    xcb_configure_window(connection, xcb_window_t(widget->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection);
+}
+
 } // namespace
 
 TEST(HintPopupWidgetPanelDesktopTest, LateReportsOfSizesSetHereAreNotTheUsersResizing)
@@ -73,4 +83,34 @@ TEST(HintPopupWidgetPanelDesktopTest, LateReportsOfSizesSetHereAreNotTheUsersRes
 
     resizeAsTheWindowSystem(widget, QSize(480, 320));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 2000));
+}
+
+// While the window manager maps the window, the toolkit reports it for a moment at a place of the
+// mapping's: the frame the popup is fitted from stays the one set here. A place the window system
+// keeps the window at (the user dragged it there) becomes the frame.
+TEST(HintPopupWidgetPanelDesktopTest, APlaceTheWindowSystemReportsForAMomentIsNotTheFrameOneItKeepsIs)
+{
+    FakeWindowSystem windowSystem;
+    auto* widget = new QWidget;
+    HintPopupWidgetPanel panel(widget, windowSystem);
+    const QRect placed(500, 300, 400, 200);
+    panel.setFrame(placed);
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->geometry() == placed; }, 2000));
+    QTest::qWait(2 * HintPopupWidgetPanel::kResizeSettle.count());
+
+    moveAsTheWindowSystem(widget, QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->pos() == QPoint(0, 0); }, 2000));
+    EXPECT_EQ(panel.frame(), placed);
+    moveAsTheWindowSystem(widget, placed.topLeft());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->pos() == placed.topLeft(); }, 2000));
+    panel.setFrame(panel.frame().adjusted(0, 0, 0, 40));
+    QTest::qWait(2 * HintPopupWidgetPanel::kResizeSettle.count());
+    EXPECT_EQ(widget->geometry(), placed.adjusted(0, 0, 0, 40));
+
+    moveAsTheWindowSystem(widget, QPoint(700, 450));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->pos() == QPoint(700, 450); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.frame().topLeft() == QPoint(700, 450); }, 2000));
+    EXPECT_EQ(panel.frame().size(), QSize(400, 240));
 }

@@ -9,6 +9,7 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -82,6 +83,77 @@ TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscrip
     QTest::keyClick(pageWidget(), Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(pageWidget(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(pasteboard.writes, writes);
+}
+
+// From the page's first content on, a reader at the end follows each new answer to its end, also
+// when the answer streams in and when the popup's other sections take room from the page; one
+// who scrolled up stays.
+TEST_F(HistorySectionViewDesktopTest, TheTranscriptFollowsEachNewAnswerWhileTheReaderIsAtTheEnd)
+{
+    TranscriptState state;
+    state.isPreviewEnabled = true;
+    const QString atEnd = QStringLiteral("window.innerHeight + window.scrollY >= document.body.scrollHeight - 4");
+    std::unique_ptr<PageProbe> page;
+    for (int question = 0; question < 3; ++question) {
+        SCOPED_TRACE(question);
+        state.turns.append(ChatTurn::begun(QStringLiteral("long question %1").arg(question)));
+        for (int line = 0; line < 30; ++line) {
+            state.turns.last().append(QStringLiteral("answer %1 line %2\n").arg(question).arg(line),
+                                      TurnContentKind::response);
+            section.setTranscript(state, true);
+            QTest::qWait(10);
+        }
+        state.turns.last().isStreaming = false;
+        section.setTranscript(state, true);
+        section.resize(400, 300 - 40 * question);
+        if (!page) {
+            ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
+            page = std::make_unique<PageProbe>(section.htmlView());
+        }
+        ASSERT_TRUE(page->waitFor(
+            QStringLiteral("document.getElementById('content').textContent.indexOf('answer %1 line 29') >= 0")
+                .arg(question)));
+        EXPECT_TRUE(page->waitFor(atEnd));
+    }
+
+    page->evaluate(QStringLiteral("window.scrollTo(0, 0); true"));
+    QTest::qWait(400);
+    state.turns.append(ChatTurn::begun(QStringLiteral("one more")));
+    state.turns.last().append(QStringLiteral("answer 3\n"), TurnContentKind::response);
+    section.setTranscript(state, true);
+    ASSERT_TRUE(
+        page->waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('answer 3') >= 0")));
+    EXPECT_EQ(page->evaluate(QStringLiteral("window.scrollY")).toDouble(), 0.0);
+}
+
+// A long answer that streams in: its start formatted, a line saying the rest is text, then every
+// character of the rest, also after the turn ends and its paste box comes.
+TEST_F(HistorySectionViewDesktopTest, ALongAnswerShowsWholeItsRestAsText)
+{
+    TranscriptState state;
+    state.isPreviewEnabled = true;
+    state.turns = {ChatTurn::begun(QStringLiteral("long"))};
+    QString answer;
+    for (int chunk = 0; chunk < 40; ++chunk) {
+        const QString text = QStringLiteral("<b>%1</b> ").arg(chunk) + QString(5000, u'x') + u'\n';
+        answer += text;
+        state.turns[0].append(text, TurnContentKind::response);
+        section.setTranscript(state, true);
+        QTest::qWait(5);
+    }
+    state.turns[0].isStreaming = false;
+    state.turns[0].pastePreview = QStringLiteral("suggested");
+    section.setTranscript(state, true);
+    ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
+    PageProbe page(section.htmlView());
+    ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelector('button') !== null")));
+    EXPECT_TRUE(page.contentText().contains(QStringLiteral("the rest of it shows as plain text")));
+    const QString rest = page.evaluate(QStringLiteral("Array.from(document.querySelectorAll('.content-tail > pre'))"
+                                                      ".map(function (piece) { return piece.textContent; }).join('')"))
+                             .toString();
+    const qsizetype end = TranscriptPageBuilder::formattedEnd(answer, TranscriptPageBuilder::kFormattedLength);
+    EXPECT_EQ(rest, answer.mid(end));
+    EXPECT_TRUE(page.contentText().contains(QStringLiteral("suggested")));
 }
 
 // The page runs in another process: the reader's own pointer and keys, through the display, must

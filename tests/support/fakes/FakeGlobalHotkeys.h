@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <utility>
 
 // Grabs nothing: records which names would be grabbed, answers the problems a test scripts, and
 // plays presses and releases of the user.
@@ -25,16 +26,31 @@ public:
     }
     bool isGrabbed(const ShortcutName& name) const { return grabbedNames().contains(name); }
 
-    // The user pressing and letting go of the combination of `name`, when it is grabbed.
-    void press(const ShortcutName& name)
+    // The user pressing and letting go of the combination of `name`, when it is grabbed, at a time
+    // of the system's clock when given.
+    void press(const ShortcutName& name, std::optional<KeyEventTime> at = std::nullopt)
     {
         if (isGrabbed(name))
-            keyPressed(name);
+            keyPressed(name, at);
     }
-    void release(const ShortcutName& name)
+    void release(const ShortcutName& name, std::optional<KeyEventTime> at = std::nullopt)
     {
         if (isGrabbed(name))
-            keyReleased(name);
+            keyReleased(name, at);
+    }
+    // A press or release the system has sent that the event loop has not read yet: it is handled
+    // by the next deliverPendingKeys().
+    void pressUnread(const ShortcutName& name, KeyEventTime at) { m_unread.append({name, at, true}); }
+    void releaseUnread(const ShortcutName& name, KeyEventTime at) { m_unread.append({name, at, false}); }
+
+    void deliverPendingKeys() override
+    {
+        for (const Unread& key : std::exchange(m_unread, {})) {
+            if (key.down)
+                press(key.name, key.at);
+            else
+                release(key.name, key.at);
+        }
     }
 
     std::optional<int> carbonKeyCode(quint32 nativeScanCode) const override
@@ -59,4 +75,10 @@ protected:
 
 private:
     QList<Grab> m_grabs;
+    struct Unread {
+        ShortcutName name;
+        KeyEventTime at;
+        bool down;
+    };
+    QList<Unread> m_unread;
 };

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTimer>
 
 TargetTextEdit::TargetTextEdit(const QString& statePath)
     : m_statePath(statePath)
@@ -63,7 +64,11 @@ void TargetTextEdit::keyPressEvent(QKeyEvent* event)
     if (named && !modifierAlone) {
         m_keys << QKeySequence(event->keyCombination()).toString(QKeySequence::PortableText);
     }
-    QTextEdit::keyPressEvent(event);
+    if (m_fetchDelay > 0 && event->matches(QKeySequence::Paste)) {
+        QTimer::singleShot(m_fetchDelay, this, &QTextEdit::paste);
+    } else {
+        QTextEdit::keyPressEvent(event);
+    }
     writeState();
 }
 

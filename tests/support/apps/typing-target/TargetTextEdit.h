@@ -12,6 +12,8 @@ public:
     explicit TargetTextEdit(const QString& statePath);
 
     void writeState();
+    // Fetches what a paste key pastes only this long after the key, as a busy application does.
+    void setFetchDelay(int milliseconds) { m_fetchDelay = milliseconds; }
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -26,4 +28,5 @@ private:
     QString m_statePath;
     QStringList m_keys;
     int m_imageCount = 0;
+    int m_fetchDelay = 0;
 };

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QSocketNotifier>
 
-// typing-target STATE_FILE [--plain] [--title TITLE]: shows one focused rich text field, or one
-// that takes only plain text; see TargetTextEdit. A line "title TEXT" on standard input renames
+// typing-target STATE_FILE [--plain] [--title TITLE] [--fetch-after MS]: shows one focused rich
+// text field, or one that takes only plain text; see TargetTextEdit. A line "title TEXT" on standard input renames
 // the window.
 int main(int argc, char** argv)
 {
@@ -16,12 +16,18 @@ int main(int argc, char** argv)
         title = arguments.at(at + 1);
         arguments.remove(at, 2);
     }
+    int fetchDelay = 0;
+    if (const qsizetype at = arguments.indexOf(QLatin1String("--fetch-after")); at > 0 && at + 1 < arguments.size()) {
+        fetchDelay = arguments.at(at + 1).toInt();
+        arguments.remove(at, 2);
+    }
     if (arguments.size() != 2 && !(arguments.size() == 3 && arguments.at(2) == QLatin1String("--plain"))) {
         qWarning("usage: typing-target STATE_FILE [--plain] [--title TITLE]");
         return 2;
     }
     TargetTextEdit edit(arguments.at(1));
     edit.setAcceptRichText(arguments.size() == 2);
+    edit.setFetchDelay(fetchDelay);
     edit.setWindowTitle(title);
     QFile input;
     input.open(stdin, QIODevice::ReadOnly);

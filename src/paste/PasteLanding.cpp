@@ -1,0 +1,105 @@
+#include "PasteLanding.h"
+
+#include "core/Logger.h"
+#include "platform/Accessibility.h"
+#include "platform/PreciseDelay.h"
+#include "platform/WindowSystem.h"
+
+#include <QDeadlineTimer>
+#include <algorithm>
+
+namespace {
+
+constexpr std::chrono::milliseconds kLandingPollInterval{5};
+// A typed key inserts one character at a time; an insertion this long that the paste starts with
+// is the paste's.
+constexpr qsizetype kTellingPrefix = 3;
+
+} // namespace
+
+PasteLanding::PasteLanding(WindowSystem& windowSystem, Accessibility* accessibility, Logger& logger)
+    : m_windowSystem(windowSystem)
+    , m_accessibility(accessibility)
+    , m_logger(logger)
+{
+    if (m_accessibility) {
+        m_accessibility->watchTextInsertions();
+    }
+}
+
+std::optional<PasteLanding::Aim> PasteLanding::aim()
+{
+    const std::optional<FocusedWindow> focused = m_windowSystem.focusedWindow();
+    if (!focused) {
+        return std::nullopt;
+    }
+    Aim aim{focused->id, focused->application.processIdentifier, 0};
+    if (m_accessibility && aim.process > 0) {
+        aim.insertionsBefore = m_accessibility->textInsertions(aim.process).count;
+    }
+    return aim;
+}
+
+// Reads only what outlives this object: the output that owns it may go away during the wait.
+QCoro::Task<bool> PasteLanding::awaitLanding(Aim aim, QString text)
+{
+    WindowSystem& windowSystem = m_windowSystem;
+    Accessibility* accessibility = m_accessibility;
+    Logger& logger = m_logger;
+    const QDeadlineTimer deadline(kLandingLimit);
+    const WindowSystem::EventQueueAnswer queue = co_await windowSystem.waitForEventsHandled(aim.window, kLandingLimit);
+    if (queue == WindowSystem::EventQueueAnswer::openedWindow) {
+        QLOG(logger, LogLevel::warning, "awaitLanding(_:)",
+             QStringLiteral("⚠️ The application opened a window during the paste; nothing more goes to it"));
+        co_return false;
+    }
+    // Only an application that has reported insertions before is waited for: one that reports
+    // none would hold every paste for the whole limit.
+    const bool reportsInsertions = accessibility && aim.insertionsBefore > 0 && !text.isEmpty();
+    while (reportsInsertions && !insertionShowsPaste(*accessibility, aim, text)) {
+        if (!hasFocus(windowSystem, aim.window)) {
+            break;
+        }
+        if (deadline.hasExpired()) {
+            QLOG(logger, LogLevel::warning, "awaitLanding(_:)",
+                 QStringLiteral("⚠️ The application did not report the pasted text within %1 ms; going on")
+                     .arg(kLandingLimit.count()));
+            break;
+        }
+        co_await preciseDelay(kLandingPollInterval);
+    }
+    if (!hasFocus(windowSystem, aim.window)) {
+        QLOG(logger, LogLevel::warning, "awaitLanding(_:)",
+             QStringLiteral("⚠️ Another window took the focus during the paste; nothing more goes to it"));
+        co_return false;
+    }
+    co_return true;
+}
+
+bool PasteLanding::startsPaste(const QString& inserted, const QString& pasted)
+{
+    const qsizetype length = std::min({inserted.size(), pasted.size(), kTellingPrefix});
+    if (length == 0 || (length < kTellingPrefix && inserted.size() < pasted.size())) {
+        return false;
+    }
+    return QStringView(inserted).left(length) == QStringView(pasted).left(length);
+}
+
+bool PasteLanding::insertionShowsPaste(Accessibility& accessibility, const Aim& aim, const QString& text)
+{
+    const Accessibility::TextInsertions insertions = accessibility.textInsertions(aim.process);
+    const quint64 fresh = insertions.count - aim.insertionsBefore;
+    const qsizetype from = std::max<qsizetype>(0, insertions.recent.size() - qsizetype(fresh));
+    for (qsizetype at = from; at < insertions.recent.size(); ++at) {
+        if (startsPaste(insertions.recent.at(at), text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PasteLanding::hasFocus(WindowSystem& windowSystem, quint64 window)
+{
+    const std::optional<FocusedWindow> focused = windowSystem.focusedWindow();
+    return focused && focused->id == window;
+}

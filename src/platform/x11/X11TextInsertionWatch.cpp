@@ -1,0 +1,69 @@
+#include "X11TextInsertionWatch.h"
+
+#include <atspi/atspi.h>
+
+namespace {
+
+const char* const kInserted = "object:text-changed:insert";
+
+} // namespace
+
+X11TextInsertionWatch::X11TextInsertionWatch()
+{
+    m_listener = atspi_event_listener_new(&X11TextInsertionWatch::onEvent, this, nullptr);
+    GError* error = nullptr;
+    if (!atspi_event_listener_register(m_listener, kInserted, &error)) {
+        g_clear_error(&error);
+    }
+}
+
+X11TextInsertionWatch::~X11TextInsertionWatch()
+{
+    atspi_event_listener_deregister(m_listener, kInserted, nullptr);
+    g_object_unref(m_listener);
+}
+
+void X11TextInsertionWatch::onEvent(AtspiEvent* event, void* watch)
+{
+    // Each listener gets a copy of its own to free.
+    static_cast<X11TextInsertionWatch*>(watch)->take(event);
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+void X11TextInsertionWatch::take(AtspiEvent* event)
+{
+    const qint64 process = processOf(event);
+    if (process <= 0) {
+        return;
+    }
+    QString text;
+    if (G_VALUE_HOLDS_STRING(&event->any_data)) {
+        text = QString::fromUtf8(g_value_get_string(&event->any_data));
+    }
+    Accessibility::TextInsertions& insertions = m_byProcess[process];
+    ++insertions.count;
+    insertions.recent.append(text);
+    if (insertions.recent.size() > Accessibility::kRecentInsertions) {
+        insertions.recent.removeFirst();
+    }
+}
+
+qint64 X11TextInsertionWatch::processOf(AtspiEvent* event)
+{
+    if (!event->source) {
+        return 0;
+    }
+    AtspiApplication* application = ATSPI_OBJECT(event->source)->app;
+    const QString busName = application && application->bus_name ? QString::fromUtf8(application->bus_name) : QString();
+    if (busName.isEmpty()) {
+        return 0;
+    }
+    if (const auto known = m_processes.constFind(busName); known != m_processes.cend()) {
+        return *known;
+    }
+    GError* error = nullptr;
+    const qint64 process = atspi_accessible_get_process_id(event->source, &error);
+    g_clear_error(&error);
+    m_processes.insert(busName, process);
+    return process;
+}

@@ -1,0 +1,6 @@
+#include "ui/HtmlPageContent.h"
+
+QString HtmlPageContent::html() const
+{
+    return blocks.join(QString()) + tail.toHtmlEscaped();
+}

@@ -1,0 +1,49 @@
+#include "ui/HtmlPageUpdate.h"
+
+#include <QJsonArray>
+#include <algorithm>
+
+namespace {
+
+const QString kKeep = QStringLiteral("keep");
+const QString kBlocks = QStringLiteral("blocks");
+const QString kTail = QStringLiteral("tail");
+const QString kTailAppends = QStringLiteral("tailAppends");
+
+} // namespace
+
+HtmlPageUpdate HtmlPageUpdate::between(const HtmlPageContent& shown, const HtmlPageContent& wanted)
+{
+    HtmlPageUpdate update;
+    const qsizetype common = std::min(shown.blocks.size(), wanted.blocks.size());
+    while (update.keep < common && shown.blocks.at(update.keep) == wanted.blocks.at(update.keep)) {
+        ++update.keep;
+    }
+    update.blocks = wanted.blocks.mid(update.keep);
+    update.tailAppends = wanted.tail.startsWith(shown.tail);
+    update.tail = update.tailAppends ? wanted.tail.mid(shown.tail.size()) : wanted.tail;
+    return update;
+}
+
+QJsonObject HtmlPageUpdate::toJson() const
+{
+    return {{kKeep, keep}, {kBlocks, QJsonArray::fromStringList(blocks)}, {kTail, tail}, {kTailAppends, tailAppends}};
+}
+
+HtmlPageUpdate HtmlPageUpdate::fromJson(const QJsonObject& object)
+{
+    HtmlPageUpdate update;
+    update.keep = std::max<qint64>(0, object.value(kKeep).toInteger());
+    for (const QJsonValue& block : object.value(kBlocks).toArray()) {
+        update.blocks.append(block.toString());
+    }
+    update.tail = object.value(kTail).toString();
+    update.tailAppends = object.value(kTailAppends).toBool();
+    return update;
+}
+
+void HtmlPageUpdate::applyTo(HtmlPageContent& content) const
+{
+    content.blocks = content.blocks.mid(0, std::min(keep, content.blocks.size())) + blocks;
+    content.tail = tailAppends ? content.tail + tail : tail;
+}

@@ -1,0 +1,161 @@
+#include "BusyCores.h"
+#include "CapturedLog.h"
+#include "ClipboardOwner.h"
+#include "MousepadTarget.h"
+#include "QtPrinters.h"
+#include "TypingTarget.h"
+#include "X11TestKeys.h"
+#include "XtermCat.h"
+#include "paste/KeystrokeOutput.h"
+#include "paste/PasteboardOutput.h"
+#include "platform/x11/X11Accessibility.h"
+#include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11WindowSystem.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QMap<QString, QByteArray> kUsersContents{{"text/plain", "USER-CLIP-Ω"}};
+
+// One part of a streamed answer: typed text, or text to paste.
+struct Part {
+    bool pasted;
+    QString text;
+};
+
+// Typed text and pastes in turn, as a streamed answer gives them, into real applications: each
+// part must land in the order it was sent, and the user's clipboard come back.
+class PasteOrderDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(owner.start());
+        ASSERT_TRUE(owner.copy(kUsersContents));
+    }
+
+    // What an answer's parts do: text is typed, a paste is pasted; nothing more goes once an
+    // output reports that its window is gone.
+    bool send(const QList<Part>& parts)
+    {
+        const std::optional<FocusedWindow> target = windows.focusedWindow();
+        if (!target) {
+            return false;
+        }
+        const KeyGuard inFront = [&] {
+            const auto focused = windows.focusedWindow();
+            return focused && focused->id == target->id;
+        };
+        for (const Part& part : parts) {
+            const bool reached = part.pasted
+                                     ? QCoro::waitFor(output.pasteText(part.text, target->id))
+                                     : QCoro::waitFor(typing.simulateKeyPress(part.text, false, inFront, target->id));
+            if (!reached) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool usersContentsAreBack()
+    {
+        return waitUntil([&] {
+            const auto formats = owner.read();
+            return formats && formats->value("text/plain") == kUsersContents["text/plain"];
+        });
+    }
+
+    CapturedLog log;
+    ClipboardOwner owner;
+    X11TestKeys keys;
+    X11Pasteboard pasteboard;
+    X11Keyboard keyboard;
+    X11WindowSystem windows{X11Connection::shared()};
+    X11Accessibility accessibility;
+    PasteboardOutput output{pasteboard, keyboard, windows, log.logger(), &accessibility};
+    KeystrokeOutput typing{keyboard, log.logger()};
+};
+
+const QList<Part> kAnswer{{false, "Zweite Zeile "},
+                          {true, "[PASTED ŽLUŤOUČKÝ 块]"},
+                          {false, " Mitte "},
+                          {true, "[NOCH EINMAL Ω]"},
+                          {false, " Ende."}};
+const QString kAnswerText = "Zweite Zeile [PASTED ŽLUŤOUČKÝ 块] Mitte [NOCH EINMAL Ω] Ende.";
+
+struct LandingRow {
+    const char* name;
+    bool busy;
+};
+
+class PasteLandsBeforeTheNextKeyTest : public PasteOrderDesktopTest,
+                                       public ::testing::WithParamInterface<LandingRow> {};
+
+std::string rowName(const ::testing::TestParamInfo<LandingRow>& row)
+{
+    return row.param.name;
+}
+
+const auto kLoads = ::testing::Values(LandingRow{"Quiet", false}, LandingRow{"EveryCoreBusy", true});
+
+} // namespace
+
+// GTK 4 inserts a paste once its own asynchronous read of the clipboard ends, after the fetch.
+TEST_P(PasteLandsBeforeTheNextKeyTest, InGnomeTextEditor)
+{
+    MousepadTarget editor(MousepadTarget::Editor::gnomeTextEditor);
+    ASSERT_TRUE(editor.start());
+    // Its window is in front before it has loaded the file, which puts the cursor back at the start.
+    QTest::qWait(2000);
+    std::optional<BusyCores> load;
+    if (GetParam().busy) {
+        load.emplace();
+    }
+    ASSERT_TRUE(send(kAnswer));
+    EXPECT_EQ(editor.savedOnceItHolds(kAnswerText, keys), kAnswerText);
+    EXPECT_TRUE(usersContentsAreBack());
+}
+
+// A terminal shows a paste once the program in it has taken it in.
+TEST_P(PasteLandsBeforeTheNextKeyTest, InXfce4Terminal)
+{
+    XtermCat terminal(XtermCat::Terminal::xfce4Terminal);
+    ASSERT_TRUE(terminal.start());
+    QTest::qWait(1000);
+    std::optional<BusyCores> load;
+    if (GetParam().busy) {
+        load.emplace();
+    }
+    ASSERT_TRUE(send(kAnswer + QList<Part>{{false, "\n"}}));
+    EXPECT_TRUE(terminal.waitForWritten((kAnswerText + "\n").toUtf8())) << terminal.written().toStdString();
+    EXPECT_TRUE(usersContentsAreBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, PasteLandsBeforeTheNextKeyTest, kLoads, rowName);
+
+// xfce4-terminal asks before it pastes a line break ("Potentially Unsafe Paste"): its dialog takes
+// the focus, and the next key would answer it. The paste stops there and the user's clipboard
+// comes back.
+TEST_F(PasteOrderDesktopTest, ADialogTheTargetOpensStopsThePaste)
+{
+    XtermCat terminal(XtermCat::Terminal::xfce4Terminal);
+    ASSERT_TRUE(terminal.start());
+    QTest::qWait(1000);
+    const std::optional<FocusedWindow> terminalWindow = windows.focusedWindow();
+    ASSERT_TRUE(terminalWindow);
+
+    EXPECT_FALSE(send({{false, "eins "}, {true, "zwei\ndrei\n"}, {false, " vier\n"}}));
+
+    EXPECT_TRUE(usersContentsAreBack());
+    const std::optional<FocusedWindow> front = windows.focusedWindow();
+    ASSERT_TRUE(front);
+    EXPECT_NE(front->id, terminalWindow->id);
+    EXPECT_EQ(front->application.processIdentifier, terminalWindow->application.processIdentifier)
+        << "the terminal's own dialog is in front, unanswered";
+    QTest::qWait(300);
+    EXPECT_EQ(terminal.written(), QByteArray()) << "nothing reached the program";
+}
