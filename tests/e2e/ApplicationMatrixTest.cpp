@@ -118,19 +118,15 @@ TEST_P(ApplicationMatrixTest, ThePopupsPasteBackLeavesTheAnswerInTheDocument)
 
 INSTANTIATE_TEST_SUITE_P(
     Applications, ApplicationMatrixTest,
-    ::testing::Values(
-        MatrixRow{"mousepad"},
-        MatrixRow{"gnome-text-editor", "GNOME Text Editor inserts a paste when its own read of the clipboard ends: "
-                                       "the key after a paste must wait until the pasted text has landed"},
-        MatrixRow{"featherpad", "after Alt+V FeatherPad moves the typed answer out of the document (it ends "
+    ::testing::Values(MatrixRow{"mousepad"}, MatrixRow{"gnome-text-editor"},
+                      MatrixRow{"featherpad",
+                                "after Alt+V FeatherPad moves the typed answer out of the document (it ends "
                                 "in its search bar): the focus must stay in the field Alt+V was pressed in"},
-        MatrixRow{"xterm"}, MatrixRow{"rxvt-unicode"},
-        MatrixRow{"xfce4-terminal", "xfce4-terminal inserts a paste when its own read of the clipboard ends: the key "
-                                    "after a paste must wait until the pasted text has landed"},
-        MatrixRow{"writer", "Writer, when it falls behind, takes a line break (Shift+Return) after the "
-                            "letters typed after it: the keys after a line break must wait until Writer "
-                            "has taken it"},
-        MatrixRow{"chromium-textarea"}, MatrixRow{"chromium-contenteditable"}),
+                      MatrixRow{"xterm"}, MatrixRow{"rxvt-unicode"}, MatrixRow{"xfce4-terminal"},
+                      MatrixRow{"writer", "Writer, when it falls behind, takes a line break (Shift+Return) after the "
+                                          "letters typed after it: the keys after a line break must wait until Writer "
+                                          "has taken it"},
+                      MatrixRow{"chromium-textarea"}, MatrixRow{"chromium-contenteditable"}),
     [](const ::testing::TestParamInfo<MatrixRow>& row) {
         return QString::fromLatin1(row.param.application).remove(u'-').toStdString();
     });
