@@ -176,6 +176,8 @@ HintPopupServices AppServices::hintPopup()
             },
         .trackPasteToApp =
             [this](const AnalyticsManager::PasteToApp& paste) { m_analytics.get().trackPasteToApp(paste); },
+        .pasteText = [this](QString text,
+                            quint64 window) { return m_enrichedPaste.get().pasteText(std::move(text), window); },
         .now = &QDateTime::currentDateTime,
         .spreadsheetURLPrefix = AppSettings::shared().spreadsheetURLPrefix(),
     };

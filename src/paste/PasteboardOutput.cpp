@@ -109,12 +109,14 @@ std::optional<KeyAction> PasteboardOutput::frontPasteChord()
     return KeyAction::pasteChord(front ? front->bundleIdentifier : std::nullopt);
 }
 
-// The pasteboard is left alone: nothing is going to fetch from it.
+// The pasteboard is left alone: nothing is going to fetch from it. Markup is typed as what a
+// reader sees, the text a paste would have offered the terminal as plain text.
 QCoro::Task<bool> PasteboardOutput::typeInstead(QString text, std::optional<quint64> intoWindow)
 {
     QLOG(m_logger, LogLevel::debug, "pasteText(text:)",
          QStringLiteral("⌨️ The front application takes no paste key; typing the text instead"));
-    co_return co_await m_typing.simulateKeyPress(std::move(text), false, {}, intoWindow);
+    const QString readable = isRenderableMarkup(text) ? htmlReadableText(text) : std::move(text);
+    co_return co_await m_typing.simulateKeyPress(readable, false, {}, intoWindow);
 }
 
 // Waits for the turn of this paste, then saves the user's contents when this paste starts a

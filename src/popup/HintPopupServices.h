@@ -36,6 +36,9 @@ struct HintPopupServices {
     // It is read away from the main thread and ends within about half a second.
     std::function<QFuture<std::optional<AccessibilityInfo>>(const RunningApplication&)> accessibilityInfo;
     std::function<void(const AnalyticsManager::PasteToApp&)> trackPasteToApp;
+    // The paste engine's text paste into a window, which types the text's readable form where the
+    // application takes no paste key.
+    std::function<QCoro::Task<bool>(QString text, quint64 window)> pasteText;
     std::function<QDateTime()> now;
     // Where the web spreadsheet service keeps its documents.
     QString spreadsheetURLPrefix;

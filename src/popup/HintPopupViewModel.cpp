@@ -727,13 +727,6 @@ QCoro::Task<> HintPopupViewModel::handleAgentPasteAction(int turnIndex)
         QLOG(m_logger, LogLevel::error, "handleAgentPasteAction(turnIndex:)", noTarget);
         co_return;
     }
-    // A terminal that takes no paste key would hand the chord to the program running in it.
-    const std::optional<KeyAction> chord = KeyAction::pasteChord(target->application.bundleIdentifier);
-    if (!chord) {
-        QLOG(m_logger, LogLevel::error, "handleAgentPasteAction(turnIndex:)",
-             QStringLiteral("The target app takes no paste key; nothing pasted."));
-        co_return;
-    }
     const QPointer<HintPopupViewModel> self(this);
     const QPointer<HintPopupHost> host(m_controller);
     // The popup holds the keyboard: the paste chord must reach the originating window instead.
@@ -752,27 +745,11 @@ QCoro::Task<> HintPopupViewModel::handleAgentPasteAction(int turnIndex)
              "Agent requested paste action for turn ID: %1 (index: %2). Target app: %3. Content (HTML): %4...")
              .arg(turn.id.toString(QUuid::WithoutBraces).toUpper(), QString::number(turnIndex),
                   target->application.localizedName.value_or(QStringLiteral("Unknown")), preview.left(100)));
-    if (isSpreadsheetApp()) {
-        QLOG(m_logger, LogLevel::info, "handleAgentPasteAction(turnIndex:)",
-             QStringLiteral("Target app '%1' is a spreadsheet. Pasting as plain string only.").arg(appName));
-        m_services.pasteboard.writeText(preview);
-    } else if (isRenderableMarkup(preview)) {
-        QLOG(m_logger, LogLevel::info, "handleAgentPasteAction(turnIndex:)",
-             QStringLiteral("Target app '%1' is not a spreadsheet. Pasting as HTML and string.").arg(appName));
-        m_services.pasteboard.writeHtml(preview);
-    } else {
-        // Plain text offered as HTML would lose its line breaks in rich-text fields.
-        QLOG(m_logger, LogLevel::info, "handleAgentPasteAction(turnIndex:)",
-             QStringLiteral("Target app '%1' is not a spreadsheet. Pasting plain text as string.").arg(appName));
-        m_services.pasteboard.writeText(preview);
-    }
-    Keyboard& keyboard = m_services.keyboard;
-    // The popup takes the focus back only once the target has the preview: a GTK application
-    // fetches it after the chord.
-    QCoro::Task<PasteChordOutcome> pasting =
-        pressPasteChordAndAwaitFetch(m_services.pasteboard, m_logger,
-                                     [&keyboard, chord = *chord] { return keyboard.press(chord, kPasteChordHold); });
-    const bool posted = co_await std::move(pasting) != PasteChordOutcome::notPosted;
+    // A terminal that takes no paste key would hand the chord to the program running in it: the
+    // paste engine types the suggestion there instead.
+    const std::optional<KeyAction> chord = KeyAction::pasteChord(target->application.bundleIdentifier);
+    const bool posted = chord ? co_await pastePreviewWithChord(preview, *chord, appName)
+                              : co_await m_services.pasteText(preview, target->id);
     if (!self) {
         co_return;
     }
@@ -800,4 +777,30 @@ QCoro::Task<> HintPopupViewModel::handleAgentPasteAction(int turnIndex)
     if (host) {
         host->activatePopup();
     }
+}
+
+// Writes the suggestion to the pasteboard and presses the paste chord; true once the target has
+// fetched it. Nothing of this object is touched after the fetch: the popup may be gone by then.
+QCoro::Task<bool> HintPopupViewModel::pastePreviewWithChord(QString preview, KeyAction chord, QString appName)
+{
+    if (isSpreadsheetApp()) {
+        QLOG(m_logger, LogLevel::info, "handleAgentPasteAction(turnIndex:)",
+             QStringLiteral("Target app '%1' is a spreadsheet. Pasting as plain string only.").arg(appName));
+        m_services.pasteboard.writeText(preview);
+    } else if (isRenderableMarkup(preview)) {
+        QLOG(m_logger, LogLevel::info, "handleAgentPasteAction(turnIndex:)",
+             QStringLiteral("Target app '%1' is not a spreadsheet. Pasting as HTML and string.").arg(appName));
+        m_services.pasteboard.writeHtml(preview);
+    } else {
+        // Plain text offered as HTML would lose its line breaks in rich-text fields.
+        QLOG(m_logger, LogLevel::info, "handleAgentPasteAction(turnIndex:)",
+             QStringLiteral("Target app '%1' is not a spreadsheet. Pasting plain text as string.").arg(appName));
+        m_services.pasteboard.writeText(preview);
+    }
+    Keyboard& keyboard = m_services.keyboard;
+    // The popup takes the focus back only once the target has the preview: a GTK application
+    // fetches it after the chord.
+    QCoro::Task<PasteChordOutcome> pasting = pressPasteChordAndAwaitFetch(
+        m_services.pasteboard, m_logger, [&keyboard, chord] { return keyboard.press(chord, kPasteChordHold); });
+    co_return co_await std::move(pasting) != PasteChordOutcome::notPosted;
 }

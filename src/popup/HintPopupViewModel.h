@@ -22,6 +22,8 @@
 #include <optional>
 #include <stop_token>
 
+struct KeyAction;
+
 // The state behind the hint popup: the input, the chat turns of the thread, the mode, whether
 // answers are previewed before they are pasted, the application the popup serves, the context
 // picked for the next request and the popup's layout flags. One instance lives as long as the
@@ -232,6 +234,7 @@ private:
     void fitHeightAfterStop();
     // Writes `hintInput` from a history step, which keeps the navigation going.
     void showHistoryEntry(const QString& entry);
+    QCoro::Task<bool> pastePreviewWithChord(QString preview, KeyAction chord, QString appName);
 
     HintPopupServices m_services;
     Logger& m_logger;

@@ -9,6 +9,7 @@
 #include "fakes/FakeWindowSystem.h"
 
 #include <QCoro/QCoroTimer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -88,6 +89,37 @@ TEST_F(PasteboardOutputTest, TerminalsWithoutAPasteChordGetTheTextTypedAndNoImag
                   .filter("❌ The front application takes no paste key and an image cannot be typed; nothing pasted")
                   .size(),
               1);
+}
+
+// A terminal that gets pasted text typed shows what a reader of the markup sees, as a paste of
+// the same text would have (the plain text written beside the HTML).
+TEST_F(PasteboardOutputTest, MarkupTypedIntoATerminalIsItsReadableText)
+{
+    RunningApplication terminal;
+    terminal.bundleIdentifier = QStringLiteral("rxvt-unicode");
+    windowSystem.frontmost = terminal;
+    struct Case {
+        QString pasted;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"<b>Fett</b> und <i>kursiv</i>", "Fett und kursiv"},
+        {"<ul><li>eins</li><li>zwei</li></ul>", "eins\nzwei"},
+        {"a &amp; b<br>c", "a & b\nc"},
+        // Not markup: typed as it stands.
+        {"1 < 2 > 0", "1 < 2 > 0"},
+    };
+    for (const Case& c : cases) {
+        keyboard.events.clear();
+        ASSERT_TRUE(QCoro::waitFor(output.pasteText(c.pasted))) << c.pasted.toStdString();
+        QString typed;
+        for (const QString& event : keyboard.events.filter(QRegularExpression("^down "))) {
+            const QString key = event.mid(5);
+            typed += key == "Shift+Return" ? QStringLiteral("\n") : key;
+        }
+        EXPECT_EQ(typed, c.typed) << c.pasted.toStdString();
+    }
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
 }
 
 TEST_F(PasteboardOutputTest, TwoQuickPastesGiveBackTheUsersContents)

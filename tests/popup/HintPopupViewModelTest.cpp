@@ -606,6 +606,35 @@ TEST_F(AgentPasteTest, TheSuggestionIsPastedIntoTheServedWindowAsHtmlOnlyWhenItI
     }
 }
 
+// xterm and rxvt-unicode would hand the paste chord to the program running in them: the paste
+// engine types the suggestion there, as it does for every other paste into them.
+TEST_F(AgentPasteTest, ATerminalWithoutAPasteKeyGetsTheSuggestionThroughThePasteEngine)
+{
+    const PasteboardSnapshot users{{{QStringLiteral("text/plain"), QByteArray("mine")}}};
+    bed.pasteboard.content = users;
+    bed.serve(HintPopupTestBed::application(QStringLiteral("URxvt"), QStringLiteral("rxvt-unicode")), 91);
+    suggest(QStringLiteral("<b>Fett</b> und fertig"));
+
+    runTask(model.handleAgentPasteAction(0));
+
+    ASSERT_EQ(bed.enginePastes.size(), 1);
+    EXPECT_EQ(bed.enginePastes.first().first, QStringLiteral("<b>Fett</b> und fertig"));
+    EXPECT_EQ(bed.enginePastes.first().second, 91u);
+    EXPECT_EQ(bed.host.activations, 1) << "the terminal comes to the front first";
+    EXPECT_EQ(bed.host.popupActivations, 1) << "the popup takes the keyboard back";
+    EXPECT_TRUE(bed.keyboard.events.isEmpty()) << "no paste chord";
+    EXPECT_EQ(bed.pasteboard.content.formats, users.formats);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(bed.pastesTracked.size(), 1);
+    EXPECT_EQ(bed.pastesTracked.first().pasteText, QStringLiteral("<b>Fett</b> und fertig"));
+
+    bed.enginePasteSucceeds = false;
+    runTask(model.handleAgentPasteAction(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bed.pastesTracked.size(), 1) << "a paste that did not happen is not counted";
+    EXPECT_EQ(bed.host.popupActivations, 2);
+}
+
 TEST_F(AgentPasteTest, NothingIsWrittenWithoutAValidTurnSuggestionOrTarget)
 {
     const PasteboardSnapshot users{{{QStringLiteral("text/plain"), QByteArray("mine")}}};
@@ -635,9 +664,6 @@ TEST_F(AgentPasteTest, NothingIsWrittenWithoutAValidTurnSuggestionOrTarget)
              bed.host.originatingComesToFront = false;
          },
          QStringLiteral("Could not get frontmost application PID")},
-        {"a terminal that would hand the paste chord to its program", 0,
-         [&] { bed.serve(HintPopupTestBed::application(QStringLiteral("xterm"), QStringLiteral("XTerm"))); },
-         QStringLiteral("The target app takes no paste key; nothing pasted.")},
     };
     for (const Case& c : cases) {
         c.arrange();

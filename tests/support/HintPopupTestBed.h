@@ -47,6 +47,10 @@ struct HintPopupTestBed {
                             : std::optional(AccessibilityInfo{{AccessibilityInfoKey::browserURL, *url}}));
                 },
             .trackPasteToApp = [this](const AnalyticsManager::PasteToApp& paste) { pastesTracked.append(paste); },
+            .pasteText = [this](QString text, quint64 window) -> QCoro::Task<bool> {
+                enginePastes.append({std::move(text), window});
+                co_return enginePasteSucceeds;
+            },
             .now = [this] { return now; },
             .spreadsheetURLPrefix = QStringLiteral("sheets.example.com/spreadsheets/"),
         };
@@ -81,5 +85,8 @@ struct HintPopupTestBed {
     QStringList selectionReads;
     QHash<QString, QString> browserURLs;
     QList<AnalyticsManager::PasteToApp> pastesTracked;
+    // What went through the paste engine's text paste, and into which window.
+    QList<std::pair<QString, quint64>> enginePastes;
+    bool enginePasteSucceeds = true;
     QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(10, 0), Qt::UTC);
 };

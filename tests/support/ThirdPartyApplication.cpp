@@ -1,8 +1,12 @@
 #include "ThirdPartyApplication.h"
 
+#include "ProcessTree.h"
+
 #include "platform/WindowSystem.h"
 
 #include <QTest>
+#include <algorithm>
+#include <csignal>
 
 ThirdPartyApplication::ThirdPartyApplication(QString program, QStringList arguments)
     : m_program(std::move(program))
@@ -14,6 +18,10 @@ ThirdPartyApplication::ThirdPartyApplication(QString program, QStringList argume
 ThirdPartyApplication::~ThirdPartyApplication()
 {
     if (m_process.state() != QProcess::NotRunning) {
+        // A launcher script's program (LibreOffice's) runs on as its child.
+        for (const ProcessTree::Process& child : ProcessTree::descendantsOf(m_process.processId())) {
+            ::kill(pid_t(child.pid), SIGKILL);
+        }
         m_process.kill();
         m_process.waitForFinished(5000);
     }
@@ -28,16 +36,26 @@ bool ThirdPartyApplication::start(std::chrono::milliseconds limit)
     return QTest::qWaitFor(
         [&] {
             const std::optional<RunningApplication> front = WindowSystem::shared().frontmostApplication();
-            return front && front->processIdentifier == m_process.processId();
+            return front && ownsProcess(front->processIdentifier);
         },
         int(limit.count()));
+}
+
+bool ThirdPartyApplication::ownsProcess(qint64 pid) const
+{
+    if (pid == m_process.processId()) {
+        return true;
+    }
+    const QList<ProcessTree::Process> children = ProcessTree::descendantsOf(m_process.processId());
+    return std::any_of(children.begin(), children.end(),
+                       [&](const ProcessTree::Process& child) { return child.pid == pid; });
 }
 
 std::optional<QRect> ThirdPartyApplication::windowBounds() const
 {
     const auto windows = WindowSystem::shared().onScreenWindows();
     for (const WindowDescription& window : windows.value_or(QList<WindowDescription>())) {
-        if (window.ownerProcessIdentifier == m_process.processId() && window.bounds) {
+        if (window.ownerProcessIdentifier && ownsProcess(*window.ownerProcessIdentifier) && window.bounds) {
             return window.bounds;
         }
     }

@@ -20,6 +20,8 @@ public:
     bool start(std::chrono::milliseconds limit = std::chrono::seconds(15));
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     qint64 processIdentifier() const { return m_process.processId(); }
+    // Whether the process is the program's or one it started (a launcher script's program).
+    bool ownsProcess(qint64 pid) const;
     // Where its frontmost window lies on the screen; absent when it shows none.
     std::optional<QRect> windowBounds() const;
 

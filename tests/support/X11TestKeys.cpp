@@ -31,12 +31,12 @@ void X11TestKeys::letGo(const QString& keyName)
     XSync(m_display, False);
 }
 
-void X11TestKeys::press(const QStringList& chord)
+void X11TestKeys::tap(const QStringList& keyNames)
 {
-    for (const QString& key : chord) {
+    for (const QString& key : keyNames) {
         hold(key);
     }
-    for (auto key = chord.crbegin(); key != chord.crend(); ++key) {
+    for (auto key = keyNames.crbegin(); key != keyNames.crend(); ++key) {
         letGo(*key);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct _XDisplay;
 
@@ -16,8 +17,8 @@ public:
     // Keys by their X name: "Alt_L", "Shift_L", "Caps_Lock", "v".
     void hold(const QString& keyName);
     void letGo(const QString& keyName);
-    // A chord as a user presses it: each key down in order, then up in reverse.
-    void press(const QStringList& chord);
+    // A chord ("Control_L", "s") or a single key: held in order, let go of in reverse.
+    void tap(const QStringList& keyNames);
     void setCapsLock(bool on);
     bool capsLockIsOn();
     void setNumLock(bool on);

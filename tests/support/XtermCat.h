@@ -1,28 +1,23 @@
 #pragma once
 
-#include "ThirdPartyApplication.h"
+#include "TerminalCat.h"
 
-#include <QTemporaryDir>
-
-// An xterm whose only program is `cat` writing into a file: what reaches the program in the
-// terminal can be read back line by line once a line is ended, and the xterm closes when the
-// program ends (an interrupt included). Another terminal runs it the same way.
-class XtermCat {
+// An xterm whose only program is `cat` (see TerminalCat). It pastes nothing on Control+Shift+V
+// and hands it to the program running in it as Control+V. xfce4-terminal runs it the same way
+// and takes Control+Shift+V as its paste key.
+class XtermCat : public TerminalCat {
 public:
     enum class Terminal { xterm, xfce4Terminal };
-    explicit XtermCat(Terminal terminal = Terminal::xterm);
+    // xterm reads and writes UTF-8 whatever the test's locale; xfce4-terminal opens a window of its
+    // own, not one more tab of a terminal another test left running.
+    explicit XtermCat(Terminal terminal = Terminal::xterm)
+        : TerminalCat(terminal == Terminal::xterm ? QStringLiteral("xterm") : QStringLiteral("xfce4-terminal"),
+                      terminal == Terminal::xterm
+                          ? QStringList{QStringLiteral("-u8"), QStringLiteral("-e")}
+                          : QStringList{QStringLiteral("--disable-server"), QStringLiteral("-x")},
+                      terminal != Terminal::xterm)
+    {
+    }
 
-    bool start() { return m_folder.isValid() && m_xterm.start(); }
-    // Whether the xterm, and so its `cat`, still runs.
-    bool isRunning() const { return m_xterm.isRunning(); }
-    ThirdPartyApplication& xterm() { return m_xterm; }
-    // What `cat` has written so far.
-    QByteArray written() const;
-    // Waits a while until `cat` has written `expected`; false when it wrote something else.
-    bool waitForWritten(const QByteArray& expected);
-
-private:
-    QTemporaryDir m_folder;
-    QString m_path;
-    ThirdPartyApplication m_xterm;
+    ThirdPartyApplication& xterm() { return terminal(); }
 };

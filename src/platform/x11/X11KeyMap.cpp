@@ -278,6 +278,7 @@ void X11KeyMap::lendSpareKeys(char32_t codePoint, std::span<const char32_t> upco
     changes.first_key_sym = static_cast<KeyCode>(first);
     changes.num_key_syms = static_cast<unsigned char>(last - first + 1);
     XkbChangeMap(m_display, m_xkb, &changes);
+    m_lastChange = Clock::now();
 }
 
 // The characters to lend keys for, in the order they are typed, `codePoint` first. Spare keys

@@ -52,6 +52,9 @@ public:
     // preferring the active group.
     std::optional<KeyCode> keycodeOf(KeySym keysym) const;
 
+    // When this connection last changed the mapping for characters; none before the first change.
+    std::optional<Clock::time_point> lastChange() const { return m_lastChange; }
+
     // Gives every borrowed key its empty mapping back.
     void returnBorrowedKeys();
     bool hasBorrowedKeys() const { return !m_borrowed.isEmpty(); }
@@ -92,4 +95,5 @@ private:
     QList<SpareKey> m_spareKeys;
     QList<KeyCode> m_borrowed;
     QHash<char32_t, std::optional<KeyPlacement>> m_onLayout;
+    std::optional<Clock::time_point> m_lastChange;
 };

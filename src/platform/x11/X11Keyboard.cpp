@@ -138,7 +138,13 @@ QCoro::Task<bool> X11Keyboard::keyDown(KeyAction action)
         const qsizetype length = action.text.toUcs4().size();
         const QList<char32_t> ahead = codePointsFrom(action);
         for (qsizetype i = 0; i < length && posted; ++i) {
+            if (ahead[i] > 0xffff && !co_await letSixteenBitKeysLand()) {
+                co_return false;
+            }
             posted = co_await typeCodePoint(ahead[i], ahead.mid(i + 1), i == length - 1, held.keys);
+            if (ahead[i] <= 0xffff) {
+                m_lastSixteenBitKey = std::chrono::steady_clock::now();
+            }
         }
     } else {
         const std::optional<KeyCode> keycode = m_keyMap->keycodeOf(keysymOfNamedKey(action.key));
@@ -170,6 +176,7 @@ bool X11Keyboard::keyUp(const KeyAction& action)
 void X11Keyboard::endTyping()
 {
     m_keptIn.reset();
+    m_lastSixteenBitKey.reset();
     announce({});
     while (!m_held.isEmpty()) {
         release(m_held.takeLast().keys);
@@ -339,7 +346,8 @@ QCoro::Task<std::optional<KeyPlacement>> X11Keyboard::placeCharacter(char32_t co
 {
     for (;;) {
         if (std::optional<KeyPlacement> placement = m_keyMap->placeCharacter(codePoint, upcoming)) {
-            co_return placement;
+            co_await letMappingSettle();
+            co_return isAvailable() ? placement : std::nullopt;
         }
         const std::optional<X11KeyMap::Clock::duration> wait = m_keyMap->timeUntilSpareKeyIsFree();
         if (!wait || *wait == X11KeyMap::Clock::duration::zero()) {
@@ -351,6 +359,38 @@ QCoro::Task<std::optional<KeyPlacement>> X11Keyboard::placeCharacter(char32_t co
         if (!isAvailable()) {
             co_return std::nullopt;
         }
+    }
+}
+
+// LibreOffice holds back the character of a key while more keys wait, but inserts a character
+// beyond the 16-bit range (which reaches it as text, not as a key) at once: such a character
+// waits until the keys before it have had time to land, or it overtakes them. False when keys
+// cannot be posted any more.
+QCoro::Task<bool> X11Keyboard::letSixteenBitKeysLand()
+{
+    if (!m_lastSixteenBitKey) {
+        co_return true;
+    }
+    const auto left = *m_lastSixteenBitKey + kCodePointPause - std::chrono::steady_clock::now();
+    if (left > std::chrono::steady_clock::duration::zero()) {
+        XFlush(m_display);
+        co_await preciseDelay(std::chrono::ceil<std::chrono::milliseconds>(left));
+    }
+    co_return isAvailable();
+}
+
+// An application translates a key with the mapping it has read, and some read a change a while
+// after its notice came (Chromium types nothing for a key whose new symbol it has not read yet).
+QCoro::Task<> X11Keyboard::letMappingSettle()
+{
+    const std::optional<X11KeyMap::Clock::time_point> changed = m_keyMap->lastChange();
+    if (!changed) {
+        co_return;
+    }
+    const X11KeyMap::Clock::duration left = *changed + kMappingSettle - X11KeyMap::Clock::now();
+    if (left > X11KeyMap::Clock::duration::zero()) {
+        XFlush(m_display);
+        co_await preciseDelay(std::chrono::ceil<std::chrono::milliseconds>(left));
     }
 }
 

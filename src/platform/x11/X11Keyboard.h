@@ -36,6 +36,12 @@ public:
     // How long borrowed keys keep their characters after the last key event typed with them, for
     // applications that read the changed mapping late; a new run within that time keeps using them.
     static constexpr std::chrono::milliseconds kBorrowedKeyGrace{1000};
+    // How long a character beyond the 16-bit range waits after the last key of a 16-bit one
+    // (see letSixteenBitKeysLand()); a busy LibreOffice takes more than 30 ms to get to the next
+    // key after drawing an emoji. Only such characters wait, so plain text keeps its pace.
+    static constexpr std::chrono::milliseconds kCodePointPause{80};
+    // How long after a mapping change for characters its keys are first pressed.
+    static constexpr std::chrono::milliseconds kMappingSettle{50};
     // How many code points ahead spare keys are lent in one mapping change.
     static constexpr qsizetype kLookAhead = 256;
 
@@ -53,6 +59,8 @@ private:
     QCoro::Task<bool> typeCodePoint(char32_t codePoint, QList<char32_t> upcoming, bool holdDown,
                                     QList<KeyCode>& pressed);
     QCoro::Task<std::optional<KeyPlacement>> placeCharacter(char32_t codePoint, QList<char32_t> upcoming);
+    QCoro::Task<> letMappingSettle();
+    QCoro::Task<bool> letSixteenBitKeysLand();
     void pressKey(KeyCode keycode, QList<KeyCode>& pressed);
     void release(const QList<KeyCode>& keys);
     bool modifiersHeld(_XkbStateRec& state);
@@ -70,4 +78,6 @@ private:
     // The window the run's keys are kept to; none: wherever the focus is.
     std::optional<quint64> m_keptIn;
     QTimer m_returnBorrowedKeys;
+    // When the run last typed a character of the 16-bit range.
+    std::optional<std::chrono::steady_clock::time_point> m_lastSixteenBitKey;
 };

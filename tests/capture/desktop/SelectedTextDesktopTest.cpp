@@ -143,14 +143,14 @@ TEST_F(SelectedTextDesktopTest, AHighlightThatIsGoneIsNoSelectionWhereTheApplica
     })) << "the page's text area has the focus";
     X11TestKeys keys;
 
-    keys.press({QStringLiteral("Control_L"), QStringLiteral("a")});
+    keys.tap({QStringLiteral("Control_L"), QStringLiteral("a")});
     ASSERT_TRUE(waitUntil([&] {
         return PrimarySelection::shared().ownerProcessIdentifier() == chromium.processIdentifier();
     })) << "Chromium holds the highlighted text";
     EXPECT_EQ(selectedText(chromium.processIdentifier(), Accessibility::shared()),
               QStringLiteral("Dear Anna, the old words"));
 
-    keys.press({QStringLiteral("End")});
+    keys.tap({QStringLiteral("End")});
     ASSERT_TRUE(waitUntil([&] {
         return focused(chromium.processIdentifier(), AccessibleAttribute::selectedText) == QString();
     })) << "the page tells that nothing is selected";

@@ -1,5 +1,6 @@
 #include "CapturedLog.h"
 #include "TypingTarget.h"
+#include "WritableApplication.h"
 #include "X11TestKeys.h"
 #include "paste/KeystrokeOutput.h"
 #include "platform/x11/X11Keyboard.h"
@@ -64,3 +65,30 @@ TEST_F(TypingDesktopTest, ReturnTokenPressesTabWhenAskedButShiftReturnStays)
     EXPECT_EQ(target.keys(), QStringList({"Tab", "Shift+Return", "Shift+Backtab"}));
     EXPECT_EQ(target.text(), "a\tb\nc");
 }
+
+// Real applications read typed characters each in their own way: a character of a combined
+// emoji that one of them takes by another road than the next (LibreOffice buffers what a key
+// types but inserts what its input method hands over at once) must still land in its place.
+class TypingIntoApplicationsDesktopTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TypingIntoApplicationsDesktopTest, EveryCharacterArrivesWholeAndInOrder)
+{
+    std::unique_ptr<WritableApplication> application = WritableApplication::named(GetParam());
+    ASSERT_TRUE(application && application->start());
+    CapturedLog log;
+    X11Keyboard keyboard;
+    KeystrokeOutput output{keyboard, log.logger()};
+    X11TestKeys userKeys;
+    const QString text = QStringLiteral("Zwei 👩‍👩‍👧 und 👍🏽 e\u0301 — ok 中文");
+
+    ASSERT_TRUE(QCoro::waitFor(output.simulateKeyPress(text, false)));
+
+    EXPECT_EQ(application->textOnceItHolds(text, userKeys).toStdString(), text.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, TypingIntoApplicationsDesktopTest,
+                         ::testing::Values("writer", "mousepad", "gnome-text-editor", "featherpad", "chromium-textarea",
+                                           "chromium-contenteditable", "rxvt-unicode", "xfce4-terminal", "xterm"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                             return QString::fromLatin1(row.param).remove(u'-').toStdString();
+                         });

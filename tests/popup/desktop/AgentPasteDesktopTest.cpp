@@ -55,6 +55,7 @@ protected:
             .selectedText = fakes.selectedText,
             .accessibilityInfo = fakes.accessibilityInfo,
             .trackPasteToApp = fakes.trackPasteToApp,
+            .pasteText = fakes.pasteText,
             .now = fakes.now,
             .spreadsheetURLPrefix = fakes.spreadsheetURLPrefix,
         };

@@ -185,10 +185,10 @@ TEST_F(HistorySectionViewDesktopTest, TheReadersPointerAndKeysSelectCopyAndMoveT
     EXPECT_TRUE(waitUntil([&] { return pageWidget()->hasFocus(); })) << "a click into the page gives it the keys";
 
     X11TestKeys keys;
-    keys.press({QStringLiteral("Control_L"), QStringLiteral("Shift_L"), QStringLiteral("c")});
+    keys.tap({QStringLiteral("Control_L"), QStringLiteral("Shift_L"), QStringLiteral("c")});
     EXPECT_TRUE(waitUntil([&] { return pasteboard.text() == QStringLiteral("pick me"); }));
 
-    keys.press({QStringLiteral("Tab")});
+    keys.tap({QStringLiteral("Tab")});
     EXPECT_TRUE(page.waitFor(QStringLiteral("document.activeElement.classList.contains('custom-link')")));
 }
 
