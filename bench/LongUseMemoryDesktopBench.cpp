@@ -128,6 +128,7 @@ public:
             return std::nullopt;
         }
         const qsizetype before = count("/api/v1/predict/paste");
+        const qsizetype completed = count(kPasteComplete);
         m_keys().hold(QStringLiteral("Alt_L"));
         m_keys().hold(QStringLiteral("v"));
         QTest::qWait(50);
@@ -139,8 +140,11 @@ public:
             return std::nullopt;
         }
         const double ms = double(keyUp.nsecsElapsed()) / 1e6;
-        // The answer is typed and pasted, and the user's clipboard put back.
-        QTest::qWait(2500);
+        // The answer is typed and pasted, and the user's clipboard put back, before the next keys.
+        if (!waitForRequests(kPasteComplete, completed + 1)) {
+            return std::nullopt;
+        }
+        QTest::qWait(500);
         return ms;
     }
 
@@ -193,6 +197,12 @@ private:
         m_backend.on("POST", "/api/v1/agent/chat", chat);
         QObject::connect(&m_backend, &FakeBackend::requestStarted, &m_backend,
                          [this](const QByteArray&, const QByteArray& path) { ++m_counts[path]; });
+        QObject::connect(&m_backend, &FakeBackend::requestReceived, &m_backend,
+                         [this](const FakeBackend::Request& request) {
+                             if (request.body.contains(R"("event":"paste_complete")")) {
+                                 ++m_counts[kPasteComplete];
+                             }
+                         });
     }
 
     bool magicPaste(int index)
@@ -204,8 +214,6 @@ private:
         stream.chunks << FakeBackend::Chunk{pasteStream(total * 2 / 3, total / 3), 0ms};
         m_backend.on("POST", "/api/v1/predict/paste", stream);
         const bool pasted = magicPasteKeyUpToRequest().has_value();
-        // The typing of up to 1,300 characters.
-        QTest::qWait(total * 6);
         // The editor starts each round empty, as a user's new note.
         press({QStringLiteral("Control_L"), QStringLiteral("a")});
         press({QStringLiteral("Delete")});
@@ -288,10 +296,14 @@ private:
 
     qsizetype count(const QByteArray& path) const { return m_counts.value(path); }
 
+    // Long enough for a paste to type its 1,300 characters on a loaded machine.
     bool waitForRequests(const QByteArray& path, qsizetype atLeast)
     {
-        return QTest::qWaitFor([&] { return count(path) >= atLeast; }, 15000);
+        return QTest::qWaitFor([&] { return count(path) >= atLeast; }, 30000);
     }
+
+    // Counted with the requests: the analytics event a paste sends once everything was typed.
+    static inline const QByteArray kPasteComplete = QByteArrayLiteral("paste_complete event");
 
     bool fail(const char* why)
     {
