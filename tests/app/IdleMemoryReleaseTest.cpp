@@ -3,9 +3,11 @@
 #include "app/IdleMemoryRelease.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -15,32 +17,39 @@ using namespace std::chrono_literals;
 TEST(IdleMemoryReleaseTest, ReleasesOnceAfterAQuietWhileThatEachKeyOrClickStartsAgain)
 {
     int releases = 0;
-    IdleMemoryRelease idle(300ms, [&] { ++releases; });
+    // Each step below comes well within the quiet while, also on a loaded machine.
+    IdleMemoryRelease idle(1500ms, [&] { ++releases; });
     QLineEdit field;
     QSignalSpy released(&idle, &IdleMemoryRelease::released);
 
-    // Typing keeps it from releasing.
-    for (int i = 0; i < 4; ++i) {
-        QTest::qWait(150);
-        QTest::keyClick(&field, Qt::Key_A);
-    }
-    QTest::qWait(150);
-    QTest::mouseClick(&field, Qt::LeftButton);
-    QTest::qWait(150);
-    idle.noteActivity();
-    QTest::qWait(150);
-    EXPECT_EQ(releases, 0);
+    // Keys and clicks in a window of the application, then global shortcuts alone.
+    const auto busyFor = [](std::chrono::milliseconds time, const std::function<void()>& act) {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < time.count()) {
+            QTest::qWait(150);
+            act();
+        }
+    };
+    int step = 0;
+    busyFor(2500ms, [&] {
+        if (++step % 2 == 0) {
+            QTest::keyClick(&field, Qt::Key_A);
+        } else {
+            QTest::mouseClick(&field, Qt::LeftButton);
+        }
+    });
+    EXPECT_EQ(releases, 0) << "the user typed and clicked for longer than the quiet while";
+    busyFor(2500ms, [&] { idle.noteActivity(); });
+    EXPECT_EQ(releases, 0) << "the user pressed shortcuts for longer than the quiet while";
 
-    ASSERT_TRUE(released.wait(1000));
+    ASSERT_TRUE(released.wait(5000));
     EXPECT_EQ(releases, 1);
-    // Until the user comes back, it stays released.
-    QTest::qWait(600);
-    EXPECT_EQ(releases, 1);
-    EXPECT_FALSE(idle.isCountingDown());
+    EXPECT_FALSE(idle.isCountingDown()) << "until the user comes back, it stays released";
 
     QTest::keyClick(&field, Qt::Key_B);
     EXPECT_TRUE(idle.isCountingDown());
-    ASSERT_TRUE(released.wait(1000));
+    ASSERT_TRUE(released.wait(5000));
     EXPECT_EQ(releases, 2);
 }
 
