@@ -57,6 +57,9 @@ TEST(IdleMemoryReleaseTest, ReleasesOnceAfterAQuietWhileThatEachKeyOrClickStarts
 // a heap by itself.
 TEST(IdleMemoryReleaseTest, GivesBackTheFreedPagesBelowABlockStillInUse)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks in its quarantine";
+#endif
     constexpr int kBlocks = 16 * 1024;
     constexpr size_t kBlockSize = 4000;
     std::vector<std::unique_ptr<char[]>> blocks;

@@ -11,6 +11,9 @@
 // whatever was allocated after them.
 TEST(FreedHeapPagesTest, LargeBlocksGoBackWhenFreedAlsoAfterALargerOneWas)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks in its quarantine";
+#endif
     FreedHeapPages::mapLargeBlocksApart();
     constexpr size_t kMiB = 1024 * 1024;
     // Zeroed, so every page is resident.
