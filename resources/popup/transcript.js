@@ -3,6 +3,8 @@
 'use strict';
 
 var autoScroll = true;
+// Where the page was at its last scroll: only a move up from there is the reader leaving the end.
+var lastScrollY = 0;
 var bridge = null;
 var handlerNames = [];
 var waitingMessages = [];
@@ -30,10 +32,19 @@ function isAtEnd() {
 
 function scrollToEnd() {
     window.scrollTo(0, document.body.scrollHeight);
+    lastScrollY = window.scrollY;
 }
 
+// A scroll event comes a frame after the move it reports, when the window may already be smaller
+// than the one the page moved to the end of: the page is then short of the end without the reader
+// having moved, and the resize that follows moves it back. Only the reader moves the page up.
 window.addEventListener('scroll', function () {
-    autoScroll = isAtEnd();
+    if (isAtEnd()) {
+        autoScroll = true;
+    } else if (window.scrollY < lastScrollY) {
+        autoScroll = false;
+    }
+    lastScrollY = window.scrollY;
 });
 
 // The page that follows the end keeps following it when its window or content changes size

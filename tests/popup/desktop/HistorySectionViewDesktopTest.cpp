@@ -192,4 +192,37 @@ TEST_F(HistorySectionViewDesktopTest, TheReadersPointerAndKeysSelectCopyAndMoveT
     EXPECT_TRUE(page.waitFor(QStringLiteral("document.activeElement.classList.contains('custom-link')")));
 }
 
+// While an answer streams, the popup's other sections take room from the page and give it back
+// (the input growing with a long question, a banner coming and going). However those changes and
+// the answer's lines interleave, a reader at the end sees the end of each answer.
+TEST_F(HistorySectionViewDesktopTest, TheTranscriptKeepsFollowingWhileItsRoomChangesDuringAnAnswer)
+{
+    TranscriptState state;
+    state.isPreviewEnabled = true;
+    const QString atEnd = QStringLiteral("window.innerHeight + window.scrollY >= document.body.scrollHeight - 4");
+    section.resize(400, 600);
+    std::unique_ptr<PageProbe> page;
+    for (int question = 0; question < 3; ++question) {
+        SCOPED_TRACE(question);
+        state.turns.append(ChatTurn::begun(QStringLiteral("long question %1").arg(question)));
+        for (int line = 0; line < 30; ++line) {
+            state.turns.last().append(QStringLiteral("answer %1 line %2\n").arg(question).arg(line),
+                                      TurnContentKind::response);
+            section.setTranscript(state, true);
+            if (!page) {
+                ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
+                page = std::make_unique<PageProbe>(section.htmlView());
+            }
+            // The room changes just after the line went to the page, a little later each time.
+            QCoreApplication::processEvents();
+            QTest::qWait(line % 4);
+            section.resize(400, line % 2 == 0 ? 300 : 600);
+            ASSERT_TRUE(waitUntil([&] { return !section.htmlView()->pendingPayload(); }));
+        }
+        state.turns.last().isStreaming = false;
+        section.setTranscript(state, true);
+        EXPECT_TRUE(page->waitFor(atEnd, std::chrono::milliseconds(2000)));
+    }
+}
+
 } // namespace
