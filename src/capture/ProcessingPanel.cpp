@@ -27,19 +27,29 @@ void animateOpacity(QWidget* window, qreal to, std::function<void()> finished = 
 
 } // namespace
 
-ProcessingPanel::ProcessingPanel(const QImage& screenshot, const QSize& size)
+ProcessingPanel::ProcessingPanel(const QImage& screenshot, const QSize& size, bool translucent)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                            Qt::WindowTransparentForInput)
     , m_container(new QWidget(this))
     , m_thumbnail(new ThumbnailView(screenshot, m_container))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(size);
     m_container->setGeometry(rect());
     m_thumbnail->setGeometry(m_container->rect());
+    if (translucent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        return;
+    }
+    // Without a compositor a transparent pixel shows black: a picture of another shape than the
+    // panel's would stand between black bands. Only the picture's pixels belong to the window.
+    const QRegion picture = m_thumbnail->pictureRegion();
+    // An empty mask would unmask the whole window.
+    if (!picture.isEmpty()) {
+        setMask(picture);
+    }
 }
 
 void ProcessingPanel::addAnimation(AnimationView* view)

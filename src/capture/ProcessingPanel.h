@@ -13,7 +13,9 @@ class ThumbnailView;
 class ProcessingPanel : public QWidget {
     Q_OBJECT
 public:
-    ProcessingPanel(const QImage& screenshot, const QSize& size);
+    // `translucent`: whether a compositor shows the panel's transparent pixels; without one the
+    // panel is cut to its thumbnail's picture.
+    ProcessingPanel(const QImage& screenshot, const QSize& size, bool translucent);
 
     ThumbnailView* thumbnail() const { return m_thumbnail; }
     // Lays the view over the thumbnail: a square as wide as the panel, centred on it vertically.

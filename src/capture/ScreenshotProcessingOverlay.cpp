@@ -87,7 +87,7 @@ void ScreenshotProcessingOverlay::showProcessing(const QImage& screenshot, const
         forget(id);
     }
 
-    auto* panel = new ProcessingPanel(screenshot, size);
+    auto* panel = new ProcessingPanel(screenshot, size, m_windowSystem.hasCompositor());
     m_panels.insert(id, panel);
     m_thumbnails.insert(id, panel->thumbnail());
     panel->move(panelOrigin(QCursor::pos(), screenFrames(), mainScreen, size));

@@ -18,17 +18,36 @@ ThumbnailView::ThumbnailView(const QImage& image, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+QPainterPath ThumbnailView::frame() const
+{
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    return rounded;
+}
+
+QRect ThumbnailView::pictureRect() const
+{
+    if (m_image.isNull()) {
+        return QRect();
+    }
+    const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+QRegion ThumbnailView::pictureRegion() const
+{
+    return QRegion(pictureRect()) & QRegion(frame().toFillPolygon().toPolygon());
+}
+
 void ThumbnailView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath rounded;
-    rounded.addRoundedRect(frame, kCornerRadius, kCornerRadius);
+    const QPainterPath rounded = frame();
     painter.setClipPath(rounded);
-    if (!m_image.isNull()) {
-        const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
-        const QSize pixels = fitted * devicePixelRatioF();
+    const QRect target = pictureRect();
+    if (!target.isEmpty()) {
+        const QSize pixels = target.size() * devicePixelRatioF();
         if (m_scaled.size() != pixels) {
             // A fast cut to twice the size first: smoothing a full capture directly stalls for
             // tens of milliseconds, and from twice the size the result looks the same.
@@ -37,7 +56,6 @@ void ThumbnailView::paintEvent(QPaintEvent*)
                                        : m_image;
             m_scaled = halfway.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
-        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
         painter.drawImage(target, m_scaled);
     }
     painter.setClipping(false);

@@ -9,7 +9,10 @@
 #include "platform/WindowSystem.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -113,4 +116,47 @@ TEST_F(ProcessingOverlayDesktopTest, TheFrontApplicationKeepsTheFocusAndThePanel
               QRect(screen.right() + 1 - 20 - 160, screen.bottom() + 1 - 20 - 100, 160, 100));
     overlay.hideProcessing(id);
     EXPECT_TRUE(waitUntil([&] { return !overlay.panels().contains(id); }, std::chrono::seconds(3)));
+}
+
+// A capture whose shape is not the panel's leaves bands above and below its thumbnail. Without a
+// compositor nothing of a window can be see-through: what lies under the panel shows there, never
+// black, and the thumbnail itself is drawn whole.
+TEST_F(ProcessingOverlayDesktopTest, WithoutACompositorWhatLiesUnderThePanelShowsAroundItsThumbnail)
+{
+    if (WindowSystem::shared().hasCompositor()) {
+        GTEST_SKIP() << "a compositor shows the panel's transparent pixels as they are";
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QColor under(250, 220, 40);
+    QWidget below(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    below.setAutoFillBackground(true);
+    QPalette palette = below.palette();
+    palette.setColor(QPalette::Window, under);
+    below.setPalette(palette);
+    below.setGeometry(screen.right() + 1 - 300, screen.bottom() + 1 - 200, 300, 200);
+    below.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    const QUuid id = QUuid::createUuid();
+
+    // A text capture of 400x200 fills 160x80 of the 160x100 panel: bands of 10 above and below.
+    overlay.showProcessing(solid(QSize(400, 200), Qt::blue), id, true);
+    ASSERT_TRUE(overlay.panels().value(id));
+    const QRect panel = overlay.panels().value(id)->geometry();
+    ASSERT_EQ(panel.size(), QSize(160, 100));
+    const auto screenAt = [&](const QPoint& point) {
+        return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    const QPoint inTheBandAbove = panel.topLeft() + QPoint(80, 4);
+    const QPoint inTheBandBelow = panel.topLeft() + QPoint(80, 95);
+    const QPoint inTheThumbnail = panel.topLeft() + QPoint(80, 50);
+    EXPECT_TRUE(waitUntil([&] { return screenAt(inTheThumbnail) == QColor(Qt::blue); }));
+    EXPECT_EQ(screenAt(inTheBandAbove), under);
+    EXPECT_EQ(screenAt(inTheBandBelow), under);
+    const QRect around = panel.adjusted(-20, -20, 20, 20);
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                    .save(folder + QStringLiteral("/processing-panel-without-compositor.png")));
+    overlay.hideProcessing(id);
 }
