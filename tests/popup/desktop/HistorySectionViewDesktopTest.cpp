@@ -29,11 +29,42 @@ protected:
         return state;
     }
     QWidget* pageWidget() { return section.htmlView()->contentWidget(); }
+    static void ask(TranscriptState& state, int question)
+    {
+        state.turns.append(ChatTurn::begun(QStringLiteral("long question %1").arg(question)));
+    }
+    void finishAnswer(TranscriptState& state)
+    {
+        state.turns.last().isStreaming = false;
+        section.setTranscript(state, true);
+    }
+    // The probe of the section's page, once the section has made it.
+    PageProbe* madePage()
+    {
+        if (!m_page && waitUntil([&] { return section.htmlView() != nullptr; })) {
+            m_page = std::make_unique<PageProbe>(section.htmlView());
+        }
+        return m_page.get();
+    }
+    // Line `line` of the answer to question `question`, streamed into the last turn.
+    void streamLine(TranscriptState& state, int question, int line)
+    {
+        state.turns.last().append(QStringLiteral("answer %1 line %2\n").arg(question).arg(line),
+                                  TurnContentKind::response);
+        section.setTranscript(state, true);
+    }
+
+    // The reader within 4 px of the page's end.
+    static inline const QString atEnd =
+        QStringLiteral("window.innerHeight + window.scrollY >= document.body.scrollHeight - 4");
 
     CapturedLog log;
     FakeWorkspace workspace;
     FakePasteboard pasteboard;
     HistorySectionView section{workspace, pasteboard, log.logger(), [](int) {}};
+
+private:
+    std::unique_ptr<PageProbe> m_page;
 };
 
 TEST_F(HistorySectionViewDesktopTest, NothingIsShownOrLoadedUntilThePopupIsAFollowUp)
@@ -92,38 +123,30 @@ TEST_F(HistorySectionViewDesktopTest, TheTranscriptFollowsEachNewAnswerWhileTheR
 {
     TranscriptState state;
     state.isPreviewEnabled = true;
-    const QString atEnd = QStringLiteral("window.innerHeight + window.scrollY >= document.body.scrollHeight - 4");
-    std::unique_ptr<PageProbe> page;
     for (int question = 0; question < 3; ++question) {
         SCOPED_TRACE(question);
-        state.turns.append(ChatTurn::begun(QStringLiteral("long question %1").arg(question)));
+        ask(state, question);
         for (int line = 0; line < 30; ++line) {
-            state.turns.last().append(QStringLiteral("answer %1 line %2\n").arg(question).arg(line),
-                                      TurnContentKind::response);
-            section.setTranscript(state, true);
+            streamLine(state, question, line);
             QTest::qWait(10);
         }
-        state.turns.last().isStreaming = false;
-        section.setTranscript(state, true);
+        finishAnswer(state);
         section.resize(400, 300 - 40 * question);
-        if (!page) {
-            ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
-            page = std::make_unique<PageProbe>(section.htmlView());
-        }
-        ASSERT_TRUE(page->waitFor(
+        ASSERT_NE(madePage(), nullptr);
+        ASSERT_TRUE(madePage()->waitFor(
             QStringLiteral("document.getElementById('content').textContent.indexOf('answer %1 line 29') >= 0")
                 .arg(question)));
-        EXPECT_TRUE(page->waitFor(atEnd));
+        EXPECT_TRUE(madePage()->waitFor(atEnd));
     }
 
-    page->evaluate(QStringLiteral("window.scrollTo(0, 0); true"));
+    madePage()->evaluate(QStringLiteral("window.scrollTo(0, 0); true"));
     QTest::qWait(400);
     state.turns.append(ChatTurn::begun(QStringLiteral("one more")));
     state.turns.last().append(QStringLiteral("answer 3\n"), TurnContentKind::response);
     section.setTranscript(state, true);
     ASSERT_TRUE(
-        page->waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('answer 3') >= 0")));
-    EXPECT_EQ(page->evaluate(QStringLiteral("window.scrollY")).toDouble(), 0.0);
+        madePage()->waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('answer 3') >= 0")));
+    EXPECT_EQ(madePage()->evaluate(QStringLiteral("window.scrollY")).toDouble(), 0.0);
 }
 
 // A long answer that streams in: its start formatted, a line saying the rest is text, then every
@@ -199,29 +222,21 @@ TEST_F(HistorySectionViewDesktopTest, TheTranscriptKeepsFollowingWhileItsRoomCha
 {
     TranscriptState state;
     state.isPreviewEnabled = true;
-    const QString atEnd = QStringLiteral("window.innerHeight + window.scrollY >= document.body.scrollHeight - 4");
     section.resize(400, 600);
-    std::unique_ptr<PageProbe> page;
     for (int question = 0; question < 3; ++question) {
         SCOPED_TRACE(question);
-        state.turns.append(ChatTurn::begun(QStringLiteral("long question %1").arg(question)));
+        ask(state, question);
         for (int line = 0; line < 30; ++line) {
-            state.turns.last().append(QStringLiteral("answer %1 line %2\n").arg(question).arg(line),
-                                      TurnContentKind::response);
-            section.setTranscript(state, true);
-            if (!page) {
-                ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
-                page = std::make_unique<PageProbe>(section.htmlView());
-            }
+            streamLine(state, question, line);
+            ASSERT_NE(madePage(), nullptr);
             // The room changes just after the line went to the page, a little later each time.
             QCoreApplication::processEvents();
             QTest::qWait(line % 4);
             section.resize(400, line % 2 == 0 ? 300 : 600);
             ASSERT_TRUE(waitUntil([&] { return !section.htmlView()->pendingPayload(); }));
         }
-        state.turns.last().isStreaming = false;
-        section.setTranscript(state, true);
-        EXPECT_TRUE(page->waitFor(atEnd, std::chrono::milliseconds(2000)));
+        finishAnswer(state);
+        EXPECT_TRUE(madePage()->waitFor(atEnd, std::chrono::milliseconds(2000)));
     }
 }
 
