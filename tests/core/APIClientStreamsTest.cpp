@@ -165,6 +165,27 @@ TEST_F(APIClientStreamsTest, AChunkedAnswerClosedBeforeItsLastChunkFailsAsAClose
     }
 }
 
+// The network may hand on a chunk's first bytes long before its last: a line they complete is still
+// part of an answer that may never arrive whole.
+TEST_F(APIClientStreamsTest, NoLineOfAChunkThatNeverCompletesIsHandedOn)
+{
+    struct Case {
+        const char* name;
+        QByteArray unfinished;
+    };
+    const Case cases[] = {
+        {"a whole line, cut after its terminator", "data: {\"c\":3}\n"},
+        {"whole lines and part of the next", "data: {\"c\":3}\r\ndata: {\"d\":4}\ndata: {\"e\""},
+        {"the chunk's own data only begun", "da"},
+    };
+    for (const Case& c : cases) {
+        Response cut{200, {}, {}, chunks({"data: {\"a\":1}\n", "data: {\"b\":2}\n", "data: {\"x\":0}\n"}, 0ms)};
+        cut.closeAfter = 2;
+        cut.unfinishedChunk = c.unfinished;
+        EXPECT_EQ(stream(cut), "{\"a\":1} {\"b\":2} RemoteHostClosedError") << c.name;
+    }
+}
+
 TEST_F(APIClientStreamsTest, ABodyShorterThanItsContentLengthFailsAsAClosedConnection)
 {
     const QByteArray body = "data: {\"a\":1}\ndata: {\"b\":2}\n";

@@ -68,12 +68,13 @@ protected:
         });
     }
 
-    void answer(QList<FakeBackend::Chunk> chunks, int closeAfter = -1)
+    void answer(QList<FakeBackend::Chunk> chunks, int closeAfter = -1, const QByteArray& unfinishedChunk = {})
     {
         Response response;
         response.headers = {{"Content-Type", "text/event-stream"}};
         response.chunks = std::move(chunks);
         response.closeAfter = closeAfter;
+        response.unfinishedChunk = unfinishedChunk;
         services.bed.backend.on("POST", kPredictRoute, response);
     }
 
@@ -362,6 +363,11 @@ TEST_F(EnrichedPasteTest, FailuresEndWithTheToastAndKeepWhatWasTyped)
          [this] {
              answer({{line(R"({"text":"ab"})")}, {R"(data: {"text":"c)", std::chrono::milliseconds(50)}}, 2);
          },
+         {"a", "b"},
+         true,
+         true},
+        {"a chunk cut off after whole lines of its own",
+         [this] { answer({{line(R"({"text":"ab"})")}}, 1, line(R"({"text":"cd"})") + R"(data: {"text":"e)"); },
          {"a", "b"},
          true,
          true},

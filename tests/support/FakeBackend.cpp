@@ -320,7 +320,7 @@ void FakeBackend::answer(QTcpSocket* socket, const Response& response)
     head += "Connection: close\r\n";
     if (!response.chunks.isEmpty()) {
         socket->write(head + "Transfer-Encoding: chunked\r\n\r\n");
-        sendChunks(socket, response.chunks, response.closeAfter, 0);
+        sendChunks(socket, response.chunks, response.closeAfter, response.unfinishedChunk, 0);
         return;
     }
     if (hasNoBody(response.status)) {
@@ -332,10 +332,18 @@ void FakeBackend::answer(QTcpSocket* socket, const Response& response)
     socket->disconnectFromHost();
 }
 
-void FakeBackend::sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeAfter, qsizetype index)
+void FakeBackend::sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeAfter, const QByteArray& unfinishedChunk,
+                             qsizetype index)
 {
     if (closeAfter == 0) {
-        socket->disconnectFromHost();
+        if (unfinishedChunk.isEmpty()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(QByteArray::number(unfinishedChunk.size() + 16, 16) + "\r\n" + unfinishedChunk);
+        socket->flush();
+        // Later, so the client surely reads the unfinished chunk while the connection is still open.
+        QTimer::singleShot(std::chrono::milliseconds(50), socket, &QTcpSocket::disconnectFromHost);
         return;
     }
     if (chunks.isEmpty()) {
@@ -344,12 +352,12 @@ void FakeBackend::sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeA
         return;
     }
     const Chunk chunk = chunks.takeFirst();
-    QTimer::singleShot(chunk.delay, socket, [this, socket, chunk, chunks, closeAfter, index] {
+    QTimer::singleShot(chunk.delay, socket, [this, socket, chunk, chunks, closeAfter, unfinishedChunk, index] {
         if (!chunk.data.isEmpty()) {
             socket->write(QByteArray::number(chunk.data.size(), 16) + "\r\n" + chunk.data + "\r\n");
         }
         socket->flush();
         Q_EMIT chunkSent(index);
-        sendChunks(socket, chunks, closeAfter - 1, index + 1);
+        sendChunks(socket, chunks, closeAfter - 1, unfinishedChunk, index + 1);
     });
 }

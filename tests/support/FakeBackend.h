@@ -66,6 +66,9 @@ public:
         // Closes the connection in the middle of the answer: after this many bytes of `body`, or
         // after this many `chunks`. Negative: the answer is sent whole.
         int closeAfter = -1;
+        // With `closeAfter` on `chunks`: sent in place of the next chunk, as the start of one whose
+        // head announces more bytes than these; the connection closes a moment later.
+        QByteArray unfinishedChunk;
         // Reads the request and never answers; the connection stays open.
         bool noAnswer = false;
 
@@ -118,7 +121,8 @@ private:
     void readFrom(QTcpSocket* socket);
     void dispatch(QTcpSocket* socket, const Request& request);
     void answer(QTcpSocket* socket, const Response& response);
-    void sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeAfter, qsizetype index);
+    void sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeAfter, const QByteArray& unfinishedChunk,
+                    qsizetype index);
 
     QTcpServer m_server;
     QHash<QByteArray, Handler> m_routes;

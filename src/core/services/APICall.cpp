@@ -2,6 +2,7 @@
 
 #include "APIClient.h"
 #include "APIError.h"
+#include "HttpStreamReply.h"
 #include "JSONCoding.h"
 #include "ReachabilityMarks.h"
 #include "core/Logger.h"
@@ -103,6 +104,16 @@ QNetworkReply* APICall::start(const QNetworkRequest& request, const QByteArray& 
 {
     QNetworkAccessManager& network = m_client.network();
     return method == "GET" ? network.get(request) : network.sendCustomRequest(request, method, body);
+}
+
+QNetworkReply* APICall::startStream(const QNetworkRequest& request, const QByteArray& method,
+                                    const QByteArray& body) const
+{
+    const QString scheme = request.url().scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        return new HttpStreamReply(request, method, body, m_client.network());
+    }
+    return start(request, method, body);
 }
 
 void APICall::logRequest(const QByteArray& method, const QUrl& url, std::source_location where) const

@@ -52,6 +52,9 @@ public:
     QCoro::Task<HTTPResponse> send(QNetworkRequest request, QByteArray method, QByteArray body = QByteArray()) const;
     // Sends the request; the caller owns the reply and reads the answer as it arrives.
     QNetworkReply* start(const QNetworkRequest& request, const QByteArray& method, const QByteArray& body) const;
+    // As start() for an answer read as a stream, whose chunked body must be read only in complete
+    // chunks: an http or https request goes over a connection of its own (HttpStreamReply).
+    QNetworkReply* startStream(const QNetworkRequest& request, const QByteArray& method, const QByteArray& body) const;
 
     // The common log lines (DEBUG: written only in verbose mode).
     void logRequest(const QByteArray& method, const QUrl& url,

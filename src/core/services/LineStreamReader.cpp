@@ -53,7 +53,7 @@ private:
 LineStreamReader::LineStreamReader(const StreamRequest& request, const APICall& call, std::stop_token stop)
     : m_call(call)
     , m_stop(std::move(stop))
-    , m_reply(call.start(request.request, request.method, request.body))
+    , m_reply(call.startStream(request.request, request.method, request.body))
 {
     // A stop may be requested from any thread and while a consumer runs: the abort is queued to
     // the reply's thread, where it wakes a reader waiting for data.
