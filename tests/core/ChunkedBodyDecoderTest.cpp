@@ -69,6 +69,7 @@ TEST(ChunkedBodyDecoderTest, BrokenFramingFailsAndPassesNothingMoreOn)
         {"an empty size line", "\r\nok\r\n", ""},
         {"a negative size", "-2\r\nok\r\n", ""},
         {"a size too large to count", "1000000000000000\r\n" + QByteArray(64, 'x'), ""},
+        {"a size that would overflow the count", "fffffffffffffffff\r\n" + QByteArray(64, 'x'), ""},
         {"a size followed by text that is no extension", "2 x\r\nok\r\n", ""},
         {"data longer than its size", "2\r\nokay\r\n0\r\n\r\n", "ok"},
         {"a size line without end", QByteArray(ChunkedBodyDecoder::maximumLineLength, '0') + "1\r\nx\r\n", ""},

@@ -33,10 +33,11 @@ qint64 chunkSize(QByteArrayView line)
     qsizetype at = 0;
     qsizetype significantDigits = 0;
     for (; at < line.size() && hexValue(line[at]) >= 0; ++at) {
-        size = size * 16 + hexValue(line[at]);
-        if (size > 0 && ++significantDigits > maximumSizeDigits) {
+        const int digit = hexValue(line[at]);
+        if ((size > 0 || digit > 0) && ++significantDigits > maximumSizeDigits) {
             return -1;
         }
+        size = size * 16 + digit;
     }
     if (at == 0) {
         return -1;

@@ -13,10 +13,11 @@ class APICall;
 class QNetworkReply;
 
 // Reads a streamed HTTP answer while it arrives: first its head, then its body line by line (lines
-// end at LF, CR or CR LF, see LineSplitter). Each line goes to an asynchronous consumer that is
-// awaited before the next line is read; the body is never collected whole, and while the consumer
-// works the network layer keeps buffering. A line longer than the limit is dropped with an ERROR
-// line and reading goes on.
+// end at LF, CR or CR LF, see LineSplitter). A chunked body is read in whole chunks only
+// (HttpStreamReply), so a line begun in a chunk that a broken connection cut off is never handed
+// on. Each line goes to an asynchronous consumer that is awaited before the next line is read; the
+// body is never collected whole, and while the consumer works the connection keeps buffering. A
+// line longer than the limit is dropped with an ERROR line and reading goes on.
 //
 // A stop request on the token ends the transfer: no line is handed on after it, and the reader
 // fails with TransportError(QNetworkReply::OperationCanceledError).
