@@ -57,49 +57,43 @@ TEST(ChunkedBodyDecoderTest, DecodesTheSameWhereverTheReadsAreCut)
     }
 }
 
-TEST(ChunkedBodyDecoderTest, BrokenFramingFailsAndPassesNothingMoreOn)
+// What servers send is read; broken framing fails the body and passes nothing more on.
+TEST(ChunkedBodyDecoderTest, ReadsWhatServersSendAndFailsOnBrokenFraming)
 {
+    enum class End { complete, open, failed };
     struct Case {
         const char* name;
         QByteArray body;
         QByteArray data;
+        End end;
     };
     const Case cases[] = {
-        {"a size that is not hexadecimal", "2\r\nok\r\nxyz\r\nmore\r\n", "ok"},
-        {"an empty size line", "\r\nok\r\n", ""},
-        {"a negative size", "-2\r\nok\r\n", ""},
-        {"a size too large to count", "1000000000000000\r\n" + QByteArray(64, 'x'), ""},
-        {"a size that would overflow the count", "fffffffffffffffff\r\n" + QByteArray(64, 'x'), ""},
-        {"a size followed by text that is no extension", "2 x\r\nok\r\n", ""},
-        {"data longer than its size", "2\r\nokay\r\n0\r\n\r\n", "ok"},
-        {"a size line without end", QByteArray(ChunkedBodyDecoder::maximumLineLength, '0') + "1\r\nx\r\n", ""},
+        {"LF alone ends the framing lines", "2\nok\n0\n\n", "ok", End::complete},
+        {"upper-case digits and blanks before an extension", "A \t;x=\"y\"\r\n0123456789\r\n0\r\n\r\n", "0123456789",
+         End::complete},
+        {"a chunk at the size limit, announced",
+         QByteArray::number(ChunkedBodyDecoder::maximumChunkSize, 16) + "\r\nxyz", "", End::open},
+        {"a size at the limit of the line",
+         QByteArray(ChunkedBodyDecoder::maximumLineLength - 1, '0') + "2\r\nok\r\n0\r\n\r\n", "ok", End::complete},
+        {"a size that is not hexadecimal", "2\r\nok\r\nxyz\r\nmore\r\n", "ok", End::failed},
+        {"an empty size line", "\r\nok\r\n", "", End::failed},
+        {"a negative size", "-2\r\nok\r\n", "", End::failed},
+        {"a size too large to count", "1000000000000000\r\n" + QByteArray(64, 'x'), "", End::failed},
+        {"a chunk too large to hold",
+         QByteArray::number(ChunkedBodyDecoder::maximumChunkSize + 1, 16) + "\r\n" + QByteArray(64, 'x'), "",
+         End::failed},
+        {"a size that would overflow the count", "fffffffffffffffff\r\n" + QByteArray(64, 'x'), "", End::failed},
+        {"a size followed by text that is no extension", "2 x\r\nok\r\n", "", End::failed},
+        {"data longer than its size", "2\r\nokay\r\n0\r\n\r\n", "ok", End::failed},
+        {"a size line without end", QByteArray(ChunkedBodyDecoder::maximumLineLength, '0') + "1\r\nx\r\n", "",
+         End::failed},
         {"a trailer without end", "2\r\nok\r\n0\r\n" + QByteArray(ChunkedBodyDecoder::maximumTrailerLength + 1, 't'),
-         "ok"},
+         "ok", End::failed},
     };
     for (const Case& c : cases) {
         ChunkedBodyDecoder decoder;
         EXPECT_EQ(decodedInReads(c.body, 3, decoder), c.data) << c.name;
-        EXPECT_TRUE(decoder.hasFailed()) << c.name;
-        EXPECT_FALSE(decoder.isComplete()) << c.name;
-    }
-}
-
-TEST(ChunkedBodyDecoderTest, LineEndsAndExtensionsThatServersSend)
-{
-    struct Case {
-        const char* name;
-        QByteArray body;
-        QByteArray data;
-    };
-    const Case cases[] = {
-        {"LF alone ends the framing lines", "2\nok\n0\n\n", "ok"},
-        {"upper-case digits and blanks before an extension", "A \t;x=\"y\"\r\n0123456789\r\n0\r\n\r\n", "0123456789"},
-        {"a size at the limit of the line",
-         QByteArray(ChunkedBodyDecoder::maximumLineLength - 1, '0') + "2\r\nok\r\n0\r\n\r\n", "ok"},
-    };
-    for (const Case& c : cases) {
-        ChunkedBodyDecoder decoder;
-        EXPECT_EQ(decodedInReads(c.body, 2, decoder), c.data) << c.name;
-        EXPECT_TRUE(decoder.isComplete()) << c.name;
+        EXPECT_EQ(decoder.hasFailed(), c.end == End::failed) << c.name;
+        EXPECT_EQ(decoder.isComplete(), c.end == End::complete) << c.name;
     }
 }

@@ -1,6 +1,7 @@
 #include "ChunkedBodyDecoder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -89,7 +90,7 @@ void ChunkedBodyDecoder::readSizeLine(QByteArrayView& bytes)
 void ChunkedBodyDecoder::startChunk(const QByteArray& sizeLine)
 {
     const qint64 size = chunkSize(sizeLine);
-    if (size < 0) {
+    if (size < 0 || size > maximumChunkSize) {
         m_state = State::failed;
     } else if (size == 0) {
         m_state = State::trailer;

@@ -11,11 +11,15 @@
 //
 // Framing that is not chunked framing (a size that is not hexadecimal or overflows, a chunk not
 // followed by CR LF, a size line or trailer beyond its limit) fails the body: nothing more comes out.
+// So does a chunk larger than the limit, which would otherwise be held whole in memory.
 class ChunkedBodyDecoder {
 public:
     // Longest size line (with its extensions) and longest trailer that are read; real ones are tiny.
     static constexpr qsizetype maximumLineLength = 4096;
     static constexpr qsizetype maximumTrailerLength = 64 * 1024;
+    // Far above the longest line the stream reader keeps (LineSplitter), and above any chunk that
+    // a streaming server writes.
+    static constexpr qint64 maximumChunkSize = 256 * 1024 * 1024;
 
     // Takes the bytes of one read.
     void append(QByteArrayView bytes);

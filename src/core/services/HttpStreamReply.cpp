@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -168,11 +169,13 @@ void HttpStreamReply::connectThrough(const QNetworkProxy& proxy)
         QSslConfiguration configuration = request().sslConfiguration();
         configuration.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
         socket->setSslConfiguration(configuration);
-        connect(socket.get(), &QSslSocket::encrypted, this, [this] { m_socket->write(m_outgoing); });
+        connect(socket.get(), &QSslSocket::encrypted, this,
+                [this] { m_socket->write(std::exchange(m_outgoing, QByteArray())); });
         m_socket = std::move(socket);
     } else {
         m_socket = std::make_unique<QTcpSocket>();
-        connect(m_socket.get(), &QTcpSocket::connected, this, [this] { m_socket->write(m_outgoing); });
+        connect(m_socket.get(), &QTcpSocket::connected, this,
+                [this] { m_socket->write(std::exchange(m_outgoing, QByteArray())); });
     }
     m_socket->setProxy(proxy);
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &HttpStreamReply::readSocket);
