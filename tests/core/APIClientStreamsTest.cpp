@@ -186,6 +186,36 @@ TEST_F(APIClientStreamsTest, NoLineOfAChunkThatNeverCompletesIsHandedOn)
     }
 }
 
+TEST_F(APIClientStreamsTest, ReadsTheBodyInTheFramingItsHeadAnnounces)
+{
+    const QByteArray lines = "data: {\"a\":1}\ndata: {\"b\":2}\n";
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* name;
+        QByteArray raw;
+        QString outcome;
+    };
+    const Case cases[] = {
+        {"neither length nor chunks: the close ends it",
+         "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n\r\n" + lines, "{\"a\":1} {\"b\":2}"},
+        {"a head whose lines end in LF alone", "HTTP/1.1 200 OK\nContent-Length: 28\n\n" + lines,
+         "{\"a\":1} {\"b\":2}"},
+        {"an interim answer before the real one",
+         "HTTP/1.1 100 Continue\r\n\r\n" + chunked + "1c\r\n" + lines + "\r\n0\r\n\r\n", "{\"a\":1} {\"b\":2}"},
+        {"bytes beyond the Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n" + lines, "{\"a\":1}"},
+        {"bytes beyond the last chunk", chunked + "e\r\ndata: {\"a\":1}\n\r\n0\r\n\r\ndata: {\"b\":2}\n", "{\"a\":1}"},
+        {"broken chunk framing after a whole chunk", chunked + "e\r\ndata: {\"a\":1}\n\r\nzz\r\ndata: {\"b\":2}\n",
+         "{\"a\":1} ProtocolFailure"},
+        {"an answer that is not HTTP", lines, "ProtocolFailure"},
+        {"a head cut off", "HTTP/1.1 200 OK\r\nContent-Le", "RemoteHostClosedError"},
+    };
+    for (const Case& c : cases) {
+        Response response;
+        response.raw = c.raw;
+        EXPECT_EQ(stream(response), c.outcome) << c.name;
+    }
+}
+
 TEST_F(APIClientStreamsTest, ABodyShorterThanItsContentLengthFailsAsAClosedConnection)
 {
     const QByteArray body = "data: {\"a\":1}\ndata: {\"b\":2}\n";

@@ -71,6 +71,9 @@ public:
         QByteArray unfinishedChunk;
         // Reads the request and never answers; the connection stays open.
         bool noAnswer = false;
+        // When not empty, these bytes are the whole answer, head and framing as they stand; the
+        // connection closes behind them.
+        QByteArray raw;
 
         static Response json(int status, const QByteArray& body);
         static Response text(int status, const QByteArray& body);

@@ -14,8 +14,6 @@ namespace {
 // A head longer than this is not an answer of the backend.
 constexpr qsizetype maximumHeadLength = 64 * 1024;
 
-const QByteArray headersEnd = QByteArrayLiteral("\r\n\r\n");
-
 // The request headers the connection itself decides.
 bool isFramingHeader(const QByteArray& name)
 {
@@ -251,7 +249,21 @@ void HttpStreamReply::readSocket()
 bool HttpStreamReply::readHead()
 {
     for (;;) {
-        const qsizetype end = m_headBuffer.indexOf(headersEnd);
+        // An answer that does not begin as HTTP is refused at its first line, not at its end.
+        if (const qsizetype lineEnd = m_headBuffer.indexOf('\n'); lineEnd >= 0) {
+            QByteArray reason;
+            if (!statusOf(m_headBuffer.first(lineEnd).trimmed(), reason)) {
+                fail(ProtocolFailure, QStringLiteral("The server's answer is not an HTTP response"));
+                return false;
+            }
+        }
+        qsizetype end = m_headBuffer.indexOf("\r\n\r\n");
+        qsizetype separatorLength = 4;
+        // Lines may end in LF alone.
+        if (const qsizetype lf = m_headBuffer.indexOf("\n\n"); lf >= 0 && (end < 0 || lf < end)) {
+            end = lf;
+            separatorLength = 2;
+        }
         if (end < 0) {
             if (m_headBuffer.size() > maximumHeadLength) {
                 fail(ProtocolFailure, QStringLiteral("The server's response head is too long"));
@@ -259,7 +271,7 @@ bool HttpStreamReply::readHead()
             return false;
         }
         const QByteArray head = m_headBuffer.first(end);
-        m_headBuffer.remove(0, end + headersEnd.size());
+        m_headBuffer.remove(0, end + separatorLength);
         if (!applyHead(head)) {
             return false;
         }
@@ -273,13 +285,10 @@ bool HttpStreamReply::applyHead(const QByteArray& head)
 {
     const QList<QByteArray> lines = head.split('\n');
     QByteArray reason;
-    const std::optional<int> status = statusOf(lines.first().trimmed(), reason);
-    if (!status) {
-        fail(ProtocolFailure, QStringLiteral("The server's answer is not an HTTP response"));
-        return false;
-    }
+    // readHead() has checked the status line.
+    const int status = *statusOf(lines.first().trimmed(), reason);
     // An interim answer (100 Continue) comes before the real one.
-    if (*status < 200 && *status != 101) {
+    if (status < 200 && status != 101) {
         return true;
     }
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -292,11 +301,11 @@ bool HttpStreamReply::applyHead(const QByteArray& head)
         const QByteArray earlier = rawHeader(name);
         setRawHeader(name, hasRawHeader(name) ? earlier + ", " + value : value);
     }
-    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, *status);
+    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
     setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, reason);
     m_headRead = true;
 
-    if (*status == 204 || *status == 304 || *status == 101) {
+    if (status == 204 || status == 304 || status == 101) {
         m_framing = Framing::none;
     } else if (hasRawHeader("Transfer-Encoding")) {
         m_framing = endsInChunked(rawHeader("Transfer-Encoding")) ? Framing::chunked : Framing::untilClose;
