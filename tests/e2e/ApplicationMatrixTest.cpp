@@ -1,21 +1,34 @@
 #include "AppTestBed.h"
 #include "ClipboardOwner.h"
+#include "MultipartParts.h"
 #include "WritableApplication.h"
 
+#include "platform/PrimarySelection.h"
 #include "platform/WindowSystem.h"
 
 using namespace std::chrono_literals;
 
-// Magic Paste and the popup's paste-back against the applications people write in, each on its
-// own: GTK 3 and 4 editors, a Qt editor, LibreOffice Writer, terminals with and without a paste
-// key, and a browser's textarea and contenteditable field. What the application ends up holding
-// is the answer, and the user's clipboard is theirs again.
+// Magic Paste, the popup's paste-back, Magic Copy and a spell cast against the applications people
+// write in, each on its own: GTK 3 and 4 editors, a Qt editor, LibreOffice Writer, terminals with
+// and without a paste key, and a browser's textarea and contenteditable field. What the
+// application ends up holding is the answer, what is uploaded is what the user highlighted, and the
+// user's clipboard is theirs again.
 struct MatrixRow {
     const char* application;
     // Set while a road shows a fault whose fix is still missing: that test is skipped with it.
     const char* magicPasteMissing = nullptr;
     const char* pasteBackMissing = nullptr;
+    const char* highlightedCopyMissing = nullptr;
+    const char* highlightGoneCopyMissing = nullptr;
+    const char* spellCastMissing = nullptr;
 };
+
+// xterm and rxvt-unicode have no accessibility, so the highlighted text they hold (the X primary
+// selection) is the only selection they tell of; they keep holding it after a click took the
+// highlight away, and nothing tells that the highlight is gone.
+constexpr char kHighlightOutlivesItsHighlight[] =
+    "the terminal keeps holding the highlighted text after a click took its highlight away, and without "
+    "accessibility nothing else tells whether anything is highlighted: the old text is uploaded";
 
 void PrintTo(const MatrixRow& row, std::ostream* out)
 {
@@ -26,19 +39,39 @@ class ApplicationMatrixTest : public AppTestBed, public ::testing::WithParamInte
 protected:
     void SetUp() override
     {
-        const char* missing = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                                      .startsWith(u"MagicPaste")
-                                  ? GetParam().magicPasteMissing
-                                  : GetParam().pasteBackMissing;
-        if (missing) {
+        if (const char* missing = missingFix()) {
             GTEST_SKIP() << missing;
         }
         AppTestBed::SetUp();
+        backend.on("POST", kAnalysisRoute,
+                   Response::json(200, R"({"request_id":"r-1","session":{"session_id":"s-1","alias":null,)"
+                                       R"("created_at":"2025-03-01T14:05:09Z","screenshot_count":1,)"
+                                       R"("content_paths":[]}})"));
         ASSERT_TRUE(owner.start());
         ASSERT_TRUE(owner.copy(userContents));
         startSignedUp();
         application = WritableApplication::named(QString::fromLatin1(GetParam().application));
         ASSERT_TRUE(application && application->start()) << GetParam().application;
+    }
+
+    // The fault of this test's road that the row is waiting for; null when there is none.
+    static const char* missingFix()
+    {
+        const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const MatrixRow& row = GetParam();
+        if (test.startsWith(u"MagicPaste")) {
+            return row.magicPasteMissing;
+        }
+        if (test.startsWith(u"AltCWithAHighlight")) {
+            return row.highlightedCopyMissing;
+        }
+        if (test.startsWith(u"AltCWithTheHighlightGone")) {
+            return row.highlightGoneCopyMissing;
+        }
+        if (test.startsWith(u"ASpellCast")) {
+            return row.spellCastMissing;
+        }
+        return row.pasteBackMissing;
     }
 
     void stream(const QByteArray& path, const QList<QByteArray>& lines)
@@ -70,6 +103,29 @@ protected:
             5000);
     }
 
+    // The word typed and highlighted in the application, once the desktop holds it as the
+    // highlighted text.
+    bool highlight(const QString& word)
+    {
+        application->typeHighlighted(word, app.keys());
+        if (!application->publishesKeyHighlights()) {
+            // Nothing outside the application shows when it has taken the keys.
+            QTest::qWait(500);
+            return true;
+        }
+        return QTest::qWaitFor([&] { return PrimarySelection::shared().text() == word; }, 5000);
+    }
+
+    // The first capture uploaded, once it came.
+    std::optional<ReceivedUpload> firstUpload()
+    {
+        if (!waitForRequestsUnder(kAnalysisRoute, 1)) {
+            return std::nullopt;
+        }
+        return ReceivedUpload(requestsUnder(kAnalysisRoute).first());
+    }
+
+    static constexpr char kAnalysisRoute[] = "/api/v1/analysis/screenshot";
     ClipboardOwner owner;
     const QMap<QString, QByteArray> userContents{{QStringLiteral("text/plain"), "USER-CLIP-Ω"},
                                                  {QStringLiteral("text/html"), "<i>USER-CLIP-Ω</i>"}};
@@ -116,17 +172,75 @@ TEST_P(ApplicationMatrixTest, ThePopupsPasteBackLeavesTheAnswerInTheDocument)
     EXPECT_TRUE(clipboardIsTheUsers());
 }
 
+TEST_P(ApplicationMatrixTest, AltCWithAHighlightUploadsTheHighlightedText)
+{
+    ASSERT_TRUE(highlight(QStringLiteral("hervorgehoben")));
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("c")});
+
+    const std::optional<ReceivedUpload> upload = firstUpload();
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->metadata().value(QStringLiteral("selectedText")).toString().toStdString(), "hervorgehoben");
+    EXPECT_FALSE(upload->parts.contains("screenshot")) << "a text copy sends no image";
+    EXPECT_TRUE(clipboardIsTheUsers());
+}
+
+// The application may hold the text it highlighted long after the highlight is gone.
+TEST_P(ApplicationMatrixTest, AltCWithTheHighlightGoneUploadsTheWindowNotTheOldText)
+{
+    ASSERT_TRUE(highlight(QStringLiteral("hervorgehoben")));
+    application->dropHighlight(app.keys());
+    // The user looks at the window before the shortcut; the application has redrawn it by then.
+    QTest::qWait(500);
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("c")});
+
+    const std::optional<ReceivedUpload> upload = firstUpload();
+    ASSERT_TRUE(upload);
+    EXPECT_FALSE(upload->metadata().contains(QStringLiteral("selectedText")))
+        << upload->metadata().value(QStringLiteral("selectedText")).toString().toStdString();
+    EXPECT_TRUE(upload->text("path").endsWith(QStringLiteral(".png"))) << upload->text("path").toStdString();
+    EXPECT_TRUE(upload->parts.contains("screenshot"));
+    EXPECT_TRUE(clipboardIsTheUsers());
+}
+
+// Alt+S casts the automatic spell: its answer, typed and pasted, as Magic Paste's is.
+TEST_P(ApplicationMatrixTest, ASpellCastLeavesItsAnswerInTheDocument)
+{
+    stream("/api/v1/predict/paste",
+           {R"({"text":"Mit freundlichen Grüßen, "})", R"({"text_paste":"<b>Anna</b> und Ben"})"});
+
+    press({QStringLiteral("Alt_L"), QStringLiteral("s")});
+    ASSERT_TRUE(logs(QStringLiteral("✨ Enriched paste completed successfully")));
+
+    const ReceivedUpload request(requestsUnder("/api/v1/predict/paste").first());
+    EXPECT_EQ(request.text("mode"), QStringLiteral("basic"));
+    EXPECT_EQ(QJsonDocument::fromJson(request.parts.value("hint").value).object(),
+              (QJsonObject{{QStringLiteral("sticky_hint"), QStringLiteral("qrb-auto")}}));
+    const QString expected = QStringLiteral("Mit freundlichen Grüßen, Anna und Ben");
+    EXPECT_EQ(application->textOnceItHolds(expected, app.keys()).toStdString(), expected.toStdString());
+    EXPECT_TRUE(clipboardIsTheUsers());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Applications, ApplicationMatrixTest,
-    ::testing::Values(MatrixRow{"mousepad"}, MatrixRow{"gnome-text-editor"},
-                      MatrixRow{"featherpad",
-                                "after Alt+V FeatherPad moves the typed answer out of the document (it ends "
-                                "in its search bar): the focus must stay in the field Alt+V was pressed in"},
-                      MatrixRow{"xterm"}, MatrixRow{"rxvt-unicode"}, MatrixRow{"xfce4-terminal"},
-                      MatrixRow{"writer", "Writer, when it falls behind, takes a line break (Shift+Return) after the "
-                                          "letters typed after it: the keys after a line break must wait until Writer "
-                                          "has taken it"},
-                      MatrixRow{"chromium-textarea"}, MatrixRow{"chromium-contenteditable"}),
+    ::testing::Values(
+        MatrixRow{.application = "mousepad"}, MatrixRow{.application = "gnome-text-editor"},
+        MatrixRow{
+            .application = "featherpad",
+            .magicPasteMissing = "after Alt+V FeatherPad moves the typed answer out of the document (it ends in "
+                                 "its search bar): the focus must stay in the field Alt+V was pressed in",
+            .spellCastMissing = "after Alt+S FeatherPad takes the typed answer as keys of its menu bar, which the "
+                                "shortcut's Alt activated (they open its \"Keep encoding and save as...\" "
+                                "dialog): the focus must stay in the field Alt+S was pressed in"},
+        MatrixRow{.application = "xterm", .highlightGoneCopyMissing = kHighlightOutlivesItsHighlight},
+        MatrixRow{.application = "rxvt-unicode", .highlightGoneCopyMissing = kHighlightOutlivesItsHighlight},
+        MatrixRow{.application = "xfce4-terminal"},
+        MatrixRow{.application = "writer",
+                  .magicPasteMissing = "Writer, when it falls behind, takes a line break (Shift+Return) after the "
+                                       "letters typed after it: the keys after a line break must wait until Writer "
+                                       "has taken it"},
+        MatrixRow{.application = "chromium-textarea"}, MatrixRow{.application = "chromium-contenteditable"}),
     [](const ::testing::TestParamInfo<MatrixRow>& row) {
         return QString::fromLatin1(row.param.application).remove(u'-').toStdString();
     });

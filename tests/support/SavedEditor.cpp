@@ -113,3 +113,11 @@ std::unique_ptr<SavedEditor> SavedEditor::writer()
     }
     return editor;
 }
+
+std::unique_ptr<SavedEditor> SavedEditor::featherpad()
+{
+    auto editor = std::make_unique<SavedEditor>(QStringLiteral("featherpad"),
+                                                QStringList{QStringLiteral("--standalone"), QStringLiteral("%f")});
+    editor->m_publishesKeyHighlights = false;
+    return editor;
+}

@@ -22,12 +22,16 @@ public:
     // until the file holds the text, or long enough to tell that it never will.
     QString textOnceItHolds(const QString& expected, X11TestKeys& keys) override;
 
+    bool publishesKeyHighlights() const override { return m_publishesKeyHighlights; }
+
     QString folder() const { return m_dir.path(); }
     QString filePath() const { return m_dir.filePath(QStringLiteral("note.txt")); }
 
     // LibreOffice Writer on its own profile: no first-start dialogs, plain text saved without
     // asking, and nothing corrected or completed while typing.
     static std::unique_ptr<SavedEditor> writer();
+    // FeatherPad, a Qt editor, as an instance of its own.
+    static std::unique_ptr<SavedEditor> featherpad();
 
 private:
     QString textOnceItHolds(const QString& expected, X11TestKeys& keys, std::chrono::milliseconds limit);
@@ -36,4 +40,5 @@ private:
 
     QTemporaryDir m_dir;
     ThirdPartyApplication m_editor;
+    bool m_publishesKeyHighlights = true;
 };

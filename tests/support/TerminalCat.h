@@ -3,6 +3,7 @@
 #include "ThirdPartyApplication.h"
 #include "WritableApplication.h"
 
+#include <QPoint>
 #include <QTemporaryDir>
 
 // A terminal whose only program is `cat` writing into a file: what reaches the program in the
@@ -19,6 +20,10 @@ public:
     // Ends the line first, so that `cat` writes it.
     QString textOnceItHolds(const QString& expected, X11TestKeys& keys) override;
     bool takesPasteKey() const override { return m_takesPasteKey; }
+    // The word goes on the screen's last line, which lies at the window's bottom whatever bars the
+    // terminal shows above its text.
+    void typeHighlighted(const QString& word, X11TestKeys& keys) override;
+    void dropHighlight(X11TestKeys& keys) override;
 
     // Whether the terminal, and so its `cat`, still runs.
     bool isRunning() const { return m_terminal.isRunning(); }
@@ -29,6 +34,9 @@ public:
     bool waitForWritten(const QByteArray& expected);
 
 private:
+    // A point on the screen's last line of text, `column` of its 80 columns in.
+    std::optional<QPoint> onLastLine(int column) const;
+
     QTemporaryDir m_folder;
     QString m_path;
     ThirdPartyApplication m_terminal;

@@ -4,6 +4,7 @@
 #include "MousepadTarget.h"
 #include "SavedEditor.h"
 #include "TerminalCat.h"
+#include "X11TestKeys.h"
 #include "XtermCat.h"
 
 std::unique_ptr<WritableApplication> WritableApplication::named(const QString& name)
@@ -15,7 +16,7 @@ std::unique_ptr<WritableApplication> WritableApplication::named(const QString& n
         return std::make_unique<MousepadTarget>(MousepadTarget::Editor::gnomeTextEditor);
     }
     if (name == u"featherpad") {
-        return std::make_unique<SavedEditor>(name, QStringList{QStringLiteral("--standalone"), QStringLiteral("%f")});
+        return SavedEditor::featherpad();
     }
     if (name == u"writer") {
         return SavedEditor::writer();
@@ -39,4 +40,17 @@ std::unique_ptr<WritableApplication> WritableApplication::named(const QString& n
         return std::make_unique<BrowserField>(BrowserField::Field::contentEditable);
     }
     return nullptr;
+}
+
+void WritableApplication::typeHighlighted(const QString& word, X11TestKeys& keys)
+{
+    for (const QChar letter : word) {
+        keys.tap({QString(letter)});
+    }
+    keys.tap({QStringLiteral("Shift_L"), QStringLiteral("Home")});
+}
+
+void WritableApplication::dropHighlight(X11TestKeys& keys)
+{
+    keys.tap({QStringLiteral("Right")});
 }
