@@ -185,7 +185,10 @@ AccessibleValue X11AccessibleElement::text()
 
 AccessibleValue X11AccessibleElement::selectedText()
 {
-    return readText([](AtspiText* text, GError** error) {
+    // A selection reported as an empty range tells nothing, unlike no selection at all: VTE, once
+    // its screen has scrolled, reports its highlight that way, at the end of its text.
+    bool emptyRange = false;
+    const AccessibleValue selected = readText([&emptyRange](AtspiText* text, GError** error) {
         const gint selections = atspi_text_get_n_selections(text, error);
         if (*error || selections <= 0) {
             return QString();
@@ -193,11 +196,13 @@ AccessibleValue X11AccessibleElement::selectedText()
         AtspiRange* range = atspi_text_get_selection(text, 0, error);
         QString selection;
         if (range && !*error) {
+            emptyRange = range->start_offset >= range->end_offset;
             selection = takeString(atspi_text_get_text(text, range->start_offset, range->end_offset, error));
         }
         g_free(range);
         return selection;
     });
+    return emptyRange ? AccessibleValue(failure(QStringLiteral("the selection it reports is empty"))) : selected;
 }
 
 AccessibleValue X11AccessibleElement::placeholder()

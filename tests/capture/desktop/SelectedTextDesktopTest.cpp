@@ -5,6 +5,7 @@
 #include "ThirdPartyApplication.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
+#include "XtermCat.h"
 #include "fakes/FakeAccessibility.h"
 
 #include "capture/ScreenshotManager.h"
@@ -157,5 +158,23 @@ TEST_F(SelectedTextDesktopTest, AHighlightThatIsGoneIsNoSelectionWhereTheApplica
     ASSERT_EQ(PrimarySelection::shared().ownerProcessIdentifier(), chromium.processIdentifier())
         << "the highlight is gone, the highlighted text is still Chromium's";
     EXPECT_EQ(selectedText(chromium.processIdentifier(), Accessibility::shared()), std::nullopt)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// Once its screen has scrolled, VTE tells its highlight as an empty range at the end of its text:
+// that is no answer, and the terminal's highlighted text is the selection.
+TEST_F(SelectedTextDesktopTest, AScrolledTerminalsHighlightIsReadWhereItsTreeTellsAnEmptyRange)
+{
+    XtermCat terminal(XtermCat::Terminal::xfce4Terminal);
+    ASSERT_TRUE(terminal.start());
+    ASSERT_TRUE(waitUntil([&] { return focused(terminal.processIdentifier(), AccessibleAttribute::role).has_value(); }))
+        << "the terminal publishes its tree";
+    X11TestKeys keys;
+
+    terminal.typeHighlighted(QStringLiteral("hervorgehoben"), keys);
+    ASSERT_TRUE(waitUntil([&] { return PrimarySelection::shared().text() == u"hervorgehoben"; }))
+        << "the terminal holds the highlighted text";
+
+    EXPECT_EQ(selectedText(terminal.processIdentifier(), Accessibility::shared()), QStringLiteral("hervorgehoben"))
         << log.lines().join(QLatin1Char('\n')).toStdString();
 }
