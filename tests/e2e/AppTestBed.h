@@ -2,6 +2,7 @@
 
 #include "AppLauncher.h"
 #include "FakeBackend.h"
+#include "MultipartParts.h"
 #include "TestTray.h"
 #include "X11TestKeys.h"
 
@@ -31,6 +32,18 @@ public:
         backend.on("PUT", "/api/v1/config/user", Response::json(200, "{}"));
         // The popup's spell list loads when the application starts.
         backend.on("GET", "/api/v1/spells/", Response::json(200, "[]"));
+    }
+
+    // Where Magic Copy uploads a capture.
+    static constexpr char analysisRoute[] = "/api/v1/analysis/screenshot";
+
+    // The backend takes Magic Copy's uploads into the session "s-1", which then counts one capture.
+    static void answerCopies(FakeBackend& backend)
+    {
+        backend.on("POST", analysisRoute,
+                   Response::json(200, R"({"request_id":"r-1","session":{"session_id":"s-1","alias":null,)"
+                                       R"("created_at":"2025-03-01T14:05:09Z","screenshot_count":1,)"
+                                       R"("content_paths":[]}})"));
     }
 
     // A first start on a new device: the backend does not know it yet and takes its sign-up and
@@ -70,6 +83,15 @@ protected:
     bool waitForRequestsUnder(const QByteArray& prefix, qsizetype count)
     {
         return QTest::qWaitFor([&] { return requestsUnder(prefix).size() >= count; }, 10000);
+    }
+
+    // Magic Copy's first upload, once it came.
+    std::optional<ReceivedUpload> firstUpload()
+    {
+        if (!waitForRequestsUnder(analysisRoute, 1)) {
+            return std::nullopt;
+        }
+        return ReceivedUpload(requestsUnder(analysisRoute).first());
     }
 
     // Starts a device that signed up earlier and waits until its launch is done: the icon is

@@ -1,6 +1,5 @@
 #include "AppTestBed.h"
 #include "ClipboardOwner.h"
-#include "MultipartParts.h"
 #include "WritableApplication.h"
 
 #include "platform/PrimarySelection.h"
@@ -43,10 +42,7 @@ protected:
             GTEST_SKIP() << missing;
         }
         AppTestBed::SetUp();
-        backend.on("POST", kAnalysisRoute,
-                   Response::json(200, R"({"request_id":"r-1","session":{"session_id":"s-1","alias":null,)"
-                                       R"("created_at":"2025-03-01T14:05:09Z","screenshot_count":1,)"
-                                       R"("content_paths":[]}})"));
+        answerCopies(backend);
         ASSERT_TRUE(owner.start());
         ASSERT_TRUE(owner.copy(userContents));
         startSignedUp();
@@ -104,7 +100,7 @@ protected:
     }
 
     // The word typed and highlighted in the application, once the desktop holds it as the
-    // highlighted text.
+    // highlighted text where the application makes it that.
     bool highlight(const QString& word)
     {
         application->typeHighlighted(word, app.keys());
@@ -116,16 +112,6 @@ protected:
         return QTest::qWaitFor([&] { return PrimarySelection::shared().text() == word; }, 5000);
     }
 
-    // The first capture uploaded, once it came.
-    std::optional<ReceivedUpload> firstUpload()
-    {
-        if (!waitForRequestsUnder(kAnalysisRoute, 1)) {
-            return std::nullopt;
-        }
-        return ReceivedUpload(requestsUnder(kAnalysisRoute).first());
-    }
-
-    static constexpr char kAnalysisRoute[] = "/api/v1/analysis/screenshot";
     ClipboardOwner owner;
     const QMap<QString, QByteArray> userContents{{QStringLiteral("text/plain"), "USER-CLIP-Ω"},
                                                  {QStringLiteral("text/html"), "<i>USER-CLIP-Ω</i>"}};
@@ -212,6 +198,7 @@ TEST_P(ApplicationMatrixTest, ASpellCastLeavesItsAnswerInTheDocument)
 
     press({QStringLiteral("Alt_L"), QStringLiteral("s")});
     ASSERT_TRUE(logs(QStringLiteral("✨ Enriched paste completed successfully")));
+    ASSERT_TRUE(waitForRequestsUnder("/api/v1/predict/paste", 1));
 
     const ReceivedUpload request(requestsUnder("/api/v1/predict/paste").first());
     EXPECT_EQ(request.text("mode"), QStringLiteral("basic"));

@@ -1,6 +1,5 @@
 #include "AppTestBed.h"
 #include "ContextTarget.h"
-#include "MultipartParts.h"
 #include "QtPrinters.h"
 #include "ScrollPattern.h"
 #include "TestEnvironment.h"
@@ -16,8 +15,6 @@
 
 namespace {
 
-const QByteArray kAnalysisRoute = "/api/v1/analysis/screenshot";
-
 // Magic copy as the user starts it: a shortcut over another application's window, with the built
 // application uploading into its session "s-1".
 class MagicCopyShortcutTest : public AppTestBed {
@@ -25,19 +22,7 @@ protected:
     void SetUp() override
     {
         AppTestBed::SetUp();
-        backend.on("POST", kAnalysisRoute,
-                   Response::json(200, R"({"request_id":"r-1","session":{"session_id":"s-1","alias":null,)"
-                                       R"("created_at":"2025-03-01T14:05:09Z","screenshot_count":1,)"
-                                       R"("content_paths":[]}})"));
-    }
-
-    // The first upload, once it came.
-    std::optional<ReceivedUpload> firstUpload()
-    {
-        if (!waitForRequestsUnder(kAnalysisRoute, 1)) {
-            return std::nullopt;
-        }
-        return ReceivedUpload(requestsUnder(kAnalysisRoute).first());
+        answerCopies(backend);
     }
 
     static QImage pngOf(const ReceivedUpload& upload)

@@ -20,8 +20,8 @@ public:
     // Ends the line first, so that `cat` writes it.
     QString textOnceItHolds(const QString& expected, X11TestKeys& keys) override;
     bool takesPasteKey() const override { return m_takesPasteKey; }
-    // The word goes on the screen's last line, which lies at the window's bottom whatever bars the
-    // terminal shows above its text.
+    // The word goes on the screen's last line after the screen has scrolled, as in a terminal in
+    // use; that line lies at the window's bottom whatever bars the terminal shows above its text.
     void typeHighlighted(const QString& word, X11TestKeys& keys) override;
     void dropHighlight(X11TestKeys& keys) override;
 
