@@ -118,10 +118,7 @@ TEST_P(ApplicationMatrixTest, ThePopupsPasteBackLeavesTheAnswerInTheDocument)
 
 INSTANTIATE_TEST_SUITE_P(
     Applications, ApplicationMatrixTest,
-    ::testing::Values(MatrixRow{"mousepad"}, MatrixRow{"gnome-text-editor"},
-                      MatrixRow{"featherpad",
-                                "after Alt+V FeatherPad moves the typed answer out of the document (it ends "
-                                "in its search bar): the focus must stay in the field Alt+V was pressed in"},
+    ::testing::Values(MatrixRow{"mousepad"}, MatrixRow{"gnome-text-editor"}, MatrixRow{"featherpad"},
                       MatrixRow{"xterm"}, MatrixRow{"rxvt-unicode"}, MatrixRow{"xfce4-terminal"},
                       MatrixRow{"writer", "Writer, when it falls behind, takes a line break (Shift+Return) after the "
                                           "letters typed after it: the keys after a line break must wait until Writer "
