@@ -19,7 +19,7 @@ struct _XCBKeySymbols;
 // keys down make a held key one press and one release.
 //
 // The front application sees the shortcut's modifiers go down before the grab takes the key, and
-// many toolkits take a modifier that goes up with no key between as a tap of its own (Alt opens
+// some toolkits take a modifier that goes up with no key between as a tap of its own (Alt opens
 // the menu bar, whose mnemonics then eat what we type). So a shortcut keeps the whole keyboard
 // until its key and every modifier are up, and the releases come to us instead. The grab freezes
 // the keyboard until its press is read, so a late event loop still holds the keyboard before the
