@@ -175,9 +175,8 @@ bool X11GlobalHotkeys::grab(const ActiveGrab& grab)
     xcb_connection_t* c = m_x11->connection();
     QList<xcb_void_cookie_t> cookies;
     for (uint16_t locks : lockVariants()) {
-        // The keyboard stops at the press until we have read it (see readEvents()).
         cookies << xcb_grab_key_checked(c, 1, m_x11->root(), grab.modifiers | locks, grab.keycode, XCB_GRAB_MODE_ASYNC,
-                                        XCB_GRAB_MODE_SYNC);
+                                        XCB_GRAB_MODE_ASYNC);
     }
     bool granted = true;
     for (const xcb_void_cookie_t& cookie : std::as_const(cookies)) {
@@ -248,12 +247,7 @@ void X11GlobalHotkeys::readEvents()
         switch (event->response_type & 0x7f) {
         case XCB_KEY_PRESS: {
             const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event.get());
-            const std::optional<ShortcutName> name = takePress(press->detail, press->state);
-            // Every press of a grab froze the keyboard; it goes on only now, into the hold
-            // takePress() started, and before any handler can keep the loop busy.
-            xcb_allow_events(m_x11->connection(), XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-            xcb_flush(m_x11->connection());
-            if (name) {
+            if (const std::optional<ShortcutName> name = takePress(press->detail, press->state)) {
                 keyPressed(*name, KeyEventTime(press->time));
             }
             break;
@@ -342,6 +336,9 @@ void X11GlobalHotkeys::holdKeyboard()
     }
     m_holdingKeyboard = true;
     m_keyboardHoldLimit.start();
+    // A press read late: the user may have let go before the hold began, and those releases went
+    // to the front window, so none would end it.
+    releaseKeyboardIfLetGo();
 }
 
 void X11GlobalHotkeys::releaseKeyboardsLetGo()

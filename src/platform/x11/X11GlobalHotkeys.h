@@ -21,9 +21,10 @@ struct _XCBKeySymbols;
 // The front application sees the shortcut's modifiers go down before the grab takes the key, and
 // some toolkits take a modifier that goes up with no key between as a tap of its own (Alt opens
 // the menu bar, whose mnemonics then eat what we type). So a shortcut keeps the whole keyboard
-// until its key and every modifier are up, and the releases come to us instead. The grab freezes
-// the keyboard until its press is read, so a late event loop still holds the keyboard before the
-// releases happen: the user's keys wait in the server meanwhile, none is lost.
+// until its key and every modifier are up, and the releases come to us instead. The grab of the
+// key itself does not freeze the keyboard until its press is read: a stalled event loop must never
+// stop the user's typing everywhere. So a loop that reads the press only after the user has let go
+// of everything still lets the application see the modifier go up.
 class X11GlobalHotkeys : public GlobalHotkeys {
 public:
     X11GlobalHotkeys(ShortcutStore& store, Logger& logger,
