@@ -213,13 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
     Applications, ApplicationMatrixTest,
     ::testing::Values(
         MatrixRow{.application = "mousepad"}, MatrixRow{.application = "gnome-text-editor"},
-        MatrixRow{
-            .application = "featherpad",
-            .magicPasteMissing = "after Alt+V FeatherPad moves the typed answer out of the document (it ends in "
-                                 "its search bar): the focus must stay in the field Alt+V was pressed in",
-            .spellCastMissing = "after Alt+S FeatherPad takes the typed answer as keys of its menu bar, which the "
-                                "shortcut's Alt activated (they open its \"Keep encoding and save as...\" "
-                                "dialog): the focus must stay in the field Alt+S was pressed in"},
+        MatrixRow{.application = "featherpad"},
         MatrixRow{.application = "xterm", .highlightGoneCopyMissing = kHighlightOutlivesItsHighlight},
         MatrixRow{.application = "rxvt-unicode", .highlightGoneCopyMissing = kHighlightOutlivesItsHighlight},
         MatrixRow{.application = "xfce4-terminal"},

@@ -19,6 +19,17 @@ GlobalHotkeys& GlobalHotkeys::shared()
     return RootOwned<GlobalHotkeys>::shared();
 }
 
+namespace {
+
+// Every instance of this process, for releaseKeyboardsLetGo() (main thread only).
+QList<X11GlobalHotkeys*>& instances()
+{
+    static QList<X11GlobalHotkeys*> all;
+    return all;
+}
+
+} // namespace
+
 X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const QByteArray& displayName)
     : GlobalHotkeys(store, logger)
     , m_x11(std::make_unique<X11Connection>(displayName))
@@ -26,6 +37,15 @@ X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const Q
     if (!m_x11->isConnected()) {
         return;
     }
+    instances().append(this);
+    m_keyboardHoldLimit.setSingleShot(true);
+    m_keyboardHoldLimit.setInterval(kKeyboardHoldLimit);
+    connect(&m_keyboardHoldLimit, &QTimer::timeout, this, [this] {
+        QLOG(this->logger(), LogLevel::info, "X11GlobalHotkeys()",
+             QStringLiteral("Shortcut keys still down after %1 ms; the keyboard goes back to the front window")
+                 .arg(kKeyboardHoldLimit.count()));
+        releaseKeyboard();
+    });
     m_keySymbols = xcb_key_symbols_alloc(m_x11->connection());
     readModifierMasks();
     if (!enableDetectableAutoRepeat()) {
@@ -39,6 +59,10 @@ X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const Q
 
 X11GlobalHotkeys::~X11GlobalHotkeys()
 {
+    instances().removeOne(this);
+    if (m_holdingKeyboard) {
+        releaseKeyboard();
+    }
     if (m_keySymbols) {
         xcb_key_symbols_free(m_keySymbols);
     }
@@ -71,6 +95,12 @@ void X11GlobalHotkeys::readModifierMasks()
     }
     const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(map.get());
     const int perModifier = map->keycodes_per_modifier;
+    m_modifierKeys.clear();
+    for (int i = 0; i < 8 * perModifier; ++i) {
+        if (keycodes[i] != 0) {
+            m_modifierKeys.insert(keycodes[i]);
+        }
+    }
     auto maskOf = [&](std::initializer_list<xcb_keysym_t> keysyms) -> std::optional<uint16_t> {
         for (int modifier = 0; modifier < 8; ++modifier) {
             for (int i = 0; i < perModifier; ++i) {
@@ -217,12 +247,15 @@ void X11GlobalHotkeys::readEvents()
         switch (event->response_type & 0x7f) {
         case XCB_KEY_PRESS: {
             const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event.get());
-            handleKeyPress(press->detail, press->state, KeyEventTime(press->time));
+            if (const std::optional<ShortcutName> name = takePress(press->detail, press->state)) {
+                keyPressed(*name, KeyEventTime(press->time));
+            }
             break;
         }
         case XCB_KEY_RELEASE: {
             const auto* release = reinterpret_cast<xcb_key_release_event_t*>(event.get());
             handleKeyRelease(release->detail, KeyEventTime(release->time));
+            releaseKeyboardIfLetGo();
             break;
         }
         case XCB_MAPPING_NOTIFY:
@@ -246,21 +279,28 @@ void X11GlobalHotkeys::deliverPendingKeys()
     readEvents();
 }
 
-void X11GlobalHotkeys::handleKeyPress(xcb_keycode_t keycode, uint16_t state, KeyEventTime at)
+// The name whose shortcut went down, none for a repeat or another key. While the keyboard is held,
+// a modifier going down keeps it held; another key ends the hold (that key is not passed on).
+std::optional<ShortcutName> X11GlobalHotkeys::takePress(xcb_keycode_t keycode, uint16_t state)
 {
     if (m_down.contains(keycode)) {
-        return; // a repeat of a key held down
+        return std::nullopt; // a repeat of a key held down
     }
-    const uint16_t modifiers =
-        state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_altMask | m_superMask) & ~m_numLockMask;
+    const uint16_t modifiers = state & shortcutModifierMask();
     const auto match = std::find_if(m_active.cbegin(), m_active.cend(), [&](const ActiveGrab& grab) {
         return grab.keycode == keycode && grab.modifiers == modifiers;
     });
     if (match == m_active.cend()) {
-        return;
+        if (m_holdingKeyboard && !m_modifierKeys.contains(keycode)) {
+            releaseKeyboard();
+        }
+        return std::nullopt;
+    }
+    if (!m_holdingKeyboard && modifiers != 0) {
+        holdKeyboard();
     }
     m_down.insert(keycode, match->name);
-    keyPressed(match->name, at);
+    return match->name;
 }
 
 // Users often let go of the modifiers first, so the release counts whatever modifiers remain.
@@ -273,6 +313,74 @@ void X11GlobalHotkeys::handleKeyRelease(xcb_keycode_t keycode, KeyEventTime at)
     const ShortcutName name = down.value();
     m_down.erase(down);
     keyReleased(name, at);
+}
+
+uint16_t X11GlobalHotkeys::shortcutModifierMask() const
+{
+    return (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_altMask | m_superMask) & ~m_numLockMask;
+}
+
+// Turns the grab of the shortcut's key into one of the whole keyboard, which lasts past the
+// key's release until the modifiers are up too.
+void X11GlobalHotkeys::holdKeyboard()
+{
+    xcb_connection_t* c = m_x11->connection();
+    XcbReply<xcb_grab_keyboard_reply_t> grabbed(xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, m_x11->root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    if (!grabbed || grabbed->status != XCB_GRAB_STATUS_SUCCESS) {
+        QLOG(logger(), LogLevel::debug, "holdKeyboard()",
+             QStringLiteral("The keyboard could not be held until the shortcut is let go (status %1)")
+                 .arg(grabbed ? int(grabbed->status) : -1));
+        return;
+    }
+    m_holdingKeyboard = true;
+    m_keyboardHoldLimit.start();
+    // A press read late: the user may have let go before the hold began, and those releases went
+    // to the front window, so none would end it.
+    releaseKeyboardIfLetGo();
+}
+
+void X11GlobalHotkeys::releaseKeyboardsLetGo()
+{
+    for (X11GlobalHotkeys* hotkeys : std::as_const(instances())) {
+        hotkeys->releaseKeyboardIfLetGo();
+    }
+}
+
+void X11GlobalHotkeys::releaseKeyboardIfLetGo()
+{
+    if (m_holdingKeyboard && !shortcutKeysHeld()) {
+        releaseKeyboard();
+    }
+}
+
+// The round trip makes sure the server has let go before anyone posts the next key.
+void X11GlobalHotkeys::releaseKeyboard()
+{
+    m_keyboardHoldLimit.stop();
+    m_holdingKeyboard = false;
+    xcb_connection_t* c = m_x11->connection();
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    XcbReply<xcb_get_input_focus_reply_t> roundTrip(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// Whether a modifier or a shortcut's key is down on the server now, which may be ahead of the
+// releases read so far.
+bool X11GlobalHotkeys::shortcutKeysHeld()
+{
+    xcb_connection_t* c = m_x11->connection();
+    const xcb_query_pointer_cookie_t pointerCookie = xcb_query_pointer(c, m_x11->root());
+    const xcb_query_keymap_cookie_t keymapCookie = xcb_query_keymap(c);
+    XcbReply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, pointerCookie, nullptr));
+    XcbReply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, keymapCookie, nullptr));
+    if (!pointer || !keymap) {
+        return false;
+    }
+    const bool keyDown = std::any_of(m_down.keyBegin(), m_down.keyEnd(), [&](xcb_keycode_t keycode) {
+        return (keymap->keys[keycode / 8] & (1 << (keycode % 8))) != 0;
+    });
+    return keyDown || (pointer->mask & shortcutModifierMask()) != 0;
 }
 
 void X11GlobalHotkeys::handleMappingChange(xcb_generic_event_t* event)

@@ -4,6 +4,9 @@
 #include "platform/GlobalHotkeys.h"
 
 #include <QHash>
+#include <QSet>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -14,6 +17,14 @@ struct _XCBKeySymbols;
 // events are read on the main thread. Each combination is grabbed with and without Caps Lock and
 // Num Lock, so the locks never disable a shortcut. Detectable auto-repeat and a record of the
 // keys down make a held key one press and one release.
+//
+// The front application sees the shortcut's modifiers go down before the grab takes the key, and
+// some toolkits take a modifier that goes up with no key between as a tap of its own (Alt opens
+// the menu bar, whose mnemonics then eat what we type). So a shortcut keeps the whole keyboard
+// until its key and every modifier are up, and the releases come to us instead. The grab of the
+// key itself does not freeze the keyboard until its press is read: a stalled event loop must never
+// stop the user's typing everywhere. So a loop that reads the press only after the user has let go
+// of everything still lets the application see the modifier go up.
 class X11GlobalHotkeys : public GlobalHotkeys {
 public:
     X11GlobalHotkeys(ShortcutStore& store, Logger& logger,
@@ -22,6 +33,15 @@ public:
 
     std::optional<int> carbonKeyCode(quint32 nativeScanCode) const override;
     void deliverPendingKeys() override;
+
+    // Longest time a shortcut keeps the keyboard: a release we never saw must not leave the
+    // user unable to type.
+    static constexpr std::chrono::milliseconds kKeyboardHoldLimit{5000};
+
+    // Gives the keyboard back now wherever a shortcut holds it whose keys are all up on the
+    // server, though their releases may not have been read yet. Key events posted after it
+    // reach the focused window, not the hold.
+    static void releaseKeyboardsLetGo();
 
 protected:
     Problems updateGrabs(const QList<Grab>& wanted) override;
@@ -43,8 +63,13 @@ private:
     void ungrab(const ActiveGrab& grab);
     QList<uint16_t> lockVariants() const;
     void readEvents();
-    void handleKeyPress(xcb_keycode_t keycode, uint16_t state, KeyEventTime at);
+    std::optional<ShortcutName> takePress(xcb_keycode_t keycode, uint16_t state);
     void handleKeyRelease(xcb_keycode_t keycode, KeyEventTime at);
+    void holdKeyboard();
+    void releaseKeyboardIfLetGo();
+    void releaseKeyboard();
+    bool shortcutKeysHeld();
+    uint16_t shortcutModifierMask() const;
     void handleMappingChange(xcb_generic_event_t* event);
 
     std::unique_ptr<X11Connection> m_x11;
@@ -53,7 +78,12 @@ private:
     uint16_t m_altMask = XCB_MOD_MASK_1;
     uint16_t m_superMask = XCB_MOD_MASK_4;
     uint16_t m_numLockMask = XCB_MOD_MASK_2;
+    // The keys the modifier map gives a modifier.
+    QSet<xcb_keycode_t> m_modifierKeys;
     QList<ActiveGrab> m_active;
     // The grabbed keys that are down now, with the name their press went to.
     QHash<xcb_keycode_t, ShortcutName> m_down;
+    // Whether a shortcut keeps the keyboard now, and until when at the latest.
+    bool m_holdingKeyboard = false;
+    QTimer m_keyboardHoldLimit;
 };

@@ -1,6 +1,7 @@
 #include "X11Keyboard.h"
 
 #include "X11Connection.h"
+#include "X11GlobalHotkeys.h"
 #include "core/Logger.h"
 #include "platform/PreciseDelay.h"
 
@@ -104,6 +105,9 @@ QCoro::Task<bool> X11Keyboard::beginTyping(std::chrono::milliseconds limit)
             co_return false;
         }
     }
+    // The shortcut that started this run may still hold the keyboard until it reads the
+    // releases we have just seen; keys posted before it lets go would reach the hold.
+    X11GlobalHotkeys::releaseKeyboardsLetGo();
     if (!m_keyMap->refresh(state)) {
         scheduleReturnOfBorrowedKeys();
         co_return false;

@@ -4,6 +4,7 @@
 #include "core/UserDefaults.h"
 #include "platform/ShortcutStore.h"
 #include "platform/x11/X11GlobalHotkeys.h"
+#include "platform/x11/X11Keyboard.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -82,6 +83,67 @@ protected:
 
 const QStringList magicCopyPress = {"magicCopy down", "magicCopy up"};
 
+// The window in front, on a connection of its own, listing the key events it got ("Alt_L down").
+class FrontWindow {
+public:
+    explicit FrontWindow(X11TestKeys& keys)
+        : m_keys(keys)
+        , m_c(xcb_connect(nullptr, nullptr))
+        , m_window(xcb_generate_id(m_c))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        const uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+        xcb_map_window(m_c, m_window);
+        xcb_flush(m_c);
+    }
+    ~FrontWindow() { xcb_disconnect(m_c); }
+
+    bool takeFocus()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, m_window, XCB_CURRENT_TIME);
+                xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
+                const bool ours = focus && focus->focus == m_window;
+                free(focus);
+                return ours;
+            },
+            5000);
+    }
+
+    QStringList keysSeen()
+    {
+        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        QStringList seen;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
+            const int type = event->response_type & 0x7f;
+            if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+                const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+                seen << nameOf(key->detail) + (type == XCB_KEY_PRESS ? QStringLiteral(" down") : QStringLiteral(" up"));
+            }
+            free(event);
+        }
+        return seen;
+    }
+
+private:
+    QString nameOf(xcb_keycode_t keycode)
+    {
+        for (const char* name : {"Alt_L", "v", "c", "a", "b"}) {
+            if (m_keys.keycodeOf(QString::fromLatin1(name)) == keycode) {
+                return QString::fromLatin1(name);
+            }
+        }
+        return QString::number(keycode);
+    }
+
+    X11TestKeys& m_keys;
+    xcb_connection_t* m_c;
+    xcb_window_t m_window;
+};
+
 } // namespace
 
 TEST_F(X11GlobalHotkeysDesktopTest, APressIsOneDownAndOneUpHoweverItIsHeldOrLetGo)
@@ -150,4 +212,71 @@ TEST_F(X11GlobalHotkeysDesktopTest, TheLayoutsKeysMapToStoredKeyCodesWhateverShi
     EXPECT_EQ(hotkeys->carbonKeyCode(quint32(keys.keycodeOf(QStringLiteral("exclam")))), 18);
     EXPECT_EQ(hotkeys->carbonKeyCode(quint32(keys.keycodeOf(QStringLiteral("F1")))), 122);
     EXPECT_FALSE(hotkeys->carbonKeyCode(quint32(keys.keycodeOf(QStringLiteral("Shift_L")))));
+}
+
+// Toolkits take a modifier that goes up with no key between as a tap of its own (Alt opens the
+// menu bar, whose mnemonics then take the typed answer), so the front window must never see the
+// shortcut's modifier go up, however the user lets go; and the keyboard must come back to it
+// afterwards.
+TEST_F(X11GlobalHotkeysDesktopTest, TheFrontWindowNeverSeesTheShortcutsModifierGoUpAlone)
+{
+    struct Case {
+        const char* name;
+        bool modifiersFirst;
+    };
+    const Case cases[] = {{"key first", false}, {"Alt first", true}};
+    FrontWindow front(keys);
+    ASSERT_TRUE(front.takeFocus());
+    for (const Case& c : cases) {
+        keys.hold(QStringLiteral("Alt_L"));
+        keys.hold(QStringLiteral("v"));
+        QTest::qWait(50);
+        keys.letGo(QString::fromLatin1(c.modifiersFirst ? "Alt_L" : "v"));
+        keys.letGo(QString::fromLatin1(c.modifiersFirst ? "v" : "Alt_L"));
+        EXPECT_EQ(eventsAfterwards(2), QStringList({"enrichedPaste down", "enrichedPaste up"})) << c.name;
+
+        keys.tap({QStringLiteral("a")});
+        EXPECT_EQ(front.keysSeen().join(u", ").toStdString(), "Alt_L down, a down, a up") << c.name;
+    }
+}
+
+// While the user keeps the modifier down after the shortcut, another shortcut still works and
+// any other key gives the keyboard back to the front window.
+TEST_F(X11GlobalHotkeysDesktopTest, AnotherKeyWhileTheModifierIsStillDownGivesTheKeyboardBack)
+{
+    FrontWindow front(keys);
+    ASSERT_TRUE(front.takeFocus());
+    keys.hold(QStringLiteral("Alt_L"));
+    keys.tap({QStringLiteral("v")});
+    keys.tap({QStringLiteral("c")});
+    EXPECT_EQ(eventsAfterwards(4),
+              QStringList({"enrichedPaste down", "enrichedPaste up", "magicCopy down", "magicCopy up"}));
+    keys.tap({QStringLiteral("b")});
+    QTest::qWait(100);
+    keys.tap({QStringLiteral("a")});
+    keys.letGo(QStringLiteral("Alt_L"));
+    const QStringList seen = front.keysSeen();
+    EXPECT_TRUE(seen.contains(QStringLiteral("a down")) && seen.contains(QStringLiteral("Alt_L up")))
+        << seen.join(u", ").toStdString();
+}
+
+// A shortcut's own handler types at once, before the releases that end the hold have been read:
+// its keys still go to the front window.
+TEST_F(X11GlobalHotkeysDesktopTest, KeysTheShortcutTypesReachTheFrontWindow)
+{
+    FrontWindow front(keys);
+    ASSERT_TRUE(front.takeFocus());
+    X11Keyboard keyboard;
+    std::optional<QCoro::Task<bool>> typing;
+    hotkeys->onKeyDown(ShortcutName::enrichedPaste(),
+                       [&] { typing.emplace(keyboard.press(KeyAction::named(Qt::Key_B), 2ms)); });
+    keys.hold(QStringLiteral("Alt_L"));
+    keys.hold(QStringLiteral("v"));
+    QTest::qWait(50);
+    keys.letGo(QStringLiteral("v"));
+    keys.letGo(QStringLiteral("Alt_L"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typing.has_value(); }, 3000));
+    EXPECT_TRUE(QCoro::waitFor(std::move(*typing)));
+    EXPECT_EQ(front.keysSeen().join(u", ").toStdString(), "Alt_L down, b down, b up");
 }
