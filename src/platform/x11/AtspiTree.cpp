@@ -26,6 +26,51 @@ QString applicationOf(const Node& node)
     return object->app ? QString::fromUtf8(object->app->bus_name) : QString();
 }
 
+// GTK 4 tells "showing" of its windows only; below them an element on screen is "visible".
+bool leavesShowingUntold(const Node& node)
+{
+    const auto owned = [](gchar* text) {
+        const QString value = QString::fromUtf8(text);
+        g_free(text);
+        return value;
+    };
+    if (!mayAsk()) {
+        return false;
+    }
+    // The toolkit answers for its application's root only.
+    GError* failure = nullptr;
+    const Node application = adopt(atspi_accessible_get_application(node.get(), &failure));
+    takeError(failure);
+    if (!application || !mayAsk()) {
+        return false;
+    }
+    failure = nullptr;
+    const QString toolkit = owned(atspi_accessible_get_toolkit_name(application.get(), &failure));
+    takeError(failure);
+    if (toolkit.compare(QLatin1String("GTK"), Qt::CaseInsensitive) != 0 || !mayAsk()) {
+        return false;
+    }
+    failure = nullptr;
+    const QString version = owned(atspi_accessible_get_toolkit_version(application.get(), &failure));
+    takeError(failure);
+    return version.startsWith(QLatin1String("4."));
+}
+
+bool isOnScreen(const Node& node, bool showingUntold)
+{
+    if (!mayAsk()) {
+        return false;
+    }
+    AtspiStateSet* states = atspi_accessible_get_state_set(node.get());
+    if (!states) {
+        return false;
+    }
+    const bool onScreen = atspi_state_set_contains(states, ATSPI_STATE_SHOWING) ||
+                          (showingUntold && atspi_state_set_contains(states, ATSPI_STATE_VISIBLE));
+    g_object_unref(states);
+    return onScreen;
+}
+
 } // namespace
 
 ReadDeadline::ReadDeadline(QDeadlineTimer deadline)
@@ -131,13 +176,14 @@ AtspiRole role(const Node& node, QString* error)
 
 Node findDescendant(const Node& root, const std::function<bool(const Node&)>& matches, int budget)
 {
+    const bool showingUntold = leavesShowingUntold(root);
     QList<Node> pending{root};
     while (!pending.isEmpty() && budget-- > 0 && mayAsk()) {
         Node node = pending.takeLast();
         if (matches(node)) {
             return node;
         }
-        if (node != root && !hasState(node, ATSPI_STATE_SHOWING)) {
+        if (node != root && !isOnScreen(node, showingUntold)) {
             continue;
         }
         const QList<Node> below = children(node);

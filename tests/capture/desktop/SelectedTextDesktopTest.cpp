@@ -2,6 +2,7 @@
 #include "ClipboardOwner.h"
 #include "ContextTarget.h"
 #include "MagicCopyServices.h"
+#include "MousepadTarget.h"
 #include "ThirdPartyApplication.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
@@ -177,4 +178,41 @@ TEST_F(SelectedTextDesktopTest, AScrolledTerminalsHighlightIsReadWhereItsTreeTel
 
     EXPECT_EQ(selectedText(terminal.processIdentifier(), Accessibility::shared()), QStringLiteral("hervorgehoben"))
         << log.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// GTK 4 tells "showing" of its windows only, not of the elements inside them: its focused editor is
+// found all the same, and its own answer decides, so no copy is sent to learn that nothing is
+// selected.
+TEST_F(SelectedTextDesktopTest, AGtk4EditorTellsItsSelectionThroughItsTree)
+{
+    MousepadTarget editor(MousepadTarget::Editor::gnomeTextEditor);
+    ASSERT_TRUE(editor.start());
+    X11TestKeys keys;
+    for (const QString& letter : {QStringLiteral("w"), QStringLiteral("o"), QStringLiteral("r"), QStringLiteral("d")}) {
+        keys.tap({letter});
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return focused(editor.processIdentifier(), AccessibleAttribute::value) == QStringLiteral("word");
+    })) << "the editor's focused element tells what was typed";
+
+    struct Case {
+        const char* name;
+        QStringList keys;
+        std::optional<QString> selection;
+    };
+    for (const Case& step :
+         {Case{"nothing selected", {}, std::nullopt},
+          Case{"all selected", {QStringLiteral("Control_L"), QStringLiteral("a")}, QStringLiteral("word")}}) {
+        SCOPED_TRACE(step.name);
+        if (!step.keys.isEmpty()) {
+            keys.tap(step.keys);
+            ASSERT_TRUE(waitUntil([&] {
+                return focused(editor.processIdentifier(), AccessibleAttribute::selectedText) == step.selection;
+            }));
+        }
+
+        EXPECT_EQ(selectedText(editor.processIdentifier(), Accessibility::shared()), step.selection);
+        EXPECT_EQ(log.linesContaining(QStringLiteral("Clipboard count: ")), QStringList()) << "no copy was sent";
+        EXPECT_EQ(log.linesContaining(QStringLiteral("Failed to get focused element")), QStringList());
+    }
 }
