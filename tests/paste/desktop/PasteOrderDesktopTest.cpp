@@ -4,6 +4,7 @@
 #include "MousepadTarget.h"
 #include "QtPrinters.h"
 #include "TypingTarget.h"
+#include "WritableApplication.h"
 #include "X11TestKeys.h"
 #include "XtermCat.h"
 #include "paste/KeystrokeOutput.h"
@@ -92,8 +93,23 @@ struct LandingRow {
     bool busy;
 };
 
-class PasteLandsBeforeTheNextKeyTest : public PasteOrderDesktopTest,
-                                       public ::testing::WithParamInterface<LandingRow> {};
+class PasteLandsBeforeTheNextKeyTest : public PasteOrderDesktopTest, public ::testing::WithParamInterface<LandingRow> {
+protected:
+    // The answer into an application the desktop tests write into, read back from its document.
+    void landsIn(const QString& name)
+    {
+        const std::unique_ptr<WritableApplication> application = WritableApplication::named(name);
+        ASSERT_TRUE(application->start());
+        QTest::qWait(1000);
+        std::optional<BusyCores> load;
+        if (GetParam().busy) {
+            load.emplace();
+        }
+        ASSERT_TRUE(send(kAnswer));
+        EXPECT_EQ(application->textOnceItHolds(kAnswerText, keys), kAnswerText);
+        EXPECT_TRUE(usersContentsAreBack());
+    }
+};
 
 std::string rowName(const ::testing::TestParamInfo<LandingRow>& row)
 {
@@ -133,6 +149,29 @@ TEST_P(PasteLandsBeforeTheNextKeyTest, InXfce4Terminal)
     ASSERT_TRUE(send(kAnswer + QList<Part>{{false, "\n"}}));
     EXPECT_TRUE(terminal.waitForWritten((kAnswerText + "\n").toUtf8())) << terminal.written().toStdString();
     EXPECT_TRUE(usersContentsAreBack());
+}
+
+// A Qt editor inserts a paste while it handles the key that asked for it.
+TEST_P(PasteLandsBeforeTheNextKeyTest, InFeatherPad)
+{
+    landsIn(QStringLiteral("featherpad"));
+}
+
+// A browser page gets the paste from its browser process, which reads the clipboard on its own.
+TEST_P(PasteLandsBeforeTheNextKeyTest, InAChromiumTextArea)
+{
+    landsIn(QStringLiteral("chromium-textarea"));
+}
+
+TEST_P(PasteLandsBeforeTheNextKeyTest, InAChromiumEditableBlock)
+{
+    landsIn(QStringLiteral("chromium-contenteditable"));
+}
+
+// A word processor converts what it fetched before it inserts it.
+TEST_P(PasteLandsBeforeTheNextKeyTest, InWriter)
+{
+    landsIn(QStringLiteral("writer"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, PasteLandsBeforeTheNextKeyTest, kLoads, rowName);
