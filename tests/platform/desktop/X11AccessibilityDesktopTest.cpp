@@ -1,8 +1,10 @@
 #include "ContextTarget.h"
+#include "MousepadTarget.h"
 #include "TypingTarget.h"
 
 #include "platform/x11/X11Accessibility.h"
 
+#include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,7 +29,75 @@ Focused focusedElementOf(X11Accessibility& accessibility, qint64 pid)
     return {focused, AccessibleElement::text(focused->attribute(AccessibleAttribute::role)).value_or(QString())};
 }
 
+// The socket of the connection libatspi opened to the application of `pid` alone (not the bus's),
+// once it has; asked on the reading thread.
+std::optional<int> applicationConnectionOf(X11Accessibility& accessibility, qint64 pid)
+{
+    return accessibility
+        .read(QDeadlineTimer(std::chrono::seconds(5)),
+              [&accessibility, pid]() -> std::optional<int> {
+                  // Finds the application, and has libatspi ask it for a connection of its own.
+                  accessibility.applicationElement(pid)->attribute(AccessibleAttribute::focusedElement);
+                  AtspiAccessible* desktop = atspi_get_desktop(0);
+                  std::optional<int> socket;
+                  for (gint index = 0; index < atspi_accessible_get_child_count(desktop, nullptr); ++index) {
+                      AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, index, nullptr);
+                      if (application && atspi_accessible_get_process_id(application, nullptr) == pid) {
+                          DBusConnection* bus = ATSPI_OBJECT(application)->app->bus;
+                          int fd = -1;
+                          if (bus != atspi_get_a11y_bus() && dbus_connection_get_unix_fd(bus, &fd)) {
+                              socket = fd;
+                          }
+                      }
+                      g_clear_object(&application);
+                  }
+                  g_object_unref(desktop);
+                  return socket;
+              })
+        .result();
+}
+
+// The sockets the main thread's event loop watches.
+QList<int> socketsOfTheMainLoop()
+{
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context)) {
+        return {};
+    }
+    gint priority = 0;
+    g_main_context_prepare(context, &priority);
+    QList<GPollFD> polled(256);
+    gint timeout = 0;
+    const gint count = std::min<gint>(
+        g_main_context_query(context, G_MAXINT, &timeout, polled.data(), gint(polled.size())), gint(polled.size()));
+    g_main_context_check(context, G_MAXINT, polled.data(), count);
+    g_main_context_release(context);
+    QList<int> sockets;
+    for (gint index = 0; index < count; ++index) {
+        sockets << polled.at(index).fd;
+    }
+    return sockets;
+}
+
 } // namespace
+
+// A GTK application offers a connection of its own besides the bus; only the reading thread may
+// use it, as it does the bus's.
+TEST(X11Accessibility, TheConnectionToAnApplicationIsUsedByTheReadingThreadOnly)
+{
+    X11Accessibility accessibility;
+    MousepadTarget editor;
+    ASSERT_TRUE(editor.start());
+    std::optional<int> socket;
+    ASSERT_TRUE(waitUntil([&] {
+        socket = applicationConnectionOf(accessibility, editor.processIdentifier());
+        return socket.has_value();
+    })) << "the editor's own connection was opened";
+    // Once more, as the reads that follow the opening.
+    ASSERT_EQ(applicationConnectionOf(accessibility, editor.processIdentifier()), socket);
+
+    EXPECT_FALSE(socketsOfTheMainLoop().contains(*socket));
+}
 
 TEST(X11Accessibility, ReadsTheFocusedFieldsOfAnotherApplication)
 {
