@@ -5,6 +5,7 @@
 #include "TestTray.h"
 #include "ThirdPartyApplication.h"
 #include "TypingTarget.h"
+#include "WritableApplication.h"
 #include "X11TestKeys.h"
 #include "X11TestWindows.h"
 #include "app/ProcessServices.h"
@@ -49,9 +50,9 @@
 //   once for the built application docked in a tray, from the XTest key-up of Alt+V; the
 //   application's rows also into mousepad, a GTK editor, maximised, and each of those both on a
 //   quiet machine and with two busy loops on every core this program may use (run it under
-//   `taskset -c 0,1` for two cores), and so into GNOME Text Editor, xfce4-terminal and LibreOffice
-//   Writer. Goal: a median of 300 ms, quiet and busy; a table at the end
-//   puts them side by side with the load average each was measured at;
+//   `taskset -c 0,1` for two cores), and so into GNOME Text Editor, xfce4-terminal, LibreOffice
+//   Writer, FeatherPad, rxvt-unicode, xterm and a Chromium page's text area and editable block. Goal: a median of 300
+//   ms, quiet and busy; a table at the end puts them side by side with the load average each was measured at;
 // - in the same rows, from the key-up of Alt+L to the chat popup on screen (goal: 300 ms);
 // - a streamed text from the line's arrival to its last key, against the sum of the typing pauses
 //   (budget: at most 5 % over).
@@ -227,17 +228,21 @@ bool waitForRequest(FakeBackend& backend, const std::function<bool()>& arrived)
 // The window the user pastes into: started, in front and painted, or false.
 using FrontWindow = std::function<bool()>;
 
-// Milliseconds from the key-up of Alt+L to the chat popup on screen (a window of the application
-// 400 wide), which Escape closes again; absent when it did not come.
+// Whether the chat popup (a window of the application 400 wide) is on screen.
+bool popupOnScreen(AppLauncher& app)
+{
+    const auto windows = WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>());
+    return std::any_of(windows.cbegin(), windows.cend(), [&](const WindowDescription& window) {
+        return window.ownerProcessIdentifier == app.process().processId() && window.bounds &&
+               window.bounds->width() == 400;
+    });
+}
+
+// Milliseconds from the key-up of Alt+L to the chat popup on screen, which Escape closes again;
+// absent when it did not come.
 std::optional<double> popupShownAfterAltL(AppLauncher& app)
 {
-    const auto popupShown = [&] {
-        const auto windows = WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>());
-        return std::any_of(windows.cbegin(), windows.cend(), [&](const WindowDescription& window) {
-            return window.ownerProcessIdentifier == app.process().processId() && window.bounds &&
-                   window.bounds->width() == 400;
-        });
-    };
+    const auto popupShown = [&] { return popupOnScreen(app); };
     app.keys().hold(QStringLiteral("Alt_L"));
     app.keys().hold(QStringLiteral("l"));
     QTest::qWait(50);
@@ -322,6 +327,13 @@ void altVKeyUpToRequestInTheApp(benchmark::State& state, const std::string& row,
         keyUp.start();
         app.keys().letGo(QStringLiteral("Alt_L"));
         if (!waitForRequest(backend, [&] { return predictions > before; })) {
+            // Xvfb stamps a key event when it handles it: a server held up by the load stamps the
+            // release late, and the tap is a hold by its clock, which opens the popup instead.
+            const QStringList lines = app.log();
+            std::fprintf(stderr,
+                         "No request after the key-up of Alt+V; the popup is %s. The application's log ends:\n%s\n",
+                         popupOnScreen(app) ? "on screen (the tap was taken as a hold)" : "not on screen",
+                         qPrintable(lines.mid(std::max<qsizetype>(0, lines.size() - 15)).join(QLatin1Char('\n'))));
             state.SkipWithError("no request reached the backend");
             return;
         }
@@ -353,28 +365,35 @@ void intoOwnWindow(benchmark::State& state, const QString& rect, bool busy)
         busy);
 }
 
-// Another maker's application the user writes in, started as its menu entry starts it, maximised on
-// the 1920x1080 display as most users keep it: its accessibility tree is what the paste reads about
-// the front window.
+// The front window maximised on the 1920x1080 display, as most users keep it.
+bool maximizeFrontWindow()
+{
+    const std::optional<FocusedWindow> window = WindowSystem::shared().focusedWindow();
+    if (!window) {
+        return false;
+    }
+    X11TestWindows::maximize(window->id);
+    QTest::qWait(2000);
+    return true;
+}
+
+// Another maker's application the user writes in, started as its menu entry starts it, maximised:
+// its accessibility tree is what the paste reads about the front window.
 void intoAnApplication(benchmark::State& state, const std::string& row, const QString& program,
                        const QStringList& arguments, bool busy)
 {
     ThirdPartyApplication application(program, arguments);
     altVKeyUpToRequestInTheApp(
-        state, row,
-        [&] {
-            if (!application.start(std::chrono::seconds(40))) {
-                return false;
-            }
-            const std::optional<FocusedWindow> window = WindowSystem::shared().focusedWindow();
-            if (!window) {
-                return false;
-            }
-            X11TestWindows::maximize(window->id);
-            QTest::qWait(2000);
-            return true;
-        },
-        busy);
+        state, row, [&] { return application.start(std::chrono::seconds(40)) && maximizeFrontWindow(); }, busy);
+}
+
+// An application the desktop tests write into, started as they start it (an empty document, the
+// field that takes the keys in front), maximised.
+void intoAWritableApplication(benchmark::State& state, const QString& name, bool busy)
+{
+    const std::unique_ptr<WritableApplication> application = WritableApplication::named(name);
+    altVKeyUpToRequestInTheApp(
+        state, name.toStdString(), [&] { return application->start() && maximizeFrontWindow(); }, busy);
 }
 
 // The applications of the matrix: mousepad (GTK 3), a GTK 4 editor, a VTE terminal and a word
@@ -511,6 +530,18 @@ int main(int argc, char** argv)
                 [application, busy](benchmark::State& state) {
                     intoAnApplication(state, application.row, application.program, application.arguments, busy);
                 })
+                ->Iterations(7)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    // The rest of the matrix: a Qt editor, two terminals that take no paste key and a browser page.
+    for (const QString& name : {QStringLiteral("featherpad"), QStringLiteral("rxvt-unicode"), QStringLiteral("xterm"),
+                                QStringLiteral("chromium-textarea"), QStringLiteral("chromium-contenteditable")}) {
+        for (const bool busy : {false, true}) {
+            benchmark::RegisterBenchmark(
+                (std::string("altVKeyUpToRequestInTheApp/") + name.toStdString() + (busy ? "/busy" : "/quiet")).c_str(),
+                [name, busy](benchmark::State& state) { intoAWritableApplication(state, name, busy); })
                 ->Iterations(7)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
