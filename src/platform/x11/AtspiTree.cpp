@@ -56,7 +56,7 @@ bool leavesShowingUntold(const Node& node)
     return version.startsWith(QLatin1String("4."));
 }
 
-bool isOnScreen(const Node& node, bool showingUntold)
+bool hasAnyState(const Node& node, const QList<AtspiStateType>& wanted)
 {
     if (!mayAsk()) {
         return false;
@@ -65,10 +65,11 @@ bool isOnScreen(const Node& node, bool showingUntold)
     if (!states) {
         return false;
     }
-    const bool onScreen = atspi_state_set_contains(states, ATSPI_STATE_SHOWING) ||
-                          (showingUntold && atspi_state_set_contains(states, ATSPI_STATE_VISIBLE));
+    const bool contains = std::any_of(wanted.cbegin(), wanted.cend(), [states](AtspiStateType state) {
+        return atspi_state_set_contains(states, state);
+    });
     g_object_unref(states);
-    return onScreen;
+    return contains;
 }
 
 } // namespace
@@ -171,16 +172,7 @@ QList<Node> children(const Node& node, QString* error)
 
 bool hasState(const Node& node, AtspiStateType state)
 {
-    if (!mayAsk()) {
-        return false;
-    }
-    AtspiStateSet* states = atspi_accessible_get_state_set(node.get());
-    if (!states) {
-        return false;
-    }
-    const bool contains = atspi_state_set_contains(states, state);
-    g_object_unref(states);
-    return contains;
+    return hasAnyState(node, {state});
 }
 
 AtspiRole role(const Node& node, QString* error)
@@ -202,14 +194,16 @@ AtspiRole role(const Node& node, QString* error)
 
 Node findDescendant(const Node& root, const std::function<bool(const Node&)>& matches, int budget)
 {
-    const bool showingUntold = leavesShowingUntold(root);
+    const QList<AtspiStateType> onScreen = leavesShowingUntold(root)
+                                               ? QList<AtspiStateType>{ATSPI_STATE_SHOWING, ATSPI_STATE_VISIBLE}
+                                               : QList<AtspiStateType>{ATSPI_STATE_SHOWING};
     QList<Node> pending{root};
     while (!pending.isEmpty() && budget-- > 0 && mayAsk()) {
         Node node = pending.takeLast();
         if (matches(node)) {
             return node;
         }
-        if (node != root && !isOnScreen(node, showingUntold)) {
+        if (node != root && !hasAnyState(node, onScreen)) {
             continue;
         }
         const QList<Node> below = children(node);
