@@ -255,8 +255,20 @@ std::optional<double> popupShownAfterAltL(AppLauncher& app)
     }
     const double shownMs = double(keyUp.nsecsElapsed()) / 1e6;
     const bool shown = popupShown();
+    // The window manager gives the popup the focus a moment after it shows, later on a loaded
+    // machine: an Escape sent before would reach the window below, and the next Alt+V would find
+    // the popup in front.
+    QTest::qWaitFor(
+        [&] {
+            const std::optional<FocusedWindow> focused = WindowSystem::shared().focusedWindow();
+            return focused && focused->application.processIdentifier == app.process().processId();
+        },
+        5000);
     app.keys().hold(QStringLiteral("Escape"));
     app.keys().letGo(QStringLiteral("Escape"));
+    if (!QTest::qWaitFor([&] { return !popupShown(); }, 5000)) {
+        std::fprintf(stderr, "The popup did not close on Escape.\n");
+    }
     QTest::qWait(2000);
     return shown ? std::optional(shownMs) : std::nullopt;
 }
