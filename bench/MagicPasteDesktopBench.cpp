@@ -339,12 +339,12 @@ void altVKeyUpToRequestInTheApp(benchmark::State& state, const std::string& row,
         keyUp.start();
         app.keys().letGo(QStringLiteral("Alt_L"));
         if (!waitForRequest(backend, [&] { return predictions > before; })) {
-            // Xvfb stamps a key event when it handles it: a server held up by the load stamps the
-            // release late, and the tap is a hold by its clock, which opens the popup instead.
+            // With the popup in front (left open, or opened by a tap that Xvfb, which stamps a key
+            // event when it handles it, stamped as a hold) the paste reads our own window.
             const QStringList lines = app.log();
             std::fprintf(stderr,
                          "No request after the key-up of Alt+V; the popup is %s. The application's log ends:\n%s\n",
-                         popupOnScreen(app) ? "on screen (the tap was taken as a hold)" : "not on screen",
+                         popupOnScreen(app) ? "on screen" : "not on screen",
                          qPrintable(lines.mid(std::max<qsizetype>(0, lines.size() - 15)).join(QLatin1Char('\n'))));
             state.SkipWithError("no request reached the backend");
             return;
