@@ -1,4 +1,5 @@
 #include "CapturedLog.h"
+#include "PlainWindow.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
 
@@ -122,12 +123,7 @@ TEST_F(CursorEmojiOverlayTest, WithoutACompositorTheWindowBelowShowsAroundTheSpa
     ASSERT_TRUE(waitUntil([] { return QGuiApplication::screenAt(QCursor::pos()); }));
     const QPoint at = QCursor::pos();
     const QColor under(30, 90, 120);
-    QWidget below(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    below.setAutoFillBackground(true);
-    QPalette palette = below.palette();
-    palette.setColor(QPalette::Window, under);
-    below.setPalette(palette);
-    below.setGeometry(QRect(expectedTopLeft(at) - QPoint(20, 20), QSize(120, 120)));
+    PlainWindow below(under, QRect(expectedTopLeft(at) - QPoint(20, 20), QSize(120, 120)));
     below.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
 
