@@ -46,3 +46,20 @@ function(quorbelle_test_folder name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${labels} ENVIRONMENT "${env}" TIMEOUT 120 RUN_SERIAL ${serial})
 endfunction()
+
+# quorbelle_scaled_desktop_tests(<program> TESTS <Suite.Name>... SCALES <factor>...)
+# Runs those desktop tests of a test program once more at each toolkit scale factor: the screen
+# then has more pixels than the windows have units. Each run is named <Suite.Name>.AtScale<factor>.
+function(quorbelle_scaled_desktop_tests program)
+  cmake_parse_arguments(ARG "" "" "TESTS;SCALES" ${ARGN})
+  foreach(test ${ARG_TESTS})
+    foreach(scale ${ARG_SCALES})
+      add_test(NAME ${test}.AtScale${scale} COMMAND ${program} --gtest_filter=${test})
+      set_tests_properties(${test}.AtScale${scale} PROPERTIES
+        LABELS desktop
+        ENVIRONMENT "QUORBELLE_TEST_DESKTOP=1;QT_SCALE_FACTOR=${scale}"
+        TIMEOUT 120
+        RUN_SERIAL TRUE)
+    endforeach()
+  endforeach()
+endfunction()

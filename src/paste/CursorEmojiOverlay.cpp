@@ -6,7 +6,6 @@
 #include "platform/WindowSystem.h"
 #include "ui/AnimationView.h"
 
-#include <QBitmap>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -141,15 +140,10 @@ void CursorEmojiOverlay::applyMask()
     if (!m_masked) {
         return;
     }
-    const QImage frame = m_view->frameImage();
-    if (frame.isNull()) {
-        return;
-    }
-    // Every pixel the sparkles touch, the faint ones too: a fading sparkle pales instead of vanishing.
-    const QImage pixels = frame.convertToFormat(QImage::Format_ARGB32);
-    const QRegion shape = QRegion(QBitmap::fromImage(pixels.createMaskFromColor(0x00000000, Qt::MaskInColor)));
+    // The faint pixels too: a fading sparkle pales instead of vanishing.
+    const QRegion shape = m_view->frameShape();
     // An empty mask would unmask the whole window.
     if (!shape.isEmpty()) {
-        m_panel->setMask(shape.translated(m_view->fittedRect().topLeft()));
+        m_panel->setMask(shape);
     }
 }

@@ -1,5 +1,6 @@
 #include "AnimationView.h"
 
+#include <QBitmap>
 #include <QPainter>
 #include <chrono>
 
@@ -46,6 +47,28 @@ QImage AnimationView::frameImage() const
         m_imageFrame = m_frame;
     }
     return m_image;
+}
+
+QRegion AnimationView::frameShape() const
+{
+    const QImage frame = frameImage();
+    if (frame.isNull()) {
+        return QRegion();
+    }
+    const QImage pixels = frame.convertToFormat(QImage::Format_ARGB32);
+    const QRegion touched(QBitmap::fromImage(pixels.createMaskFromColor(0x00000000, Qt::MaskInColor)));
+    // The frame is drawn in screen pixels, the widget is placed in its own units: a widget pixel
+    // belongs to the shape when any of the screen pixels it covers does.
+    const qreal ratio = frame.devicePixelRatio();
+    if (ratio == 1) {
+        return touched.translated(fittedRect().topLeft());
+    }
+    QRegion shape;
+    for (const QRect& rect : touched) {
+        shape +=
+            QRectF(rect.x() / ratio, rect.y() / ratio, rect.width() / ratio, rect.height() / ratio).toAlignedRect();
+    }
+    return shape.translated(fittedRect().topLeft());
 }
 
 void AnimationView::advance()

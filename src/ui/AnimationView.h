@@ -3,6 +3,7 @@
 #include "core/LottieAnimation.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -26,6 +27,8 @@ public:
     QImage frameImage() const;
     // Where the frame is drawn inside the widget.
     QRect fittedRect() const;
+    // Every widget pixel the current frame touches, the faintest too, in the widget's coordinates.
+    QRegion frameShape() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,5 @@
 #include "CapturedLog.h"
+#include "PlainWindow.h"
 #include "TypingTarget.h"
 #include "fakes/FakeSound.h"
 
@@ -128,12 +129,7 @@ TEST_F(ProcessingOverlayDesktopTest, WithoutACompositorWhatLiesUnderThePanelShow
     }
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QColor under(250, 220, 40);
-    QWidget below(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    below.setAutoFillBackground(true);
-    QPalette palette = below.palette();
-    palette.setColor(QPalette::Window, under);
-    below.setPalette(palette);
-    below.setGeometry(screen.right() + 1 - 300, screen.bottom() + 1 - 200, 300, 200);
+    PlainWindow below(under, QRect(screen.right() + 1 - 300, screen.bottom() + 1 - 200, 300, 200));
     below.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
     const QUuid id = QUuid::createUuid();

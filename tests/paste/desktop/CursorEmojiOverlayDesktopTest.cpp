@@ -1,4 +1,5 @@
 #include "CapturedLog.h"
+#include "PlainWindow.h"
 #include "TypingTarget.h"
 #include "X11TestPointer.h"
 
@@ -6,6 +7,9 @@
 #include "paste/CursorEmojiOverlay.h"
 #include "platform/x11/X11WindowSystem.h"
 
+#include <QCursor>
+#include <QDir>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -104,4 +108,66 @@ TEST_F(CursorEmojiOverlayTest, ShowShowHideHideBuildsOnceAndLeavesNothingBehind)
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         EXPECT_FALSE(window->isVisible()) << "no window is left on screen";
     }
+}
+
+// Without a compositor the window is cut to the sparkles' pixels: around them the window below
+// shows, never the panel's own background. The frame has more pixels than the window at scale 2 or
+// 1.5 (this test runs at those scales too), while the cut is made in the window's units.
+TEST_F(CursorEmojiOverlayTest, WithoutACompositorTheWindowBelowShowsAroundTheSparkles)
+{
+    if (windowSystem.hasCompositor()) {
+        GTEST_SKIP() << "a compositor shows the panel's transparent pixels as they are";
+    }
+    // The test pointer moves in screen pixels; the overlay places its window in its own units.
+    pointer.moveTo(QPoint(600, 600));
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::screenAt(QCursor::pos()); }));
+    const QPoint at = QCursor::pos();
+    const QColor under(30, 90, 120);
+    PlainWindow below(under, QRect(expectedTopLeft(at) - QPoint(20, 20), QSize(120, 120)));
+    below.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+
+    overlay.show();
+    ASSERT_TRUE(panelAt(expectedTopLeft(at)));
+    ASSERT_TRUE(waitUntil([&] { return overlay.angle() > 20; }));
+    const QRect panel = overlay.panel()->geometry();
+    ASSERT_TRUE(below.geometry().contains(panel));
+    const QColor background = overlay.panel()->palette().color(QPalette::Window);
+    ASSERT_NE(background, under);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, panel.x(), panel.y(), panel.width(), panel.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/cursor-sparkles-without-compositor-at-scale-") +
+                          QString::number(overlay.panel()->devicePixelRatioF()) + QStringLiteral(".png")));
+
+    // What is neither the window below nor the panel's background is a sparkle.
+    QList<QPoint> sparkles;
+    QList<QPoint> panelShowing;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor colour = shot.pixelColor(x, y);
+            if (colour == background) {
+                panelShowing << QPoint(x, y);
+            } else if (colour != under) {
+                sparkles << QPoint(x, y);
+            }
+        }
+    }
+    ASSERT_FALSE(sparkles.isEmpty()) << "the sparkles are on screen, where " << panelShowing.size()
+                                     << " screen pixels of the panel's background show";
+    // The panel may show at the sparkles' faint edges, where a window pixel covers screen pixels of
+    // both, and where the next frame's cut meets the frame still on screen.
+    int farthest = 0;
+    for (const QPoint& pixel : panelShowing) {
+        int nearest = std::numeric_limits<int>::max();
+        for (const QPoint& sparkle : sparkles) {
+            nearest = std::min(nearest, std::max(std::abs(sparkle.x() - pixel.x()), std::abs(sparkle.y() - pixel.y())));
+        }
+        farthest = std::max(farthest, nearest);
+    }
+    EXPECT_LE(farthest, 3) << panelShowing.size() << " screen pixels of the panel's background show, up to " << farthest
+                           << " pixels from the sparkles";
 }
