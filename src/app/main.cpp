@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     // Before the first thread starts, so that every thread has them.
     ShortTimeSlices::request();
     FreedHeapPages::mapLargeBlocksApart();
+    FreedHeapPages::shareFewHeaps();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorbelle"));
     // Made before anything is read, but it builds each service only when first asked for: a copy
