@@ -3,8 +3,10 @@
 #include "FakeBackend.h"
 #include "ProcessTree.h"
 #include "TestTray.h"
+#include "e2e/AppKeyboardUser.h"
 #include "e2e/AppTestBed.h"
 
+#include "app/IdleMemoryRelease.h"
 #include "core/UserDefaults.h"
 
 #include <QDir>
@@ -13,12 +15,14 @@
 #include <QHash>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -28,6 +32,11 @@
 // resident with the window closed, and 15 % under CopyQ's when CopyQ is installed; it then runs
 // beside the application from a fresh profile on the same display. No web engine, multimedia or
 // animation library is loaded before a view needs it.
+//
+// A first start in a new home does more than a later one: the login entry, the menu entry and its
+// icon, the folders and the default configuration are written, and a new user signs up and takes
+// the tutorial with its clips. Once its window is closed, it should idle as low as a later start in
+// the same home; the two are measured one after the other, with the mappings that differ.
 namespace {
 
 constexpr double goalMB = 36;
@@ -38,6 +47,7 @@ constexpr int closedIdleMs = 10000;
 struct Memory {
     double residentMB = 0;
     double proportionalMB = 0;
+    double anonymousMB = 0;
 };
 
 struct Figures {
@@ -49,7 +59,8 @@ struct Figures {
 std::optional<Memory> memoryOf(qint64 processId)
 {
     const Memory memory{double(ProcessTree::residentKiB(processId)) / 1024,
-                        double(ProcessTree::proportionalKiB(processId)) / 1024};
+                        double(ProcessTree::proportionalKiB(processId)) / 1024,
+                        double(ProcessTree::anonymousKiB(processId)) / 1024};
     return memory.residentMB > 0 ? std::optional(memory) : std::nullopt;
 }
 
@@ -254,9 +265,136 @@ void idleMemoryBesideCopyQ(benchmark::State& state)
     }
 }
 
+// The mappings whose resident size differs by more than 64 KiB between two measurements.
+void printGrownMappings(const QHash<QString, qint64>& first, const QHash<QString, qint64>& later)
+{
+    QList<std::pair<qint64, QString>> grown;
+    QSet<QString> names(first.keyBegin(), first.keyEnd());
+    names.unite(QSet<QString>(later.keyBegin(), later.keyEnd()));
+    for (const QString& name : names) {
+        const qint64 difference = first.value(name) - later.value(name);
+        if (std::abs(difference) > 64) {
+            grown.append({difference, QFileInfo(name).fileName()});
+        }
+    }
+    std::sort(grown.begin(), grown.end(), std::greater<>());
+    std::printf("\nfirst start minus later start, RSS MB by mapping\n");
+    for (const auto& [kib, name] : grown) {
+        std::printf("%+7.2f  %s\n", double(kib) / 1024, qPrintable(name));
+    }
+}
+
+// A new user's first start, from the keyboard: the sign-up, the Permissions page and the tutorial's
+// steps, each with its looping clip, and the window closed on its last step.
+bool signUpAndTakeTheTutorial(AppKeyboardUser& user)
+{
+    const auto press = [&user](const QString& title) {
+        if (!user.tabTo(title, 40)) {
+            return false;
+        }
+        AppKeyboardUser::pressKeys({QStringLiteral("Return")});
+        QTest::qWait(400);
+        return true;
+    };
+    if (!user.signInUpToPersona(QStringLiteral("ann@example.com")) || !press(QStringLiteral("Business Owner")) ||
+        !press(QStringLiteral("Get Started")) ||
+        !QTest::qWaitFor([&] { return user.isSelected(QStringLiteral("Permissions")); }, 15000) ||
+        !press(QStringLiteral("Continue to Onboarding")) ||
+        !QTest::qWaitFor([&] { return user.isSelected(QStringLiteral("Onboarding")); }, 10000)) {
+        return false;
+    }
+    for (int step = 0; step < 4; ++step) {
+        // Each step's clip plays a while.
+        QTest::qWait(2000);
+        if (!press(QStringLiteral("Next →"))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Who starts the application: a new user signs up and takes the tutorial at the first start, then
+// starts as a signed-up user; a user signed up elsewhere starts on About both times.
+constexpr int64_t kNewUser = 0;
+constexpr int64_t kSignedUp = 1;
+
+void idleMemoryOfAFirstStart(benchmark::State& state)
+{
+    TestTray::Host tray;
+    std::optional<Memory> first;
+    std::optional<Memory> later;
+    QHash<QString, qint64> firstMappings;
+    QHash<QString, qint64> laterMappings;
+    for (auto _ : state) {
+        // A home of its own, so that the first start is the first in it.
+        QTemporaryDir root;
+        TestEnvironment::useFoldersUnder(root.path());
+        FakeBackend backend;
+        backend.listen();
+        answerASignedUpStart(backend);
+        AppLauncher launcher(backend);
+        AppKeyboardUser user(launcher);
+        const bool signsUp = state.range(0) == kNewUser;
+        if (signsUp) {
+            AppTestBed::answerFirstStart(backend);
+        } else {
+            launcher.seedSignedUpDevice();
+        }
+        UserDefaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                     QStringLiteral("/Quorbelle/Quorbelle.conf"))
+            .setBool(QStringLiteral("VerboseLogging"), false);
+        for (int start = 0; start < 2; ++start) {
+            QProcess& app = launcher.start();
+            const qint64 processId = app.processId();
+            if (launcher.waitForDockedIcons() != 1) {
+                state.SkipWithError("the icon never docked");
+                return;
+            }
+            if (start == 0 && signsUp) {
+                if (!signUpAndTakeTheTutorial(user)) {
+                    state.SkipWithError("the sign-up or the tutorial did not go through");
+                    return;
+                }
+                // From now on the backend knows the device.
+                answerASignedUpStart(backend);
+            }
+            QTest::qWait(openIdleMs);
+            if (!launcher.closeMainWindow(start)) {
+                state.SkipWithError("the main window did not show or did not close");
+                return;
+            }
+            // Past the moment the idle application gives back what it freed.
+            QTest::qWait(int(std::chrono::milliseconds(IdleMemoryRelease::kQuietWhile).count()) + closedIdleMs);
+            (start == 0 ? first : later) = memoryOf(processId);
+            (start == 0 ? firstMappings : laterMappings) = ProcessTree::residentKiBByMapping(processId);
+            app.terminate();
+            if (!app.waitForFinished(10000) ||
+                !QTest::qWaitFor([] { return TestTray::dockedIcons(QStringLiteral("quorbelle")).isEmpty(); }, 10000)) {
+                state.SkipWithError("the application did not end when asked to");
+                return;
+            }
+        }
+    }
+    if (!first || !later) {
+        state.SkipWithError("the application ended while it idled");
+        return;
+    }
+    std::printf("\nidle memory, main window closed (MB)   RSS   RssAnon\n"
+                "first start in a new home            %6s   %6s\n"
+                "later start in the same home         %6s   %6s\n",
+                qPrintable(megabytes(first, &Memory::residentMB)), qPrintable(megabytes(first, &Memory::anonymousMB)),
+                qPrintable(megabytes(later, &Memory::residentMB)), qPrintable(megabytes(later, &Memory::anonymousMB)));
+    printGrownMappings(firstMappings, laterMappings);
+    state.counters["first_rss_MB"] = first->residentMB;
+    state.counters["later_rss_MB"] = later->residentMB;
+    state.counters["first_anon_MB"] = first->anonymousMB;
+    state.counters["later_anon_MB"] = later->anonymousMB;
+}
+
 } // namespace
 
 BENCHMARK(idleMemoryBesideCopyQ)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(idleMemoryOfAFirstStart)->Unit(benchmark::kSecond)->Iterations(1)->Arg(kNewUser)->Arg(kSignedUp);
 
 int main(int argc, char** argv)
 {

@@ -6,6 +6,7 @@
 #include "platform/WindowSystem.h"
 #include "platform/linux/BrokenPipes.h"
 #include "platform/linux/FreedHeapPages.h"
+#include "platform/linux/RasterWindows.h"
 #include "platform/linux/ShortTimeSlices.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellServices.h"
@@ -22,7 +23,10 @@ int main(int argc, char** argv)
     // Before the first thread starts, so that every thread has them.
     ShortTimeSlices::request();
     FreedHeapPages::mapLargeBlocksApart();
+    FreedHeapPages::shareFewHeaps();
+    RasterWindows::request();
     QApplication app(argc, argv);
+    RasterWindows::keepFromChildren();
     QApplication::setApplicationName(QStringLiteral("Quorbelle"));
     // Made before anything is read, but it builds each service only when first asked for: a copy
     // that finds another running pays only for what the claim reads. Declared before the delegate, so

@@ -152,14 +152,22 @@ void UnifiedAppView::showTab(AppTab tab)
     if (m_pageTab == tab) {
         return;
     }
+    releasePage();
     m_pageTab = tab;
-    if (m_page) {
-        m_detail->removeWidget(m_page);
-        m_page->hide();
-        m_page->deleteLater();
-    }
     m_page = makePage(tab);
     m_detail->addWidget(m_page);
+}
+
+void UnifiedAppView::releasePage()
+{
+    if (!m_page) {
+        return;
+    }
+    m_detail->removeWidget(m_page);
+    m_page->hide();
+    m_page->deleteLater();
+    m_page = nullptr;
+    m_pageTab.reset();
 }
 
 QWidget* UnifiedAppView::makePage(AppTab tab)
@@ -189,5 +197,8 @@ void UnifiedAppView::readPermissions()
 void UnifiedAppView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!m_page) {
+        showTab(m_tabState.selectedTab());
+    }
     readPermissions();
 }

@@ -33,6 +33,11 @@ public:
     QWidget* page() const;
     QListWidget* sidebar() const { return m_sidebar; }
 
+    // The window was closed: its page goes, with whatever it still plays or caches (the
+    // tutorial's clips keep a media pipeline and its renderer running), and the next showing makes
+    // the selected tab's page anew.
+    void releasePage();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -190,11 +190,15 @@ void UnifiedAppWindow::closeEvent(QCloseEvent* event)
          QStringLiteral("UnifiedAppWindow will close - stopping permissions monitoring"));
     m_permissions.stopMonitoring();
     event->accept();
-    // The window is kept for its next showing, but not its pixels: an image as large as the
-    // window, shared with the X server, that an idle application would otherwise hold for good.
-    // The next showing draws the whole window afresh anyway.
+    // The window is kept for its next showing, but not its pixels (an image as large as the
+    // window, shared with the X server) nor its page, which an idle application would otherwise
+    // hold for good. The next showing draws the whole window afresh anyway.
     QTimer::singleShot(0, this, [this] {
-        if (!isVisible() && backingStore()) {
+        if (isVisible()) {
+            return;
+        }
+        m_view->releasePage();
+        if (backingStore()) {
             backingStore()->resize(QSize(1, 1));
         }
     });

@@ -16,6 +16,16 @@ public:
     // From now on, for the whole process. Called before the first thread starts.
     static void mapLargeBlocksApart();
 
+    // At most this many heaps, the main one included. By default every thread that allocates
+    // while another does gets a heap of its own, up to eight per core, and each keeps up to
+    // 128 KiB free at its top that no trim gives back; the application's threads (a renderer's
+    // one per core, the pool's workers, the log's writer) are idle nearly all day.
+    static constexpr int kMostHeaps = 2;
+
+    // From now on, for the whole process. Called before the first thread starts: only the heaps
+    // made after it are counted against the limit.
+    static void shareFewHeaps();
+
     // Hands every whole free page of every heap back to the system; the next allocations fault
     // in fresh pages where they need them. Any thread may call it; it takes the heaps' locks in
     // turn, so it holds up other threads' allocations only while it walks their heap.

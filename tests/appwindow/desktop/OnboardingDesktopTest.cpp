@@ -10,7 +10,9 @@
 
 #include <QApplication>
 
+#include <QMediaPlayer>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -126,6 +128,27 @@ TEST_F(OnboardingDesktopTest, EachStepAndOverlayOnScreen)
         ASSERT_TRUE(BackendTestBed::waitUntil([&] { return page().overlay(demo) == nullptr; }, 2000ms));
     }
     checkScreenshot(QStringLiteral("onboarding-4-spell-setup-done"));
+}
+
+TEST_F(OnboardingDesktopTest, ClosingTheWindowEndsTheStepsClipAndShowingItAgainStartsTheTutorialAnew)
+{
+    walkTo(OnboardingAction::copy_paste);
+    ASSERT_NE(page().video(), nullptr);
+    const QPointer<QMediaPlayer> player = page().video()->player();
+    ASSERT_TRUE(BackendTestBed::waitUntil(
+        [&] { return player && player->playbackState() == QMediaPlayer::PlayingState; }, 3000ms));
+
+    // A closed window plays nothing and keeps no media pipeline for its next showing.
+    window().close();
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return player.isNull(); }, 3000ms)) << "the clip plays on unseen";
+
+    UnifiedAppWindow::show(AppTab::onboarding);
+    waitUntilShown();
+    EXPECT_EQ(page().model().currentStep(), OnboardingAction::menu_bar);
+    ASSERT_NE(page().video(), nullptr);
+    const QPointer<QMediaPlayer> again = page().video()->player();
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return again && again->playbackState() == QMediaPlayer::PlayingState; },
+                                          3000ms));
 }
 
 TEST_F(OnboardingDesktopTest, TabReachesEveryButtonWithARingAndReturnOrSpacePressesIt)
