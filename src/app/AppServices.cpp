@@ -135,7 +135,10 @@ AppServices::AppServices()
                                          m_toasts.get(), m_notifications.get(), Logger::shared()},
             m_processingOverlay.get()});
     })
-    , m_keystrokes([] { return std::make_unique<KeystrokeOutput>(Keyboard::shared(), Logger::shared()); })
+    , m_keystrokes([] {
+        return std::make_unique<KeystrokeOutput>(Keyboard::shared(), Logger::shared(), &WindowSystem::shared(),
+                                                 &Accessibility::shared());
+    })
     , m_pasteboardOutput([] {
         return std::make_unique<PasteboardOutput>(Pasteboard::shared(), Keyboard::shared(), WindowSystem::shared(),
                                                   Logger::shared(), &Accessibility::shared());

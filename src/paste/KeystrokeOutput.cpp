@@ -24,10 +24,14 @@ private:
 
 } // namespace
 
-KeystrokeOutput::KeystrokeOutput(Keyboard& keyboard, Logger& logger)
+KeystrokeOutput::KeystrokeOutput(Keyboard& keyboard, Logger& logger, WindowSystem* windowSystem,
+                                 Accessibility* accessibility)
     : m_keyboard(keyboard)
     , m_logger(logger)
 {
+    if (windowSystem && accessibility) {
+        m_landing.emplace(*windowSystem, accessibility, logger);
+    }
 }
 
 QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEnterWithTab, KeyGuard mayType,
@@ -42,6 +46,7 @@ QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEn
         co_return false;
     }
     const TypingRun run(m_keyboard);
+    const std::shared_ptr<void> watch = m_landing ? m_landing->watch() : nullptr;
     m_keyboard.keepKeysIn(intoWindow);
     const TypingActions typing = typingActions(text, replaceEnterWithTab);
     logDroppedControls(typing.droppedControls);
@@ -57,6 +62,8 @@ QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEn
         if (mayType && !mayType()) {
             co_return stopped();
         }
+        const std::optional<PasteLanding::Aim> lineBreak =
+            m_landing && isLineBreak(action) ? m_landing->aim() : std::nullopt;
         // A key the keyboard refused because the focus had just left the window is the end too,
         // and was never sent.
         if (!co_await m_keyboard.keyDown(action) && mayType && !mayType()) {
@@ -66,11 +73,21 @@ QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEn
         logAction(action);
         co_await preciseDelay(pace.wait(kKeyEventDelay));
         m_keyboard.keyUp(action);
+        if (lineBreak) {
+            co_await m_landing->awaitLineBreak(*lineBreak);
+        }
         co_await preciseDelay(pace.wait(action.isCharacter() ? kCharacterDelay : kSpecialTokenDelay));
     }
     QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",
          QStringLiteral("✅ Completed key press simulation for text chunk"));
     co_return true;
+}
+
+// The key a line break of the text is typed with; a Return token stands for the key itself
+// (sending a message, confirming a field), which inserts nothing.
+bool KeystrokeOutput::isLineBreak(const KeyAction& action)
+{
+    return !action.isCharacter() && action.key == Qt::Key_Return && action.modifiers == Qt::ShiftModifier;
 }
 
 QString KeystrokeOutput::quoted(const QString& text)

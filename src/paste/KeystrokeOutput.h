@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PasteLanding.h"
+
 #include "platform/Keyboard.h"
 
 #include <QCoro/QCoroTask>
@@ -8,17 +10,22 @@
 #include <functional>
 #include <optional>
 
+class Accessibility;
 class Logger;
+class WindowSystem;
 
 // Whether keys may still go to the front application: asked after the wait for the user's
 // modifiers and before every key. Empty: always.
 using KeyGuard = std::function<bool()>;
 
 // Types generated text into the front application as key presses, with fixed pauses that pace
-// it for slow applications; the event loop keeps running during the pauses.
+// it for slow applications; the event loop keeps running during the pauses. With a window system
+// and accessibility, the key after a line break waits until the application has reported the
+// break (see PasteLanding).
 class KeystrokeOutput {
 public:
-    KeystrokeOutput(Keyboard& keyboard, Logger& logger);
+    KeystrokeOutput(Keyboard& keyboard, Logger& logger, WindowSystem* windowSystem = nullptr,
+                    Accessibility* accessibility = nullptr);
 
     // Between the key down and the key up of every press.
     static constexpr std::chrono::milliseconds kKeyEventDelay{2};
@@ -38,9 +45,11 @@ public:
     static QString quoted(const QString& text);
 
 private:
+    static bool isLineBreak(const KeyAction& action);
     void logDroppedControls(const QString& controls);
     void logAction(const KeyAction& action);
 
     Keyboard& m_keyboard;
     Logger& m_logger;
+    std::optional<PasteLanding> m_landing;
 };

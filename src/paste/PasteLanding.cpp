@@ -22,9 +22,11 @@ PasteLanding::PasteLanding(WindowSystem& windowSystem, Accessibility* accessibil
     , m_accessibility(accessibility)
     , m_logger(logger)
 {
-    if (m_accessibility) {
-        m_accessibility->watchTextInsertions();
-    }
+}
+
+std::shared_ptr<void> PasteLanding::watch()
+{
+    return m_accessibility ? m_accessibility->watchTextInsertions() : nullptr;
 }
 
 std::optional<PasteLanding::Aim> PasteLanding::aim()
@@ -33,11 +35,45 @@ std::optional<PasteLanding::Aim> PasteLanding::aim()
     if (!focused) {
         return std::nullopt;
     }
-    Aim aim{focused->id, focused->application.processIdentifier, 0};
+    Aim aim{focused->id, focused->application.processIdentifier, 0, 0};
     if (m_accessibility && aim.process > 0) {
-        aim.insertionsBefore = m_accessibility->textInsertions(aim.process).count;
+        const Accessibility::TextInsertions insertions = m_accessibility->textInsertions(aim.process);
+        aim.insertionsBefore = insertions.count;
+        aim.lineBreaksBefore = insertions.lineBreaks;
     }
     return aim;
+}
+
+// Reads only what outlives this object, as awaitLanding() does.
+QCoro::Task<> PasteLanding::awaitLineBreak(Aim aim)
+{
+    if (!m_accessibility || aim.process <= 0) {
+        co_return;
+    }
+    WindowSystem& windowSystem = m_windowSystem;
+    Accessibility& accessibility = *m_accessibility;
+    Logger& logger = m_logger;
+    const std::shared_ptr<QSet<qint64>> silent = m_silentOnLineBreaks;
+    if (aim.lineBreaksBefore == 0 && silent->contains(aim.process)) {
+        co_return;
+    }
+    const QDeadlineTimer deadline(kLineBreakLimit);
+    while (accessibility.textInsertions(aim.process).lineBreaks == aim.lineBreaksBefore) {
+        if (!hasFocus(windowSystem, aim.window)) {
+            co_return;
+        }
+        if (deadline.hasExpired()) {
+            QLOG(logger, LogLevel::warning, "awaitLineBreak(_:)",
+                 QStringLiteral("⚠️ The application did not report the typed line break within %1 ms; going on")
+                     .arg(kLineBreakLimit.count()));
+            if (aim.lineBreaksBefore == 0) {
+                silent->insert(aim.process);
+            }
+            co_return;
+        }
+        co_await preciseDelay(kLandingPollInterval);
+    }
+    silent->remove(aim.process);
 }
 
 // Reads only what outlives this object: the output that owns it may go away during the wait.

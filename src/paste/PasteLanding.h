@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class Accessibility;
@@ -18,21 +20,39 @@ class WindowSystem;
 // - for one that reports its text insertions over the accessibility bus, the insertion of the
 //   pasted text.
 // The wait is bounded; the focus leaving the window ends it at once.
+//
+// A typed line break is waited for the same way: LibreOffice, when it falls behind, inserts a line
+// break after the letters typed after it (it buffers typed letters while more keys wait, and runs
+// the break apart from them), and nothing but its report of the break tells that it is in.
 class PasteLanding {
 public:
     PasteLanding(WindowSystem& windowSystem, Accessibility* accessibility, Logger& logger);
 
     // How long a paste may take to show up after its fetch before the next key goes anyway.
     static constexpr std::chrono::milliseconds kLandingLimit{2000};
+    // How long a typed line break may take to be reported before the next key goes anyway; a
+    // LibreOffice with every core busy reported its breaks up to ~500 ms after their key.
+    static constexpr std::chrono::milliseconds kLineBreakLimit{2000};
 
-    // Where a chord is about to go, and what its application has reported so far.
+    // Where a chord or key is about to go, and what its application has reported so far.
     struct Aim {
         quint64 window = 0;
         qint64 process = 0;
         quint64 insertionsBefore = 0;
+        quint64 lineBreaksBefore = 0;
     };
     // Taken right before the chord: the window with the focus; absent when none can be told.
     std::optional<Aim> aim();
+
+    // Has the applications report their insertions while the result lives (nothing without
+    // accessibility). The reports start a moment later, so it is taken before the keys it is for.
+    std::shared_ptr<void> watch();
+
+    // Returns once the application aimed at has reported the line break typed after `aim` was
+    // taken, or the limit ran out (logged), or the focus left the window. Where no report of a line
+    // break ever came from it (terminals, Qt and applications without accessibility report none),
+    // the limit runs out once; later breaks into that process go on at once, until it reports one.
+    QCoro::Task<> awaitLineBreak(Aim aim);
 
     // Returns once the paste of `text` (empty for an image) has landed, or the limit ran out
     // (logged). False when the focus left the window meanwhile: nothing more may go to it.
@@ -49,4 +69,7 @@ private:
     WindowSystem& m_windowSystem;
     Accessibility* m_accessibility;
     Logger& m_logger;
+    // The processes that let a line break's limit run out without reporting one; shared with the
+    // waits, which may outlive this object.
+    std::shared_ptr<QSet<qint64>> m_silentOnLineBreaks = std::make_shared<QSet<qint64>>();
 };

@@ -27,12 +27,15 @@ PasteboardOutput::PasteboardOutput(Pasteboard& pasteboard, Keyboard& keyboard, W
     , m_keyboard(keyboard)
     , m_windowSystem(windowSystem)
     , m_logger(logger)
-    , m_typing(keyboard, logger)
+    , m_typing(keyboard, logger, &windowSystem, accessibility)
     , m_landing(windowSystem, accessibility, logger)
 {
     m_restoreTimer.setSingleShot(true);
     m_restoreTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_restoreTimer, &QTimer::timeout, this, &PasteboardOutput::restorePasteboard);
+    m_preparedWatchLapse.setSingleShot(true);
+    m_preparedWatchLapse.setInterval(kPreparedWatchLimit);
+    connect(&m_preparedWatchLapse, &QTimer::timeout, this, [this] { m_preparedWatch.reset(); });
 }
 
 PasteboardOutput::~PasteboardOutput()
@@ -52,6 +55,7 @@ QCoro::Task<bool> PasteboardOutput::pasteText(QString text, std::optional<quint6
     if (!chord) {
         co_return co_await typeInstead(std::move(text), intoWindow);
     }
+    const std::shared_ptr<void> watch = m_landing.watch();
     if (!co_await beginPaste()) {
         co_return false;
     }
@@ -90,6 +94,7 @@ QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64, std::optional<qui
                             "pasted"));
         co_return false;
     }
+    const std::shared_ptr<void> watch = m_landing.watch();
     if (!co_await beginPaste()) {
         co_return false;
     }
@@ -159,11 +164,20 @@ void PasteboardOutput::giveBackNow()
 
 void PasteboardOutput::prepareSnapshot()
 {
+    m_preparedWatch = m_landing.watch();
+    m_preparedWatchLapse.start();
     // A burst under way keeps the contents it read before its first write.
     if (m_snapshot && holdsOurWrite()) {
         return;
     }
     m_prepared = PreparedSnapshot{m_pasteboard.changeCount(), m_pasteboard.snapshotInBackground()};
+}
+
+void PasteboardOutput::dropPreparedSnapshot()
+{
+    m_prepared.reset();
+    m_preparedWatchLapse.stop();
+    m_preparedWatch.reset();
 }
 
 // What was read ahead, unless the pasteboard changed hands since; else read now. Both are awaited

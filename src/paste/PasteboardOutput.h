@@ -75,13 +75,18 @@ public:
 
     // A paste is about to start (its shortcut is down): the user's contents are read from now on,
     // in the background and whole, however large, so the first paste finds them read or waits
-    // for them. Contents copied meanwhile are read again.
+    // for them. Contents copied meanwhile are read again. The applications' text insertions are
+    // followed from now on too, until the paste ends or kPreparedWatchLimit passes without it.
     void prepareSnapshot();
     // The paste stops (its window lost the focus): the user's contents come back now rather than
     // after the restore delay. A paste under way gives them back itself once its chord is through.
     void giveBackNow();
-    // The paste ended: contents read ahead and never needed are let go.
-    void dropPreparedSnapshot() { m_prepared.reset(); }
+    // The paste ended: contents read ahead and never needed are let go, and insertions are no
+    // longer followed for it.
+    void dropPreparedSnapshot();
+    // How long insertions are followed after prepareSnapshot() for a paste that never ends (the
+    // shortcut turned out a long press); each paste and typing run follows them itself meanwhile.
+    static constexpr std::chrono::milliseconds kPreparedWatchLimit{30000};
 
 private:
     QCoro::Task<bool> beginPaste();
@@ -120,4 +125,6 @@ private:
     quint64 m_nextTurn = 0;
     quint64 m_currentTurn = 0;
     QTimer m_restoreTimer;
+    std::shared_ptr<void> m_preparedWatch;
+    QTimer m_preparedWatchLapse;
 };

@@ -43,14 +43,17 @@ public:
     // accessibility tree, every read of it fails.
     virtual AccessibleElementPtr applicationElement(qint64 processIdentifier) = 0;
 
-    // Starts following the text insertions applications report (each costs them a message, so
-    // nobody is asked before this).
-    virtual void watchTextInsertions() {}
-    // The text insertions a process reported from its elements since the watch began: how many, and the text of the
-    // latest ones (at most kRecentInsertions), oldest first. An application that reports none (it has no accessibility,
-    // or its elements do not tell) stays at zero.
+    // Follows the text insertions applications report while the returned watch (or a copy of it) lives, from a
+    // moment after this call on. Each insertion costs every application a message, and an idle user's typing
+    // elsewhere must not wake us, so nobody is asked outside a watch. The watch must not outlive this object.
+    using InsertionWatch = std::shared_ptr<void>;
+    virtual InsertionWatch watchTextInsertions() { return nullptr; }
+    // The text insertions a process reported from its elements while watched: how many, how many held a line break,
+    // and the text of the latest ones (at most kRecentInsertions), oldest first. An application that reports none (it
+    // has no accessibility, or its elements do not tell) stays at zero. What was counted stays between watches.
     struct TextInsertions {
         quint64 count = 0;
+        quint64 lineBreaks = 0;
         QStringList recent;
     };
     static constexpr qsizetype kRecentInsertions = 16;

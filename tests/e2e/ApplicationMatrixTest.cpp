@@ -211,17 +211,14 @@ TEST_P(ApplicationMatrixTest, ASpellCastLeavesItsAnswerInTheDocument)
 
 INSTANTIATE_TEST_SUITE_P(
     Applications, ApplicationMatrixTest,
-    ::testing::Values(
-        MatrixRow{.application = "mousepad"}, MatrixRow{.application = "gnome-text-editor"},
-        MatrixRow{.application = "featherpad"},
-        MatrixRow{.application = "xterm", .highlightGoneCopyMissing = kHighlightOutlivesItsHighlight},
-        MatrixRow{.application = "rxvt-unicode", .highlightGoneCopyMissing = kHighlightOutlivesItsHighlight},
-        MatrixRow{.application = "xfce4-terminal"},
-        MatrixRow{.application = "writer",
-                  .magicPasteMissing = "Writer, when it falls behind, takes a line break (Shift+Return) after the "
-                                       "letters typed after it: the keys after a line break must wait until Writer "
-                                       "has taken it"},
-        MatrixRow{.application = "chromium-textarea"}, MatrixRow{.application = "chromium-contenteditable"}),
+    ::testing::Values(MatrixRow{.application = "mousepad"}, MatrixRow{.application = "gnome-text-editor"},
+                      MatrixRow{.application = "featherpad"},
+                      MatrixRow{.application = "xterm", .highlightGoneCopyMissing = kHighlightOutlivesItsHighlight},
+                      MatrixRow{.application = "rxvt-unicode",
+                                .highlightGoneCopyMissing = kHighlightOutlivesItsHighlight},
+                      MatrixRow{.application = "xfce4-terminal"}, MatrixRow{.application = "writer"},
+                      MatrixRow{.application = "chromium-textarea"},
+                      MatrixRow{.application = "chromium-contenteditable"}),
     [](const ::testing::TestParamInfo<MatrixRow>& row) {
         return QString::fromLatin1(row.param.application).remove(u'-').toStdString();
     });

@@ -48,7 +48,6 @@ X11Accessibility::~X11Accessibility()
     // A read under way ends within its request's half second; the ones still queued are dropped.
     m_thread.quit();
     m_thread.wait();
-    m_insertions.reset();
 }
 
 void X11Accessibility::post(std::function<void()> job, QDeadlineTimer deadline)
@@ -107,17 +106,25 @@ bool X11Accessibility::requestTrust()
     return isTrusted();
 }
 
-void X11Accessibility::watchTextInsertions()
+Accessibility::InsertionWatch X11Accessibility::watchTextInsertions()
 {
-    if (m_insertions) {
-        return;
+    const QMutexLocker lock(&m_watchesMutex);
+    if (m_watches++ == 0) {
+        // Listening from the reading thread, whose event loop hands the events over.
+        post([this] { m_insertions.start(); }, QDeadlineTimer(QDeadlineTimer::Forever));
     }
-    // Made here, listening from the reading thread, whose event loop hands it the events.
-    m_insertions = std::make_unique<X11TextInsertionWatch>();
-    post([watch = m_insertions.get()] { watch->start(); }, QDeadlineTimer(QDeadlineTimer::Forever));
+    return InsertionWatch(this, [](void* accessibility) { static_cast<X11Accessibility*>(accessibility)->endWatch(); });
+}
+
+void X11Accessibility::endWatch()
+{
+    const QMutexLocker lock(&m_watchesMutex);
+    if (--m_watches == 0) {
+        post([this] { m_insertions.stop(); }, QDeadlineTimer(QDeadlineTimer::Forever));
+    }
 }
 
 Accessibility::TextInsertions X11Accessibility::textInsertions(qint64 processIdentifier)
 {
-    return m_insertions ? m_insertions->of(processIdentifier) : TextInsertions{};
+    return m_insertions.of(processIdentifier);
 }

@@ -3,6 +3,7 @@
 #include "X11TextInsertionWatch.h"
 #include "platform/Accessibility.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QThread>
 #include <atomic>
@@ -22,7 +23,7 @@ public:
     AccessibleElementPtr applicationElement(qint64 processIdentifier) override;
     bool isTrusted() override;
     bool requestTrust() override;
-    void watchTextInsertions() override;
+    InsertionWatch watchTextInsertions() override;
     TextInsertions textInsertions(qint64 processIdentifier) override;
 
 protected:
@@ -30,10 +31,14 @@ protected:
 
 private:
     void connectToBus();
+    void endWatch();
 
     QThread m_thread;
     // Lives on the reading thread: the jobs are queued to it.
     QObject* m_reader;
     std::atomic<bool> m_connected = false;
-    std::unique_ptr<X11TextInsertionWatch> m_insertions;
+    X11TextInsertionWatch m_insertions;
+    // The watches handed out that still live; the listener is registered while there is one.
+    QMutex m_watchesMutex;
+    int m_watches = 0;
 };

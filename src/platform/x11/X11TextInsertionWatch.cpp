@@ -10,17 +10,30 @@ const char* const kInserted = "object:text-changed:insert";
 
 void X11TextInsertionWatch::start()
 {
-    m_listener = atspi_event_listener_new(&X11TextInsertionWatch::onEvent, this, nullptr);
-    GError* error = nullptr;
-    if (!atspi_event_listener_register(m_listener, kInserted, &error)) {
-        g_clear_error(&error);
+    if (m_listening) {
+        return;
     }
+    if (!m_listener) {
+        m_listener = atspi_event_listener_new(&X11TextInsertionWatch::onEvent, this, nullptr);
+    }
+    GError* error = nullptr;
+    m_listening = atspi_event_listener_register(m_listener, kInserted, &error);
+    g_clear_error(&error);
+}
+
+void X11TextInsertionWatch::stop()
+{
+    if (!m_listening) {
+        return;
+    }
+    atspi_event_listener_deregister(m_listener, kInserted, nullptr);
+    m_listening = false;
 }
 
 X11TextInsertionWatch::~X11TextInsertionWatch()
 {
+    stop();
     if (m_listener) {
-        atspi_event_listener_deregister(m_listener, kInserted, nullptr);
         g_object_unref(m_listener);
     }
 }
@@ -45,6 +58,9 @@ void X11TextInsertionWatch::take(AtspiEvent* event)
     const QMutexLocker lock(&m_mutex);
     Accessibility::TextInsertions& insertions = m_byProcess[process];
     ++insertions.count;
+    if (text.contains(u'\n')) {
+        ++insertions.lineBreaks;
+    }
     insertions.recent.append(text);
     if (insertions.recent.size() > Accessibility::kRecentInsertions) {
         insertions.recent.removeFirst();

@@ -9,14 +9,17 @@
 typedef struct _AtspiEvent AtspiEvent;
 typedef struct _AtspiEventListener AtspiEventListener;
 
-// Follows the "text inserted" events of every application on the accessibility bus and keeps, per
-// process, how many came and the text of the latest. It listens from the accessibility reading
-// thread, whose event loop hands it the events; any thread may ask what came.
+// Follows the "text inserted" events of every application on the accessibility bus while started,
+// and keeps, per process, how many came and the text of the latest. It listens from the
+// accessibility reading thread, whose event loop hands it the events; any thread may ask what came.
 class X11TextInsertionWatch {
 public:
     X11TextInsertionWatch() = default;
-    // Registers the listener; on the reading thread.
+    // Registers the listener, which makes the applications send their insertions; on the reading
+    // thread. stop() takes it back, so they stop sending them; what came is kept.
     void start();
+    void stop();
+    bool isListening() const { return m_listening; }
     ~X11TextInsertionWatch();
     X11TextInsertionWatch(const X11TextInsertionWatch&) = delete;
     X11TextInsertionWatch& operator=(const X11TextInsertionWatch&) = delete;
@@ -33,6 +36,7 @@ private:
     qint64 processOf(AtspiEvent* event);
 
     AtspiEventListener* m_listener = nullptr;
+    bool m_listening = false;
     mutable QMutex m_mutex;
     QHash<qint64, Accessibility::TextInsertions> m_byProcess;
     // The process behind each bus name seen, asked of the bus once.

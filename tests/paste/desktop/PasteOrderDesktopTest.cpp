@@ -1,3 +1,4 @@
+#include "AccessibilityBus.h"
 #include "BusyCores.h"
 #include "CapturedLog.h"
 #include "ClipboardOwner.h"
@@ -14,6 +15,7 @@
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11WindowSystem.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,6 +49,12 @@ protected:
         if (!target) {
             return false;
         }
+        // As the paste's shortcut does on its key-down, ahead of the answer's first part.
+        output.prepareSnapshot();
+        const auto prepared = qScopeGuard([&] { output.dropPreparedSnapshot(); });
+        if (!waitUntil(textInsertionsAreFollowed)) {
+            return false;
+        }
         const KeyGuard inFront = [&] {
             const auto focused = windows.focusedWindow();
             return focused && focused->id == target->id;
@@ -78,7 +86,7 @@ protected:
     X11WindowSystem windows{X11Connection::shared()};
     X11Accessibility accessibility;
     PasteboardOutput output{pasteboard, keyboard, windows, log.logger(), &accessibility};
-    KeystrokeOutput typing{keyboard, log.logger()};
+    KeystrokeOutput typing{keyboard, log.logger(), &windows, &accessibility};
 };
 
 const QList<Part> kAnswer{{false, "Zweite Zeile "},
@@ -197,4 +205,26 @@ TEST_F(PasteOrderDesktopTest, ADialogTheTargetOpensStopsThePaste)
         << "the terminal's own dialog is in front, unanswered";
     QTest::qWait(300);
     EXPECT_EQ(terminal.written(), QByteArray()) << "nothing reached the program";
+}
+
+// An idle tray must not be woken by every key the user types anywhere: the applications are asked
+// for their text insertions only from a paste's shortcut on until the paste ends, and while output
+// runs.
+TEST_F(PasteOrderDesktopTest, InsertionsAreFollowedOnlyWhileAPasteRuns)
+{
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    // A read connects to the accessibility bus, as the first capture does.
+    accessibility.applicationElement(target.processIdentifier())->attributeNames();
+    QTest::qWait(500);
+    EXPECT_FALSE(textInsertionsAreFollowed()) << "idle";
+
+    output.prepareSnapshot();
+    EXPECT_TRUE(waitUntil(textInsertionsAreFollowed)) << "from the shortcut's key-down";
+    output.dropPreparedSnapshot();
+    EXPECT_TRUE(waitUntil([] { return !textInsertionsAreFollowed(); })) << "once the paste ended";
+
+    ASSERT_TRUE(send({{false, "eins "}, {true, "zwei"}, {false, "\n"}}));
+    EXPECT_TRUE(target.waitForText("eins zwei\n")) << target.text().toStdString();
+    EXPECT_TRUE(waitUntil([] { return !textInsertionsAreFollowed(); })) << "after the answer";
 }

@@ -1,12 +1,18 @@
+#include "AccessibilityBus.h"
+#include "BusyCores.h"
 #include "CapturedLog.h"
 #include "TypingTarget.h"
 #include "WritableApplication.h"
 #include "X11TestKeys.h"
 #include "paste/KeystrokeOutput.h"
+#include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11WindowSystem.h"
 
 #include <QJsonArray>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -91,4 +97,43 @@ INSTANTIATE_TEST_SUITE_P(Applications, TypingIntoApplicationsDesktopTest,
                                            "chromium-contenteditable", "rxvt-unicode", "xfce4-terminal", "xterm"),
                          [](const ::testing::TestParamInfo<const char*>& row) {
                              return QString::fromLatin1(row.param).remove(u'-').toStdString();
+                         });
+
+// LibreOffice Writer buffers typed letters while more keys wait and runs a line break apart from
+// them: when it falls behind, a break lands after the letters typed after it. The key after a
+// break waits until Writer has reported the break.
+class LineBreaksDesktopTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LineBreaksDesktopTest, WriterTakesEachLineBreakBeforeTheNextKey)
+{
+    std::unique_ptr<WritableApplication> writer = WritableApplication::named(QStringLiteral("writer"));
+    ASSERT_TRUE(writer && writer->start());
+    CapturedLog log;
+    X11Keyboard keyboard;
+    X11WindowSystem windows{X11Connection::shared()};
+    X11Accessibility accessibility;
+    KeystrokeOutput output{keyboard, log.logger(), &windows, &accessibility};
+    X11TestKeys userKeys;
+    // Insertions are followed from the paste's shortcut on, well before its first key (the answer's
+    // first part comes after a round trip to the backend; the applications take the listener in
+    // meanwhile).
+    const Accessibility::InsertionWatch watch = accessibility.watchTextInsertions();
+    ASSERT_TRUE(waitUntil(textInsertionsAreFollowed));
+    QTest::qWait(500);
+    std::optional<BusyCores> load;
+    if (GetParam()) {
+        load.emplace();
+    }
+    const QString text = QStringLiteral("Erste Zeile\nZweite Zeile und\nDritte Zeile");
+
+    ASSERT_TRUE(QCoro::waitFor(output.simulateKeyPress(text, false)));
+    load.reset();
+
+    EXPECT_EQ(writer->textOnceItHolds(text, userKeys).toStdString(), text.toStdString())
+        << log.linesContaining(QStringLiteral("line break")).join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, LineBreaksDesktopTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "EveryCoreBusy" : "Quiet");
                          });
