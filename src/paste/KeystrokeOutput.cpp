@@ -52,6 +52,10 @@ QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEn
     logDroppedControls(typing.droppedControls);
     const QList<KeyAction>& actions = typing.keys;
     m_keyboard.announce(actions);
+    if (const std::optional<PasteLanding::Aim> start = m_landing ? m_landing->aim() : std::nullopt) {
+        m_keyboard.setCharactersTaken(
+            [landing = &*m_landing, start = *start](quint64 typed) { return landing->awaitCharacters(start, typed); });
+    }
     TypingPace pace;
     const auto stopped = [&] {
         QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",

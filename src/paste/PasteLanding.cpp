@@ -35,13 +35,34 @@ std::optional<PasteLanding::Aim> PasteLanding::aim()
     if (!focused) {
         return std::nullopt;
     }
-    Aim aim{focused->id, focused->application.processIdentifier, 0, 0};
+    Aim aim{focused->id, focused->application.processIdentifier, 0, 0, 0};
     if (m_accessibility && aim.process > 0) {
         const Accessibility::TextInsertions insertions = m_accessibility->textInsertions(aim.process);
         aim.insertionsBefore = insertions.count;
         aim.lineBreaksBefore = insertions.lineBreaks;
+        aim.charactersBefore = insertions.characters;
     }
     return aim;
+}
+
+// Reads only what outlives this object, as awaitLanding() does.
+QCoro::Task<> PasteLanding::awaitCharacters(Aim aim, quint64 typed)
+{
+    if (!m_accessibility || aim.process <= 0) {
+        co_return;
+    }
+    Accessibility& accessibility = *m_accessibility;
+    const std::shared_ptr<QSet<qint64>> silent = m_silentOnLineBreaks;
+    if (silent->contains(aim.process) && accessibility.textInsertions(aim.process).count == 0) {
+        co_return;
+    }
+    const bool reported = co_await awaitReport(
+        m_windowSystem, aim.window, m_logger, QStringLiteral("the typed text"), [&accessibility, aim, typed] {
+            return accessibility.textInsertions(aim.process).characters >= aim.charactersBefore + typed;
+        });
+    if (!reported && accessibility.textInsertions(aim.process).count == 0) {
+        silent->insert(aim.process);
+    }
 }
 
 // Reads only what outlives this object, as awaitLanding() does.
@@ -50,30 +71,41 @@ QCoro::Task<> PasteLanding::awaitLineBreak(Aim aim)
     if (!m_accessibility || aim.process <= 0) {
         co_return;
     }
-    WindowSystem& windowSystem = m_windowSystem;
     Accessibility& accessibility = *m_accessibility;
-    Logger& logger = m_logger;
     const std::shared_ptr<QSet<qint64>> silent = m_silentOnLineBreaks;
     if (aim.lineBreaksBefore == 0 && silent->contains(aim.process)) {
         co_return;
     }
+    const bool reported = co_await awaitReport(
+        m_windowSystem, aim.window, m_logger, QStringLiteral("the typed line break"),
+        [&accessibility, aim] { return accessibility.textInsertions(aim.process).lineBreaks != aim.lineBreaksBefore; });
+    if (reported) {
+        silent->remove(aim.process);
+    } else if (aim.lineBreaksBefore == 0) {
+        silent->insert(aim.process);
+    }
+}
+
+// Polls until `reported` holds (true), the focus leaves the window (true: nothing more goes there
+// anyway) or kLineBreakLimit runs out (false, logged).
+QCoro::Task<bool> PasteLanding::awaitReport(WindowSystem& windowSystem, quint64 window, Logger& logger, QString what,
+                                            std::function<bool()> reported)
+{
     const QDeadlineTimer deadline(kLineBreakLimit);
-    while (accessibility.textInsertions(aim.process).lineBreaks == aim.lineBreaksBefore) {
-        if (!hasFocus(windowSystem, aim.window)) {
-            co_return;
+    while (!reported()) {
+        if (!hasFocus(windowSystem, window)) {
+            co_return true;
         }
         if (deadline.hasExpired()) {
-            QLOG(logger, LogLevel::warning, "awaitLineBreak(_:)",
-                 QStringLiteral("⚠️ The application did not report the typed line break within %1 ms; going on")
+            QLOG(logger, LogLevel::warning, "awaitReport(_:)",
+                 QStringLiteral("⚠️ The application did not report %1 within %2 ms; going on")
+                     .arg(what)
                      .arg(kLineBreakLimit.count()));
-            if (aim.lineBreaksBefore == 0) {
-                silent->insert(aim.process);
-            }
-            co_return;
+            co_return false;
         }
         co_await preciseDelay(kLandingPollInterval);
     }
-    silent->remove(aim.process);
+    co_return true;
 }
 
 // Reads only what outlives this object: the output that owns it may go away during the wait.

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,7 @@ public:
         qint64 process = 0;
         quint64 insertionsBefore = 0;
         quint64 lineBreaksBefore = 0;
+        quint64 charactersBefore = 0;
     };
     // Taken right before the chord: the window with the focus; absent when none can be told.
     std::optional<Aim> aim();
@@ -48,6 +50,12 @@ public:
     // accessibility). The reports start a moment later, so it is taken before the keys it is for.
     std::shared_ptr<void> watch();
 
+    // Returns once the application aimed at has reported `typed` UTF-16 units since `aim` was
+    // taken, or the limit ran out (logged), or the focus left the window: a character that
+    // LibreOffice inserts at once (one beyond the 16-bit range) must not overtake the keys before
+    // it, which it may still hold. A process that never reported any insertion lets the limit run
+    // out once, as for line breaks.
+    QCoro::Task<> awaitCharacters(Aim aim, quint64 typed);
     // Returns once the application aimed at has reported the line break typed after `aim` was
     // taken, or the limit ran out (logged), or the focus left the window. Where no report of a line
     // break ever came from it (terminals, Qt and applications without accessibility report none),
@@ -63,6 +71,8 @@ public:
     static bool startsPaste(const QString& inserted, const QString& pasted);
 
 private:
+    static QCoro::Task<bool> awaitReport(WindowSystem& windowSystem, quint64 window, Logger& logger, QString what,
+                                         std::function<bool()> reported);
     static bool hasFocus(WindowSystem& windowSystem, quint64 window);
     static bool insertionShowsPaste(Accessibility& accessibility, const Aim& aim, const QString& text);
 

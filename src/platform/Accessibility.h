@@ -49,11 +49,13 @@ public:
     using InsertionWatch = std::shared_ptr<void>;
     virtual InsertionWatch watchTextInsertions() { return nullptr; }
     // The text insertions a process reported from its elements while watched: how many, how many held a line break,
-    // and the text of the latest ones (at most kRecentInsertions), oldest first. An application that reports none (it
-    // has no accessibility, or its elements do not tell) stays at zero. What was counted stays between watches.
+    // how many UTF-16 units they held together, and the text of the latest ones (at most kRecentInsertions), oldest
+    // first. An application that reports none (it has no accessibility, or its elements do not tell) stays at zero.
+    // What was counted stays between watches.
     struct TextInsertions {
         quint64 count = 0;
         quint64 lineBreaks = 0;
+        quint64 characters = 0;
         QStringList recent;
     };
     static constexpr qsizetype kRecentInsertions = 16;

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // Posts key events to whichever application has the keyboard focus.
@@ -32,6 +33,14 @@ public:
     // The actions the run is about to type, in order, so that a keyboard that must prepare keys
     // for characters can prepare many at once. Optional; the run ends it.
     virtual void announce(const QList<KeyAction>& actions) { Q_UNUSED(actions); }
+
+    // Tells when the characters typed so far in the run have reached the application: given how
+    // many UTF-16 units the run has typed, returns once the application has taken them (or its own
+    // bound ran out). A keyboard that types some characters by another road than keys (which some
+    // applications take at once, ahead of keys they still hold) asks it before such a character.
+    // Optional; the run ends it.
+    using CharactersTaken = std::function<QCoro::Task<>(quint64 typedUnits)>;
+    virtual void setCharactersTaken(CharactersTaken taken) { Q_UNUSED(taken); }
 
     // Keeps the rest of the run's keys to one window (a WindowSystem window id): a keyDown()
     // while the keyboard focus is outside it posts nothing and is false. The check and the keys

@@ -146,6 +146,7 @@ QCoro::Task<bool> X11Keyboard::keyDown(KeyAction action)
                 co_return false;
             }
             posted = co_await typeCodePoint(ahead[i], ahead.mid(i + 1), i == length - 1, held.keys);
+            m_typedUnits += ahead[i] > 0xffff ? 2 : 1;
             if (ahead[i] <= 0xffff) {
                 m_lastSixteenBitKey = std::chrono::steady_clock::now();
             }
@@ -181,6 +182,8 @@ void X11Keyboard::endTyping()
 {
     m_keptIn.reset();
     m_lastSixteenBitKey.reset();
+    m_typedUnits = 0;
+    m_charactersTaken = nullptr;
     announce({});
     while (!m_held.isEmpty()) {
         release(m_held.takeLast().keys);
@@ -376,9 +379,13 @@ QCoro::Task<bool> X11Keyboard::letSixteenBitKeysLand()
         co_return true;
     }
     const auto left = *m_lastSixteenBitKey + kCodePointPause - std::chrono::steady_clock::now();
+    XFlush(m_display);
     if (left > std::chrono::steady_clock::duration::zero()) {
-        XFlush(m_display);
         co_await preciseDelay(std::chrono::ceil<std::chrono::milliseconds>(left));
+    }
+    // A busy LibreOffice takes longer than any pause: where it tells, its word decides.
+    if (const CharactersTaken taken = m_charactersTaken) {
+        co_await taken(m_typedUnits);
     }
     co_return isAvailable();
 }

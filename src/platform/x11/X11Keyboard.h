@@ -28,6 +28,7 @@ public:
     bool isAvailable() const override { return m_keyMap != nullptr; }
     QCoro::Task<bool> beginTyping(std::chrono::milliseconds limit) override;
     void announce(const QList<KeyAction>& actions) override;
+    void setCharactersTaken(CharactersTaken taken) override { m_charactersTaken = std::move(taken); }
     void keepKeysIn(std::optional<quint64> window) override { m_keptIn = window; }
     QCoro::Task<bool> keyDown(KeyAction action) override;
     bool keyUp(const KeyAction& action) override;
@@ -80,4 +81,7 @@ private:
     QTimer m_returnBorrowedKeys;
     // When the run last typed a character of the 16-bit range.
     std::optional<std::chrono::steady_clock::time_point> m_lastSixteenBitKey;
+    // The UTF-16 units the run has typed, and who tells when they have reached the application.
+    quint64 m_typedUnits = 0;
+    CharactersTaken m_charactersTaken;
 };

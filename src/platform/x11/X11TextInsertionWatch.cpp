@@ -58,6 +58,7 @@ void X11TextInsertionWatch::take(AtspiEvent* event)
     const QMutexLocker lock(&m_mutex);
     Accessibility::TextInsertions& insertions = m_byProcess[process];
     ++insertions.count;
+    insertions.characters += text.size();
     if (text.contains(u'\n')) {
         ++insertions.lineBreaks;
     }
