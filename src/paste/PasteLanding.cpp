@@ -2,9 +2,11 @@
 
 #include "core/Logger.h"
 #include "platform/Accessibility.h"
+#include "platform/AccessibleElement.h"
 #include "platform/PreciseDelay.h"
 #include "platform/WindowSystem.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDeadlineTimer>
 #include <algorithm>
 
@@ -14,6 +16,8 @@ constexpr std::chrono::milliseconds kLandingPollInterval{5};
 // A typed key inserts one character at a time; an insertion this long that the paste starts with
 // is the paste's.
 constexpr qsizetype kTellingPrefix = 3;
+// How long the question whether a process has an accessibility tree at all may take.
+constexpr std::chrono::milliseconds kTreeQuestionLimit{300};
 
 } // namespace
 
@@ -56,6 +60,9 @@ QCoro::Task<> PasteLanding::awaitCharacters(Aim aim, quint64 typed)
     if (silent->contains(aim.process) && accessibility.textInsertions(aim.process).count == 0) {
         co_return;
     }
+    if (co_await reportsNothing(accessibility, aim.process, silent)) {
+        co_return;
+    }
     const bool reported = co_await awaitReport(
         m_windowSystem, aim.window, m_logger, QStringLiteral("the typed text"), [&accessibility, aim, typed] {
             return accessibility.textInsertions(aim.process).characters >= aim.charactersBefore + typed;
@@ -76,6 +83,9 @@ QCoro::Task<> PasteLanding::awaitLineBreak(Aim aim)
     if (aim.lineBreaksBefore == 0 && silent->contains(aim.process)) {
         co_return;
     }
+    if (co_await reportsNothing(accessibility, aim.process, silent)) {
+        co_return;
+    }
     const bool reported = co_await awaitReport(
         m_windowSystem, aim.window, m_logger, QStringLiteral("the typed line break"),
         [&accessibility, aim] { return accessibility.textInsertions(aim.process).lineBreaks != aim.lineBreaksBefore; });
@@ -84,6 +94,28 @@ QCoro::Task<> PasteLanding::awaitLineBreak(Aim aim)
     } else if (aim.lineBreaksBefore == 0) {
         silent->insert(aim.process);
     }
+}
+
+// A process that has reported no insertion yet may have no accessibility tree at all (terminals
+// of the X toolkit): its reports would never come, and every first line break into each of its
+// windows would cost the whole limit. Such a process is known silent from then on.
+QCoro::Task<bool> PasteLanding::reportsNothing(Accessibility& accessibility, qint64 process,
+                                               std::shared_ptr<QSet<qint64>> silent)
+{
+    if (silent->contains(process) || accessibility.textInsertions(process).count > 0) {
+        co_return false;
+    }
+    const QDeadlineTimer deadline(kTreeQuestionLimit);
+    const bool hasTree = co_await accessibility.read(deadline, [&accessibility, process] {
+        return !std::holds_alternative<AccessibleError>(
+            accessibility.applicationElement(process)->attribute(AccessibleAttribute::role));
+    });
+    // A question the reader could not answer in time tells nothing.
+    if (hasTree || deadline.hasExpired()) {
+        co_return false;
+    }
+    silent->insert(process);
+    co_return true;
 }
 
 // Polls until `reported` holds (true), the focus leaves the window (true: nothing more goes there

@@ -58,8 +58,9 @@ public:
     QCoro::Task<> awaitCharacters(Aim aim, quint64 typed);
     // Returns once the application aimed at has reported the line break typed after `aim` was
     // taken, or the limit ran out (logged), or the focus left the window. Where no report of a line
-    // break ever came from it (terminals, Qt and applications without accessibility report none),
-    // the limit runs out once; later breaks into that process go on at once, until it reports one.
+    // break ever came from it (terminals and Qt applications report none), the limit runs out once;
+    // later breaks into that process go on at once, until it reports one. A process without an
+    // accessibility tree is not waited for at all.
     QCoro::Task<> awaitLineBreak(Aim aim);
 
     // Returns once the paste of `text` (empty for an image) has landed, or the limit ran out
@@ -71,6 +72,8 @@ public:
     static bool startsPaste(const QString& inserted, const QString& pasted);
 
 private:
+    static QCoro::Task<bool> reportsNothing(Accessibility& accessibility, qint64 process,
+                                            std::shared_ptr<QSet<qint64>> silent);
     static QCoro::Task<bool> awaitReport(WindowSystem& windowSystem, quint64 window, Logger& logger, QString what,
                                          std::function<bool()> reported);
     static bool hasFocus(WindowSystem& windowSystem, quint64 window);

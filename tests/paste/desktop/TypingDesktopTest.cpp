@@ -137,3 +137,26 @@ INSTANTIATE_TEST_SUITE_P(Loads, LineBreaksDesktopTest, ::testing::Values(false, 
                          [](const ::testing::TestParamInfo<bool>& row) {
                              return std::string(row.param ? "EveryCoreBusy" : "Quiet");
                          });
+
+// A terminal of the X toolkit has no accessibility tree: no report of its line breaks will ever
+// come, and waiting for one would hold up the first line break into each of its windows.
+TEST(LineBreaksWithoutAccessibilityDesktopTest, AnApplicationWithoutATreeIsNotWaitedFor)
+{
+    std::unique_ptr<WritableApplication> xterm = WritableApplication::named(QStringLiteral("xterm"));
+    ASSERT_TRUE(xterm && xterm->start());
+    CapturedLog log;
+    X11Keyboard keyboard;
+    X11WindowSystem windows{X11Connection::shared()};
+    X11Accessibility accessibility;
+    KeystrokeOutput output{keyboard, log.logger(), &windows, &accessibility};
+    X11TestKeys userKeys;
+    const Accessibility::InsertionWatch watch = accessibility.watchTextInsertions();
+    ASSERT_TRUE(waitUntil(textInsertionsAreFollowed));
+    const QString text = QStringLiteral("eins\nzwei\ndrei");
+
+    ASSERT_TRUE(QCoro::waitFor(output.simulateKeyPress(text, false)));
+
+    EXPECT_EQ(xterm->textOnceItHolds(text, userKeys).toStdString(), text.toStdString());
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("did not report")).isEmpty())
+        << log.linesContaining(QStringLiteral("did not report")).join(u'\n').toStdString();
+}
