@@ -215,6 +215,14 @@ AccessibleElementPtr AccessibilityManager::findElement(const QString& role, cons
         if (AccessibleElement::text(candidate->attribute(AccessibleAttribute::role)) == role) {
             return candidate;
         }
+        // Where the application indexes its tree (a browser's page holds thousands of elements), one
+        // request answers for the whole subtree in the same order.
+        if (const std::optional<AccessibleElementPtr> indexed = candidate->indexedDescendant(role)) {
+            if (*indexed) {
+                return *indexed;
+            }
+            continue;
+        }
         const auto children = AccessibleElement::elements(candidate->attribute(AccessibleAttribute::children));
         if (children) {
             for (auto child = children->crbegin(); child != children->crend(); ++child) {

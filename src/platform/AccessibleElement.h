@@ -61,6 +61,14 @@ public:
 
     // Tells elements apart: two handles of one element answer the same.
     virtual QString identity() const = 0;
+    // The first element below this one, depth first, whose role is `role`, as the application's own
+    // index finds it: one request instead of a walk of the tree. Absent when there is no such index
+    // (the caller searches itself); an empty element when the index holds none.
+    virtual std::optional<AccessibleElementPtr> indexedDescendant(const QString& role)
+    {
+        (void)role;
+        return std::nullopt;
+    }
 
     // The value as text, an element or a list of elements; absent for errors and other kinds.
     static std::optional<QString> text(const AccessibleValue& value);

@@ -63,13 +63,18 @@ bool BrowserField::start()
                           QStringLiteral("--disable-features=Translate"),
                           QStringLiteral("--force-renderer-accessibility"),
                           QStringLiteral("--user-data-dir=") + m_profile.path(),
-                          QStringLiteral("--app=") + m_server.rootURL().toString() + QStringLiteral("/field.html")};
+                          QStringLiteral("--app=") + pageAddress().toString()};
     // Its sandbox refuses to run as root.
     if (geteuid() == 0) {
         arguments.prepend(QStringLiteral("--no-sandbox"));
     }
     m_browser = std::make_unique<ThirdPartyApplication>(QStringLiteral("chromium"), arguments);
     return m_browser->start(std::chrono::seconds(40)) && takesKeys();
+}
+
+QUrl BrowserField::pageAddress() const
+{
+    return QUrl(m_server.rootURL().toString() + QStringLiteral("/field.html"));
 }
 
 // A key typed until the page reports it, then taken back: the window comes up before the page in it

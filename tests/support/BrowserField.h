@@ -18,6 +18,7 @@ public:
 
     bool start() override;
     qint64 processIdentifier() const override { return m_browser->processIdentifier(); }
+    QUrl pageAddress() const;
     QString textOnceItHolds(const QString& expected, X11TestKeys& keys) override;
 
 private:

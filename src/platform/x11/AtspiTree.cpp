@@ -20,6 +20,8 @@ thread_local QDeadlineTimer currentDeadline(QDeadlineTimer::Forever);
 // Events are handled by the reading thread's event loop, between its reads.
 thread_local Node lastFocused;
 
+thread_local quint64 allowed = 0;
+
 QString applicationOf(const Node& node)
 {
     const AtspiObject* object = ATSPI_OBJECT(node.get());
@@ -122,7 +124,13 @@ bool mayAsk(QString* error)
     }
     const gint wait = gint(std::min(left, kRequestLimitMs));
     atspi_set_timeout(wait, wait);
+    ++allowed;
     return true;
+}
+
+quint64 requestsAllowed()
+{
+    return allowed;
 }
 
 Node adopt(AtspiAccessible* accessible)
@@ -214,6 +222,47 @@ Node findDescendant(const Node& root, const std::function<bool(const Node&)>& ma
     return nullptr;
 }
 
+std::optional<Node> firstIndexed(const Node& root, AtspiMatchRule* rule)
+{
+    if (!mayAsk()) {
+        return std::nullopt;
+    }
+    AtspiCollection* collection = atspi_accessible_get_collection_iface(root.get());
+    if (!collection) {
+        return std::nullopt;
+    }
+    GError* failure = nullptr;
+    GArray* matches =
+        atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &failure);
+    const bool answered = !failure;
+    takeError(failure);
+    Node found;
+    if (matches) {
+        if (matches->len > 0) {
+            found = adopt(g_array_index(matches, AtspiAccessible*, 0));
+            for (guint index = 1; index < matches->len; ++index) {
+                g_object_unref(g_array_index(matches, AtspiAccessible*, index));
+            }
+        }
+        g_array_free(matches, TRUE);
+    }
+    g_object_unref(collection);
+    return answered ? std::optional<Node>(found) : std::nullopt;
+}
+
+std::optional<Node> firstIndexedWithRole(const Node& root, AtspiRole role)
+{
+    GArray* roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
+    g_array_append_val(roles, role);
+    AtspiMatchRule* rule =
+        atspi_match_rule_new(nullptr, ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, roles,
+                             ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_NONE, FALSE);
+    const std::optional<Node> found = firstIndexed(root, rule);
+    g_object_unref(rule);
+    g_array_free(roles, TRUE);
+    return found;
+}
+
 void rememberFocus(AtspiEvent* event, void*)
 {
     if (event->source) {
@@ -237,33 +286,16 @@ Node findFocused(const Node& root)
         return lastFocused;
     }
     // Browsers index their trees: one request instead of thousands.
-    if (AtspiCollection* collection = atspi_accessible_get_collection_iface(root.get())) {
-        AtspiStateSet* states = atspi_state_set_new(nullptr);
-        atspi_state_set_add(states, ATSPI_STATE_FOCUSED);
-        AtspiMatchRule* rule =
-            atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
-                                 ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE);
-        GError* failure = nullptr;
-        GArray* matches =
-            atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &failure);
-        const bool answered = !failure;
-        takeError(failure);
-        Node found;
-        if (matches) {
-            if (matches->len > 0) {
-                found = adopt(g_array_index(matches, AtspiAccessible*, 0));
-                for (guint index = 1; index < matches->len; ++index) {
-                    g_object_unref(g_array_index(matches, AtspiAccessible*, index));
-                }
-            }
-            g_array_free(matches, TRUE);
-        }
-        g_object_unref(rule);
-        g_object_unref(states);
-        g_object_unref(collection);
-        if (answered) {
-            return found;
-        }
+    AtspiStateSet* states = atspi_state_set_new(nullptr);
+    atspi_state_set_add(states, ATSPI_STATE_FOCUSED);
+    AtspiMatchRule* rule =
+        atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
+                             ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE);
+    const std::optional<Node> indexed = firstIndexed(root, rule);
+    g_object_unref(rule);
+    g_object_unref(states);
+    if (indexed) {
+        return *indexed;
     }
     return findDescendant(
         root, [](const Node& node) { return hasState(node, ATSPI_STATE_FOCUSED); }, kSearchBudget);

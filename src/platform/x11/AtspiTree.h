@@ -6,6 +6,7 @@
 #include <atspi/atspi.h>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Small helpers over libatspi: owned references, errors as text, and bounded searches, so a huge
 // tree (a browser's page) never costs more than a fixed number of requests.
@@ -39,6 +40,9 @@ void keepConnectionOnThisThread(AtspiApplication* application);
 // the deadline. When not, `error` says so. The connections are kept on this thread first.
 bool mayAsk(QString* error = nullptr);
 
+// How many times this thread has been let ask: at least as many as the requests it made.
+quint64 requestsAllowed();
+
 // Takes over one reference (libatspi's getters return new references).
 Node adopt(AtspiAccessible* accessible);
 
@@ -53,6 +57,12 @@ AtspiRole role(const Node& node, QString* error = nullptr);
 // The first node (the root itself included), depth first, for which `matches` holds, visiting
 // at most `budget` nodes and descending only into nodes on screen.
 Node findDescendant(const Node& root, const std::function<bool(const Node&)>& matches, int budget);
+
+// The first node below `root`, in the order of its tree, that `rule` matches, as the application's
+// own index (its Collection) finds it: one request instead of a search. Absent when the application
+// keeps no index or did not answer; an empty node when the index holds no such node.
+std::optional<Node> firstIndexed(const Node& root, AtspiMatchRule* rule);
+std::optional<Node> firstIndexedWithRole(const Node& root, AtspiRole role);
 
 // Keeps the element that an application last said took the focus (an "object:state-changed:focused"
 // event, which the listener hands over), so that finding it again costs one request instead of a

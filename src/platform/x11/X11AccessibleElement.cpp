@@ -109,6 +109,16 @@ AccessibleValue X11AccessibleElement::attribute(const QString& name)
     return reader ? (this->*reader)() : AccessibleValue(failure(QStringLiteral("attribute not supported")));
 }
 
+std::optional<AccessibleElementPtr> X11AccessibleElement::indexedDescendant(const QString& role)
+{
+    // The one role asked for whose node AT-SPI names without doubt.
+    if (role != AccessibleRole::webArea) {
+        return std::nullopt;
+    }
+    const std::optional<Node> found = AtspiTree::firstIndexedWithRole(m_node, ATSPI_ROLE_DOCUMENT_WEB);
+    return found ? std::optional<AccessibleElementPtr>(wrap(*found)) : std::nullopt;
+}
+
 AccessibleValue X11AccessibleElement::role()
 {
     QString message;
@@ -283,8 +293,13 @@ AccessibleValue X11AccessibleElement::children()
 
 AccessibleValue X11AccessibleElement::tabs()
 {
-    const Node tabList = AtspiTree::findDescendant(
-        m_node, [](const Node& node) { return AtspiTree::role(node) == ATSPI_ROLE_PAGE_TAB_LIST; }, kTabSearchBudget);
+    // A window without tabs (a browser's application window) would cost the whole budget to search.
+    const std::optional<Node> indexed = AtspiTree::firstIndexedWithRole(m_node, ATSPI_ROLE_PAGE_TAB_LIST);
+    const Node tabList =
+        indexed ? *indexed
+                : AtspiTree::findDescendant(
+                      m_node, [](const Node& node) { return AtspiTree::role(node) == ATSPI_ROLE_PAGE_TAB_LIST; },
+                      kTabSearchBudget);
     if (!tabList) {
         return failure(QStringLiteral("no tabs"));
     }

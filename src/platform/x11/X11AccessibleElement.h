@@ -16,6 +16,7 @@ public:
     QStringList attributeNames() override;
     AccessibleValue attribute(const QString& name) override;
     QString identity() const override;
+    std::optional<AccessibleElementPtr> indexedDescendant(const QString& role) override;
 
     // The role in the backend's terms: AT-SPI's "text" role is an area when it holds several lines
     // and a field otherwise.
