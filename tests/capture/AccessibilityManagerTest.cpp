@@ -111,6 +111,31 @@ TEST_F(AccessibilityManagerTest, BrowserAddressFromTheWebAreasParent)
     EXPECT_TRUE(logged(QStringLiteral("Found URL from parent: https://example.com/parent")));
 }
 
+// Where the browser indexes a part of its window, the index answers for that part, and the page found
+// is the one the walk would meet first: a part whose index holds none is passed over, not the end.
+TEST_F(AccessibilityManagerTest, BrowserAddressThroughTheBrowsersIndexInTheWalksOrder)
+{
+    const Element toolbar = window->addChild(QStringLiteral("AXToolbar"));
+    toolbar->addChild(QStringLiteral("AXButton"));
+    toolbar->indexed = true;
+    const Element content = window->addChild(QStringLiteral("AXGroup"));
+    content->indexed = true;
+    const Element page = content->addChild(QStringLiteral("AXGroup"))->addChild(AccessibleRole::webArea);
+    page->set(AccessibleAttribute::url, QUrl(QStringLiteral("https://example.com/first")));
+    window->addChild(AccessibleRole::webArea)
+        ->set(AccessibleAttribute::url, QUrl(QStringLiteral("https://example.com/later")));
+    // The diagnostic walk of a verbose log reads every part.
+    logger.setVerbose(false);
+
+    const auto info = read(QStringLiteral("com.google.Chrome"));
+
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->value(QStringLiteral("browser_url")), QStringLiteral("https://example.com/first"));
+    for (const Element& part : {toolbar, content}) {
+        EXPECT_FALSE(part->readNames.contains(AccessibleAttribute::children)) << "an indexed part is not walked";
+    }
+}
+
 TEST_F(AccessibilityManagerTest, BrowserWindowWithoutAWebAreaGivesAnEmptyAddress)
 {
     window->addChild(QStringLiteral("AXGroup"))->addChild(QStringLiteral("AXButton"));

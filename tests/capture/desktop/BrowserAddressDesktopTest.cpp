@@ -16,8 +16,8 @@ namespace {
 // these counts are those of the read in between.
 quint64 requestsSoFar()
 {
-    QFuture<quint64> count =
-        Accessibility::shared().read(QDeadlineTimer(std::chrono::seconds(5)), [] { return AtspiTree::requestsAllowed(); });
+    QFuture<quint64> count = Accessibility::shared().read(QDeadlineTimer(std::chrono::seconds(5)),
+                                                          [] { return AtspiTree::requestsAllowed(); });
     count.waitForFinished();
     return count.resultCount() > 0 ? count.result() : 0;
 }

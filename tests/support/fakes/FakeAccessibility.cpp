@@ -96,6 +96,29 @@ QString FakeAccessibleElement::identity() const
     return QString::number(reinterpret_cast<quintptr>(this), 16);
 }
 
+std::optional<AccessibleElementPtr> FakeAccessibleElement::indexedDescendant(const QString& role)
+{
+    if (!indexed) {
+        return std::nullopt;
+    }
+    ++reads;
+    return firstBelowWithRole(role);
+}
+
+AccessibleElementPtr FakeAccessibleElement::firstBelowWithRole(const QString& role) const
+{
+    for (const AccessibleElementPtr& element : m_children) {
+        const auto child = std::static_pointer_cast<FakeAccessibleElement>(element);
+        if (AccessibleElement::text(child->attributes.value(AccessibleAttribute::role)) == role) {
+            return child;
+        }
+        if (AccessibleElementPtr found = child->firstBelowWithRole(role)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 FakeAccessibility::FakeAccessibility()
 {
     m_reader.setMaxThreadCount(1);

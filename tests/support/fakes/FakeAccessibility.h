@@ -22,6 +22,9 @@ public:
     std::atomic<int> reads = 0;
     // The attributes read, in order.
     QStringList readNames;
+    // Whether the element answers for its subtree through an index, as a browser's tree does; each
+    // answer counts as one read of the element.
+    bool indexed = false;
 
     // Links `child` below this element and answers it.
     std::shared_ptr<FakeAccessibleElement> addChild(std::shared_ptr<FakeAccessibleElement> child);
@@ -31,8 +34,12 @@ public:
     QStringList attributeNames() override;
     AccessibleValue attribute(const QString& name) override;
     QString identity() const override;
+    std::optional<AccessibleElementPtr> indexedDescendant(const QString& role) override;
 
 private:
+    // Depth first, without reading anything.
+    AccessibleElementPtr firstBelowWithRole(const QString& role) const;
+
     QList<AccessibleElementPtr> m_children;
     std::weak_ptr<FakeAccessibleElement> m_parent;
 };
