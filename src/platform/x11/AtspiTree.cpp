@@ -74,6 +74,57 @@ bool hasAnyState(const Node& node, const QList<AtspiStateType>& wanted)
     return contains;
 }
 
+std::optional<Node> firstIndexed(const Node& root, AtspiMatchRule* rule)
+{
+    if (!mayAsk()) {
+        return std::nullopt;
+    }
+    AtspiCollection* collection = atspi_accessible_get_collection_iface(root.get());
+    if (!collection) {
+        return std::nullopt;
+    }
+    GError* failure = nullptr;
+    GArray* matches =
+        atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &failure);
+    const bool answered = !failure;
+    takeError(failure);
+    Node found;
+    if (matches) {
+        if (matches->len > 0) {
+            found = adopt(g_array_index(matches, AtspiAccessible*, 0));
+            for (guint index = 1; index < matches->len; ++index) {
+                g_object_unref(g_array_index(matches, AtspiAccessible*, index));
+            }
+        }
+        g_array_free(matches, TRUE);
+    }
+    g_object_unref(collection);
+    return answered ? std::optional<Node>(found) : std::nullopt;
+}
+
+// The first node below `root` that has `state` and `role`, each when given.
+std::optional<Node> firstIndexedMatching(const Node& root, std::optional<AtspiStateType> state,
+                                         std::optional<AtspiRole> role)
+{
+    AtspiStateSet* states = atspi_state_set_new(nullptr);
+    if (state) {
+        atspi_state_set_add(states, *state);
+    }
+    GArray* roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
+    if (role) {
+        g_array_append_val(roles, *role);
+    }
+    AtspiMatchRule* rule = atspi_match_rule_new(
+        states, state ? ATSPI_Collection_MATCH_ALL : ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE,
+        roles, role ? ATSPI_Collection_MATCH_ANY : ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE,
+        FALSE);
+    const std::optional<Node> found = firstIndexed(root, rule);
+    g_object_unref(rule);
+    g_array_free(roles, TRUE);
+    g_object_unref(states);
+    return found;
+}
+
 } // namespace
 
 ReadDeadline::ReadDeadline(QDeadlineTimer deadline)
@@ -222,45 +273,14 @@ Node findDescendant(const Node& root, const std::function<bool(const Node&)>& ma
     return nullptr;
 }
 
-std::optional<Node> firstIndexed(const Node& root, AtspiMatchRule* rule)
-{
-    if (!mayAsk()) {
-        return std::nullopt;
-    }
-    AtspiCollection* collection = atspi_accessible_get_collection_iface(root.get());
-    if (!collection) {
-        return std::nullopt;
-    }
-    GError* failure = nullptr;
-    GArray* matches =
-        atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &failure);
-    const bool answered = !failure;
-    takeError(failure);
-    Node found;
-    if (matches) {
-        if (matches->len > 0) {
-            found = adopt(g_array_index(matches, AtspiAccessible*, 0));
-            for (guint index = 1; index < matches->len; ++index) {
-                g_object_unref(g_array_index(matches, AtspiAccessible*, index));
-            }
-        }
-        g_array_free(matches, TRUE);
-    }
-    g_object_unref(collection);
-    return answered ? std::optional<Node>(found) : std::nullopt;
-}
-
 std::optional<Node> firstIndexedWithRole(const Node& root, AtspiRole role)
 {
-    GArray* roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
-    g_array_append_val(roles, role);
-    AtspiMatchRule* rule =
-        atspi_match_rule_new(nullptr, ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, roles,
-                             ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_NONE, FALSE);
-    const std::optional<Node> found = firstIndexed(root, rule);
-    g_object_unref(rule);
-    g_array_free(roles, TRUE);
-    return found;
+    return firstIndexedMatching(root, std::nullopt, role);
+}
+
+std::optional<Node> firstIndexedWithState(const Node& root, AtspiStateType state)
+{
+    return firstIndexedMatching(root, state, std::nullopt);
 }
 
 void rememberFocus(AtspiEvent* event, void*)
@@ -286,14 +306,7 @@ Node findFocused(const Node& root)
         return lastFocused;
     }
     // Browsers index their trees: one request instead of thousands.
-    AtspiStateSet* states = atspi_state_set_new(nullptr);
-    atspi_state_set_add(states, ATSPI_STATE_FOCUSED);
-    AtspiMatchRule* rule =
-        atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
-                             ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE);
-    const std::optional<Node> indexed = firstIndexed(root, rule);
-    g_object_unref(rule);
-    g_object_unref(states);
+    const std::optional<Node> indexed = firstIndexedWithState(root, ATSPI_STATE_FOCUSED);
     if (indexed) {
         return *indexed;
     }

@@ -58,11 +58,11 @@ AtspiRole role(const Node& node, QString* error = nullptr);
 // at most `budget` nodes and descending only into nodes on screen.
 Node findDescendant(const Node& root, const std::function<bool(const Node&)>& matches, int budget);
 
-// The first node below `root`, in the order of its tree, that `rule` matches, as the application's
-// own index (its Collection) finds it: one request instead of a search. Absent when the application
-// keeps no index or did not answer; an empty node when the index holds no such node.
-std::optional<Node> firstIndexed(const Node& root, AtspiMatchRule* rule);
+// The first node below `root`, in the order of its tree, with the role or the state given, as the
+// application's own index (its Collection) finds it: one request instead of a search. Absent when
+// the application keeps no index or did not answer; an empty node when the index holds no such node.
 std::optional<Node> firstIndexedWithRole(const Node& root, AtspiRole role);
+std::optional<Node> firstIndexedWithState(const Node& root, AtspiStateType state);
 
 // Keeps the element that an application last said took the focus (an "object:state-changed:focused"
 // event, which the listener hands over), so that finding it again costs one request instead of a
