@@ -375,6 +375,7 @@ void X11ScreenCapture::askForRepaint(xcb_window_t window, xcb_window_t topLevel,
 {
     dropRepaint();
     xcb_connection_t* c = m_x11.connection();
+    const std::vector<ChildWindow> children = paintedChildrenOf(window);
     Repaint repaint;
     repaint.topLevel = topLevel;
     repaint.unpainted = hidden;
@@ -385,10 +386,25 @@ void X11ScreenCapture::askForRepaint(xcb_window_t window, xcb_window_t topLevel,
     // A new damage object starts with the whole window damaged; later painting is reported only
     // once that is emptied.
     xcb_damage_subtract(c, repaint.damage, XCB_NONE, XCB_NONE);
-    xcb_void_cookie_t cleared{};
+    // Clearing a window leaves its children alone, and an application that draws in child windows
+    // (terminals do) hears of nothing to repaint unless each child is cleared too.
+    std::vector<std::pair<xcb_window_t, QRect>> clearings;
     for (const QRect& part : hidden) {
-        cleared = xcb_clear_area(c, 1, window, int16_t(part.x()), int16_t(part.y()), uint16_t(part.width()),
+        clearings.emplace_back(window, part);
+    }
+    for (const ChildWindow& child : children) {
+        for (const QRect& part : hidden.intersected(child.rect)) {
+            clearings.emplace_back(child.window, part.translated(-child.contentOrigin));
+        }
+    }
+    repaint.drawnInChildren = !children.empty();
+    xcb_void_cookie_t cleared{};
+    for (const auto& [clearedWindow, part] : clearings) {
+        cleared = xcb_clear_area(c, 1, clearedWindow, int16_t(part.x()), int16_t(part.y()), uint16_t(part.width()),
                                  uint16_t(part.height()));
+        if (repaint.clearingFrom == 0) {
+            repaint.clearingFrom = cleared.sequence;
+        }
     }
     repaint.clearedAt = cleared.sequence;
     // A request after the clearing: the server's own painting of a window background is reported
@@ -396,6 +412,38 @@ void X11ScreenCapture::askForRepaint(xcb_window_t window, xcb_window_t topLevel,
     xcb_discard_reply(c, xcb_get_input_focus(c).sequence);
     xcb_flush(c);
     m_repaint = repaint;
+}
+
+// The window's mapped children that can be drawn in, each with where it lies in the window.
+std::vector<X11ScreenCapture::ChildWindow> X11ScreenCapture::paintedChildrenOf(xcb_window_t window)
+{
+    xcb_connection_t* c = m_x11.connection();
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree) {
+        return {};
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> cookies;
+    for (int index = 0; index < count; ++index) {
+        cookies.emplace_back(xcb_get_window_attributes(c, children[index]), xcb_get_geometry(c, children[index]));
+    }
+    std::vector<ChildWindow> painted;
+    for (int index = 0; index < count; ++index) {
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, cookies[std::size_t(index)].first, nullptr));
+        XcbReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c, cookies[std::size_t(index)].second, nullptr));
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) {
+            continue;
+        }
+        const int border = geometry->border_width;
+        painted.push_back({children[index],
+                           QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border),
+                           QPoint(geometry->x + border, geometry->y + border)});
+    }
+    return painted;
 }
 
 // A repaint asked for while the shortcut was held has usually arrived by the capture.
@@ -428,21 +476,47 @@ void X11ScreenCapture::waitForRepaint(Repaint& repaint)
         xcb_flush(c);
         while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
             const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
-            if ((event->response_type & 0x7F) == m_damageEventBase + XCB_DAMAGE_NOTIFY &&
-                notify->damage == repaint.damage && qint32(event->full_sequence - repaint.clearedAt) > 0) {
-                repaint.unpainted -= QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+            if ((event->response_type & 0x7F) != m_damageEventBase + XCB_DAMAGE_NOTIFY ||
+                notify->damage != repaint.damage) {
+                continue;
+            }
+            const QRect painted(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+            if (qint32(event->full_sequence - repaint.clearedAt) > 0) {
+                repaint.unpainted -= painted;
+                repaint.applicationPainted = true;
+            } else if (qint32(event->full_sequence - repaint.clearingFrom) >= 0) {
+                repaint.clearedByServer += painted;
             }
         }
-        if (repaint.unpainted.isEmpty() || xcb_connection_has_error(c)) {
+        if (isRepainted(repaint) || xcb_connection_has_error(c)) {
             return;
         }
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(repaint.deadline - Clock::now());
         if (remaining.count() <= 0) {
+            ++m_repaintsOutOfTime;
             return;
         }
         pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
         ::poll(&descriptor, 1, int(std::min(remaining, kRepaintPollStep).count()));
     }
+}
+
+// An application that draws in child windows (terminals do) repaints what it shows there, such as
+// text, and leaves the rest, margins and the window's own uncovered strips, to the server, which
+// painted it from the backgrounds when cleared. Once the application's own repaint has come, such
+// parts are final.
+bool X11ScreenCapture::isRepainted(const Repaint& repaint)
+{
+    if (repaint.unpainted.isEmpty()) {
+        return true;
+    }
+    return repaint.drawnInChildren && repaint.applicationPainted &&
+           repaint.unpainted.subtracted(repaint.clearedByServer).isEmpty();
+}
+
+int X11ScreenCapture::repaintsOutOfTime() const
+{
+    return m_repaintsOutOfTime;
 }
 
 std::optional<QImage> X11ScreenCapture::grab(xcb_drawable_t drawable, const QRect& area)

@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QTimer>
 #include <chrono>
+#include <vector>
 
 // Captures through the X server: a window from its own off-screen image (Composite), so that the
 // windows covering it do not show, and screen rectangles from the root window.
@@ -24,6 +25,8 @@ public:
     void prepareCapture(qint64 windowNumber, const QSize& size) override;
     void beginWindowCaptures(qint64 windowNumber) override;
     void endWindowCaptures() override;
+    // How many captures went ahead when the window had still not repainted within the bound.
+    int repaintsOutOfTime() const;
 
 private:
     struct Placement {
@@ -43,6 +46,11 @@ private:
         xcb_window_t topLevel = XCB_WINDOW_NONE;
         uint32_t damage = 0;
         QRegion unpainted;
+        // What the server painted from the backgrounds when the hidden parts were cleared.
+        QRegion clearedByServer;
+        bool drawnInChildren = false;
+        bool applicationPainted = false;
+        uint32_t clearingFrom = 0;
         uint32_t clearedAt = 0;
         std::chrono::steady_clock::time_point deadline;
     };
@@ -54,9 +62,16 @@ private:
     bool redirect(xcb_window_t topLevel, std::chrono::milliseconds keptFor);
     void endRedirection();
     void askForRepaint(xcb_window_t window, xcb_window_t topLevel, const QRegion& hidden);
+    struct ChildWindow {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        QRect rect;           // in the parent, border included
+        QPoint contentOrigin; // where its inside begins in the parent
+    };
+    std::vector<ChildWindow> paintedChildrenOf(xcb_window_t window);
     void awaitRepaint(xcb_window_t topLevel);
     void dropRepaint();
     void waitForRepaint(Repaint& repaint);
+    static bool isRepainted(const Repaint& repaint);
     std::optional<QImage> grab(xcb_drawable_t drawable, const QRect& area);
     std::optional<QImage> grabShared(xcb_drawable_t drawable, const QRect& area);
     QImage imageFor(uint8_t depth, const QSize& size);
@@ -74,4 +89,5 @@ private:
     bool m_hasComposite = false;
     bool m_hasDamage = false;
     uint8_t m_damageEventBase = 0;
+    int m_repaintsOutOfTime = 0;
 };

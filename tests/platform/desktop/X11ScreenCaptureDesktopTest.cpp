@@ -1,4 +1,5 @@
 #include "ContextTarget.h"
+#include "ThirdPartyApplication.h"
 #include "X11TestWindows.h"
 
 #include "platform/x11/X11ScreenCapture.h"
@@ -128,6 +129,53 @@ TEST(X11ScreenCapture, ACoveredWindowStaysOffScreenForTheNextCaptureOnlyForAMome
         EXPECT_TRUE(keptOffScreen()) << attempt;
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !keptOffScreen(); }, 5000)) << "back on screen after the moment";
+}
+
+// A terminal draws its text in a child window and leaves its margins to the server: once the text
+// under a covering window is repainted, the capture need not wait for the margins too.
+TEST(X11ScreenCapture, APartlyCoveredTerminalIsCapturedOnceItsTextIsRepainted)
+{
+    ThirdPartyApplication xterm(
+        QStringLiteral("xterm"),
+        {QStringLiteral("-geometry"), QStringLiteral("60x20+100+100"), QStringLiteral("-e"), QStringLiteral("sh"),
+         QStringLiteral("-c"),
+         QStringLiteral("for i in $(seq 19); do printf '%060d' 0; done; printf '\\033[H'; sleep 60")});
+    ASSERT_TRUE(xterm.start());
+    const std::optional<WindowDescription> window = X11TestWindows::frontWindowOf(xterm.processIdentifier());
+    ASSERT_TRUE(window && window->number && window->bounds);
+    X11ScreenCapture capture(X11Connection::sessionDisplayName());
+    const QRect coveredOnScreen(window->bounds->center(), window->bounds->bottomRight() + QPoint(40, 40));
+    const QRect covered = coveredOnScreen.intersected(*window->bounds).translated(-window->bounds->topLeft());
+
+    std::optional<QImage> image;
+    {
+        ContextTarget blue({QStringLiteral("--colour"), QStringLiteral("blue"), QStringLiteral("--rect"),
+                            QStringLiteral("%1,%2,%3,%4")
+                                .arg(coveredOnScreen.x())
+                                .arg(coveredOnScreen.y())
+                                .arg(coveredOnScreen.width())
+                                .arg(coveredOnScreen.height())});
+        ASSERT_TRUE(blue.start());
+        const QImage screen = capture.captureRect(coveredOnScreen, 17).value_or(QImage());
+        ASSERT_EQ(pixelsOtherThan(screen, Qt::blue), 0) << "the blue window must cover the terminal";
+        image = capture.captureWindow(*window->number, *window->bounds, 17);
+    }
+    ASSERT_TRUE(image);
+    EXPECT_EQ(capture.repaintsOutOfTime(), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage screen = capture.captureRect(coveredOnScreen, 17).value_or(QImage());
+            return !screen.isNull() && pixelsOtherThan(screen, Qt::blue) > 0;
+        },
+        5000));
+    QTest::qWait(300);
+    const std::optional<QImage> uncovered = capture.captureRect(*window->bounds, 17);
+    ASSERT_TRUE(uncovered);
+    ASSERT_EQ(uncovered->size(), image->size());
+    EXPECT_EQ(pixelsDiffering(image->copy(covered), uncovered->copy(covered)), 0);
+    EXPECT_GT(pixelsOtherThan(image->copy(covered), image->pixelColor(covered.bottomRight())), 100)
+        << "the covered part holds text";
 }
 
 // Memory made ready while the shortcut is held, of the window's size or of another: the captures
