@@ -99,6 +99,25 @@ INSTANTIATE_TEST_SUITE_P(Applications, TypingIntoApplicationsDesktopTest,
                              return QString::fromLatin1(row.param).remove(u'-').toStdString();
                          });
 
+// The app's typing as a paste runs it: insertions are followed from the paste's shortcut on, well
+// before its first key (the answer's first part comes after a round trip to the backend; the
+// applications take the listener in meanwhile).
+struct FollowedTyping {
+    bool startFollowing()
+    {
+        watch = accessibility.watchTextInsertions();
+        return waitUntil(textInsertionsAreFollowed);
+    }
+
+    CapturedLog log;
+    X11Keyboard keyboard;
+    X11WindowSystem windows{X11Connection::shared()};
+    X11Accessibility accessibility;
+    KeystrokeOutput output{keyboard, log.logger(), &windows, &accessibility};
+    X11TestKeys userKeys;
+    Accessibility::InsertionWatch watch;
+};
+
 // LibreOffice Writer buffers typed letters while more keys wait and runs a line break apart from
 // them: when it falls behind, a break lands after the letters typed after it. The key after a
 // break waits until Writer has reported the break.
@@ -108,17 +127,8 @@ TEST_P(LineBreaksDesktopTest, WriterTakesEachLineBreakBeforeTheNextKey)
 {
     std::unique_ptr<WritableApplication> writer = WritableApplication::named(QStringLiteral("writer"));
     ASSERT_TRUE(writer && writer->start());
-    CapturedLog log;
-    X11Keyboard keyboard;
-    X11WindowSystem windows{X11Connection::shared()};
-    X11Accessibility accessibility;
-    KeystrokeOutput output{keyboard, log.logger(), &windows, &accessibility};
-    X11TestKeys userKeys;
-    // Insertions are followed from the paste's shortcut on, well before its first key (the answer's
-    // first part comes after a round trip to the backend; the applications take the listener in
-    // meanwhile).
-    const Accessibility::InsertionWatch watch = accessibility.watchTextInsertions();
-    ASSERT_TRUE(waitUntil(textInsertionsAreFollowed));
+    FollowedTyping typing;
+    ASSERT_TRUE(typing.startFollowing());
     QTest::qWait(500);
     std::optional<BusyCores> load;
     if (GetParam()) {
@@ -126,11 +136,11 @@ TEST_P(LineBreaksDesktopTest, WriterTakesEachLineBreakBeforeTheNextKey)
     }
     const QString text = QStringLiteral("Erste Zeile\nZweite Zeile und\nDritte Zeile");
 
-    ASSERT_TRUE(QCoro::waitFor(output.simulateKeyPress(text, false)));
+    ASSERT_TRUE(QCoro::waitFor(typing.output.simulateKeyPress(text, false)));
     load.reset();
 
-    EXPECT_EQ(writer->textOnceItHolds(text, userKeys).toStdString(), text.toStdString())
-        << log.linesContaining(QStringLiteral("line break")).join(u'\n').toStdString();
+    EXPECT_EQ(writer->textOnceItHolds(text, typing.userKeys).toStdString(), text.toStdString())
+        << typing.log.linesContaining(QStringLiteral("line break")).join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, LineBreaksDesktopTest, ::testing::Values(false, true),
@@ -144,19 +154,13 @@ TEST(LineBreaksWithoutAccessibilityDesktopTest, AnApplicationWithoutATreeIsNotWa
 {
     std::unique_ptr<WritableApplication> xterm = WritableApplication::named(QStringLiteral("xterm"));
     ASSERT_TRUE(xterm && xterm->start());
-    CapturedLog log;
-    X11Keyboard keyboard;
-    X11WindowSystem windows{X11Connection::shared()};
-    X11Accessibility accessibility;
-    KeystrokeOutput output{keyboard, log.logger(), &windows, &accessibility};
-    X11TestKeys userKeys;
-    const Accessibility::InsertionWatch watch = accessibility.watchTextInsertions();
-    ASSERT_TRUE(waitUntil(textInsertionsAreFollowed));
+    FollowedTyping typing;
+    ASSERT_TRUE(typing.startFollowing());
     const QString text = QStringLiteral("eins\nzwei\ndrei");
 
-    ASSERT_TRUE(QCoro::waitFor(output.simulateKeyPress(text, false)));
+    ASSERT_TRUE(QCoro::waitFor(typing.output.simulateKeyPress(text, false)));
 
-    EXPECT_EQ(xterm->textOnceItHolds(text, userKeys).toStdString(), text.toStdString());
-    EXPECT_TRUE(log.linesContaining(QStringLiteral("did not report")).isEmpty())
-        << log.linesContaining(QStringLiteral("did not report")).join(u'\n').toStdString();
+    EXPECT_EQ(xterm->textOnceItHolds(text, typing.userKeys).toStdString(), text.toStdString());
+    const QStringList waited = typing.log.linesContaining(QStringLiteral("did not report"));
+    EXPECT_TRUE(waited.isEmpty()) << waited.join(u'\n').toStdString();
 }
