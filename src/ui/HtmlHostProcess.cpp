@@ -39,6 +39,9 @@ HtmlHostProcess::~HtmlHostProcess()
     m_stopping = true;
     m_process.kill();
     m_process.waitForFinished(int(kEndWithin.count()));
+    // A host that has not ended by now ends in the process object's own destructor, after the
+    // members that ended() clears are gone.
+    disconnect(&m_process, nullptr, this, nullptr);
 }
 
 HtmlHostProcess& HtmlHostProcess::shared()
