@@ -1,3 +1,4 @@
+#include "TestDisplayCheck.h"
 #include "TestEnvironment.h"
 
 #include "app/ProcessServices.h"
@@ -29,5 +30,6 @@ int main(int argc, char** argv)
     // as the tests first ask for them and gone before the application object.
     ProcessServices services;
     ::testing::InitGoogleTest(&argc, argv);
+    TestDisplayCheck::installForEveryTest();
     return RUN_ALL_TESTS();
 }

@@ -76,14 +76,36 @@ unsigned X11TestKeys::lockedModifiers()
 
 QStringList X11TestKeys::keysDown()
 {
+    QStringList down;
+    for (const unsigned char keycode : keycodesDown()) {
+        const KeySym keysym = XkbKeycodeToKeysym(m_display, keycode, 0, 0);
+        const char* name = XKeysymToString(keysym);
+        down << QStringLiteral("%1 (%2)").arg(keycode).arg(QString::fromLatin1(name ? name : "?"));
+    }
+    return down;
+}
+
+QStringList X11TestKeys::letGoOfAll()
+{
+    const QStringList down = keysDown();
+    for (const unsigned char keycode : keycodesDown()) {
+        XTestFakeKeyEvent(m_display, keycode, False, CurrentTime);
+    }
+    XSync(m_display, False);
+    return down;
+}
+
+QList<unsigned char> X11TestKeys::keycodesDown()
+{
+    QList<unsigned char> down;
+    if (!m_display) {
+        return down;
+    }
     char keys[32] = {};
     XQueryKeymap(m_display, keys);
-    QStringList down;
     for (int keycode = 0; keycode < 256; ++keycode) {
         if (keys[keycode / 8] & (1 << (keycode % 8))) {
-            const KeySym keysym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(keycode), 0, 0);
-            const char* name = XKeysymToString(keysym);
-            down << QStringLiteral("%1 (%2)").arg(keycode).arg(QString::fromLatin1(name ? name : "?"));
+            down.append(static_cast<unsigned char>(keycode));
         }
     }
     return down;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,12 +27,15 @@ public:
 
     // The names of the keys that are down on the server now (empty when none).
     QStringList keysDown();
+    // Lets go of every key that is down on the server; the names of those that were.
+    QStringList letGoOfAll();
     // The key that carries the named keysym in the server's current mapping; 0 when none does.
     int keycodeOf(const QString& keysymName);
 
 private:
     // The modifier bit the lock sets while on.
     unsigned lockedModifiers();
+    QList<unsigned char> keycodesDown();
     unsigned char keycode(const QString& keyName);
 
     _XDisplay* m_display;
