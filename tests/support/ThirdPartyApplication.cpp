@@ -33,10 +33,13 @@ bool ThirdPartyApplication::start(std::chrono::milliseconds limit)
     if (!m_process.waitForStarted(5000)) {
         return false;
     }
+    // A window of ours on screen too: the window manager may still name as active a window of a
+    // program that has just ended, and its number can already be one of this program's first,
+    // unmapped windows.
     return QTest::qWaitFor(
         [&] {
             const std::optional<RunningApplication> front = WindowSystem::shared().frontmostApplication();
-            return front && ownsProcess(front->processIdentifier);
+            return front && ownsProcess(front->processIdentifier) && windowBounds();
         },
         int(limit.count()));
 }

@@ -16,7 +16,7 @@ public:
     ThirdPartyApplication(const ThirdPartyApplication&) = delete;
     ThirdPartyApplication& operator=(const ThirdPartyApplication&) = delete;
 
-    // Starts it and waits until it is the front application.
+    // Starts it and waits until it is the front application with a window on screen.
     bool start(std::chrono::milliseconds limit = std::chrono::seconds(15));
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     qint64 processIdentifier() const { return m_process.processId(); }
