@@ -138,34 +138,8 @@ ReadDeadline::~ReadDeadline()
     currentDeadline = m_previous;
 }
 
-void keepConnectionOnThisThread(AtspiApplication* application)
-{
-    if (!application || !application->bus || application->bus == atspi_get_a11y_bus()) {
-        return;
-    }
-    GMainContext* here = g_main_context_ref_thread_default();
-    // Does nothing when the connection is watched here already.
-    atspi_dbus_connection_setup_with_g_main(application->bus, here);
-    g_main_context_unref(here);
-}
-
-void keepConnectionsOnThisThread()
-{
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop) {
-        return;
-    }
-    for (guint index = 0; desktop->children && index < desktop->children->len; ++index) {
-        if (const auto* application = static_cast<AtspiAccessible*>(g_ptr_array_index(desktop->children, index))) {
-            keepConnectionOnThisThread(ATSPI_OBJECT(application)->app);
-        }
-    }
-    g_object_unref(desktop);
-}
-
 bool mayAsk(QString* error)
 {
-    keepConnectionsOnThisThread();
     const qint64 left = currentDeadline.isForever() ? kRequestLimitMs : currentDeadline.remainingTime();
     if (left <= 0) {
         if (error) {
@@ -286,7 +260,6 @@ std::optional<Node> firstIndexedWithState(const Node& root, AtspiStateType state
 void rememberFocus(AtspiEvent* event, void*)
 {
     if (event->source) {
-        keepConnectionOnThisThread(ATSPI_OBJECT(event->source)->app);
         if (event->detail1 != 0) {
             lastFocused = adopt(ATSPI_ACCESSIBLE(g_object_ref(event->source)));
         } else if (lastFocused && lastFocused.get() == event->source) {

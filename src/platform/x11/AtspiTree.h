@@ -27,17 +27,8 @@ private:
     QDeadlineTimer m_previous;
 };
 
-// libatspi opens a connection of its own to each application that offers one and hands it to the
-// process's default main context, which the main thread's event loop runs: two threads would then
-// use one connection, and the main thread would change libatspi's caches while this one reads them.
-// Moved to the context of the thread that reads (as the bus's own connection is), each application
-// connection is used and watched from that thread only. Every application of the desktop, or the
-// one given.
-void keepConnectionsOnThisThread();
-void keepConnectionOnThisThread(AtspiApplication* application);
-
 // Whether the next request may still be made; when it may, its wait is bounded by what is left of
-// the deadline. When not, `error` says so. The connections are kept on this thread first.
+// the deadline. When not, `error` says so.
 bool mayAsk(QString* error = nullptr);
 
 // How many times this thread has been let ask: at least as many as the requests it made.

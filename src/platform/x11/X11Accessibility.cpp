@@ -1,5 +1,6 @@
 #include "X11Accessibility.h"
 
+#include "AtspiConnections.h"
 #include "X11ApplicationElement.h"
 #include "core/RootOwned.h"
 
@@ -67,13 +68,16 @@ void X11Accessibility::connectToBus()
     if (m_connected) {
         return;
     }
+    // The bus's messages, and those of each application's own connection, are handled by the
+    // event loop of the thread that reads (the reading thread, unless a test reads on its own),
+    // never by the main thread's meanwhile.
+    GMainContext* reading = g_main_context_ref_thread_default();
+    AtspiConnections::watchFrom(reading);
     // libatspi keeps one connection for the process; 1 means it was already there.
     const int status = atspi_init();
     m_connected = status == 0 || status == 1;
     atspi_set_timeout(kMessagingTimeoutMs, kMessagingTimeoutMs);
-    // The bus's messages are handled by the event loop of the thread that reads (the reading
-    // thread, unless a test reads on its own), never by the main thread's meanwhile.
-    atspi_set_main_context(g_main_context_ref_thread_default());
+    atspi_set_main_context(reading);
     GError* error = nullptr;
     atspi_event_listener_register_from_callback(&AtspiTree::rememberFocus, nullptr, nullptr,
                                                 "object:state-changed:focused", &error);
