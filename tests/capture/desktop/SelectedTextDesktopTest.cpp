@@ -149,8 +149,12 @@ TEST_F(SelectedTextDesktopTest, AHighlightThatIsGoneIsNoSelectionWhereTheApplica
     ASSERT_TRUE(waitUntil([&] {
         return PrimarySelection::shared().ownerProcessIdentifier() == chromium.processIdentifier();
     })) << "Chromium holds the highlighted text";
-    EXPECT_EQ(selectedText(chromium.processIdentifier(), Accessibility::shared()),
-              QStringLiteral("Dear Anna, the old words"));
+    // The page tells of the new highlight a moment after Chromium took the highlighted text.
+    std::optional<QString> highlighted;
+    EXPECT_TRUE(waitUntil([&] {
+        highlighted = selectedText(chromium.processIdentifier(), Accessibility::shared());
+        return highlighted == QStringLiteral("Dear Anna, the old words");
+    })) << highlighted.value_or(QStringLiteral("(none)")).toStdString();
 
     keys.tap({QStringLiteral("End")});
     ASSERT_TRUE(waitUntil([&] {
