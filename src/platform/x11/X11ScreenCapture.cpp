@@ -380,12 +380,11 @@ void X11ScreenCapture::askForRepaint(xcb_window_t window, xcb_window_t topLevel,
     repaint.topLevel = topLevel;
     repaint.unpainted = hidden;
     repaint.deadline = std::chrono::steady_clock::now() + kRepaintLimit;
-    // Made after the redirection, so that only the application's own painting is reported.
+    // Made after the redirection, so that only the application's own painting is reported. Each
+    // drawing is reported, also where the clearing already was: an application that repaints just
+    // the part the server cleared (Chromium does) adds nothing to what a damage region holds.
     repaint.damage = xcb_generate_id(c);
-    xcb_damage_create(c, repaint.damage, window, XCB_DAMAGE_REPORT_LEVEL_DELTA_RECTANGLES);
-    // A new damage object starts with the whole window damaged; later painting is reported only
-    // once that is emptied.
-    xcb_damage_subtract(c, repaint.damage, XCB_NONE, XCB_NONE);
+    xcb_damage_create(c, repaint.damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     // Clearing a window leaves its children alone, and an application that draws in child windows
     // (terminals do) hears of nothing to repaint unless each child is cleared too.
     std::vector<std::pair<xcb_window_t, QRect>> clearings;

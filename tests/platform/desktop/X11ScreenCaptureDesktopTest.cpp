@@ -109,6 +109,29 @@ TEST(X11ScreenCapture, CapturesAPartlyCoveredWindowAsItsOwnPixels)
     }
 }
 
+// Chromium's window has a background the server paints when a part is cleared, and Chromium then
+// repaints just that part: the repaint falls where the clearing already did, and must still count.
+TEST(X11ScreenCapture, AWindowThatRepaintsJustWhatWasClearedIsCapturedWithoutWaiting)
+{
+    RedWindow red;
+    ASSERT_TRUE(red.isListed());
+    const std::optional<WindowDescription>& window = red.window;
+    xcb_connection_t* c = X11Connection::shared().connection();
+    const uint32_t green = 0x00ff00;
+    xcb_change_window_attributes(c, xcb_window_t(*window->number), XCB_CW_BACK_PIXEL, &green);
+    xcb_flush(c);
+    ContextTarget blue({QStringLiteral("--colour"), QStringLiteral("blue"), QStringLiteral("--rect"),
+                        QStringLiteral("250,150,300,300")});
+    ASSERT_TRUE(blue.start());
+    X11ScreenCapture capture(X11Connection::sessionDisplayName());
+
+    const std::optional<QImage> image = capture.captureWindow(*window->number, *window->bounds, 17);
+
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelsOtherThan(*image, Qt::red), 0);
+    EXPECT_EQ(capture.repaintsOutOfTime(), 0);
+}
+
 TEST(X11ScreenCapture, ACoveredWindowStaysOffScreenForTheNextCaptureOnlyForAMoment)
 {
     RedWindow red;
