@@ -28,6 +28,12 @@ AppLauncher::~AppLauncher()
         process->kill();
         process->waitForFinished();
     }
+    // A key the application was typing (a character's key stays down until its next one goes)
+    // stays down on the server once the application is killed, and every later test would type
+    // chords with it.
+    if (!m_processes.empty()) {
+        X11TestKeys().letGoOfAll();
+    }
     if (::testing::Test::HasFailure()) {
         for (auto& process : m_processes) {
             std::cerr << "--- standard error of the application\n"

@@ -1,6 +1,7 @@
 #include "TestDisplayCheck.h"
 
 #include "X11TestKeys.h"
+#include "X11TestPointer.h"
 
 #include <QtGlobal>
 #include <X11/Xlib.h>
@@ -36,6 +37,10 @@ void TestDisplayCheck::OnTestEnd(const ::testing::TestInfo&)
     if (!leftDown.isEmpty()) {
         ADD_FAILURE() << "The test left keys down on the display: "
                       << leftDown.join(QStringLiteral(", ")).toStdString();
+    }
+    const QList<unsigned> buttonsDown = X11TestPointer().letGoOfAll();
+    if (!buttonsDown.isEmpty()) {
+        ADD_FAILURE() << "The test left mouse buttons down on the display: " << buttonsDown.size();
     }
     if (!windowManagerRuns()) {
         ADD_FAILURE() << "The window manager of the test display is gone";

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-// Every desktop test shares one display. A key a test leaves down turns every later test's typing
-// and clicks into chords, and a window manager gone leaves every later window without focus: one
-// fault then fails dozens of tests that have nothing to do with it. After each test this fails the
-// test that left the display so, by name, and lets go of the keys. It acts only on the display the
-// tests' own script made, never on a developer's desktop.
+// Every desktop test shares one display. A key or button a test leaves down turns every later
+// test's typing and clicks into chords, and a window manager gone leaves every later window
+// without focus: one fault then fails dozens of tests that have nothing to do with it. After each
+// test this fails the test that left the display so, by name, and lets go of the keys and buttons.
+// It acts only on the display the tests' own script made, never on a developer's desktop.
 class TestDisplayCheck : public ::testing::EmptyTestEventListener {
 public:
     // Registers the check with GoogleTest when this process runs on the test display.

@@ -87,3 +87,24 @@ void X11TestPointer::pressAndRelease(unsigned int button)
     XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     XSync(m_display, False);
 }
+
+QList<unsigned> X11TestPointer::letGoOfAll()
+{
+    QList<unsigned> down;
+    Window root = None;
+    Window child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (!m_display ||
+        !XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &x, &y, &mask)) {
+        return down;
+    }
+    for (unsigned button = 1; button <= 5; ++button) {
+        if (mask & (Button1Mask << (button - 1))) {
+            XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+            down.append(button);
+        }
+    }
+    XSync(m_display, False);
+    return down;
+}

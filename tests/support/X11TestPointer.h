@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 
 struct _XDisplay;
@@ -24,6 +25,8 @@ public:
     void drag(const QPoint& from, const QPoint& to);
     // Positive notches scroll down, negative up.
     void wheel(const QPoint& at, int notches);
+    // Lets go of every button that is down on the server; the numbers of those that were.
+    QList<unsigned> letGoOfAll();
 
 private:
     void pressAndRelease(unsigned int button);
