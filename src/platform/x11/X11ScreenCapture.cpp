@@ -246,34 +246,12 @@ QRegion X11ScreenCapture::hiddenParts(const Placement& placement)
     const QRect rootRect(0, 0, m_x11.screen()->width_in_pixels, m_x11.screen()->height_in_pixels);
     const QRect whole(QPoint(0, 0), placement.rootRect.size());
     QRegion hidden = QRegion(whole).subtracted(QRegion(rootRect.translated(-placement.rootRect.topLeft())));
-    xcb_connection_t* c = m_x11.connection();
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_x11.root()), nullptr));
-    if (!tree) {
+    const std::optional<std::vector<ChildWindow>> above = viewableChildrenOf(m_x11.root(), placement.topLevel);
+    if (!above) {
         return whole;
     }
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
-    int index = 0;
-    while (index < count && children[index] != placement.topLevel) {
-        ++index;
-    }
-    // The children are listed bottom to top: every one after the window lies above it. All of
-    // them are asked about before the first answer is read, in one round trip.
-    std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> cookies;
-    for (++index; index < count; ++index) {
-        cookies.emplace_back(xcb_get_window_attributes(c, children[index]), xcb_get_geometry(c, children[index]));
-    }
-    for (const auto& [attributesCookie, geometryCookie] : cookies) {
-        XcbReply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
-        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
-            attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) {
-            continue;
-        }
-        const int border = geometry->border_width;
-        const QRect above(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
-        hidden += above.intersected(placement.rootRect).translated(-placement.rootRect.topLeft());
+    for (const ChildWindow& window : *above) {
+        hidden += window.rect.intersected(placement.rootRect).translated(-placement.rootRect.topLeft());
     }
     return hidden;
 }
@@ -375,7 +353,7 @@ void X11ScreenCapture::askForRepaint(xcb_window_t window, xcb_window_t topLevel,
 {
     dropRepaint();
     xcb_connection_t* c = m_x11.connection();
-    const std::vector<ChildWindow> children = paintedChildrenOf(window);
+    const std::vector<ChildWindow> children = viewableChildrenOf(window).value_or(std::vector<ChildWindow>());
     Repaint repaint;
     repaint.topLevel = topLevel;
     repaint.unpainted = hidden;
@@ -413,36 +391,47 @@ void X11ScreenCapture::askForRepaint(xcb_window_t window, xcb_window_t topLevel,
     m_repaint = repaint;
 }
 
-// The window's mapped children that can be drawn in, each with where it lies in the window.
-std::vector<X11ScreenCapture::ChildWindow> X11ScreenCapture::paintedChildrenOf(xcb_window_t window)
+// The mapped children of `parent` that can be drawn in, bottom to top, each with where it lies in
+// the parent; only those stacked above `above` when one is given. All of them are asked about
+// before the first answer is read, in one round trip. Absent when the tree cannot be read.
+std::optional<std::vector<X11ScreenCapture::ChildWindow>> X11ScreenCapture::viewableChildrenOf(xcb_window_t parent,
+                                                                                               xcb_window_t above)
 {
     xcb_connection_t* c = m_x11.connection();
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr));
     if (!tree) {
-        return {};
+        return std::nullopt;
     }
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
+    int first = 0;
+    if (above != XCB_WINDOW_NONE) {
+        while (first < count && children[first] != above) {
+            ++first;
+        }
+        ++first;
+    }
     std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> cookies;
-    for (int index = 0; index < count; ++index) {
+    for (int index = first; index < count; ++index) {
         cookies.emplace_back(xcb_get_window_attributes(c, children[index]), xcb_get_geometry(c, children[index]));
     }
-    std::vector<ChildWindow> painted;
-    for (int index = 0; index < count; ++index) {
+    std::vector<ChildWindow> viewable;
+    for (int index = first; index < count; ++index) {
+        const auto& [attributesCookie, geometryCookie] = cookies[std::size_t(index - first)];
         XcbReply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, cookies[std::size_t(index)].first, nullptr));
-        XcbReply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(c, cookies[std::size_t(index)].second, nullptr));
+            xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
         if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
             attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) {
             continue;
         }
         const int border = geometry->border_width;
-        painted.push_back({children[index],
-                           QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border),
-                           QPoint(geometry->x + border, geometry->y + border)});
+        viewable.push_back(
+            {children[index],
+             QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border),
+             QPoint(geometry->x + border, geometry->y + border)});
     }
-    return painted;
+    return viewable;
 }
 
 // A repaint asked for while the shortcut was held has usually arrived by the capture.

@@ -67,7 +67,8 @@ private:
         QRect rect;           // in the parent, border included
         QPoint contentOrigin; // where its inside begins in the parent
     };
-    std::vector<ChildWindow> paintedChildrenOf(xcb_window_t window);
+    std::optional<std::vector<ChildWindow>> viewableChildrenOf(xcb_window_t parent,
+                                                               xcb_window_t above = XCB_WINDOW_NONE);
     void awaitRepaint(xcb_window_t topLevel);
     void dropRepaint();
     void waitForRepaint(Repaint& repaint);
