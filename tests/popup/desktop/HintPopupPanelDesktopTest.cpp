@@ -3,6 +3,7 @@
 #include "PageProbe.h"
 #include "SessionCaptures.h"
 #include "TestImages.h"
+#include "WidgetClick.h"
 #include "X11TestWindows.h"
 
 #include "core/QuorbellePaths.h"
@@ -26,7 +27,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <iostream>
 
 namespace {
 
@@ -161,31 +161,7 @@ protected:
         QDir().mkpath(folder);
         EXPECT_TRUE(image.save(folder + QStringLiteral("/popup-panel-") + name + QStringLiteral(".png")));
     }
-    // Clicks a control of the popup once it is on screen under the pointer.
-    bool click(QWidget* control)
-    {
-        QPoint at;
-        // Where it is once the layout and the window have settled: a button shown or hidden in a
-        // row moves its neighbours only when the row's pending layout runs, so the place must hold
-        // across a turn of the event loop with the layouts done.
-        const bool under = waitUntil([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            const QPoint now = control->mapToGlobal(control->rect().center());
-            const bool held = now == at;
-            at = now;
-            pointer.moveTo(at);
-            return held && QApplication::widgetAt(at) == control;
-        });
-        if (!under) {
-            QWidget* found = QApplication::widgetAt(at);
-            std::cerr << "under the pointer at " << at.x() << "," << at.y() << ": "
-                      << (found ? found->metaObject()->className() : "nothing") << " "
-                      << (found ? found->objectName().toStdString() : std::string()) << "\n";
-            return false;
-        }
-        pointer.click(at);
-        return true;
-    }
+    bool click(QWidget* control) { return clickWhenUnderPointer(pointer, control); }
     WindowFrame frameOf(quint64 window) { return WindowSystem::shared().windowFrame(window).value_or(WindowFrame{}); }
 };
 

@@ -3,6 +3,7 @@
 #include "SessionCaptures.h"
 #include "TestImages.h"
 #include "TypingTarget.h"
+#include "WidgetClick.h"
 #include "X11TestPointer.h"
 
 #include "core/QuorbellePaths.h"
@@ -387,17 +388,8 @@ TEST_F(HintPopupWindowDesktopTest, TheStripsTilesArePickedAndPreviewedWithThePoi
     ASSERT_EQ(text->path(), capturePaths.last()) << "the newest capture comes first";
     ASSERT_TRUE(text->isSelected());
 
-    // A click lands only once the control is on screen under the pointer, never on a neighbour.
     X11TestPointer pointer;
-    const auto click = [&](QWidget* control) {
-        const QPoint at = centreOf(control);
-        pointer.moveTo(at);
-        if (!waitUntil([&] { return QApplication::widgetAt(at) == control; })) {
-            return false;
-        }
-        pointer.click(at);
-        return true;
-    };
+    const auto click = [&](QWidget* control) { return clickWhenUnderPointer(pointer, control); };
     ASSERT_TRUE(click(text->selectionButton()));
     EXPECT_TRUE(waitUntil([&] { return !model.selectedContextPaths().contains(capturePaths.last()); }));
     EXPECT_FALSE(text->isSelected());
