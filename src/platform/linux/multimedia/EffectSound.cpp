@@ -3,6 +3,7 @@
 #include "platform/linux/MultimediaSoundModule.h"
 
 #include <QSoundEffect>
+#include <QTimer>
 #include <QUrl>
 
 extern "C" Q_DECL_EXPORT Sound* quorbelle_make_sound()
@@ -15,19 +16,21 @@ void EffectSound::play(const QString& path)
     if (path.isEmpty()) {
         return;
     }
-    // One effect per sound, so that quick sounds overlap; each deletes itself when done.
-    auto* effect = new QSoundEffect();
-    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
+    // One effect per sound, so that quick sounds overlap; each goes when it is done or cannot play,
+    // and at the latest once no shipped sound could still be playing.
+    auto* effect = new QSoundEffect(this);
+    connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
         if (effect->status() == QSoundEffect::Ready) {
             effect->play();
         } else if (effect->status() == QSoundEffect::Error) {
             effect->deleteLater();
         }
     });
-    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+    connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
         if (!effect->isPlaying()) {
             effect->deleteLater();
         }
     });
+    QTimer::singleShot(kLongestPlay, effect, &QObject::deleteLater);
     effect->setSource(QUrl::fromLocalFile(path));
 }
