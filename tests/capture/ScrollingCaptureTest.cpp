@@ -227,15 +227,19 @@ TEST_F(ScrollingCaptureTest, FinishHoldsTheButtonsAndTheCaptureUntilTheImageIsDe
     ASSERT_TRUE(manager.activeOverlayWindow);
     takeFrames(2);
 
-    overlay().stopButton()->click();
+    {
+        // The stitch waits for a thread until the checks are made, however fast it would be.
+        const HeldPool held;
+        overlay().stopButton()->click();
 
-    EXPECT_FALSE(overlay().startButton()->isEnabled());
-    EXPECT_FALSE(overlay().stopButton()->isEnabled());
-    EXPECT_FALSE(overlay().closeButton()->isEnabled());
-    EXPECT_TRUE(CaptureOverlayWindow::isCapturing);
-    QCoro::Task<std::optional<QImage>> meanwhile = manager.captureScrollingScreenshot();
-    ASSERT_TRUE(meanwhile.isReady());
-    EXPECT_FALSE(QCoro::waitFor(std::move(meanwhile)));
+        EXPECT_FALSE(overlay().startButton()->isEnabled());
+        EXPECT_FALSE(overlay().stopButton()->isEnabled());
+        EXPECT_FALSE(overlay().closeButton()->isEnabled());
+        EXPECT_TRUE(CaptureOverlayWindow::isCapturing);
+        QCoro::Task<std::optional<QImage>> meanwhile = manager.captureScrollingScreenshot();
+        ASSERT_TRUE(meanwhile.isReady());
+        EXPECT_FALSE(QCoro::waitFor(std::move(meanwhile)));
+    }
 
     const std::optional<QImage> image = QCoro::waitFor(std::move(capture));
     ASSERT_TRUE(image);
