@@ -3,6 +3,7 @@
 #include "X11TestKeys.h"
 #include "X11TestPointer.h"
 
+#include <QStringList>
 #include <QtGlobal>
 #include <X11/Xlib.h>
 
@@ -40,7 +41,12 @@ void TestDisplayCheck::OnTestEnd(const ::testing::TestInfo&)
     }
     const QList<unsigned> buttonsDown = X11TestPointer().letGoOfAll();
     if (!buttonsDown.isEmpty()) {
-        ADD_FAILURE() << "The test left mouse buttons down on the display: " << buttonsDown.size();
+        QStringList buttons;
+        for (const unsigned button : buttonsDown) {
+            buttons << QString::number(button);
+        }
+        ADD_FAILURE() << "The test left mouse buttons down on the display: "
+                      << buttons.join(QStringLiteral(", ")).toStdString();
     }
     if (!windowManagerRuns()) {
         ADD_FAILURE() << "The window manager of the test display is gone";
