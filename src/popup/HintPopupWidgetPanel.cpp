@@ -90,9 +90,27 @@ void HintPopupWidgetPanel::setFrame(const QRect& frame)
 
 void HintPopupWidgetPanel::takeSettledPlace()
 {
-    if (m_widget && m_widget->isVisible()) {
-        m_frame = m_widget->geometry();
+    if (!m_widget || !m_widget->isVisible()) {
+        return;
     }
+    // The toolkit can miss the window manager's last word while it maps the window, and then
+    // keeps the place of the mapping for good: where the window system holds the window wins.
+    const std::optional<QPoint> held = placeOnScreen();
+    if (held && *held != m_widget->pos()) {
+        m_widget->move(*held);
+    }
+    m_frame = QRect(held.value_or(m_widget->pos()), m_widget->size());
+}
+
+std::optional<QPoint> HintPopupWidgetPanel::placeOnScreen() const
+{
+    const std::optional<QRect> frame = m_windowSystem.frameOnScreen(quint64(m_widget->winId()));
+    if (!frame) {
+        return std::nullopt;
+    }
+    // The window system counts device pixels, the toolkit places windows in its own units.
+    const qreal ratio = m_widget->devicePixelRatioF();
+    return QPoint(qRound(frame->x() / ratio), qRound(frame->y() / ratio));
 }
 
 QSize HintPopupWidgetPanel::minimumSize() const

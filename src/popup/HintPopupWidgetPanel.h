@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <optional>
 
 class WindowSystem;
 
@@ -18,7 +19,8 @@ class WindowSystem;
 //
 // Its frame is the one set here until the window system has settled elsewhere: while the window
 // manager maps the window, the toolkit reports places of the mapping's (the screen's corner, say)
-// for a moment, and a frame read then would move the popup there for good.
+// for a moment, and a frame read then would move the popup there for good. Once the window has
+// kept still, the window system's word on its place wins over the toolkit's.
 class HintPopupWidgetPanel : public QObject, public HintPopupPanel {
     Q_OBJECT
 public:
@@ -50,6 +52,8 @@ private:
 
     void expectSize(QSize size);
     void takeSettledPlace();
+    // Where the window system holds the window, in the toolkit's units; absent when it cannot tell.
+    std::optional<QPoint> placeOnScreen() const;
 
     QPointer<QWidget> m_widget;
     WindowSystem& m_windowSystem;

@@ -1,4 +1,5 @@
 #include "fakes/FakeWindowSystem.h"
+#include "platform/WindowSystem.h"
 #include "platform/x11/X11Connection.h"
 #include "popup/HintPopupWidgetPanel.h"
 
@@ -56,6 +57,24 @@ void moveAsTheWindowSystem(QWidget* widget, QPoint place)
     xcb_flush(connection);
 }
 
+// A place told to the toolkit alone, as the window manager's report of a place it does not keep
+// the window at: the toolkit believes it, the window stays where it is.
+void reportPlaceToTheToolkitOnly(QWidget* widget, QPoint place)
+{
+    xcb_connection_t* connection = X11Connection::shared().connection();
+    xcb_configure_notify_event_t event = {};
+    event.response_type = XCB_CONFIGURE_NOTIFY;
+    event.event = xcb_window_t(widget->winId());
+    event.window = xcb_window_t(widget->winId());
+    event.x = int16_t(place.x());
+    event.y = int16_t(place.y());
+    event.width = uint16_t(widget->width());
+    event.height = uint16_t(widget->height());
+    xcb_send_event(connection, false, event.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
 } // namespace
 
 TEST(HintPopupWidgetPanelDesktopTest, LateReportsOfSizesSetHereAreNotTheUsersResizing)
@@ -90,9 +109,8 @@ TEST(HintPopupWidgetPanelDesktopTest, LateReportsOfSizesSetHereAreNotTheUsersRes
 // keeps the window at (the user dragged it there) becomes the frame.
 TEST(HintPopupWidgetPanelDesktopTest, APlaceTheWindowSystemReportsForAMomentIsNotTheFrameOneItKeepsIs)
 {
-    FakeWindowSystem windowSystem;
     auto* widget = new QWidget;
-    HintPopupWidgetPanel panel(widget, windowSystem);
+    HintPopupWidgetPanel panel(widget, WindowSystem::shared());
     const QRect placed(500, 300, 400, 200);
     panel.setFrame(placed);
     widget->show();
@@ -113,4 +131,25 @@ TEST(HintPopupWidgetPanelDesktopTest, APlaceTheWindowSystemReportsForAMomentIsNo
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->pos() == QPoint(700, 450); }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel.frame().topLeft() == QPoint(700, 450); }, 2000));
     EXPECT_EQ(panel.frame().size(), QSize(400, 240));
+}
+
+// Mapping a window under load, the toolkit can take the place of the mapping for the window's
+// and hear nothing more: the popup stays where the window system holds it, and the toolkit learns.
+TEST(HintPopupWidgetPanelDesktopTest, APlaceOnlyTheToolkitWasToldGivesWayToTheOneTheWindowSystemHolds)
+{
+    auto* widget = new QWidget;
+    HintPopupWidgetPanel panel(widget, WindowSystem::shared());
+    const QRect placed(500, 300, 400, 200);
+    panel.setFrame(placed);
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->geometry() == placed; }, 2000));
+
+    reportPlaceToTheToolkitOnly(widget, QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->pos() == QPoint(0, 0); }, 2000));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widget->geometry() == placed; }, 2000));
+    QTest::qWait(2 * HintPopupWidgetPanel::kResizeSettle.count());
+    EXPECT_EQ(panel.frame(), placed);
+    EXPECT_EQ(WindowSystem::shared().frameOnScreen(quint64(widget->winId())), placed);
 }
