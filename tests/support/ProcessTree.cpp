@@ -24,13 +24,13 @@ qint64 kibField(const QByteArray& text, const QByteArray& field)
 
 } // namespace
 
-QList<ProcessTree::Process> ProcessTree::descendantsOf(qint64 pid)
+QList<ProcessTree::Process> ProcessTree::all()
 {
-    QMultiHash<qint64, Process> byParent;
+    QList<Process> processes;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool isPid = false;
-        const qint64 child = entry.toLongLong(&isPid);
-        const QByteArray stat = isPid ? fileText(child, "stat") : QByteArray();
+        const qint64 pid = entry.toLongLong(&isPid);
+        const QByteArray stat = isPid ? fileText(pid, "stat") : QByteArray();
         // The name may hold spaces and parentheses: the fields follow the last ')'.
         const qsizetype nameEnd = stat.lastIndexOf(')');
         if (nameEnd < 0) {
@@ -38,10 +38,22 @@ QList<ProcessTree::Process> ProcessTree::descendantsOf(qint64 pid)
         }
         const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
         Process process;
-        process.pid = child;
+        process.pid = pid;
         process.name = QString::fromUtf8(stat.mid(stat.indexOf('(') + 1, nameEnd - stat.indexOf('(') - 1));
-        process.commandLine = QString::fromUtf8(fileText(child, "cmdline").replace('\0', ' ')).trimmed();
-        byParent.insert(fields.value(1).toLongLong(), process);
+        process.commandLine = QString::fromUtf8(fileText(pid, "cmdline").replace('\0', ' ')).trimmed();
+        process.state = fields.value(0).isEmpty() ? 0 : fields.value(0).front();
+        process.parentPid = fields.value(1).toLongLong();
+        process.session = fields.value(3).toLongLong();
+        processes << process;
+    }
+    return processes;
+}
+
+QList<ProcessTree::Process> ProcessTree::descendantsOf(qint64 pid)
+{
+    QMultiHash<qint64, Process> byParent;
+    for (const Process& process : all()) {
+        byParent.insert(process.parentPid, process);
     }
     QList<Process> found;
     QList<qint64> parents{pid};
@@ -52,6 +64,13 @@ QList<ProcessTree::Process> ProcessTree::descendantsOf(qint64 pid)
         }
     }
     return found;
+}
+
+QList<ProcessTree::Process> ProcessTree::sessionMembers(qint64 session)
+{
+    QList<Process> members = all();
+    members.removeIf([session](const Process& process) { return process.session != session; });
+    return members;
 }
 
 QList<ProcessTree::Process> ProcessTree::webEngineProcessesOf(qint64 pid)

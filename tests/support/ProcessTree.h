@@ -14,9 +14,18 @@ public:
         QString name;
         // The arguments joined by spaces.
         QString commandLine;
+        qint64 parentPid = 0;
+        // The session it runs in: a program started in a session of its own names it, and every
+        // process it starts stays in it, also one it detached from itself.
+        qint64 session = 0;
+        // The kernel's one-letter state ('Z': ended, not yet reaped by its parent).
+        char state = 0;
     };
 
+    // Every process /proc shows now.
+    static QList<Process> all();
     static QList<Process> descendantsOf(qint64 pid);
+    static QList<Process> sessionMembers(qint64 session);
     // The web engine's helpers among them (zygotes and pages), and only its page processes.
     static QList<Process> webEngineProcessesOf(qint64 pid);
     static QList<Process> rendererProcessesOf(qint64 pid);

@@ -9,6 +9,10 @@
 // Runs an installed program of another maker (xterm, mousepad) as the user's application for
 // desktop tests, and ends it at the end. Our own test targets report what they received; these
 // show what a real application does with the keys and the clipboard we give it.
+//
+// The program runs in a session of its own, so that ending it ends every process it started,
+// also those it detached from itself (Chromium's crash handler), and the test reaps them: none
+// is left running or unreaped for the tests after it.
 class ThirdPartyApplication {
 public:
     ThirdPartyApplication(QString program, QStringList arguments);
@@ -26,7 +30,11 @@ public:
     std::optional<QRect> windowBounds() const;
 
 private:
+    // Kills what is left of the program's session and reaps what has become this process's.
+    void endSession();
+
     QString m_program;
     QStringList m_arguments;
     QProcess m_process;
+    qint64 m_session = 0;
 };

@@ -145,10 +145,17 @@ TEST_F(SelectedTextDesktopTest, AHighlightThatIsGoneIsNoSelectionWhereTheApplica
     })) << "the page's text area has the focus";
     X11TestKeys keys;
 
-    keys.tap({QStringLiteral("Control_L"), QStringLiteral("a")});
-    ASSERT_TRUE(waitUntil([&] {
-        return PrimarySelection::shared().ownerProcessIdentifier() == chromium.processIdentifier();
-    })) << "Chromium holds the highlighted text";
+    // The page can tell of its focused text area before it takes keys: the highlighting key is
+    // pressed again until Chromium holds the highlighted text.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            keys.tap({QStringLiteral("Control_L"), QStringLiteral("a")});
+            return QTest::qWaitFor(
+                [&] { return PrimarySelection::shared().ownerProcessIdentifier() == chromium.processIdentifier(); },
+                1000);
+        },
+        std::chrono::seconds(20)))
+        << "Chromium holds the highlighted text";
     // The page tells of the new highlight a moment after Chromium took the highlighted text.
     std::optional<QString> highlighted;
     EXPECT_TRUE(waitUntil([&] {
