@@ -257,6 +257,39 @@ TEST_F(HintPopupTest, AltWWithPreviewAndReturnOnTheEmptyInputPastesTheAnswerInto
     EXPECT_TRUE(logs(QStringLiteral("Paste verification succeeded")));
 }
 
+// The answer's "Paste to App" button, reached by Shift+Tab from the input (back past the context
+// row into the transcript, which starts at its last button), is pressed by Return and by Space.
+TEST_F(HintPopupTest, PasteToAppInTheTranscriptIsPressedByReturnAndBySpace)
+{
+    startSignedUp();
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    agentAnswers({R"({"paste":"Dear Anna, thanks!"})", R"({"result":"Here is a reply."})"});
+    qsizetype answers = 0;
+    for (const char* key : {"Return", "space"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return X11TestWindows::focusIsOn(target.windowId()); }, 5000));
+        press({QStringLiteral("Alt_L"), QStringLiteral("w")});
+        ASSERT_TRUE(popupHasTheKeyboard());
+        type(QStringLiteral("reply to anna"));
+        press({QStringLiteral("Return")});
+        ++answers;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app.log().filter(QStringLiteral("✅ [AGENTIC COMPLETE]")).size() >= answers; }, 15000));
+        for (int back = 0; back < 3; ++back) {
+            press({QStringLiteral("Shift_L"), QStringLiteral("Tab")});
+            QTest::qWait(150);
+        }
+        AppKeyboardUser::saveScreen(QStringLiteral("keyboard-paste-to-app-") + QLatin1String(key));
+        EXPECT_TRUE(target.text().isEmpty() || answers > 1) << "nothing pasted before the press";
+        press({QString::fromLatin1(key)});
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return target.text().count(QStringLiteral("Dear Anna, thanks!")) == answers; }, 10000))
+            << target.text().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000)) << "the paste closes the popup";
+    }
+}
+
 // A GTK editor fetches the paste only after the chord has arrived.
 TEST_F(HintPopupTest, ThePasteBackOfThePreviewReachesAGtkEditor)
 {
