@@ -155,6 +155,11 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (!m_recording) {
+        // The clear button's own Return comes here, to the field it sits in: it presses the button.
+        if (m_clearButton->hasFocus() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            m_clearButton->click();
+            return;
+        }
         if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             setRecording(true);
             setRefused({}, std::nullopt);

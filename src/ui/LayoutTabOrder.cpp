@@ -9,9 +9,8 @@ QList<qsizetype> LayoutTabOrder::readingOrder(const QList<QRect>& places)
 {
     QList<qsizetype> order(places.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return places[a].center().y() < places[b].center().y();
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return places[a].center().y() < places[b].center().y(); });
     // Rows top to bottom, each sorted left to right.
     QList<qsizetype> result;
     for (qsizetype start = 0; start < order.size();) {
