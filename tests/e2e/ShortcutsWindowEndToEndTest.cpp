@@ -22,27 +22,34 @@ protected:
     }
 
     // Clicks the element named `name` once it shows.
-    bool clickOn(const QString& name)
+    bool clickOn(const QString& name, bool inMenu = false)
     {
         std::optional<QRect> place;
-        if (!QTest::qWaitFor([&] { return (place = user.screenRectOf(name)).has_value(); }, 10000)) {
+        const auto find = [&] { return inMenu ? user.menuItemRect(name) : user.screenRectOf(name); };
+        if (!QTest::qWaitFor([&] { return (place = find()).has_value(); }, 10000)) {
             return false;
         }
         pointer.click(place->center());
         return true;
     }
 
-    // Settings → Remap Shortcuts from the tray icon's menu; whether the window came, its keyboard
-    // in front.
+    // Settings → Remap Shortcuts from the tray icon's menu; whether the window came.
     bool openShortcutsWindow()
     {
         const QList<QRect> icons = TestTray::dockedIcons(QStringLiteral("quorbelle"));
         if (icons.isEmpty() || !TestTray::click(icons.first().center())) {
+            ADD_FAILURE() << "no tray icon to click";
             return false;
         }
-        return clickOn(QStringLiteral("Settings")) && clickOn(QStringLiteral("Remap Shortcuts")) &&
-               QTest::qWaitFor(
-                   [&] { return user.screenRectOf(QStringLiteral("Reset All to Defaults")).has_value(); }, 10000);
+        for (const QString& item : {QStringLiteral("Settings"), QStringLiteral("Remap Shortcuts")}) {
+            if (!clickOn(item, true)) {
+                AppKeyboardUser::saveScreen(QStringLiteral("shortcuts-window-menu"));
+                ADD_FAILURE() << "the menu shows no " << item.toStdString();
+                return false;
+            }
+        }
+        return QTest::qWaitFor(
+            [&] { return user.screenRectOf(QStringLiteral("Reset All to Defaults")).has_value(); }, 10000);
     }
 
     AppKeyboardUser user{app};
@@ -52,7 +59,7 @@ protected:
 TEST_F(ShortcutsWindowEndToEndTest, OneShortcutIsClearedByKeyboardWithItsClearButton)
 {
     startSignedUp();
-    ASSERT_TRUE(storedBinding(ShortcutName::createSession()).has_value());
+    ASSERT_TRUE(QTest::qWaitFor([] { return storedBinding(ShortcutName::createSession()).has_value(); }, 5000));
     ASSERT_TRUE(openShortcutsWindow());
 
     // Tab to the Clear Session field ("Alt+N"), then once more to its own clear button, ringed.
