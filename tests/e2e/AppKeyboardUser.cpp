@@ -112,18 +112,6 @@ std::optional<QRect> AppKeyboardUser::screenRectOf(const QString& name)
     }));
 }
 
-std::optional<QRect> AppKeyboardUser::menuItemRect(const QString& name)
-{
-    const std::optional<QRect> rect = screenRect(shownElement([&](const AtspiTree::Node& node) {
-        if (nameOf(node) != name) {
-            return false;
-        }
-        const std::optional<QRect> place = screenRect(node);
-        return place && !place->isEmpty() && place->x() >= 0 && place->y() >= 0;
-    }));
-    return rect;
-}
-
 std::optional<QRect> AppKeyboardUser::screenRect(const AtspiTree::Node& element)
 {
     AtspiComponent* component = element ? atspi_accessible_get_component_iface(element.get()) : nullptr;

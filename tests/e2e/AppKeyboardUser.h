@@ -45,8 +45,6 @@ public:
     bool isSelected(const QString& title);
     // Where an element named `name` is drawn on the screen, while one is shown.
     std::optional<QRect> screenRectOf(const QString& name);
-    // Where an item of a menu that is open is drawn: menus do not say their items show.
-    std::optional<QRect> menuItemRect(const QString& name);
     // Whether the accent-coloured focus ring is drawn just outside the element named `title`.
     bool showsFocusRingAround(const QString& title);
     // The name of the element that has the keyboard focus and shows the focus ring around it;

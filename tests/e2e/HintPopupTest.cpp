@@ -93,9 +93,10 @@ protected:
             return false;
         }
         const QRect transcript(frame->x() + 10, frame->y() + 30, frame->width() - 20, frame->height() - 160);
-        const QImage pixels = QGuiApplication::primaryScreen()
-                                  ->grabWindow(0, transcript.x(), transcript.y(), transcript.width(), transcript.height())
-                                  .toImage();
+        const QImage pixels =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, transcript.x(), transcript.y(), transcript.width(), transcript.height())
+                .toImage();
         int dark = 0;
         for (int y = 0; y < pixels.height(); ++y) {
             for (int x = 0; x < pixels.width(); ++x) {

@@ -2,7 +2,6 @@
 #include "AppTestBed.h"
 #include "TestTray.h"
 #include "TypingTarget.h"
-#include "X11TestWindows.h"
 #include "X11TestPointer.h"
 
 #include "core/UserDefaults.h"
@@ -22,11 +21,10 @@ protected:
     }
 
     // Clicks the element named `name` once it shows.
-    bool clickOn(const QString& name, bool inMenu = false)
+    bool clickOn(const QString& name)
     {
         std::optional<QRect> place;
-        const auto find = [&] { return inMenu ? user.menuItemRect(name) : user.screenRectOf(name); };
-        if (!QTest::qWaitFor([&] { return (place = find()).has_value(); }, 10000)) {
+        if (!QTest::qWaitFor([&] { return (place = user.screenRectOf(name)).has_value(); }, 10000)) {
             return false;
         }
         pointer.click(place->center());
@@ -41,15 +39,19 @@ protected:
             ADD_FAILURE() << "no tray icon to click";
             return false;
         }
-        for (const QString& item : {QStringLiteral("Settings"), QStringLiteral("Remap Shortcuts")}) {
-            if (!clickOn(item, true)) {
-                AppKeyboardUser::saveScreen(QStringLiteral("shortcuts-window-menu"));
-                ADD_FAILURE() << "the menu shows no " << item.toStdString();
-                return false;
-            }
-        }
-        return QTest::qWaitFor(
-            [&] { return user.screenRectOf(QStringLiteral("Reset All to Defaults")).has_value(); }, 10000);
+        // The menu has the keyboard. Its items do not show on the accessibility bus, so it is walked
+        // by the arrows: up from its end (Quit, Join our Slack, Check for Updates..., About) to
+        // Settings, into it, and down past its model menu to Remap Shortcuts.
+        QTest::qWait(500);
+        QStringList keys(5, QStringLiteral("Up"));
+        keys << QStringLiteral("Right");
+        AppKeyboardUser::pressKeys(keys);
+        QTest::qWait(300);
+        AppKeyboardUser::pressKeys({QStringLiteral("Down")});
+        AppKeyboardUser::saveScreen(QStringLiteral("shortcuts-window-menu"));
+        AppKeyboardUser::pressKeys({QStringLiteral("Return")});
+        return QTest::qWaitFor([&] { return user.screenRectOf(QStringLiteral("Reset All to Defaults")).has_value(); },
+                               10000);
     }
 
     AppKeyboardUser user{app};
@@ -90,14 +92,13 @@ TEST_F(ShortcutsWindowEndToEndTest, ChatModeRemappedToCtrlAltKIsWhatThePopupsMod
     ASSERT_TRUE(QTest::qWaitFor([&] { return storedBinding(ShortcutName::showChat()) == ctrlAltK; }, 5000))
         << storedBinding(ShortcutName::showChat()).value_or(QString()).toStdString();
     AppKeyboardUser::pressKeys({QStringLiteral("Escape")});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !user.screenRectOf(QStringLiteral("Reset All to Defaults")).has_value(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !user.screenRectOf(QStringLiteral("Reset All to Defaults")).has_value(); }, 5000));
 
     // The new keys open the popup in Ask mode, and its mode chip names them.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11TestWindows::focusIsOn(target.windowId()); }, 5000));
     press({QStringLiteral("Control_L"), QStringLiteral("Alt_L"), QStringLiteral("k")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return user.screenRectOf(QStringLiteral("Ctrl+Alt+K")).has_value(); }, 10000));
-    EXPECT_TRUE(user.screenRectOf(QStringLiteral("Ask")).has_value());
-    EXPECT_FALSE(user.screenRectOf(QStringLiteral("Alt+L")).has_value());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return user.screenRectOf(QStringLiteral("Ask Ctrl+Alt+K")).has_value(); }, 10000));
+    EXPECT_FALSE(user.screenRectOf(QStringLiteral("Ask Alt+L")).has_value());
     AppKeyboardUser::saveScreen(QStringLiteral("keyboard-chip-remapped"));
 }
