@@ -242,6 +242,22 @@ document.addEventListener('click', function (event) {
     }
 }, true);
 
+// Return and Space on a focused link or "Paste to App" button do what a click does (a browser
+// would scroll the page on Space, and take a link's Return to the address it names).
+document.addEventListener('keydown', function (event) {
+    if ((event.key !== 'Enter' && event.key !== ' ') || event.altKey || event.ctrlKey || event.metaKey ||
+        event.shiftKey) {
+        return;
+    }
+    var target = elementOf(event.target);
+    var control = target === null ? null : target.closest('a, button');
+    if (control === null) {
+        return;
+    }
+    event.preventDefault();
+    control.click();
+}, true);
+
 document.addEventListener('submit', function (event) { event.preventDefault(); }, true);
 
 document.addEventListener('selectionchange', function () {

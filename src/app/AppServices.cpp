@@ -36,6 +36,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/PrimarySelection.h"
 #include "platform/ScreenCapture.h"
+#include "platform/ShortcutStore.h"
 #include "platform/WindowSystem.h"
 #include "platform/Workspace.h"
 #include "platform/linux/AutostartLoginItems.h"
@@ -188,7 +189,7 @@ AppServices::AppServices()
     , m_usageTracker([this] {
         return std::make_unique<UsageTracker>(
             UserDefaults::shared(), [this]() -> FeatureNotificationManager& { return m_featureNotifications.get(); },
-            m_alerts.get(), Logger::shared());
+            m_alerts.get(), Logger::shared(), UsageTiming(), ShortcutStore::sharedText());
     })
     , m_updateUserDriver([] { return std::make_unique<WindowUpdateUserDriver>(); })
     , m_updates([this] {

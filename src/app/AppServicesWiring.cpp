@@ -195,6 +195,7 @@ HintPopupWindowServices AppServices::hintPopupWindow()
         .showLargePreview = [this](const QString& path) { m_largePreview.get().showPreview(path); },
         .deviceId = [this] { return m_analytics.get().getDeviceId(); },
         .webappURL = AppSettings::shared().webappURL(),
+        .shortcutText = ShortcutStore::sharedText(),
     };
 }
 
@@ -231,10 +232,7 @@ AppWindowServices AppServices::appWindow(std::function<void()> revealStatusItem,
                              m_notifications.get(),
                              links,
                              VersionManager::shared().currentVersion(),
-                             [](const ShortcutName& name) -> std::optional<QString> {
-                                 const auto binding = ShortcutStore::shared().shortcut(name);
-                                 return binding ? std::optional(binding->displayText()) : std::nullopt;
-                             },
+                             ShortcutStore::sharedText(),
                              [this] { m_updates.get().checkForUpdates(); },
                              std::move(revealStatusItem),
                              [this, webapp = links.webapp] { TutorialsPage::open(m_pageHandOff.get(), webapp); },

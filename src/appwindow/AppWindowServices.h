@@ -2,7 +2,7 @@
 
 #include "AppLinks.h"
 
-#include "platform/ShortcutName.h"
+#include "platform/ShortcutText.h"
 
 #include <QString>
 #include <chrono>
@@ -25,9 +25,8 @@ struct AppWindowServices {
     NotificationCenter& notifications;
     AppLinks links;
     QString version;
-    // The display text of the key the user bound to a global shortcut ("Alt+C"); none when the
-    // shortcut has no key.
-    std::function<std::optional<QString>(const ShortcutName& name)> shortcutText;
+    // The keys the user bound to a global shortcut ("Alt+C"); none when the shortcut has no key.
+    ShortcutText shortcutText;
     // Starts an update check the user asked for; while absent the About tab offers none.
     std::function<void()> checkForUpdates;
     // Opens the tray icon's menu where the icon is; does nothing without one.

@@ -2,6 +2,7 @@
 
 #include "EmailStepView.h"
 #include "PageScroll.h"
+#include "PersonaCardView.h"
 #include "PersonaStepView.h"
 #include "WelcomeStepView.h"
 #include "ui/AppStyle.h"
@@ -89,8 +90,11 @@ void AuthContentView::showStep(AuthStep step)
     // Drop the effect once it is done: an opacity effect renders its widget through a pixmap.
     connect(fadeIn, &QPropertyAnimation::finished, m_page, [page = m_page] { page->setGraphicsEffect(nullptr); });
     fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
+    // A page opens at its first control, so the keyboard starts where the reader does.
     if (auto* email = qobject_cast<EmailStepView*>(m_page)) {
         email->field()->setFocus();
+    } else if (auto* persona = qobject_cast<PersonaStepView*>(m_page)) {
+        persona->card(PersonaType::sales)->setFocus(Qt::TabFocusReason);
     }
 }
 

@@ -41,12 +41,14 @@ DemoOverlayContent DemoOverlayContent::SpellSetupVideoView()
             std::nullopt};
 }
 
-DemoOverlayContent DemoOverlayContent::SpellCastingDemoView()
+DemoOverlayContent DemoOverlayContent::SpellCastingDemoView(const ShortcutText& shortcutText)
 {
+    QString keys = ShortcutTexts::inSentence(shortcutText, ShortcutName::castSpell());
+    keys.replace(QLatin1Char('+'), QStringLiteral(" + "));
     return {QStringLiteral("Try Spell Casting"),
             QStringLiteral("Watch how to cast spells in real applications"),
             QStringLiteral("spell-linkedin-demo"),
-            QStringLiteral("💡 Pro tip: Press Alt + S in any text field to cast a spell!"),
+            QStringLiteral("💡 Pro tip: Press %1 in any text field to cast a spell!").arg(keys),
             QStringLiteral("Try on LinkedIn"),
             QStringLiteral("arrow.up.right"),
             QStringLiteral("Make sure you have a spell active for LinkedIn")};

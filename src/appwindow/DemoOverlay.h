@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ShortcutText.h"
 #include <QPointF>
 #include <QPropertyAnimation>
 #include <QString>
@@ -22,7 +23,8 @@ struct DemoOverlayContent {
     std::optional<QString> note;
 
     static DemoOverlayContent SpellSetupVideoView();
-    static DemoOverlayContent SpellCastingDemoView();
+    // Its tip names the cast-spell keys as `shortcutText` has them, spaced ("Alt + S").
+    static DemoOverlayContent SpellCastingDemoView(const ShortcutText& shortcutText);
     static DemoOverlayContent PersonalizeVideoView();
 };
 

@@ -69,7 +69,7 @@ OnboardingContentView::OnboardingContentView(AppTabState& tabState, std::functio
                    }
                },
                std::move(onComplete), [&tabState] { tabState.setSelectedTab(AppTab::resources); }},
-              this)
+              services.shortcutText, this)
     , m_pages(services.pageHandOff, services.workspace, services.logger, services.links)
     , m_resources(services.resources ? *services.resources : ResourceManager::shared())
     , m_layout(new QVBoxLayout(this))
@@ -132,7 +132,7 @@ void OnboardingContentView::rebuild()
     m_checklist.clear();
     m_recapLinks.clear();
 
-    const OnboardingStepContent content = OnboardingModel::stepContent(m_model.currentStep());
+    const OnboardingStepContent content = OnboardingModel::stepContent(m_model.currentStep(), m_model.shortcutText());
     m_content = new QWidget;
     auto* page = new QVBoxLayout(m_content);
     page->setContentsMargins(0, 0, 0, 0);
@@ -142,6 +142,8 @@ void OnboardingContentView::rebuild()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As the other pages: no Tab stop of its own, it scrolls to the control Tab reaches.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(makeStepArea(content));
     page->addWidget(scroll, 1);
     page->addWidget(makeBottomBlock());
@@ -307,10 +309,15 @@ QWidget* OnboardingContentView::makeRecap()
     bullets->setSpacing(8);
     bullets->addLayout(
         inlineRow({plain(QStringLiteral("•")), plain(QStringLiteral("Quorbelle lives in your system tray"))}, 6));
+    const ShortcutText& keys = m_model.shortcutText();
+    bullets->addLayout(inlineRow(
+        {plain(QStringLiteral("•")), plain(QStringLiteral("%1 / %2 for magic copy and paste")
+                                               .arg(ShortcutTexts::inSentence(keys, ShortcutName::magicCopy()),
+                                                    ShortcutTexts::inSentence(keys, ShortcutName::enrichedPaste())))},
+        6));
     bullets->addLayout(
-        inlineRow({plain(QStringLiteral("•")), plain(QStringLiteral("Alt+C / Alt+V for magic copy and paste"))}, 6));
-    bullets->addLayout(
-        inlineRow({plain(QStringLiteral("•")), plain(QStringLiteral("Alt+S and")),
+        inlineRow({plain(QStringLiteral("•")),
+                   plain(ShortcutTexts::inSentence(keys, ShortcutName::castSpell()) + QStringLiteral(" and")),
                    makeLink(QStringLiteral("Spellbook"), &OnboardingContentView::openSpellbookFromSummary),
                    plain(QStringLiteral("to use spells"))},
                   4));
@@ -430,7 +437,7 @@ void OnboardingContentView::showOverlay(OnboardingDemo demo, bool presented)
     const DemoOverlayContent content = demo == OnboardingDemo::spellSetup ? DemoOverlayContent::SpellSetupVideoView()
                                        : demo == OnboardingDemo::personalize
                                            ? DemoOverlayContent::PersonalizeVideoView()
-                                           : DemoOverlayContent::SpellCastingDemoView();
+                                           : DemoOverlayContent::SpellCastingDemoView(m_model.shortcutText());
     auto* overlay = new DemoOverlay(content, m_resources, m_services.logger, this);
     overlay->setGeometry(rect());
     overlay->show();

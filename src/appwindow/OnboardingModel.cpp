@@ -7,13 +7,14 @@ const QString OnboardingModel::menuBarNote = QStringLiteral(
 const QString OnboardingModel::captureNote =
     QStringLiteral("Only the active window (or highlighted text) will be captured!");
 
-OnboardingModel::OnboardingModel(Effects effects, QObject* parent)
+OnboardingModel::OnboardingModel(Effects effects, ShortcutText shortcutText, QObject* parent)
     : QObject(parent)
     , m_effects(std::move(effects))
+    , m_shortcutText(std::move(shortcutText))
 {
 }
 
-OnboardingStepContent OnboardingModel::stepContent(OnboardingAction step)
+OnboardingStepContent OnboardingModel::stepContent(OnboardingAction step, const ShortcutText& shortcutText)
 {
     switch (step) {
     case OnboardingAction::menu_bar:
@@ -24,8 +25,10 @@ OnboardingStepContent OnboardingModel::stepContent(OnboardingAction step)
             QStringLiteral("onboarding-menu-bar"), OnboardingSection::menuBarNote};
     case OnboardingAction::copy_paste:
         return {QStringLiteral("Magic Copy & Paste 🪄"),
-                QStringLiteral("Press Alt+C to copy anything with AI superpowers.\nPress Alt+V to paste it "
-                               "intelligently anywhere."),
+                QStringLiteral("Press %1 to copy anything with AI superpowers.\nPress %2 to paste it "
+                               "intelligently anywhere.")
+                    .arg(ShortcutTexts::inSentence(shortcutText, ShortcutName::magicCopy()),
+                         ShortcutTexts::inSentence(shortcutText, ShortcutName::enrichedPaste())),
                 QStringLiteral("onboarding-maps-to-spreadsheet"), OnboardingSection::none};
     case OnboardingAction::spell_intro:
         // The man mage: mage, joiner, male sign, emoji selector.
@@ -130,7 +133,8 @@ QList<OnboardingChecklistEntry> OnboardingModel::checklist() const
          QStringLiteral("Open Personalize Demo"), OnboardingDemo::personalize, hasVisitedPersonalize()},
         {QStringLiteral("Create and activate a spell"), QStringLiteral("Set up your first spell in the Spellbook"),
          QStringLiteral("Open Spellbook"), OnboardingDemo::spellSetup, hasVisitedSpellSetup()},
-        {QStringLiteral("Trigger a spell with Alt+S"), QStringLiteral("Cast your first spell in any application"),
-         QStringLiteral("Try spell casting"), OnboardingDemo::spellCasting, hasVisitedSpellCasting()},
+        {QStringLiteral("Trigger a spell with ") + ShortcutTexts::inSentence(m_shortcutText, ShortcutName::castSpell()),
+         QStringLiteral("Cast your first spell in any application"), QStringLiteral("Try spell casting"),
+         OnboardingDemo::spellCasting, hasVisitedSpellCasting()},
     };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OnboardingAction.h"
+#include "platform/ShortcutText.h"
 
 #include <QList>
 #include <QObject>
@@ -45,9 +46,11 @@ public:
         std::function<void()> showResources;
     };
 
-    explicit OnboardingModel(Effects effects, QObject* parent = nullptr);
+    // `shortcutText` names the keys the texts mention.
+    explicit OnboardingModel(Effects effects, ShortcutText shortcutText = {}, QObject* parent = nullptr);
 
-    static OnboardingStepContent stepContent(OnboardingAction step);
+    static OnboardingStepContent stepContent(OnboardingAction step, const ShortcutText& shortcutText);
+    const ShortcutText& shortcutText() const { return m_shortcutText; }
     static const QString menuBarNote;
     static const QString captureNote;
 
@@ -90,6 +93,7 @@ private:
     static int index(OnboardingDemo demo) { return static_cast<int>(demo); }
 
     Effects m_effects;
+    ShortcutText m_shortcutText;
     OnboardingAction m_currentStep = OnboardingAction::menu_bar;
     bool m_hasClickedTutorials = false;
     bool m_presented[3] = {false, false, false};

@@ -20,6 +20,9 @@ PageScroll::PageScroll(Placement placement, QWidget* parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own: a ring around the whole page would lie outside the window. The page
+    // scrolls to whichever of its controls Tab reaches.
+    setFocusPolicy(Qt::NoFocus);
 
     auto* content = new PageContent;
     content->setAutoFillBackground(false);

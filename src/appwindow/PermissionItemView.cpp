@@ -7,8 +7,8 @@
 #include <QLabel>
 
 PermissionItemView::PermissionItemView(Permission permission, bool refreshTrigger, PermissionProbe& probe,
-                                       QWidget* parent)
-    : CardButton(title(permission), description(permission), parent)
+                                       const ShortcutText& shortcutText, QWidget* parent)
+    : CardButton(title(permission), description(permission, shortcutText), parent)
     , m_permission(permission)
     , m_probe(probe)
     , m_refreshTrigger(refreshTrigger)
@@ -36,14 +36,18 @@ QString PermissionItemView::title(Permission permission)
     return permission == Permission::accessibility ? QStringLiteral("Accessibility") : QStringLiteral("Screen Capture");
 }
 
-QString PermissionItemView::description(Permission permission)
+QString PermissionItemView::description(Permission permission, const ShortcutText& shortcutText)
 {
+    const QString copy = ShortcutTexts::inSentence(shortcutText, ShortcutName::magicCopy());
+    const QString paste = ShortcutTexts::inSentence(shortcutText, ShortcutName::enrichedPaste());
     if (permission == Permission::accessibility) {
         return QStringLiteral("Quorbelle needs accessibility to type text or paste content in apps. This is only used "
-                              "when you trigger actions such as Alt+C or Alt+V.");
+                              "when you trigger actions such as %1 or %2.")
+            .arg(copy, paste);
     }
     return QStringLiteral("Quorbelle needs screen capture permission to capture screenshots when you trigger actions "
-                          "such as Alt+C & Alt+V. Screenshots are only taken when you explicitly trigger them.");
+                          "such as %1 & %2. Screenshots are only taken when you explicitly trigger them.")
+        .arg(copy, paste);
 }
 
 void PermissionItemView::setRefreshTrigger(bool refreshTrigger)

@@ -3,6 +3,7 @@
 #include "CardButton.h"
 
 #include "capture/Permission.h"
+#include "platform/ShortcutText.h"
 
 class QLabel;
 
@@ -11,10 +12,12 @@ class QLabel;
 class PermissionItemView : public CardButton {
     Q_OBJECT
 public:
-    PermissionItemView(Permission permission, bool refreshTrigger, PermissionProbe& probe, QWidget* parent = nullptr);
+    PermissionItemView(Permission permission, bool refreshTrigger, PermissionProbe& probe,
+                       const ShortcutText& shortcutText = {}, QWidget* parent = nullptr);
 
     static QString title(Permission permission);
-    static QString description(Permission permission);
+    // Why the permission is needed, naming Magic Copy's and Magic Paste's keys as `shortcutText` has them.
+    static QString description(Permission permission, const ShortcutText& shortcutText);
 
     Permission permission() const { return m_permission; }
     bool isGranted() const { return m_isGranted; }

@@ -18,7 +18,8 @@
 
 PermissionsContentView::PermissionsContentView(AppTabState& tabState, PermissionProbe& probe,
                                                NotificationCenter& notifications,
-                                               std::chrono::milliseconds pollInterval, QWidget* parent)
+                                               std::chrono::milliseconds pollInterval, const ShortcutText& shortcutText,
+                                               QWidget* parent)
     : QWidget(parent)
     , m_tabState(tabState)
     , m_probe(probe)
@@ -42,7 +43,7 @@ PermissionsContentView::PermissionsContentView(AppTabState& tabState, Permission
     auto* cards = new QVBoxLayout;
     cards->setSpacing(16);
     for (Permission permission : Permissions::all) {
-        auto* card = new PermissionItemView(permission, false, probe);
+        auto* card = new PermissionItemView(permission, false, probe, shortcutText);
         m_cards.append(card);
         cards->addWidget(card);
     }

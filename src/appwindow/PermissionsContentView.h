@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/Permission.h"
+#include "platform/ShortcutText.h"
 
 #include <QHash>
 #include <QWidget>
@@ -18,8 +19,10 @@ class QTimer;
 class PermissionsContentView : public QWidget {
     Q_OBJECT
 public:
+    // `shortcutText` names the shortcuts the cards mention.
     PermissionsContentView(AppTabState& tabState, PermissionProbe& probe, NotificationCenter& notifications,
-                           std::chrono::milliseconds pollInterval = std::chrono::seconds(1), QWidget* parent = nullptr);
+                           std::chrono::milliseconds pollInterval = std::chrono::seconds(1),
+                           const ShortcutText& shortcutText = {}, QWidget* parent = nullptr);
     ~PermissionsContentView() override;
 
     void refreshPermissionsStatus();

@@ -6,11 +6,13 @@
 #include "ui/AppStyle.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -81,8 +83,10 @@ PersonaStepView::PersonaStepView(AuthFlowModel& model, std::function<void()> onB
     m_description->setPlaceholderText(QStringLiteral("e.g., Marketing manager, Content creator, Student..."));
     m_description->setFont(AppStyle::font(AppStyle::TextStyle::body));
     m_description->setPlainText(model.customPersonaDescription());
-    // A description has no use for tab characters; Tab moves on, to the button that submits it.
+    // A description is one line, with no use for tab characters: Tab moves on, to the button that
+    // submits it, and Return submits it as on the rest of the page.
     m_description->setTabChangesFocus(true);
+    m_description->installEventFilter(this);
     section->addWidget(m_description);
     // Hidden for the other personas, yet keeping its room.
     QSizePolicy keepRoom = m_section->sizePolicy();
@@ -102,10 +106,12 @@ PersonaStepView::PersonaStepView(AuthFlowModel& model, std::function<void()> onB
     buttons->addWidget(m_submit, 1);
     page->addLayout(buttons);
 
-    QWidget::setTabOrder(m_description, m_submit);
-    QWidget::setTabOrder(m_submit, m_back);
+    // As the page reads: the box, then Back and "Get Started" from left to right.
+    QWidget::setTabOrder(m_description, m_back);
+    QWidget::setTabOrder(m_back, m_submit);
 
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        keepDescriptionOnOneLine();
         fitDescriptionHeight();
         if (m_description->toPlainText() != m_model.customPersonaDescription()) {
             m_model.setCustomPersonaDescription(m_description->toPlainText());
@@ -130,6 +136,35 @@ void PersonaStepView::bringIntoView(QWidget* widget)
             return;
         }
     }
+}
+
+bool PersonaStepView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_description && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Passed on to the page, whose Return presses "Get Started"; the box never sees it.
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PersonaStepView::keepDescriptionOnOneLine()
+{
+    // Line breaks that came in with a paste become spaces, the caret staying where it was.
+    const QString text = m_description->toPlainText();
+    if (!text.contains(QLatin1Char('\n'))) {
+        return;
+    }
+    const int caret = m_description->textCursor().position();
+    QString oneLine = text;
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    m_description->setPlainText(oneLine);
+    QTextCursor cursor = m_description->textCursor();
+    cursor.setPosition(std::min(caret, int(oneLine.size())));
+    m_description->setTextCursor(cursor);
 }
 
 bool PersonaStepView::canSubmit() const

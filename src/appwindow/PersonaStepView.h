@@ -14,7 +14,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-// The sign-in flow's persona page: three persona cards, a description for Other (its room kept
+// The sign-in flow's persona page: three persona cards, a one-line description for Other (its room kept
 // while another persona is chosen, so the page never changes height), Back and "Get Started".
 class PersonaStepView : public QWidget {
     Q_OBJECT
@@ -31,7 +31,11 @@ public:
     QPushButton* submitButton() const { return m_submit; }
     ErrorLine* errorLine() const { return m_error; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void keepDescriptionOnOneLine();
     // Scrolls the page so that `widget` shows.
     void bringIntoView(QWidget* widget);
     void refresh();

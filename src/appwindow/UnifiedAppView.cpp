@@ -179,7 +179,7 @@ QWidget* UnifiedAppView::makePage(AppTab tab)
         return new OnboardingContentView(m_tabState, m_onOnboardingComplete, m_services);
     case AppTab::permissions:
         return new PermissionsContentView(m_tabState, m_services.probe, m_services.notifications,
-                                          m_services.permissionPoll);
+                                          m_services.permissionPoll, m_services.shortcutText);
     case AppTab::resources:
         return new ResourcesContentView(m_services);
     }

@@ -16,6 +16,11 @@ std::optional<StoredShortcut> GlobalHotkeys::shortcut(const ShortcutName& name) 
     return m_store.shortcut(name);
 }
 
+std::optional<QString> GlobalHotkeys::keysText(const ShortcutName& name) const
+{
+    return m_store.keysText(name);
+}
+
 std::optional<ShortcutName> GlobalHotkeys::nameHolding(const StoredShortcut& shortcut, const ShortcutName& except) const
 {
     for (const ShortcutName& name : m_handledNames) {

@@ -38,6 +38,8 @@ public:
     GlobalHotkeys(ShortcutStore& store, Logger& logger);
 
     std::optional<StoredShortcut> shortcut(const ShortcutName& name) const;
+    // The binding's keys as texts name them ("Alt+C"); none without a binding.
+    std::optional<QString> keysText(const ShortcutName& name) const;
     // Stores the binding (none removes it) and grabs it at once.
     void setShortcut(const ShortcutName& name, const std::optional<StoredShortcut>& shortcut);
     // The name other than `except`, among those with a handler, whose binding is `shortcut`.

@@ -40,6 +40,17 @@ std::optional<StoredShortcut> ShortcutStore::shortcut(const ShortcutName& name) 
     return stored;
 }
 
+std::optional<QString> ShortcutStore::keysText(const ShortcutName& name) const
+{
+    const std::optional<StoredShortcut> binding = shortcut(name);
+    return binding ? std::optional(binding->displayText()) : std::nullopt;
+}
+
+ShortcutText ShortcutStore::sharedText()
+{
+    return [](const ShortcutName& name) { return shared().keysText(name); };
+}
+
 void ShortcutStore::setShortcut(const ShortcutName& name, const std::optional<StoredShortcut>& shortcut)
 {
     if (shortcut) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ShortcutName.h"
+#include "ShortcutText.h"
 #include "StoredShortcut.h"
 
 #include <QSet>
@@ -22,6 +23,10 @@ public:
     // The binding stored for the name. A value that is not a binding (the file is the user's to
     // edit) is logged and read as none, so that the name's default applies again.
     std::optional<StoredShortcut> shortcut(const ShortcutName& name) const;
+    // The binding's keys as every text names them ("Alt+Shift+C"); none without a binding.
+    std::optional<QString> keysText(const ShortcutName& name) const;
+    // The shared store's keysText, for the application's texts.
+    static ShortcutText sharedText();
     // Stores the binding, or removes the key for none.
     void setShortcut(const ShortcutName& name, const std::optional<StoredShortcut>& shortcut);
 

@@ -61,6 +61,12 @@ QStringList ClipboardContextSectionView::tileOrder(const QStringList& contextPat
     return order;
 }
 
+QString ClipboardContextSectionView::clearClipboardTitle(const ShortcutText& shortcutText)
+{
+    const std::optional<QString> keys = ShortcutTexts::keys(shortcutText, ShortcutName::createSession());
+    return keys ? QStringLiteral("Clear Clipboard (%1)").arg(*keys) : QStringLiteral("Clear Clipboard");
+}
+
 ClipboardContextSectionView::ClipboardContextSectionView(HintPopupViewModel& viewModel, Services services,
                                                          QWidget* parent)
     : QWidget(parent)
@@ -71,7 +77,7 @@ ClipboardContextSectionView::ClipboardContextSectionView(HintPopupViewModel& vie
     , m_tileRow(new QWidget(m_scroll))
     , m_tileLayout(new QHBoxLayout(m_tileRow))
     , m_buttonRow(new QWidget(this))
-    , m_clearButton(new HoverTextButton(clearClipboardTitle, m_buttonRow))
+    , m_clearButton(new HoverTextButton(clearClipboardTitle(m_services.shortcutText), m_buttonRow))
     , m_selectAllButton(new HoverTextButton(selectAllTitle, m_buttonRow))
     , m_deselectAllButton(new HoverTextButton(deselectAllTitle, m_buttonRow))
 {
@@ -186,6 +192,13 @@ QCoro::Task<> ClipboardContextSectionView::clearClipboard()
         QLOG(logger, LogLevel::error, "clipboardContextSectionView",
              QStringLiteral("Failed to create new timestamped session: ") + QString::fromUtf8(error.what()));
     }
+}
+
+void ClipboardContextSectionView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The shortcut may have been remapped while the strip was away.
+    m_clearButton->setText(clearClipboardTitle(m_services.shortcutText));
 }
 
 void ClipboardContextSectionView::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ShortcutText.h"
 #include "popup/ContextThumbnailView.h"
 
 #include <QCoro/QCoroTask>
@@ -27,12 +28,15 @@ public:
         std::function<QCoro::Task<>()> createNewDefaultSession;
         std::function<void(const QString& path)> showLargePreview;
         ContextThumbnailView::TextThumbnailCreator textThumbnailCreator;
+        // How the clear button names the clear-session shortcut.
+        ShortcutText shortcutText = {};
     };
 
     static inline const QString caption =
         QStringLiteral("Clipboard: select contexts for Quorbelle to use for paste generation");
     static inline const QString emptyText = QStringLiteral("Your clipboard is empty.");
-    static inline const QString clearClipboardTitle = QStringLiteral("Clear Clipboard (Alt+N)");
+    // "Clear Clipboard (Alt+N)", with the keys the clear-session shortcut has now.
+    static QString clearClipboardTitle(const ShortcutText& shortcutText);
     static inline const QString selectAllTitle = QStringLiteral("Select All");
     static inline const QString deselectAllTitle = QStringLiteral("De-select All");
 
@@ -51,6 +55,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuildTiles();

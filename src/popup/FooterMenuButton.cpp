@@ -61,6 +61,8 @@ void FooterMenuButton::setContent(const QString& symbol, const QString& text, co
     m_textLabel->setText(text);
     m_hintLabel->setText(hint);
     m_hintLabel->setVisible(!hint.isEmpty());
+    // Its labels are drawn inside the button, where a screen reader does not look.
+    setAccessibleName(hint.isEmpty() ? text : text + QLatin1Char(' ') + hint);
     restyle();
     updateGeometry();
 }

@@ -39,16 +39,19 @@ QString FooterSectionView::modeSymbol(const QString& mode)
     return QStringLiteral("questionmark");
 }
 
-QString FooterSectionView::modeHint(const QString& mode)
+QString FooterSectionView::modeHint(const QString& mode, const ShortcutText& shortcutText)
 {
+    const auto keys = [&](const ShortcutName& name) {
+        return ShortcutTexts::keys(shortcutText, name).value_or(QString());
+    };
     if (mode == HintPopupViewModel::writeMode) {
-        return QStringLiteral("Alt+W");
+        return keys(ShortcutName::writeMode());
     }
     if (mode == HintPopupViewModel::askMode) {
-        return QStringLiteral("Alt+L");
+        return keys(ShortcutName::showChat());
     }
     if (mode == HintPopupViewModel::agentMode) {
-        return QStringLiteral("Alt+I");
+        return keys(ShortcutName::agentMode());
     }
     return QStringLiteral("Alt");
 }
@@ -77,10 +80,12 @@ std::optional<QString> FooterSectionView::statusText(const std::optional<QString
     return std::nullopt;
 }
 
-FooterSectionView::FooterSectionView(HintPopupViewModel& viewModel, Logger& logger, QWidget* parent)
+FooterSectionView::FooterSectionView(HintPopupViewModel& viewModel, Logger& logger, ShortcutText shortcutText,
+                                     QWidget* parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_logger(logger)
+    , m_shortcutText(std::move(shortcutText))
     , m_modePicker(new FooterMenuButton(true, kCaption2Pixels, this))
     , m_modelPicker(new FooterMenuButton(false, kCaption2Pixels, this))
     , m_status(PopupTint::secondaryLabel(QString(), kCaption2Pixels, this))
@@ -141,7 +146,7 @@ void FooterSectionView::rebuildModelMenu()
 void FooterSectionView::refresh()
 {
     const QString& mode = m_viewModel.currentMode();
-    m_modePicker->setContent(modeSymbol(mode), mode, modeHint(mode));
+    m_modePicker->setContent(modeSymbol(mode), mode, modeHint(mode, m_shortcutText));
     const std::optional<LLMModel> model = m_viewModel.selectedMagicPasteModel();
     m_modelPicker->setContent(QStringLiteral("brain"), model ? model->displayName() : noModelText, QString());
     const QList<QAction*> modelItems = m_modelPicker->menu()->actions();
@@ -155,6 +160,13 @@ void FooterSectionView::refresh()
     m_status->setText(status.value_or(QString()));
     m_status->setVisible(status.has_value());
     m_status->setToolTip(!m_viewModel.generationStatusText() && status ? previewOffToolTip : QString());
+}
+
+void FooterSectionView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A shortcut may have been remapped while the popup was away; nothing announces that here.
+    refresh();
 }
 
 // The dots run while a turn is being generated; the next change of the turns after that puts

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ShortcutText.h"
+
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -26,10 +28,11 @@ public:
 
     // The popup's modes, in the picker's order.
     static const QStringList& modes();
-    // A mode's symbol and the shortcut that opens the popup in it ("questionmark" and "Alt" for
-    // a mode it does not know).
+    // A mode's symbol and the keys of the shortcut that opens the popup in it, as bound now
+    // ("questionmark" and "Alt" for a mode it does not know, nothing for one whose shortcut has
+    // no keys).
     static QString modeSymbol(const QString& mode);
-    static QString modeHint(const QString& mode);
+    static QString modeHint(const QString& mode, const ShortcutText& shortcutText);
     // The dots after the next tick: ".  " → ".. " → "..." → ".  ", anything else → ".  ".
     static QString nextDots(const QString& dots);
     // What the status shows: the generation status with its dots running, else the preview note
@@ -37,7 +40,8 @@ public:
     static std::optional<QString> statusText(const std::optional<QString>& generationStatus, const QString& dots,
                                              bool isPreviewEnabled);
 
-    FooterSectionView(HintPopupViewModel& viewModel, Logger& logger, QWidget* parent = nullptr);
+    FooterSectionView(HintPopupViewModel& viewModel, Logger& logger, ShortcutText shortcutText,
+                      QWidget* parent = nullptr);
 
     FooterMenuButton* modePicker() const { return m_modePicker; }
     FooterMenuButton* modelPicker() const { return m_modelPicker; }
@@ -51,8 +55,13 @@ private:
     void refresh();
     void turnsChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     HintPopupViewModel& m_viewModel;
     Logger& m_logger;
+    ShortcutText m_shortcutText;
     FooterMenuButton* m_modePicker;
     FooterMenuButton* m_modelPicker;
     QLabel* m_status;

@@ -47,6 +47,7 @@ HintPopupController::HintPopupController(HintPopupControllerServices services, H
                       .isPopupActive = [self] { return self && self->m_panel && self->m_panel->isActive(); },
                       .lastTurnHasResponse = [self] { return self && self->m_viewModel->lastTurnHasResponse(); },
                       .isSaveSpellPopoverVisible = [self] { return self && self->m_isSaveSpellPopoverVisible; },
+                      .focusTakesReturn = [self] { return self && self->m_panel && self->m_panel->focusTakesReturn(); },
                       .close =
                           [self] {
                               if (self) {

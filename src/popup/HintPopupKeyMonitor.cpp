@@ -72,6 +72,9 @@ HintPopupKeyMonitor::Action HintPopupKeyMonitor::decide(const QKeyEvent& event) 
     if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier)) {
         return Action::passOn;
     }
+    if (m_hooks.focusTakesReturn && m_hooks.focusTakesReturn()) {
+        return Action::passOn;
+    }
     if (m_hooks.isSaveSpellPopoverVisible()) {
         QLOG(m_logger, LogLevel::error, "registerKeyMonitor()",
              QStringLiteral("⌨️ Enter detected, but save-spell popover is active. The popover handles the key."));

@@ -9,7 +9,8 @@ class QKeyEvent;
 // The popup's keys while it is open, for every window of this application: Escape closes the
 // popup when it has the focus, Return and keypad Enter run the Enter action, Alt+Return starts a
 // paste whose results are queued for their window. Return with Shift, Control or Super is left to
-// the input field, and keys meant for an open menu go to the menu.
+// the input field, Return on a focused button or link to that control, and keys meant for an open
+// menu go to the menu.
 class HintPopupKeyMonitor : public QObject {
     Q_OBJECT
 public:
@@ -19,6 +20,8 @@ public:
         std::function<bool()> isPopupActive;
         std::function<bool()> lastTurnHasResponse;
         std::function<bool()> isSaveSpellPopoverVisible;
+        // A focused control of the popup acts on Return itself; none: none does.
+        std::function<bool()> focusTakesReturn = {};
         // Each runs after the handler has returned.
         std::function<void()> close;
         std::function<void()> enter;

@@ -15,6 +15,9 @@ public:
     virtual bool isVisible() const = 0;
     // The popup has the keyboard focus (it is this application's active window).
     virtual bool isActive() const = 0;
+    // The control with the keyboard focus acts on Return itself, as a click: a button, or the
+    // transcript with its links and buttons.
+    virtual bool focusTakesReturn() const { return false; }
     // Shows it (on every desktop), raises it and gives it the keyboard focus.
     virtual void showAndActivate() = 0;
     virtual void hide() = 0;

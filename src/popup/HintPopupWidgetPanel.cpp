@@ -1,12 +1,15 @@
 #include "popup/HintPopupWidgetPanel.h"
 
 #include "platform/WindowSystem.h"
+#include "ui/HostedHtmlView.h"
 #include "ui/WindowGrips.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QResizeEvent>
+#include <QTextBrowser>
 
 HintPopupWidgetPanel::HintPopupWidgetPanel(QWidget* widget, WindowSystem& windowSystem)
     : m_widget(widget)
@@ -42,6 +45,16 @@ bool HintPopupWidgetPanel::isVisible() const
 bool HintPopupWidgetPanel::isActive() const
 {
     return m_widget && m_widget->isActiveWindow();
+}
+
+bool HintPopupWidgetPanel::focusTakesReturn() const
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!m_widget || !focused || !m_widget->isAncestorOf(focused)) {
+        return false;
+    }
+    return qobject_cast<QAbstractButton*>(focused) || qobject_cast<HostedHtmlView*>(focused) ||
+           qobject_cast<QTextBrowser*>(focused);
 }
 
 void HintPopupWidgetPanel::showAndActivate()

@@ -34,6 +34,7 @@ public:
 
     bool isVisible() const override;
     bool isActive() const override;
+    bool focusTakesReturn() const override;
     void showAndActivate() override;
     void hide() override;
     QRect frame() const override;

@@ -18,7 +18,9 @@
 #include "popup/RightEdgeDocking.h"
 #include "popup/RoundActionButton.h"
 #include "popup/SendButtonState.h"
+#include "ui/DialogKeys.h"
 #include "ui/FocusRing.h"
+#include "ui/LayoutTabOrder.h"
 #include "ui/SpellbookIcon.h"
 
 #include <QCoreApplication>
@@ -87,13 +89,15 @@ HintPopupWindow::HintPopupWindow(HintPopupViewModel& viewModel, std::function<vo
         outer->addLayout(padded);
     }
     outer->addWidget(makeInputBlock());
-    m_footer = new FooterSectionView(m_viewModel, m_services.logger);
+    m_footer = new FooterSectionView(m_viewModel, m_services.logger, m_services.shortcutText);
     outer->addWidget(m_footer);
     outer->addWidget(makeLowerPanel());
     outer->addStretch(0);
 
     bindViewModel();
     new FocusRing(this);
+    // Return on a focused button presses it; the input's Return is the popup's Enter action.
+    new DialogKeys(this);
 }
 
 HintPopupWindow::~HintPopupWindow() = default;
@@ -253,6 +257,7 @@ QWidget* HintPopupWindow::makeLowerPanel()
                          .showLargePreview = m_services.showLargePreview,
                          .textThumbnailCreator =
                              [&logger](const QString& text) { return ContextStrip::createTextThumbnail(text, logger); },
+                         .shortcutText = m_services.shortcutText,
                      });
     m_clipboardPart = new QWidget;
     auto* clipboardPadding = new QHBoxLayout(m_clipboardPart);
@@ -452,6 +457,10 @@ void HintPopupWindow::fillAddContextMenu()
         menu->addAction(QStringLiteral("Spell: ") + spell.name, this,
                         [this, spell] { m_viewModel.addContextItem(spell); });
     }
+    // A menu without items would not open at all, and the button would seem dead.
+    if (menu->isEmpty()) {
+        menu->addAction(noSpellsItem)->setEnabled(false);
+    }
 }
 
 void HintPopupWindow::showEvent(QShowEvent* event)
@@ -486,6 +495,12 @@ void HintPopupWindow::keyPressEvent(QKeyEvent* event)
                     event->count());
     QCoreApplication::sendEvent(m_field, &typed);
     event->accept();
+}
+
+bool HintPopupWindow::focusNextPrevChild(bool next)
+{
+    LayoutTabOrder::apply(this);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void HintPopupWindow::focusInput()

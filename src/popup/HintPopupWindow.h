@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ShortcutText.h"
 #include "popup/RoundActionButton.h"
 #include "popup/SendButtonState.h"
 
@@ -40,6 +41,8 @@ struct HintPopupWindowServices {
     std::function<void(const QString& path)> showLargePreview;
     std::function<QString()> deviceId;
     QUrl webappURL;
+    // How the mode chip and the clipboard strip name the shortcuts they mention.
+    ShortcutText shortcutText;
 };
 
 // The content of the chat popup's window, top to bottom: its own top row (the title bar's buttons
@@ -56,6 +59,9 @@ public:
     HintPopupWindow(HintPopupViewModel& viewModel, std::function<void()> closeAction, std::function<void()> enterAction,
                     HintPopupWindowServices services, QWidget* parent = nullptr);
     ~HintPopupWindow() override;
+
+    // What the "Add context" menu says while there is no spell to add.
+    static inline const QString noSpellsItem = QStringLiteral("No spells to add yet");
 
     QSize sizeHint() const override;
 
@@ -86,6 +92,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Reached by the keys no control took: typing goes on in the input.
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab follows the layout as it is now: pills, tiles and the transcript come and go.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* makeTopRow();

@@ -5,6 +5,7 @@
 #include "core/ToastPresenter.h"
 #include "platform/GlobalHotkeys.h"
 #include "platform/ShortcutKeyTable.h"
+#include "platform/ShortcutText.h"
 
 #include <QPointer>
 
@@ -54,7 +55,9 @@ void GlobalShortcuts::holdEnrichedPaste()
         m_actions.enrichedPaste();
         return;
     }
-    m_toasts.show(QStringLiteral("You should use Alt+W instead! Don't have to hold it down."), ToastKind::info, 5);
+    m_toasts.show(QStringLiteral("You should use %1 instead! Don't have to hold it down.")
+                      .arg(ShortcutTexts::inSentence(m_hotkeys.keysText(ShortcutName::writeMode()))),
+                  ToastKind::info, 5);
     m_actions.showHintPopup(std::nullopt);
 }
 

@@ -25,7 +25,8 @@ ShortcutRecorder::ShortcutRecorder(GlobalHotkeys& hotkeys, ShortcutName name, QW
     m_clearButton->setText(QStringLiteral("✕"));
     m_clearButton->setToolTip(QStringLiteral("Clear shortcut"));
     m_clearButton->setAutoRaise(true);
-    m_clearButton->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab right after its field, so a binding can be cleared without the pointer.
+    m_clearButton->setFocusPolicy(Qt::TabFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 2, 2);
     layout->addWidget(m_label, 1);
@@ -72,6 +73,8 @@ void ShortcutRecorder::refresh()
         m_label->setText(binding ? binding->displayText() : QStringLiteral("Record Shortcut"));
     }
     m_clearButton->setVisible(binding.has_value() && !m_recording);
+    // What a screen reader says of the field, and how a test finds it.
+    setAccessibleName(m_label->text());
     setBackgroundRole(m_recording ? QPalette::Highlight : QPalette::Base);
     m_label->setForegroundRole(m_recording ? QPalette::HighlightedText : QPalette::Text);
 }
@@ -94,6 +97,10 @@ void ShortcutRecorder::setRefused(const StoredShortcut& shortcut, const std::opt
 
 void ShortcutRecorder::clear()
 {
+    // The button goes with the binding: the focus it had comes back to the field, not further on.
+    if (m_clearButton->hasFocus()) {
+        setFocus(Qt::OtherFocusReason);
+    }
     setRecording(false);
     setRefused({}, std::nullopt);
     m_hotkeys.setShortcut(m_name, std::nullopt);
@@ -142,7 +149,17 @@ bool ShortcutRecorder::event(QEvent* event)
 
 void ShortcutRecorder::keyPressEvent(QKeyEvent* event)
 {
+    // As in any field, Delete and BackSpace take the binding away, also while recording.
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !event->modifiers()) {
+        clear();
+        return;
+    }
     if (!m_recording) {
+        // The clear button's own Return comes here, to the field it sits in: it presses the button.
+        if (m_clearButton->hasFocus() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            m_clearButton->click();
+            return;
+        }
         if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             setRecording(true);
             setRefused({}, std::nullopt);

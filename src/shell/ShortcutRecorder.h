@@ -11,9 +11,9 @@ class QLabel;
 class QToolButton;
 
 // The field of one global shortcut: shows its binding ("Alt+C"), records one key combination
-// when clicked and stores it for the name at once; Esc cancels, the clear button removes the
-// binding. A combination another of our shortcuts holds is refused instead of stored. While it
-// has the focus the global shortcuts are suspended, so the keys typed reach it.
+// when clicked and stores it for the name at once; Esc cancels, the clear button (a Tab stop of
+// its own), Delete or BackSpace remove the binding. A combination another of our shortcuts holds is refused instead of
+// stored. While it has the focus the global shortcuts are suspended, so the keys typed reach it.
 class ShortcutRecorder : public QFrame {
     Q_OBJECT
 public:
@@ -26,6 +26,7 @@ public:
     static std::optional<StoredShortcut> recordedShortcut(std::optional<int> carbonKeyCode,
                                                           Qt::KeyboardModifiers modifiers);
 
+    const ShortcutName& name() const { return m_name; }
     bool isRecording() const { return m_recording; }
     QString text() const;
 

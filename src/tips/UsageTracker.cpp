@@ -12,9 +12,10 @@
 #include <limits>
 
 UsageTracker::UsageTracker(UserDefaults& defaults, std::function<FeatureNotificationManager&()> notifications,
-                           AlertPresenter& alerts, Logger& logger, UsageTiming timing)
+                           AlertPresenter& alerts, Logger& logger, UsageTiming timing, ShortcutText shortcutText)
     : m_defaults(defaults)
     , m_notifications(std::move(notifications))
+    , m_shortcutText(std::move(shortcutText))
     , m_alerts(alerts)
     , m_logger(logger)
     , m_timing(std::move(timing))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UsageAction.h"
+#include "platform/ShortcutText.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -47,10 +48,11 @@ public:
     // Hours.
     static constexpr int globalNotificationCooldown = 24;
 
-    // `notifications` is asked for the manager only when a tip goes out. Starts the scheduled checks
-    // and follows the application's activation.
+    // `notifications` is asked for the manager only when a tip goes out; `shortcutText` names the
+    // keys a tip mentions. Starts the scheduled checks and follows the application's activation.
     UsageTracker(UserDefaults& defaults, std::function<FeatureNotificationManager&()> notifications,
-                 AlertPresenter& alerts, Logger& logger, UsageTiming timing = UsageTiming());
+                 AlertPresenter& alerts, Logger& logger, UsageTiming timing = UsageTiming(),
+                 ShortcutText shortcutText = {});
     ~UsageTracker() override;
 
     void recordAction(UsageAction action);
@@ -111,6 +113,7 @@ private:
 
     UserDefaults& m_defaults;
     std::function<FeatureNotificationManager&()> m_notifications;
+    ShortcutText m_shortcutText;
     AlertPresenter& m_alerts;
     Logger& m_logger;
     const UsageTiming m_timing;

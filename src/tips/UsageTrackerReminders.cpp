@@ -202,39 +202,43 @@ void UsageTracker::recordReminderSent(const QString& reminderType)
 
 QCoro::Task<> UsageTracker::sendMagicCopyReminder()
 {
-    return sendReminder(
-        QStringLiteral("Magic Copy"), tipTitle,
-        QStringLiteral("Did you know you can use Alt+C and Alt+V magically transform data across apps?"),
-        UsageAction::magicCopy, QStringLiteral("magic_copy_basic"));
+    return sendReminder(QStringLiteral("Magic Copy"), tipTitle,
+                        QStringLiteral("Did you know you can use %1 and %2 magically transform data across apps?")
+                            .arg(ShortcutTexts::inSentence(m_shortcutText, ShortcutName::magicCopy()),
+                                 ShortcutTexts::inSentence(m_shortcutText, ShortcutName::enrichedPaste())),
+                        UsageAction::magicCopy, QStringLiteral("magic_copy_basic"));
 }
 
 QCoro::Task<> UsageTracker::sendWriteModeReminder()
 {
     return sendReminder(QStringLiteral("Write Mode"), tipTitle,
-                        QStringLiteral("Did you know, you can give hint to your Magic Paste with Alt+W?"),
+                        QStringLiteral("Did you know, you can give hint to your Magic Paste with %1?")
+                            .arg(ShortcutTexts::inSentence(m_shortcutText, ShortcutName::writeMode())),
                         UsageAction::writeMode, QStringLiteral("write_mode_introduction"));
 }
 
 QCoro::Task<> UsageTracker::sendSpellReminder()
 {
-    return sendReminder(
-        QStringLiteral("Spell"), QStringLiteral("🪄 Ready for the Next Level?"),
-        QStringLiteral("Casting Spells: Learn more about how to use Alt+S to supercharge your workflow."),
-        UsageAction::castSpell, QStringLiteral("spell_introduction"));
+    return sendReminder(QStringLiteral("Spell"), QStringLiteral("🪄 Ready for the Next Level?"),
+                        QStringLiteral("Casting Spells: Learn more about how to use %1 to supercharge your workflow.")
+                            .arg(ShortcutTexts::inSentence(m_shortcutText, ShortcutName::castSpell())),
+                        UsageAction::castSpell, QStringLiteral("spell_introduction"));
 }
 
 QCoro::Task<> UsageTracker::sendAskModeReminder()
 {
     return sendReminder(QStringLiteral("Ask Mode"), tipTitle,
-                        QStringLiteral("Reminder: you can ask about anything on screen with Ask mode (Alt+L) 😊"),
+                        QStringLiteral("Reminder: you can ask about anything on screen with Ask mode (%1) 😊")
+                            .arg(ShortcutTexts::inSentence(m_shortcutText, ShortcutName::showChat())),
                         UsageAction::askMode, QStringLiteral("ask_mode_introduction"));
 }
 
 QCoro::Task<> UsageTracker::sendAgentModeReminder()
 {
     return sendReminder(QStringLiteral("Agent Mode"), tipTitle,
-                        QStringLiteral("Reminder: you can use Agent mode (Alt+I) to automate tasks and run workflows "
-                                       "in the background. 🤖"),
+                        QStringLiteral("Reminder: you can use Agent mode (%1) to automate tasks and run workflows "
+                                       "in the background. 🤖")
+                            .arg(ShortcutTexts::inSentence(m_shortcutText, ShortcutName::agentMode())),
                         UsageAction::agentMode, QStringLiteral("agent_mode_introduction"));
 }
 

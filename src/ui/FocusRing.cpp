@@ -1,8 +1,10 @@
 #include "FocusRing.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QPainter>
 
 #include <algorithm>
@@ -30,6 +32,11 @@ void FocusRing::follow(QWidget* focused)
     m_watched.clear();
     const bool inWindow = focused != nullptr && focused != m_window && m_window->isAncestorOf(focused);
     m_target = inWindow ? focused : nullptr;
+    disconnect(m_currentItem);
+    // In a list the keyboard is on its current item: the ring goes around that one, and moves with it.
+    if (auto* view = qobject_cast<QAbstractItemView*>(m_target.data()); view && view->selectionModel()) {
+        m_currentItem = connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &FocusRing::place);
+    }
     // A control also moves with what holds it: a page that scrolls, a panel that slides in.
     for (QWidget* widget = m_target; widget != nullptr && widget != m_window; widget = widget->parentWidget()) {
         widget->installEventFilter(this);
@@ -66,7 +73,11 @@ void FocusRing::place()
         return;
     }
     // Just outside the control, so its own drawing stays whole.
-    const QRect around(m_target->mapTo(m_window, QPoint(0, 0)), m_target->size());
+    QRect around(m_target->mapTo(m_window, QPoint(0, 0)), m_target->size());
+    if (auto* view = qobject_cast<QAbstractItemView*>(m_target.data()); view && view->currentIndex().isValid()) {
+        const QRect item = view->visualRect(view->currentIndex());
+        around = QRect(view->viewport()->mapTo(m_window, item.topLeft()), item.size());
+    }
     const QRect ring = around.adjusted(-kWidth - 1, -kWidth - 1, kWidth + 1, kWidth + 1);
     // Cut where a scrolled page hides part of the control.
     QRect shown = ring;

@@ -5,8 +5,9 @@
 #include <QWidget>
 
 // Shows where the keyboard focus is in a window whose controls draw themselves without a focus
-// frame: a ring in the accent colour around the control that has the focus, following it as it
-// moves, grows or goes. It lies over the window's content and never takes the pointer.
+// frame: a ring in the accent colour around the control that has the focus (in a list, around its
+// current item), following it as it moves, grows or goes. It lies over the window's content and never takes the
+// pointer.
 class FocusRing : public QWidget {
     Q_OBJECT
 public:
@@ -30,4 +31,5 @@ private:
     QPointer<QWidget> m_target;
     // The target and its holders up to the window, whose moves move the ring.
     QList<QPointer<QWidget>> m_watched;
+    QMetaObject::Connection m_currentItem;
 };

@@ -2,6 +2,8 @@
 
 #include "ui/ReadableFragment.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
@@ -36,6 +38,23 @@ HtmlTextFallback::HtmlTextFallback(PasteTurn pasteTurn, SelectionChanged selecti
     });
     layout->addWidget(m_text);
     setFocusProxy(m_text);
+    m_text->installEventFilter(this);
+}
+
+bool HtmlTextFallback::eventFilter(QObject* watched, QEvent* event)
+{
+    // Space on the link Tab reached presses it, as Return does.
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QTextCursor cursor = m_text->textCursor();
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && cursor.hasSelection() &&
+            cursor.charFormat().isAnchor()) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(m_text, &press);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HtmlTextFallback::setFragment(const QString& html)

@@ -24,6 +24,9 @@ public:
     // The text, which takes the keyboard.
     QTextBrowser* textView() const { return m_text; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     PasteTurn m_pasteTurn;
     QTextBrowser* m_text;

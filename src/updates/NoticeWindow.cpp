@@ -2,6 +2,7 @@
 
 #include "ui/AppStyle.h"
 #include "ui/DialogKeys.h"
+#include "ui/FocusRing.h"
 #include "ui/WindowGrips.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ NoticeWindow::NoticeWindow(QSize cardSize, int borderWidth)
     setPalette(colors);
     setFixedSize(cardSize + QSize(shadowOffset, shadowOffset));
     new WindowGrips(this);
+    // Its large buttons draw no focus of their own.
+    new FocusRing(this);
 }
 
 void NoticeWindow::fitToContent()

@@ -21,8 +21,18 @@ QString UpdateNoticeView::titleText(const QString& version)
     return QStringLiteral("Welcome to Version ") + known + QStringLiteral(" 🎉");
 }
 
+QString UpdateNoticeView::descriptionText(const std::optional<QString>& agentKeys)
+{
+    return QStringLiteral(
+               "What's New:\n\n🤖 Agent Mode - More capabilities to operate across your apps (and in the "
+               "background)! "
+               "Launch with %1.\n\n🔌 Quorbelle extensions - Connect to your Calendar, Spreadsheets, Slack, and "
+               "more!\n\n\nVisit our Update Notice for the full details!")
+        .arg(ShortcutTexts::inSentence(agentKeys));
+}
+
 UpdateNoticeView::UpdateNoticeView(const QString& version, const QUrl& releaseNotesURL, Workspace& workspace,
-                                   QWidget* parent)
+                                   const std::optional<QString>& agentKeys, QWidget* parent)
     : QWidget(parent)
     , kTitleText(titleText(version))
     , m_titleLabel(new CopyableTextField(kTitleText, this))
@@ -37,7 +47,7 @@ UpdateNoticeView::UpdateNoticeView(const QString& version, const QUrl& releaseNo
     m_titleLabel->setFixedWidth(labelWidth);
 
     m_descriptionLabel->setFont(NoticeWindow::systemFont(14, QFont::Normal));
-    m_descriptionLabel->setTextWithLink(kDescriptionText, linkedWords, releaseNotesURL);
+    m_descriptionLabel->setTextWithLink(descriptionText(agentKeys), linkedWords, releaseNotesURL);
     m_descriptionLabel->setFixedWidth(labelWidth);
     connect(m_descriptionLabel, &QLabel::linkActivated, this,
             [&workspace](const QString& link) { workspace.openUrl(QUrl(link, QUrl::StrictMode)); });

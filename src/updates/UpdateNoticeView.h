@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ShortcutText.h"
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -14,18 +15,17 @@ class Workspace;
 class UpdateNoticeView : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kDescriptionText = QStringLiteral(
-        "What's New:\n\n🤖 Agent Mode - More capabilities to operate across your apps (and in the background)! "
-        "Launch with Alt+I.\n\n🔌 Quorbelle extensions - Connect to your Calendar, Spreadsheets, Slack, and "
-        "more!\n\n\nVisit our Update Notice for the full details!");
+    // What's new, naming the Agent shortcut by `agentKeys`.
+    static QString descriptionText(const std::optional<QString>& agentKeys);
     static inline const QString linkedWords = QStringLiteral("Update Notice");
 
     // The title for a version: a generic welcome when it is empty or "Unknown".
     static QString titleText(const QString& version);
 
-    // `version` is the running application's; links open through `workspace`.
+    // `version` is the running application's; links open through `workspace`; `agentKeys` are the
+    // Agent shortcut's keys.
     UpdateNoticeView(const QString& version, const QUrl& releaseNotesURL, Workspace& workspace,
-                     QWidget* parent = nullptr);
+                     const std::optional<QString>& agentKeys, QWidget* parent = nullptr);
 
     const QString kTitleText;
     CopyableTextField* titleLabel() const { return m_titleLabel; }

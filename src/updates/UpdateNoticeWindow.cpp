@@ -3,6 +3,7 @@
 #include "UpdateNoticeView.h"
 #include "core/AppSettings.h"
 #include "core/UserDefaults.h"
+#include "platform/ShortcutStore.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,7 @@
 void UpdateNoticeWindow::showIfNeeded(std::function<void()> completion)
 {
     showIfNeeded(Services{UserDefaults::shared(), Workspace::shared(), AppSettings::shared().releaseNotesURL(),
-                          QCoreApplication::applicationVersion()},
+                          QCoreApplication::applicationVersion(), ShortcutStore::sharedText()},
                  std::move(completion));
 }
 
@@ -33,8 +34,9 @@ void UpdateNoticeWindow::showIfNeeded(const Services& services, std::function<vo
     window->onNoticeComplete = std::move(completion);
     currentWindow() = window;
 
-    window->m_updateNoticeView =
-        new UpdateNoticeView(services.version, services.releaseNotesURL, services.workspace, window->contentView());
+    window->m_updateNoticeView = new UpdateNoticeView(
+        services.version, services.releaseNotesURL, services.workspace,
+        ShortcutTexts::keys(services.shortcutText, ShortcutName::agentMode()), window->contentView());
     auto* layout = new QVBoxLayout(window->contentView());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(window->m_updateNoticeView);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NoticeWindow.h"
+#include "platform/ShortcutText.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -24,6 +25,8 @@ public:
         QUrl releaseNotesURL;
         // The running application's version; empty when it names none.
         QString version;
+        // Names the Agent shortcut the notice mentions.
+        ShortcutText shortcutText = {};
     };
 
     // Shows the notice unless it was completed; `completion` runs at once when it was, else after

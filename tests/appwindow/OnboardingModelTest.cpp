@@ -1,4 +1,5 @@
 #include "appwindow/OnboardingModel.h"
+#include "ShortcutKeysAsShipped.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST(OnboardingModelTest, EachStepShowsItsTitleVideoAndSection)
         {OnboardingAction::summary, QStringLiteral("You're all set! 🎉"), std::nullopt, OnboardingSection::recap},
     };
     for (const Case& c : cases) {
-        const OnboardingStepContent content = OnboardingModel::stepContent(c.step);
+        const OnboardingStepContent content = OnboardingModel::stepContent(c.step, shortcutKeysAsShipped());
         EXPECT_EQ(content.title, c.title);
         EXPECT_EQ(content.videoName, c.video) << c.title.toStdString();
         EXPECT_EQ(content.section, c.section) << c.title.toStdString();

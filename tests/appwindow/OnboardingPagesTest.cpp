@@ -5,6 +5,7 @@
 #include "appwindow/OnboardingContentView.h"
 #include "appwindow/OnboardingModel.h"
 #include "appwindow/OnboardingPages.h"
+#include "appwindow/PermissionItemView.h"
 #include "core/ResourceManager.h"
 #include "platform/PageHandOff.h"
 #include "shell/GlobalShortcuts.h"
@@ -181,22 +182,36 @@ TEST_F(OnboardingPagesTest, OverlayButtonsOpenTheirPagesAndLeaveTheOverlayOpen)
     EXPECT_EQ(fakes.workspace.openedUrls, QList<QUrl>({PageServices::testLinks().linkedIn}));
 }
 
-TEST(OnboardingKeyTextsTest, TheTutorialNamesTheKeysBoundByDefault)
+TEST(OnboardingKeyTextsTest, TheTutorialNamesTheKeysAsTheyAreBound)
 {
-    QHash<QString, QString> defaults;
+    QHash<QString, QString> shipped;
     for (const auto& [name, binding] : GlobalShortcuts::launchDefaults()) {
-        defaults.insert(name.rawValue(), binding.displayText());
+        shipped.insert(name.rawValue(), binding.displayText());
     }
-    const QString copy = defaults.value(QStringLiteral("magicCopy"));
-    const QString paste = defaults.value(QStringLiteral("enrichedPaste"));
-    const QString spell = defaults.value(QStringLiteral("castSpell"));
-    ASSERT_FALSE(copy.isEmpty() || paste.isEmpty() || spell.isEmpty());
+    QHash<QString, QString> remapped = shipped;
+    remapped.insert(QStringLiteral("magicCopy"), QStringLiteral("Ctrl+Alt+K"));
+    remapped.insert(QStringLiteral("castSpell"), QStringLiteral("Super+F5"));
+    for (const auto& [what, keys] : {std::pair{"as shipped", shipped}, std::pair{"remapped", remapped}}) {
+        SCOPED_TRACE(what);
+        const ShortcutText text = [keys = keys](const ShortcutName& name) -> std::optional<QString> {
+            return keys.contains(name.rawValue()) ? std::optional(keys.value(name.rawValue())) : std::nullopt;
+        };
+        const QString copy = keys.value(QStringLiteral("magicCopy"));
+        const QString paste = keys.value(QStringLiteral("enrichedPaste"));
+        const QString spell = keys.value(QStringLiteral("castSpell"));
+        ASSERT_FALSE(copy.isEmpty() || paste.isEmpty() || spell.isEmpty());
 
-    const QString copyPaste = OnboardingModel::stepContent(OnboardingAction::copy_paste).text;
-    EXPECT_TRUE(copyPaste.contains(QStringLiteral("Press ") + copy + QStringLiteral(" to copy")));
-    EXPECT_TRUE(copyPaste.contains(QStringLiteral("Press ") + paste + QStringLiteral(" to paste")));
-    EXPECT_EQ(OnboardingModel({}).checklist()[3].title, QStringLiteral("Trigger a spell with ") + spell);
-    QString spaced = spell;
-    spaced.replace(QLatin1Char('+'), QStringLiteral(" + "));
-    EXPECT_TRUE(DemoOverlayContent::SpellCastingDemoView().tip->contains(QStringLiteral("Press ") + spaced));
+        const QString copyPaste = OnboardingModel::stepContent(OnboardingAction::copy_paste, text).text;
+        EXPECT_TRUE(copyPaste.contains(QStringLiteral("Press ") + copy + QStringLiteral(" to copy")));
+        EXPECT_TRUE(copyPaste.contains(QStringLiteral("Press ") + paste + QStringLiteral(" to paste")));
+        EXPECT_EQ(OnboardingModel({}, text).checklist()[3].title, QStringLiteral("Trigger a spell with ") + spell);
+        QString spaced = spell;
+        spaced.replace(QLatin1Char('+'), QStringLiteral(" + "));
+        EXPECT_TRUE(DemoOverlayContent::SpellCastingDemoView(text).tip->contains(QStringLiteral("Press ") + spaced));
+        EXPECT_TRUE(PermissionItemView::description(Permission::accessibility, text)
+                        .contains(QStringLiteral("such as %1 or %2").arg(copy, paste)));
+    }
+    // A shortcut left without keys is said to have none.
+    EXPECT_EQ(OnboardingModel({}, [](const ShortcutName&) { return std::optional<QString>(); }).checklist()[3].title,
+              QStringLiteral("Trigger a spell with (no shortcut set)"));
 }

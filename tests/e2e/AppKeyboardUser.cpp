@@ -3,6 +3,7 @@
 #include "platform/x11/AtspiTree.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPalette>
 #include <QProcess>
 #include <QScreen>
@@ -172,7 +173,55 @@ bool AppKeyboardUser::showsFocusRingAround(const QString& title)
     const std::optional<QRect> rect = screenRect(shownElement([&](const AtspiTree::Node& node) {
         return AtspiTree::hasState(node, ATSPI_STATE_FOCUSED) && nameOf(node) == title;
     }));
-    if (!rect || rect->isEmpty()) {
+    return rect && ringAround(*rect);
+}
+
+std::optional<QString> AppKeyboardUser::ringedFocus(int timeout)
+{
+    std::optional<QString> name;
+    QTest::qWaitFor(
+        [&] {
+            // More than one element may say it is focused (a list keeps its current item so), but
+            // only the one with the keyboard is ringed.
+            const AtspiTree::Node ringed = shownElement([&](const AtspiTree::Node& node) {
+                if (!AtspiTree::hasState(node, ATSPI_STATE_FOCUSED)) {
+                    return false;
+                }
+                const std::optional<QRect> rect = screenRect(node);
+                return rect && ringAround(*rect);
+            });
+            if (ringed) {
+                name = nameOf(ringed);
+            }
+            return name.has_value();
+        },
+        timeout);
+    return name;
+}
+
+QStringList AppKeyboardUser::tabLookingAtTheRing(int presses, const QString& shots)
+{
+    QStringList visited;
+    for (int press = 1; press <= presses; ++press) {
+        pressKeys({QStringLiteral("Tab")});
+        const std::optional<QString> ringed = ringedFocus();
+        saveScreen(shots + QStringLiteral("-%1").arg(press));
+        visited << ringed.value_or(QStringLiteral("(no ring)"));
+    }
+    return visited;
+}
+
+void AppKeyboardUser::saveScreen(const QString& name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+bool AppKeyboardUser::ringAround(const QRect& elementRect)
+{
+    const std::optional<QRect> rect = elementRect;
+    if (rect->isEmpty()) {
         return false;
     }
     // The application and the tests run with the same style, so with the same highlight.

@@ -47,12 +47,21 @@ public:
     std::optional<QRect> screenRectOf(const QString& name);
     // Whether the accent-coloured focus ring is drawn just outside the element named `title`.
     bool showsFocusRingAround(const QString& title);
+    // The name of the element that has the keyboard focus and shows the focus ring around it;
+    // none while the focus shows nowhere (waiting a while for the ring to come).
+    std::optional<QString> ringedFocus(int timeout = 3000);
+    // Presses Tab `presses` times; after each, saves the screen as "`shots`-<n>.png" and notes
+    // where the focus went: its name, or "(no ring)" where the focus showed nowhere.
+    QStringList tabLookingAtTheRing(int presses, const QString& shots);
+    // The whole screen, saved as <test folder>/screenshots/`name`.png.
+    static void saveScreen(const QString& name);
 
 private:
     AccessibleElementPtr application();
     // The application's first shown element that `matches`.
     AtspiTree::Node shownElement(const std::function<bool(const AtspiTree::Node&)>& matches);
     static std::optional<QRect> screenRect(const AtspiTree::Node& element);
+    static bool ringAround(const QRect& rect);
 
     AppLauncher& m_app;
     X11Accessibility m_accessibility;

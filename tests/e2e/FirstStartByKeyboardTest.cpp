@@ -19,13 +19,6 @@ QString configPath()
            QStringLiteral("/Quorbelle/Quorbelle.conf");
 }
 
-void saveScreen(const QString& name)
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 } // namespace
 
 // A new user who never touches the mouse: from the first start through the sign-up, the
@@ -56,30 +49,50 @@ TEST_F(FirstStartByKeyboardTest, SignsUpGrantsAndTakesTheTutorialWithoutTheMouse
 {
     app.start();
 
-    ASSERT_TRUE(user.signInUpToPersona(QStringLiteral("ann@example.com")));
+    // The welcome page opens at its button, and every Tab shows where the focus went.
+    ASSERT_TRUE(user.waitForFocusOn(QStringLiteral("Get Started"), 15000));
+    EXPECT_EQ(user.ringedFocus(5000), QStringLiteral("Get Started"));
+    EXPECT_EQ(user.tabLookingAtTheRing(2, QStringLiteral("keyboard-welcome-tab")),
+              QStringList({QStringLiteral("Get Started"), QStringLiteral("Get Started")}));
+    AppKeyboardUser::pressKeys({QStringLiteral("Return")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role == QStringLiteral("AXTextField"); }, 10000));
+    AppKeyboardUser::typeText(QStringLiteral("ann@example.com"));
+    AppKeyboardUser::pressKeys({QStringLiteral("Return")});
 
-    // Choosing Other puts the typing into its box; Tab leaves the box, Return submits.
+    // The persona page opens at its first card, ringed; Tab goes down the page as it reads.
+    ASSERT_TRUE(user.waitForFocusOn(QStringLiteral("Sales"), 10000)) << user.focus().title.toStdString();
+    EXPECT_EQ(user.ringedFocus(5000), QStringLiteral("Sales"));
+    AppKeyboardUser::saveScreen(QStringLiteral("keyboard-persona-opens"));
+    EXPECT_EQ(user.tabLookingAtTheRing(2, QStringLiteral("keyboard-persona-tab")),
+              QStringList({QStringLiteral("Business Owner"), QStringLiteral("Other")}));
+
+    // Choosing Other puts the typing into its box, which holds one line: Return submits.
     press(QStringLiteral("Other"), QStringLiteral("space"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role == QStringLiteral("AXTextArea"); }, 5000))
         << "the focus stays on " << user.focus().title.toStdString();
     AppKeyboardUser::typeText(QStringLiteral("Student"));
-    saveScreen(QStringLiteral("keyboard-persona-other"));
-    AppKeyboardUser::pressKeys({QStringLiteral("Tab")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role != QStringLiteral("AXTextArea"); }, 5000))
-        << "Tab stays in the box";
-    saveScreen(QStringLiteral("keyboard-persona-submit"));
+    AppKeyboardUser::saveScreen(QStringLiteral("keyboard-persona-other"));
+    // Back comes before "Get Started", as they stand; Shift+Tab leads back into the box.
+    EXPECT_EQ(user.tabLookingAtTheRing(2, QStringLiteral("keyboard-persona-buttons")),
+              QStringList({QStringLiteral("Back"), QStringLiteral("Get Started")}));
+    AppKeyboardUser::pressKeys({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.focus().role == QStringLiteral("AXTextArea"); }, 5000))
+        << "Shift+Tab reaches " << user.focus().title.toStdString();
     AppKeyboardUser::pressKeys({QStringLiteral("Return")});
 
     const QByteArray surveyRoute = "/api/v1/survey/onboarding/" + AppLauncher::deviceId.toUtf8();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsUnder(surveyRoute).isEmpty(); }, 15000));
     const QByteArray survey = requestsUnder(surveyRoute).first().body;
-    EXPECT_TRUE(survey.contains("Student")) << survey.toStdString();
-    EXPECT_FALSE(survey.contains("\\t")) << "a Tab went into the description";
+    EXPECT_TRUE(survey.contains(R"(\"Student\")")) << survey.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return user.isSelected(QStringLiteral("Permissions")); }, 10000));
+
+    // Every Tab of the Permissions page shows the ring, the sidebar's included.
+    const QStringList permissionsTabs = user.tabLookingAtTheRing(5, QStringLiteral("keyboard-permissions-tab"));
+    EXPECT_FALSE(permissionsTabs.contains(QStringLiteral("(no ring)"))) << permissionsTabs.join(u',').toStdString();
 
     // Both permission cards are buttons of the keyboard too; on the test display both are granted.
     press(QStringLiteral("Accessibility"), QStringLiteral("space"));
-    saveScreen(QStringLiteral("keyboard-permissions"));
+    AppKeyboardUser::saveScreen(QStringLiteral("keyboard-permissions"));
     press(QStringLiteral("Screen Capture"), QStringLiteral("Return"));
     press(QStringLiteral("Continue to Onboarding"), QStringLiteral("Return"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return user.isSelected(QStringLiteral("Onboarding")); }, 10000))
@@ -87,7 +100,7 @@ TEST_F(FirstStartByKeyboardTest, SignsUpGrantsAndTakesTheTutorialWithoutTheMouse
 
     // Through the tutorial by Return and Space in turn, one step back on the way.
     press(QStringLiteral("Next →"), QStringLiteral("Return"));
-    saveScreen(QStringLiteral("keyboard-onboarding-next"));
+    AppKeyboardUser::saveScreen(QStringLiteral("keyboard-onboarding-next"));
     press(QStringLiteral("← Back"), QStringLiteral("space"));
     for (int step = 0; step < 3; ++step) {
         press(QStringLiteral("Next →"), step % 2 == 0 ? QStringLiteral("space") : QStringLiteral("Return"));
@@ -96,7 +109,7 @@ TEST_F(FirstStartByKeyboardTest, SignsUpGrantsAndTakesTheTutorialWithoutTheMouse
     press(QStringLiteral("Create and activate a spell"), QStringLiteral("Return"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return user.screenRectOf(QStringLiteral("Spell Setup")).has_value(); }, 5000))
         << "no Spell Setup demonstration";
-    saveScreen(QStringLiteral("keyboard-spell-setup"));
+    AppKeyboardUser::saveScreen(QStringLiteral("keyboard-spell-setup"));
     AppKeyboardUser::pressKeys({QStringLiteral("Escape")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !user.screenRectOf(QStringLiteral("Spell Setup")).has_value(); }, 5000))
         << "Escape leaves the demonstration open";
@@ -110,5 +123,7 @@ TEST_F(FirstStartByKeyboardTest, SignsUpGrantsAndTakesTheTutorialWithoutTheMouse
     ASSERT_TRUE(user.tabTo(QStringLiteral("Resources"), 40));
     AppKeyboardUser::pressKeys({QStringLiteral("Home")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return user.isSelected(QStringLiteral("About")); }, 5000));
-    saveScreen(QStringLiteral("keyboard-about"));
+    AppKeyboardUser::saveScreen(QStringLiteral("keyboard-about"));
+    const QStringList aboutTabs = user.tabLookingAtTheRing(4, QStringLiteral("keyboard-about-tab"));
+    EXPECT_FALSE(aboutTabs.contains(QStringLiteral("(no ring)"))) << aboutTabs.join(u',').toStdString();
 }

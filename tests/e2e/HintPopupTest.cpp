@@ -85,6 +85,27 @@ protected:
         return std::nullopt;
     }
 
+    // Whether the popup's transcript, between its title row and its input, shows some text.
+    bool transcriptShowsText()
+    {
+        const std::optional<QRect> frame = popupFrame();
+        if (!frame || frame->height() < 200) {
+            return false;
+        }
+        const QRect transcript(frame->x() + 10, frame->y() + 30, frame->width() - 20, frame->height() - 160);
+        const QImage pixels =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, transcript.x(), transcript.y(), transcript.width(), transcript.height())
+                .toImage();
+        int dark = 0;
+        for (int y = 0; y < pixels.height(); ++y) {
+            for (int x = 0; x < pixels.width(); ++x) {
+                dark += pixels.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+            }
+        }
+        return dark > 100;
+    }
+
     // Whether a web engine process runs under the application.
     bool webEngineRuns() { return !ProcessTree::webEngineProcessesOf(app.process().processId()).isEmpty(); }
 
@@ -255,6 +276,45 @@ TEST_F(HintPopupTest, AltWWithPreviewAndReturnOnTheEmptyInputPastesTheAnswerInto
     ASSERT_TRUE(target.waitForText(QStringLiteral("Dear Anna, thanks!"))) << target.text().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000));
     EXPECT_TRUE(logs(QStringLiteral("Paste verification succeeded")));
+}
+
+// The answer's "Paste to App" button, reached by Shift+Tab from the input (back past the context
+// row into the transcript, which starts at its last button), is pressed by Return and by Space.
+TEST_F(HintPopupTest, PasteToAppInTheTranscriptIsPressedByReturnAndBySpace)
+{
+    startSignedUp();
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    agentAnswers({R"({"paste":"Dear Anna, thanks!"})", R"({"result":"Here is a reply."})"});
+    qsizetype answers = 0;
+    for (const char* key : {"Return", "space"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return X11TestWindows::focusIsOn(target.windowId()); }, 5000));
+        press({QStringLiteral("Alt_L"), QStringLiteral("w")});
+        ASSERT_TRUE(popupHasTheKeyboard());
+        type(QStringLiteral("reply to anna"));
+        press({QStringLiteral("Return")});
+        ++answers;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app.log().filter(QStringLiteral("✅ [AGENTIC COMPLETE]")).size() >= answers; }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return transcriptShowsText(); }, 15000)) << "the answer never shows";
+        for (int back = 0; back < 3; ++back) {
+            press({QStringLiteral("Shift_L"), QStringLiteral("Tab")});
+            QTest::qWait(150);
+        }
+        AppKeyboardUser::saveScreen(QStringLiteral("keyboard-paste-to-app-") + QLatin1String(key));
+        EXPECT_TRUE(target.text().isEmpty() || answers > 1) << "nothing pasted before the press";
+        press({QString::fromLatin1(key)});
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return target.text().count(QStringLiteral("Dear Anna, thanks!")) == answers; }, 10000))
+            << target.text().toStdString();
+        // The popup stays up after its paste; Escape takes it away, and the keyboard goes back.
+        if (popupFrame()) {
+            ASSERT_TRUE(popupHasTheKeyboard());
+            press({QStringLiteral("Escape")});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000));
+        }
+    }
 }
 
 // A GTK editor fetches the paste only after the chord has arrived.

@@ -1,5 +1,6 @@
 #include "HintPopupTestBed.h"
 #include "LogLines.h"
+#include "ShortcutKeysAsShipped.h"
 #include "TypingTarget.h"
 
 #include "popup/FooterMenuButton.h"
@@ -21,8 +22,22 @@ TEST(FooterSectionView, ModesShowTheirSymbolAndShortcut)
     };
     for (const auto& [mode, symbol, hint] : cases) {
         EXPECT_EQ(FooterSectionView::modeSymbol(mode), symbol) << mode.toStdString();
-        EXPECT_EQ(FooterSectionView::modeHint(mode), hint) << mode.toStdString();
+        EXPECT_EQ(FooterSectionView::modeHint(mode, shortcutKeysAsShipped()), hint) << mode.toStdString();
     }
+}
+
+TEST(FooterSectionView, AModesHintIsItsShortcutAsBoundNow)
+{
+    // Chat Mode remapped, Write Mode cleared.
+    const ShortcutText remapped = [](const ShortcutName& name) -> std::optional<QString> {
+        if (name == ShortcutName::showChat()) {
+            return QStringLiteral("Ctrl+Alt+K");
+        }
+        return name == ShortcutName::writeMode() ? std::nullopt : shortcutKeysAsShipped()(name);
+    };
+    EXPECT_EQ(FooterSectionView::modeHint(QStringLiteral("Ask"), remapped), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_EQ(FooterSectionView::modeHint(QStringLiteral("Write"), remapped), QString());
+    EXPECT_EQ(FooterSectionView::modeHint(QStringLiteral("Agent"), remapped), QStringLiteral("Alt+I"));
 }
 
 TEST(FooterSectionView, TheDotsCycleAndTheStatusFollowsTheGeneration)
@@ -61,7 +76,7 @@ class FooterSectionViewTest : public ::testing::Test {
 protected:
     HintPopupTestBed bed;
     HintPopupViewModel model{&bed.host, bed.services()};
-    FooterSectionView footer{model, bed.spells.bed.log.logger()};
+    FooterSectionView footer{model, bed.spells.bed.log.logger(), shortcutKeysAsShipped()};
 };
 
 TEST_F(FooterSectionViewTest, ThePickersShowAndChangeTheModeAndTheModel)

@@ -17,11 +17,13 @@ struct MonitorBed {
     bool popupActive = true;
     bool answered = false;
     bool popover = false;
+    bool focusTakesReturn = false;
     QStringList ran;
     HintPopupKeyMonitor monitor{log.logger(), HintPopupKeyMonitor::Hooks{
                                                   .isPopupActive = [this] { return popupActive; },
                                                   .lastTurnHasResponse = [this] { return answered; },
                                                   .isSaveSpellPopoverVisible = [this] { return popover; },
+                                                  .focusTakesReturn = [this] { return focusTakesReturn; },
                                                   .close = [this] { ran.append(QStringLiteral("close")); },
                                                   .enter = [this] { ran.append(QStringLiteral("enter")); },
                                                   .queuedPaste = [this] { ran.append(QStringLiteral("queuedPaste")); },
@@ -68,6 +70,27 @@ TEST(HintPopupKeyMonitor, DecidesByKeyModifiersAndThePopupsState)
         bed.popupActive = c.popupActive;
         bed.answered = c.answered;
         bed.popover = c.popover;
+        EXPECT_EQ(bed.monitor.decide(press(c.key, c.modifiers)), c.action) << c.label;
+    }
+}
+
+// A button or the transcript with the keyboard takes Return as a click; the popup's other keys stay.
+TEST(HintPopupKeyMonitor, ReturnOnAFocusedButtonOrLinkIsLeftToIt)
+{
+    const struct {
+        const char* label;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        Action action;
+    } cases[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, Action::passOn},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, Action::passOn},
+        {"Alt+Return", Qt::Key_Return, Qt::AltModifier, Action::queuedPaste},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, Action::close},
+    };
+    for (const auto& c : cases) {
+        MonitorBed bed;
+        bed.focusTakesReturn = true;
         EXPECT_EQ(bed.monitor.decide(press(c.key, c.modifiers)), c.action) << c.label;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HintPopupTestBed.h"
+#include "ShortcutKeysAsShipped.h"
 #include "fakes/FakeWorkspace.h"
 
 #include "core/ResourceManager.h"
@@ -37,6 +38,7 @@ struct HintPopupWindowTestBed {
             .showLargePreview = [this](const QString& path) { previews.append(path); },
             .deviceId = [] { return QStringLiteral("device-7"); },
             .webappURL = QUrl(QStringLiteral("https://app.example.com")),
+            .shortcutText = shortcutKeysAsShipped(),
         };
     }
 

@@ -2,6 +2,7 @@
 
 #include "CapturedLog.h"
 #include "QtPrinters.h"
+#include "ShortcutKeysAsShipped.h"
 #include "TaskOutcome.h"
 #include "TestEnvironment.h"
 #include "core/UserDefaults.h"
@@ -30,7 +31,8 @@ protected:
         tracker.reset();
         tracker = std::make_unique<UsageTracker>(
             defaults, [this]() -> FeatureNotificationManager& { return manager; }, alerts, log.logger(),
-            UsageTiming{[this] { return now; }, zone, std::chrono::hours(1), std::chrono::hours(1)});
+            UsageTiming{[this] { return now; }, zone, std::chrono::hours(1), std::chrono::hours(1)},
+            shortcutKeysAsShipped());
     }
 
     // Seconds since 1970 of now minus `seconds`.

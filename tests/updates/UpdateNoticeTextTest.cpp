@@ -19,10 +19,15 @@ TEST(UpdateNoticeTextTest, TitleWelcomesTheVersionOrQuorbelle)
     }
 }
 
-TEST(UpdateNoticeTextTest, DescriptionIsTheFixedTextWithAlt)
+TEST(UpdateNoticeTextTest, DescriptionIsTheFixedTextNamingTheAgentShortcutAsBound)
 {
-    EXPECT_EQ(UpdateNoticeView::kDescriptionText.toUtf8().size(), 254);
-    EXPECT_TRUE(UpdateNoticeView::kDescriptionText.contains(QStringLiteral("Launch with Alt+I.")));
+    EXPECT_EQ(UpdateNoticeView::descriptionText(QStringLiteral("Alt+I")).toUtf8().size(), 254);
+    EXPECT_TRUE(
+        UpdateNoticeView::descriptionText(QStringLiteral("Alt+I")).contains(QStringLiteral("Launch with Alt+I.")));
+    EXPECT_TRUE(UpdateNoticeView::descriptionText(QStringLiteral("Ctrl+Alt+J"))
+                    .contains(QStringLiteral("Launch with Ctrl+Alt+J.")));
+    EXPECT_TRUE(
+        UpdateNoticeView::descriptionText(std::nullopt).contains(QStringLiteral("Launch with (no shortcut set).")));
 }
 
 TEST(UpdateNoticeTextTest, OnlyTheFirstLinkedWordsBecomeALinkAndTheRestStaysText)

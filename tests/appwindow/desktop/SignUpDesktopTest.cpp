@@ -6,6 +6,7 @@
 #include "appwindow/PersonaStepView.h"
 #include "appwindow/WelcomeStepView.h"
 #include "ui/AppStyle.h"
+#include "ui/FocusRing.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace std::chrono_literals;
 using Response = FakeBackend::Response;
@@ -184,7 +186,7 @@ TEST_F(SignUpDesktopTest, ThePersonaPageKeepsItsHeightWhenOtherComesAndGoes)
     EXPECT_EQ(persona->descriptionField()->toPlainText(), QStringLiteral("x"));
 }
 
-TEST_F(SignUpDesktopTest, OtherChosenByKeyboardTakesTheTypingAndTabMovesOnToGetStarted)
+TEST_F(SignUpDesktopTest, OtherChosenByKeyboardTakesOneLineOfTypingAndReturnThereSubmits)
 {
     bed.backend.on("POST", registerRoute, statusAnswer("authorized"));
     bed.backend.on("POST", surveyRoute, statusAnswer("success"));
@@ -210,15 +212,35 @@ TEST_F(SignUpDesktopTest, OtherChosenByKeyboardTakesTheTypingAndTabMovesOnToGetS
         << "scrolled to " << page->verticalScrollBar()->value() << " of " << page->verticalScrollBar()->maximum();
 
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Student"));
+    // Tab moves on as the page reads: Back, then "Get Started".
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(persona->descriptionField()->toPlainText(), QStringLiteral("Student"));
+    EXPECT_EQ(QApplication::focusWidget(), persona->backButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), persona->submitButton());
     checkScreenshot(QStringLiteral("sign-up-persona-other-keyboard"));
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // A pasted line break becomes a space; Return in the box submits instead of breaking the line.
+    persona->descriptionField()->setFocus(Qt::BacktabFocusReason);
+    persona->descriptionField()->moveCursor(QTextCursor::End);
+    persona->descriptionField()->insertPlainText(QStringLiteral("\nof biology"));
+    EXPECT_EQ(persona->descriptionField()->toPlainText(), QStringLiteral("Student of biology"));
+    QTest::keyClick(persona->descriptionField(), Qt::Key_Return);
+    EXPECT_EQ(persona->descriptionField()->toPlainText(), QStringLiteral("Student of biology"));
     EXPECT_TRUE(BackendTestBed::waitUntil([&] { return auth->isAuthCompleted(); }));
     ASSERT_EQ(bed.requestsTo(surveyRoute).size(), 1);
-    EXPECT_TRUE(bed.requestsTo(surveyRoute).first().body.contains("Student"));
+    EXPECT_TRUE(bed.requestsTo(surveyRoute).first().body.contains(R"(\"Student of biology\")"))
+        << bed.requestsTo(surveyRoute).first().body.toStdString();
+}
+
+TEST_F(SignUpDesktopTest, ThePersonaPageOpensAtItsFirstCard)
+{
+    PersonaStepView* persona = reachPersona(QStringLiteral("ann@example.com"));
+    ASSERT_NE(persona, nullptr);
+    EXPECT_TRUE(BackendTestBed::waitUntil([&] { return persona->card(PersonaType::sales)->hasFocus(); }));
+    const auto* ring = window().findChild<FocusRing*>();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(BackendTestBed::waitUntil(
+        [&] { return ring->isVisible() && ring->target() == persona->card(PersonaType::sales); }));
 }
 
 TEST_F(SignUpDesktopTest, ContinueIsEnabledByAnyCharacterAndReturnAlwaysTries)

@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -219,6 +220,77 @@ TEST_F(HintPopupWindowDesktopTest, ATabCycleStopsOnControlsOnlyAndTheStripScroll
     model.updateCurrentSessionContextPaths(many);
     EXPECT_TRUE(waitUntil([&] { return strip->horizontalScrollBar()->isVisible(); }));
     EXPECT_EQ(strip->horizontalScrollBar()->value(), 0);
+}
+
+// Tab goes through the popup as it reads, top to bottom and each row left to right, however the
+// pills, tiles and spells were made: one cycle wraps once, from the last spell to the title bar.
+TEST_F(HintPopupWindowDesktopTest, ATabCycleFollowsTheLayout)
+{
+    fillTheLowerPanel();
+    window.setGeometry(80, 60, 420, 640);
+    showWindow();
+    ASSERT_TRUE(thumbnailsLoaded());
+    ASSERT_TRUE(waitUntil([&] { return window.inputField()->hasFocus(); }));
+    // Remade after the others were made.
+    model.setWebSearchEnabled(true);
+    model.setWebSearchEnabled(false);
+    QCoreApplication::processEvents();
+
+    QList<QWidget*> cycle;
+    for (int press = 0; press < 40; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        cycle << now;
+        if (now == window.inputField()) {
+            break;
+        }
+    }
+    ASSERT_EQ(cycle.last(), window.inputField()) << "Tab never comes back to the input";
+    const auto place = [&](const QWidget* widget) { return QRect(widget->mapTo(&window, QPoint()), widget->size()); };
+    int wraps = 0;
+    QStringList jumps;
+    for (qsizetype i = 1; i < cycle.size(); ++i) {
+        const QRect from = place(cycle[i - 1]);
+        const QRect to = place(cycle[i]);
+        const bool sameRow = to.center().y() >= from.top() && to.center().y() <= from.bottom();
+        const bool onward = sameRow ? to.left() > from.left() : to.center().y() > from.bottom();
+        if (!onward) {
+            ++wraps;
+            jumps << QStringLiteral("%1 -> %2")
+                         .arg(QString::fromLatin1(cycle[i - 1]->metaObject()->className()),
+                              QString::fromLatin1(cycle[i]->metaObject()->className()));
+        }
+    }
+    EXPECT_EQ(wraps, 1) << jumps.join(u',').toStdString();
+    EXPECT_TRUE(cycle.contains(window.addContextButton()));
+    EXPECT_TRUE(cycle.contains(window.titleBar()->newThreadButton()));
+    EXPECT_TRUE(cycle.contains(window.footer()->modePicker()));
+}
+
+// The context row's "+" opens its menu from the keyboard too, and says so when it has nothing to add.
+TEST_F(HintPopupWindowDesktopTest, AddContextOpensItsMenuBySpaceAndReturnAndSaysWhenItIsEmpty)
+{
+    showWindow();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Space ? "space" : "Return");
+        window.addContextButton()->setFocus(Qt::TabFocusReason);
+        QStringList items;
+        QTimer::singleShot(0, [&] {
+            // The menu runs its own loop while it is open.
+            waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions()) {
+                    items << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+                }
+                screenshot(key == Qt::Key_Space ? "add-context-empty" : "add-context-empty-return");
+                menu->close();
+            }
+        });
+        QTest::keyClick(window.addContextButton(), key);
+        EXPECT_TRUE(waitUntil([&] { return !items.isEmpty(); })) << "no menu";
+        EXPECT_EQ(items, QStringList{HintPopupWindow::noSpellsItem + QStringLiteral(" (disabled)")});
+        QTest::qWait(100);
+    }
 }
 
 TEST_F(HintPopupWindowDesktopTest, AStreamingAnswerShowsInTheTranscriptWithTheStopButton)

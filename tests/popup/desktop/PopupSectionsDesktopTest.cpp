@@ -1,5 +1,6 @@
 #include "HintPopupTestBed.h"
 #include "SessionCaptures.h"
+#include "ShortcutKeysAsShipped.h"
 #include "TypingTarget.h"
 #include "fakes/FakeWorkspace.h"
 
@@ -31,7 +32,7 @@ TEST(PopupSectionsDesktop, TheFooterShowsItsPickersAndTheRunningStatus)
 {
     HintPopupTestBed bed;
     HintPopupViewModel model(&bed.host, bed.services());
-    FooterSectionView footer(model, bed.spells.bed.log.logger());
+    FooterSectionView footer(model, bed.spells.bed.log.logger(), shortcutKeysAsShipped());
     footer.resize(420, footer.sizeHint().height());
     footer.show();
     model.setHintInput(QStringLiteral("Summarise"));

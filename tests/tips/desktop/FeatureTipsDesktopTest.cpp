@@ -1,6 +1,7 @@
 #include "CapturedLog.h"
 #include "FakeNotificationServer.h"
 #include "QtPrinters.h"
+#include "ShortcutKeysAsShipped.h"
 #include "TaskOutcome.h"
 #include "TestEnvironment.h"
 #include "core/UserDefaults.h"
@@ -30,7 +31,8 @@ protected:
         tracker = std::make_unique<UsageTracker>(
             defaults, [this]() -> FeatureNotificationManager& { return *manager; }, alerts, log.logger(),
             UsageTiming{[] { return QDateTime::currentDateTimeUtc(); }, QTimeZone::utc(), std::chrono::hours(1),
-                        std::chrono::hours(1)});
+                        std::chrono::hours(1)},
+            shortcutKeysAsShipped());
         const double fourHoursAgo = QDateTime::currentMSecsSinceEpoch() / 1000.0 - 4 * 3600;
         defaults.setDouble(UsageTracker::installationTimeKey, fourHoursAgo);
     }

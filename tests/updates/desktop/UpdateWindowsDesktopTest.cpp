@@ -1,8 +1,10 @@
 #include "QtPrinters.h"
+#include "ShortcutKeysAsShipped.h"
 #include "TestEnvironment.h"
 #include "X11TestPointer.h"
 #include "core/UserDefaults.h"
 #include "fakes/FakeWorkspace.h"
+#include "ui/FocusRing.h"
 #include "updates/CopyableTextField.h"
 #include "updates/NoUpdateWindow.h"
 #include "updates/UpdateDialog.h"
@@ -46,7 +48,7 @@ protected:
 
     UpdateNoticeWindow::Services services(const QString& version = QStringLiteral("1.16.1"))
     {
-        return UpdateNoticeWindow::Services{defaults, workspace, releaseNotes, version};
+        return UpdateNoticeWindow::Services{defaults, workspace, releaseNotes, version, shortcutKeysAsShipped()};
     }
 
     UserDefaults defaults{TestEnvironment::home() + QStringLiteral("/Quorbelle.conf")};
@@ -123,7 +125,7 @@ TEST_F(UpdateNoticeDesktopTest, TheDescriptionHasOneLinkAndCopiesAsText)
     QTest::keyClick(description, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(description, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::clipboard()->text().isEmpty(); }));
-    EXPECT_EQ(QApplication::clipboard()->text(), UpdateNoticeView::kDescriptionText);
+    EXPECT_EQ(QApplication::clipboard()->text(), UpdateNoticeView::descriptionText(QStringLiteral("Alt+I")));
 }
 
 TEST_F(UpdateNoticeDesktopTest, ReturnContinuesAndEscapeDismissesLikeContinue)
@@ -158,6 +160,37 @@ TEST(NoticeLookDesktopTest, TheNoticesButtonsAreTheAppsOwnAndTheCardMovesByItsBo
     ASSERT_NE(grips, nullptr);
     EXPECT_TRUE(grips->isVisible());
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
+}
+
+// Each notice opens at its button, ringed in the accent colour as every control of the app is.
+TEST_F(UpdateNoticeDesktopTest, TheNoticesOpenAtTheirButtonInTheFocusRing)
+{
+    NoUpdateWindow upToDate;
+    upToDate.present(QStringLiteral("Quorbelle 1.16.1 is the latest version."));
+    UpdateNoticeWindow::showIfNeeded(services(), [] {});
+    ASSERT_TRUE(QTest::qWaitFor([] { return UpdateNoticeWindow::current() != nullptr; }));
+    const QPointer<UpdateNoticeWindow> whatsNew = UpdateNoticeWindow::current();
+    const struct {
+        const char* name;
+        QWidget* window;
+        std::function<QWidget*()> button;
+    } cases[] = {
+        {"up-to-date", &upToDate, [&] { return upToDate.okButton(); }},
+        {"whats-new", whatsNew.data(), [&] { return whatsNew->updateNoticeView()->continueButton(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.window->show();
+        c.window->raise();
+        c.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.window->isActiveWindow(); }));
+        auto* ring = c.window->findChild<FocusRing*>();
+        ASSERT_NE(ring, nullptr) << "nothing shows the focus";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ring->isVisible() && ring->target() == c.button(); }));
+        EXPECT_TRUE(ring->geometry().contains(QRect(c.button()->mapTo(c.window, QPoint()), c.button()->size())));
+        screenshot(c.window, (QStringLiteral("focus-") + QLatin1String(c.name)).toUtf8().constData());
+    }
+    whatsNew->close();
 }
 
 TEST(NoUpdateWindowDesktopTest, DraggingItsTitleMovesTheBox)
