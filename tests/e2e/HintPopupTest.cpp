@@ -1,6 +1,7 @@
 #include "AppKeyboardUser.h"
 #include "AppTestBed.h"
 #include "ContextTarget.h"
+#include "EndlessAgentAnswer.h"
 #include "MousepadTarget.h"
 #include "ProcessTree.h"
 #include "StandinBackend.h"
@@ -52,33 +53,13 @@ protected:
         backend.on("POST", "/api/v1/agent/chat", response);
     }
 
-    // An answer of `size` bytes: lines of text, each in a data line of its own, in chunks of about
-    // 64 KiB handed to the connection one right after the other, as fast as it takes them. Then
-    // the stream stays open, as that of a backend still generating.
-    void agentAnswersHugely(qsizetype size)
-    {
-        Response response;
-        response.headers = {{"Content-Type", "text/event-stream"}, {"X-Request-ID", "req-huge"}};
-        QByteArray chunk;
-        for (qsizetype sent = 0, line = 0; sent < size; ++line) {
-            chunk += "data: {\"result\":\"Line " + QByteArray::number(line) +
-                     " of a long answer, <b>bold</b> and plain words to fill it.\\n\"}\n";
-            if (chunk.size() >= 64 * 1024) {
-                sent += chunk.size();
-                response.chunks << FakeBackend::Chunk{std::exchange(chunk, {}), 0ms};
-            }
-        }
-        response.chunks << FakeBackend::Chunk{"data: {\"result\":\"never sent\"}\n", 1h};
-        backend.on("POST", "/api/v1/agent/chat", response);
-    }
-
     // While a 10 MB answer streams in as fast as the loopback allows, Escape closes the popup at
     // once and ends the answer's request, and the next Alt+L is taken at once too.
     void escapeAndAltLDuringAHugeAnswer()
     {
         TypingTarget target;
         ASSERT_TRUE(target.start());
-        agentAnswersHugely(10 * 1024 * 1024);
+        backend.on("POST", "/api/v1/agent/chat", endlessAgentAnswer(10 * 1024 * 1024));
         qsizetype chunksSent = 0;
         QObject::connect(&backend, &FakeBackend::chunkSent, [&](qsizetype index) { chunksSent = index + 1; });
 
