@@ -1,7 +1,7 @@
 #include "AppBenchMain.h"
+#include "AppLauncher.h"
 #include "AppPopupBench.h"
 #include "EndlessAgentAnswer.h"
-#include "AppLauncher.h"
 #include "ProcessTree.h"
 #include "TestTray.h"
 #include "TypingTarget.h"
@@ -18,10 +18,13 @@
 
 // The built application while the chat popup streams a 10 MB answer that the backend sends as fast
 // as the loopback takes it, with the HTML helper (first argument 1) and with the answer shown as
-// text because the web engine cannot start (0); the second argument is the answer's size. Halfway through the answer the user presses
-// Escape, and Alt+L 3 s later. Goals: Escape → popup hidden ≤ 300 ms and the request's connection
-// closed ≤ 1 s; Alt+L → popup shown ≤ 500 ms; the process tree's resident memory at most 300 MB
-// above idle at any time, and back within 10 MB of idle a minute after the popup was last hidden.
+// text because the web engine cannot start (0); the second argument is the answer's size, and a
+// 64 kB answer with the helper shows what the web engine alone costs. Halfway through the answer
+// the user presses Escape, and Alt+L 3 s later. Goals: Escape → popup hidden ≤ 300 ms and the
+// request's connection closed ≤ 1 s; Alt+L → popup shown ≤ 500 ms; the process tree's resident
+// memory at most 300 MB above idle at any time, and back within 10 MB of idle a minute after the
+// popup was last hidden. RSS sums count the pages the processes share once per process, PSS sums
+// share them out.
 namespace {
 
 using namespace std::chrono_literals;
@@ -31,8 +34,7 @@ using Response = FakeBackend::Response;
 
 const QByteArray kChatPath = "/api/v1/agent/chat";
 
-// The tree's resident memory: RSS sums count the pages its processes share once per process, PSS
-// sums share them out.
+// The tree's resident memory.
 struct TreeMemory {
     double residentMB = 0;
     double proportionalMB = 0;
@@ -176,7 +178,6 @@ void escapeAndAltLDuringAHugeAnswer(benchmark::State& state)
     }
 }
 
-// A short answer with the helper: what showing any answer formatted costs the tree.
 BENCHMARK(escapeAndAltLDuringAHugeAnswer)
     ->Args({1, 10 * 1024 * 1024})
     ->Args({0, 10 * 1024 * 1024})

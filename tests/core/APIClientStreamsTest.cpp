@@ -57,6 +57,14 @@ QCoro::Task<> handleSlowly(int& handled, int& handledAtFirstTurn)
     co_return;
 }
 
+// Holds the first line for `hold`, as a reader that types it would, and takes the others at once.
+QCoro::Task<> holdFirstLine(int& handled, std::chrono::milliseconds hold)
+{
+    if (handled++ == 0) {
+        co_await QCoro::sleepFor(hold);
+    }
+}
+
 QList<Chunk> chunks(const QList<QByteArray>& pieces, std::chrono::milliseconds delay)
 {
     QList<Chunk> list;
@@ -265,6 +273,23 @@ TEST_F(APIClientStreamsTest, AnAnswerInFasterThanItIsHandledLeavesTheEventLoopTu
     EXPECT_EQ(handled, lines);
     EXPECT_GT(handledAtFirstTurn, 0);
     EXPECT_LT(handledAtFirstTurn, lines) << "the event loop waited for every line";
+}
+
+// A reader that holds a line for longer than the idle time-out keeps its transfer, though the
+// server has to wait for it meanwhile: the transfer is idle only while it waits for the server.
+TEST_F(APIClientStreamsTest, AReaderSlowerThanTheIdleTimeOutKeepsItsTransfer)
+{
+    Response response;
+    const QByteArray lines = QByteArray("data: {\"n\":1}\n").repeated(64 * 1024 / 15);
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        response.chunks << Chunk{lines, 0ms};
+    }
+    backend.on("POST", streamPath, response);
+    int handled = 0;
+    const TaskOutcome<void> outcome =
+        runTask(client->processStream(streamRequest(), [&](QJsonObject) { return holdFirstLine(handled, 3s); }, {}));
+    EXPECT_FALSE(outcome.error) << errorText(outcome.error).toStdString();
+    EXPECT_EQ(handled, 64 * lines.count('\n'));
 }
 
 TEST_F(APIClientStreamsTest, DropsAnOverlongLineWithAnErrorAndGoesOn)

@@ -217,6 +217,7 @@ qint64 HttpStreamReply::readData(char* data, qint64 maxSize)
         m_body.clear();
         m_bodyOffset = 0;
     }
+    restartIdleTimer();
     // What the connection holds now has room: it is read once this read is over.
     if (m_socket && m_socket->bytesAvailable() > 0 && !m_readQueued) {
         m_readQueued = true;
@@ -253,6 +254,7 @@ void HttpStreamReply::readFromSocket(qint64 limit)
         bytes = std::exchange(m_headBuffer, QByteArray());
     }
     readBody(bytes);
+    restartIdleTimer();
     // A waiting reader may run inside each of these signals; it never ends this reply there (an
     // abort comes queued), but it may have read the body.
     if (!headCameBefore) {
@@ -448,7 +450,10 @@ void HttpStreamReply::endTransfer()
 
 void HttpStreamReply::restartIdleTimer()
 {
-    if (m_idle.interval() > 0 && !isFinished()) {
+    // While the reader has body to take, the transfer waits for the reader, not for the server.
+    if (m_body.size() > m_bodyOffset) {
+        m_idle.stop();
+    } else if (m_idle.interval() > 0 && !isFinished()) {
         m_idle.start();
     }
 }

@@ -61,6 +61,7 @@ private:
     void finishWell();
     void fail(NetworkError code, const QString& description);
     void endTransfer();
+    // Counts the idle time-out from now while the reader has taken the whole body read so far.
     void restartIdleTimer();
 
     QByteArray m_outgoing;
