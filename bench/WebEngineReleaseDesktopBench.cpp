@@ -1,5 +1,6 @@
 #include "AppBenchMain.h"
 #include "AppLauncher.h"
+#include "AppPopupBench.h"
 #include "ProcessTree.h"
 #include "TestTray.h"
 #include "TypingTarget.h"
@@ -22,6 +23,7 @@
 // sums count pages the processes share once per process; proportional (PSS) sums share them out.
 namespace {
 
+using AppPopupBench::popupShown;
 using Response = FakeBackend::Response;
 
 constexpr double kGoalAboveIdleMB = 10;
@@ -68,25 +70,9 @@ void printGrowth(const QHash<QString, qint64>& idle, const QHash<QString, qint64
     }
 }
 
-// The popup: the application's window of the popup's first width.
-bool popupShown(qint64 app)
-{
-    const QList<WindowDescription> windows =
-        WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>());
-    return std::any_of(windows.cbegin(), windows.cend(), [&](const WindowDescription& window) {
-        return window.ownerProcessIdentifier == app && window.bounds && window.bounds->width() == 400;
-    });
-}
-
 void press(AppLauncher& app, const QStringList& keys)
 {
-    for (const QString& key : keys) {
-        app.keys().hold(key);
-    }
-    QTest::qWait(50);
-    for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
-        app.keys().letGo(*key);
-    }
+    AppPopupBench::press(app, keys, std::chrono::milliseconds(50));
 }
 
 void treeMemoryAroundAnAnsweredPopup(benchmark::State& state)

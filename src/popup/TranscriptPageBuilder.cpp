@@ -1,5 +1,6 @@
 #include "popup/TranscriptPageBuilder.h"
 
+#include "popup/TranscriptCap.h"
 #include "ui/TranscriptEscaping.h"
 
 namespace {
@@ -7,6 +8,15 @@ namespace {
 const QString kBlockStyle = QStringLiteral("background-color:rgba(0,0,0,0.00);");
 const QString kOverflowNote =
     QStringLiteral("<div class='content-overflow-note'>This answer is long: the rest of it shows as plain text.</div>");
+
+QString cutNoteHtml(const ChatTurn& turn)
+{
+    QString note =
+        QStringLiteral("Only the start of this answer is shown. Ctrl+C with nothing selected copies all of it");
+    note +=
+        turn.pastePreview ? QStringLiteral(", and Paste to App pastes all of its suggestion.") : QStringLiteral(".");
+    return QStringLiteral("<div class='content-cut-note'>") + note + QStringLiteral("</div>");
+}
 
 // Where the rest of a long answer goes, filled by the page when it is the page's tail.
 QString tailHolderHtml(const QString& rest)
@@ -67,7 +77,9 @@ HtmlPageContent TranscriptPageBuilder::build(const TranscriptState& state)
 TranscriptPageBuilder::Block TranscriptPageBuilder::turnBlock(const TranscriptState& state, qsizetype index,
                                                               bool isLast, QString& tail)
 {
-    Block block{state.turns.at(index), int(index), state.isSpreadsheetApp, false, {}};
+    const ChatTurn& turn = state.turns.at(index);
+    Block block{TranscriptCap::shownTurn(turn), int(index), state.isSpreadsheetApp, false,
+                TranscriptCap::isCut(turn),     {}};
     const QString response = block.shown.response.value_or(QString());
     const qsizetype end = formattedEnd(response, m_formattedLength);
     const bool isLong = end < response.size();
@@ -78,16 +90,19 @@ TranscriptPageBuilder::Block TranscriptPageBuilder::turnBlock(const TranscriptSt
     }
     for (const Block& made : std::as_const(m_blocks)) {
         if (made.index == block.index && made.isSpreadsheetApp == block.isSpreadsheetApp &&
-            made.leavesRestToTail == block.leavesRestToTail && made.shown == block.shown) {
+            made.leavesRestToTail == block.leavesRestToTail && made.isCut == block.isCut && made.shown == block.shown) {
             block.html = made.html;
             return block;
         }
     }
-    const ChatTurn& turn = state.turns.at(index);
+    const ChatTurn& shown = block.shown;
     const std::optional<QString> thinking =
-        turn.thinking.isEmpty() ? std::nullopt : std::optional(thinkingBlockHtml(turn));
+        shown.thinking.isEmpty() ? std::nullopt : std::optional(thinkingBlockHtml(shown));
+    QString afterContent = isLong ? tailHolderHtml(isLast ? QString() : response.mid(end)) : QString();
+    if (block.isCut) {
+        afterContent += cutNoteHtml(turn);
+    }
     block.html = contentBlockHtml(QStringLiteral("Query: ") + escapeHTML(turn.query), response.left(end), thinking,
-                                  kBlockStyle, turn.pastePreview, int(index), state.isSpreadsheetApp,
-                                  isLong ? tailHolderHtml(isLast ? QString() : response.mid(end)) : QString());
+                                  kBlockStyle, shown.pastePreview, int(index), state.isSpreadsheetApp, afterContent);
     return block;
 }

@@ -9,7 +9,9 @@
 // The transcript as the page is given it: a block for the selection, then one for each shown
 // turn, made again only when what it shows changed. An answer longer than the formatted length
 // shows its start formatted and, after a line that says so, the rest as text; the last turn's
-// rest is the page's tail, so a long answer that streams in costs the page only its new text.
+// rest is the page's tail, so a long answer that streams in costs the page only its new text. Of
+// an answer past the transcript's cap (TranscriptCap) the page shows the start and a line that
+// says how to have the rest.
 class TranscriptPageBuilder {
 public:
     static constexpr qsizetype kFormattedLength = 64 * 1024;
@@ -30,6 +32,8 @@ private:
         int index = 0;
         bool isSpreadsheetApp = false;
         bool leavesRestToTail = false;
+        // Part of the turn is left out.
+        bool isCut = false;
         QString html;
     };
 

@@ -43,6 +43,28 @@ QString describe(const QStringList& chunks, const TaskOutcome<void>& outcome)
     return parts.join(QLatin1Char(' '));
 }
 
+// Takes a tenth of a millisecond of the thread for each line; at the first, asks for a turn of the
+// event loop, which notes how many lines had been handled by then.
+QCoro::Task<> handleSlowly(int& handled, int& handledAtFirstTurn)
+{
+    if (handled++ == 0) {
+        QTimer::singleShot(0, [&] { handledAtFirstTurn = handled; });
+    }
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.nsecsElapsed() < 100000) {
+    }
+    co_return;
+}
+
+// Holds the first line for `hold`, as a reader that types it would, and takes the others at once.
+QCoro::Task<> holdFirstLine(int& handled, std::chrono::milliseconds hold)
+{
+    if (handled++ == 0) {
+        co_await QCoro::sleepFor(hold);
+    }
+}
+
 QList<Chunk> chunks(const QList<QByteArray>& pieces, std::chrono::milliseconds delay)
 {
     QList<Chunk> list;
@@ -235,6 +257,39 @@ TEST_F(APIClientStreamsTest, ABodyShorterThanItsContentLengthFailsAsAClosedConne
     for (const Case& c : cases) {
         EXPECT_EQ(stream(c.response), c.outcome) << c.name;
     }
+}
+
+// An answer that is in faster than its lines are handled goes out in slices with turns of the
+// event loop between them, so nothing else of the application waits for the whole answer.
+TEST_F(APIClientStreamsTest, AnAnswerInFasterThanItIsHandledLeavesTheEventLoopTurnsBetweenItsLines)
+{
+    constexpr int lines = 2000;
+    backend.on("POST", streamPath, Response::text(200, QByteArray("data: {\"n\":1}\n").repeated(lines)));
+    int handled = 0;
+    int handledAtFirstTurn = -1;
+    const TaskOutcome<void> outcome = runTask(client->processStream(
+        streamRequest(), [&](QJsonObject) { return handleSlowly(handled, handledAtFirstTurn); }, {}));
+    EXPECT_FALSE(outcome.error) << errorText(outcome.error).toStdString();
+    EXPECT_EQ(handled, lines);
+    EXPECT_GT(handledAtFirstTurn, 0);
+    EXPECT_LT(handledAtFirstTurn, lines) << "the event loop waited for every line";
+}
+
+// A reader that holds a line for longer than the idle time-out keeps its transfer, though the
+// server has to wait for it meanwhile: the transfer is idle only while it waits for the server.
+TEST_F(APIClientStreamsTest, AReaderSlowerThanTheIdleTimeOutKeepsItsTransfer)
+{
+    Response response;
+    const QByteArray lines = QByteArray("data: {\"n\":1}\n").repeated(64 * 1024 / 15);
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        response.chunks << Chunk{lines, 0ms};
+    }
+    backend.on("POST", streamPath, response);
+    int handled = 0;
+    const TaskOutcome<void> outcome =
+        runTask(client->processStream(streamRequest(), [&](QJsonObject) { return holdFirstLine(handled, 3s); }, {}));
+    EXPECT_FALSE(outcome.error) << errorText(outcome.error).toStdString();
+    EXPECT_EQ(handled, 64 * lines.count('\n'));
 }
 
 TEST_F(APIClientStreamsTest, DropsAnOverlongLineWithAnErrorAndGoesOn)
