@@ -299,9 +299,21 @@ TEST_F(MagicPasteTest, AltVTypesTheAnswerAndItsPastedTextIntoTheProgramInAnXterm
     EXPECT_TRUE(terminal.isRunning());
 }
 
-// Chromium, its page on the accessibility bus. A typed Tab moves the focus to the page's next
-// element there, and every later key and paste would follow it.
-class MagicPasteIntoABrowserTest : public MagicPasteTest, public ::testing::WithParamInterface<BrowserField::Field> {
+// Chromium's textarea and contenteditable element, their page on the accessibility bus and not. A
+// typed Tab moves the focus to the page's next element there, and every later key and paste would
+// follow it.
+struct BrowserRow {
+    const char* name;
+    BrowserField::Field field;
+    bool pageAccessible;
+};
+
+void PrintTo(const BrowserRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class MagicPasteIntoABrowserTest : public MagicPasteTest, public ::testing::WithParamInterface<BrowserRow> {
 protected:
     bool clipboardIsTheUsers(ClipboardOwner& owner)
     {
@@ -327,7 +339,7 @@ TEST_P(MagicPasteIntoABrowserTest, EveryWordOfAMixedAnswerWhoseFirstLineEndsInAT
     ClipboardOwner owner;
     ASSERT_TRUE(owner.start());
     ASSERT_TRUE(owner.copy({{QStringLiteral("text/plain"), usersText}}));
-    BrowserField field(GetParam());
+    BrowserField field(GetParam().field, QString(), GetParam().pageAccessible);
     ASSERT_TRUE(field.start());
     stream(
         {R"({"text":"Ça été Élodie – naïve façade, 中文 😀 שלום עולם\tTab\nZweite Zeile "})",
@@ -343,7 +355,7 @@ TEST_P(MagicPasteIntoABrowserTest, EveryWordOfAMixedAnswerWhoseFirstLineEndsInAT
     EXPECT_TRUE(QTest::qWaitFor([&] { return words(field.text()) == words(expected); }, 10000))
         << field.text().toStdString();
     EXPECT_TRUE(field.text().contains(QStringLiteral("שלום עולם\tTab\nZweite"))) << field.text().toStdString();
-    if (GetParam() == BrowserField::Field::contentEditable) {
+    if (GetParam().field == BrowserField::Field::contentEditable) {
         const QString html = field.html();
         EXPECT_TRUE(html.contains(QStringLiteral("<b>Fett</b>"))) << html.toStdString();
         EXPECT_TRUE(html.contains(QStringLiteral("<li>eins</li><li>zwei</li></ul>"))) << html.toStdString();
@@ -352,18 +364,22 @@ TEST_P(MagicPasteIntoABrowserTest, EveryWordOfAMixedAnswerWhoseFirstLineEndsInAT
     EXPECT_TRUE(clipboardIsTheUsers(owner));
 }
 
-// The page itself moves the focus to its other input once the first words are in.
-TEST_P(MagicPasteIntoABrowserTest, APageMovingTheFocusToAnotherInputStopsThePasteAsAFailure)
+// The page itself moves the focus to its other input once the first words are in, while the
+// answer's next part is on its way. Only a page on the accessibility bus tells of it, a frame or
+// more after the move: a key typed in that moment would still land in the other input.
+class MagicPasteWhileABrowserMovesTheFocusTest : public MagicPasteIntoABrowserTest {};
+
+TEST_P(MagicPasteWhileABrowserMovesTheFocusTest, APageMovingTheFocusToAnotherInputStopsThePasteAsAFailure)
 {
     ClipboardOwner owner;
     ASSERT_TRUE(owner.start());
     ASSERT_TRUE(owner.copy({{QStringLiteral("text/plain"), usersText}}));
-    BrowserField field(GetParam(), QStringLiteral("Élodie,"));
+    BrowserField field(GetParam().field, QStringLiteral("Élodie,"));
     ASSERT_TRUE(field.start());
     Response response;
     response.headers = {{"Content-Type", "text/event-stream"}};
     response.chunks = {{"data: " + QByteArray(R"({"text":"Ça été Élodie,"})") + "\n", 0ms},
-                       {"data: " + QByteArray(R"({"text":" naïve façade"})") + "\n", 1500ms},
+                       {"data: " + QByteArray(R"({"text":" naïve façade"})") + "\n", 5000ms},
                        {"data: " + QByteArray(R"({"text_paste":"[PASTED ŽLUŤOUČKÝ 块]"})") + "\n", 0ms},
                        {"data: " + QByteArray(R"({"text":" Ende."})") + "\n", 0ms}};
     backend.on("POST", "/api/v1/predict/paste", response);
@@ -373,8 +389,8 @@ TEST_P(MagicPasteIntoABrowserTest, APageMovingTheFocusToAnotherInputStopsThePast
 
     EXPECT_TRUE(logs(QStringLiteral("⚠️ The focus moved to another element of the window during the paste")));
     EXPECT_EQ(field.textOnceItHolds(QStringLiteral("Ça été Élodie,"), app.keys()).toStdString(), "Ça été Élodie,");
-    // Whatever a late key would have done has shown by the time the stream's next part was due.
-    QTest::qWait(1500);
+    // A key sent after the stop would have shown by then.
+    QTest::qWait(1000);
     EXPECT_EQ(field.otherText().toStdString(), "") << "nothing lands in the other input";
     EXPECT_EQ(field.text().toStdString(), "Ça été Élodie,");
     const std::optional<QJsonObject> paste = waitForEvent(QStringLiteral("enriched_paste"));
@@ -385,8 +401,15 @@ TEST_P(MagicPasteIntoABrowserTest, APageMovingTheFocusToAnotherInputStopsThePast
     EXPECT_TRUE(clipboardIsTheUsers(owner));
 }
 
+const BrowserRow kAccessibleTextarea{"Textarea", BrowserField::Field::textArea, true};
+const BrowserRow kAccessibleContenteditable{"Contenteditable", BrowserField::Field::contentEditable, true};
+const auto kRowName = [](const ::testing::TestParamInfo<BrowserRow>& row) { return std::string(row.param.name); };
+
 INSTANTIATE_TEST_SUITE_P(Fields, MagicPasteIntoABrowserTest,
-                         ::testing::Values(BrowserField::Field::textArea, BrowserField::Field::contentEditable),
-                         [](const ::testing::TestParamInfo<BrowserField::Field>& row) {
-                             return row.param == BrowserField::Field::textArea ? "Textarea" : "Contenteditable";
-                         });
+                         ::testing::Values(kAccessibleTextarea, kAccessibleContenteditable,
+                                           BrowserRow{"HiddenTextarea", BrowserField::Field::textArea, false},
+                                           BrowserRow{"HiddenContenteditable", BrowserField::Field::contentEditable,
+                                                      false}),
+                         kRowName);
+INSTANTIATE_TEST_SUITE_P(Fields, MagicPasteWhileABrowserMovesTheFocusTest,
+                         ::testing::Values(kAccessibleTextarea, kAccessibleContenteditable), kRowName);

@@ -49,9 +49,10 @@ report();
 
 } // namespace
 
-BrowserField::BrowserField(Field field, QString focusMovesAfter)
+BrowserField::BrowserField(Field field, QString focusMovesAfter, bool pageAccessible)
     : m_field(field)
     , m_focusMovesAfter(std::move(focusMovesAfter))
+    , m_pageAccessible(pageAccessible)
 {
 }
 
@@ -78,9 +79,11 @@ bool BrowserField::start()
                           QStringLiteral("--disable-quic"),
                           QStringLiteral("--password-store=basic"),
                           QStringLiteral("--disable-features=Translate"),
-                          QStringLiteral("--force-renderer-accessibility"),
                           QStringLiteral("--user-data-dir=") + m_profile.path(),
                           QStringLiteral("--app=") + pageAddress().toString()};
+    if (m_pageAccessible) {
+        arguments.prepend(QStringLiteral("--force-renderer-accessibility"));
+    }
     // Its sandbox refuses to run as root.
     if (geteuid() == 0) {
         arguments.prepend(QStringLiteral("--no-sandbox"));

@@ -12,11 +12,12 @@
 // or a contenteditable element. The page reports the field's text and markup after every change,
 // and that report is what it holds. A page that moves the focus has a second input, which it
 // focuses itself once the field's text holds the words given; what that input holds is reported too.
+// The page is on the accessibility bus unless asked otherwise.
 class BrowserField : public WritableApplication {
 public:
     enum class Field { textArea, contentEditable };
 
-    explicit BrowserField(Field field, QString focusMovesAfter = QString());
+    explicit BrowserField(Field field, QString focusMovesAfter = QString(), bool pageAccessible = true);
 
     bool start() override;
     qint64 processIdentifier() const override { return m_browser->processIdentifier(); }
@@ -36,6 +37,7 @@ private:
 
     Field m_field;
     QString m_focusMovesAfter;
+    bool m_pageAccessible;
     QTemporaryDir m_profile;
     FakeBackend m_server;
     std::unique_ptr<ThirdPartyApplication> m_browser;
