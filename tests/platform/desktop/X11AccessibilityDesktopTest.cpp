@@ -1,9 +1,11 @@
 #include "ContextTarget.h"
 #include "MousepadTarget.h"
 #include "TypingTarget.h"
+#include "X11TestKeys.h"
 
 #include "platform/x11/X11Accessibility.h"
 
+#include <QTest>
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
@@ -135,6 +137,37 @@ TEST(X11Accessibility, ReadsTheFocusedFieldsOfAnotherApplication)
         EXPECT_EQ(AccessibleElement::text(window->attribute(AccessibleAttribute::title)),
                   QStringLiteral("Form target"));
     }
+}
+
+// Typing in the field keeps the focus there; Tab takes it to the form's next field, which is what
+// a paste into the first must not follow.
+TEST(X11Accessibility, AFocusWatchTellsOnceAnotherFieldTakesTheFocus)
+{
+    X11Accessibility accessibility;
+    ContextTarget target({QStringLiteral("--focus"), QStringLiteral("field")});
+    ASSERT_TRUE(target.start());
+    ASSERT_TRUE(focusedElementOf(accessibility, target.processIdentifier()).element);
+    int left = 0;
+    const Accessibility::FocusWatch watch =
+        accessibility.watchFocusedField(target.processIdentifier(), [&left] { ++left; });
+    // The watch has read where the focus is once a read queued after it is through.
+    accessibility.read(QDeadlineTimer(std::chrono::seconds(5)), [] { return true; }).waitForFinished();
+    X11TestKeys keys;
+
+    keys.tap({QStringLiteral("End")});
+    keys.tap({QStringLiteral("x")});
+    ASSERT_TRUE(waitUntil([&] {
+        const Focused focused = focusedElementOf(accessibility, target.processIdentifier());
+        return focused.element && AccessibleElement::text(focused.element->attribute(AccessibleAttribute::value)) ==
+                                      QStringLiteral("hello fieldx");
+    }));
+    QTest::qWait(200);
+    EXPECT_EQ(left, 0) << "typing in the field is no leaving";
+
+    keys.tap({QStringLiteral("Tab")});
+    EXPECT_TRUE(waitUntil([&] { return left > 0; }));
+    QTest::qWait(200);
+    EXPECT_EQ(left, 1);
 }
 
 TEST(X11Accessibility, NeverReadsAPasswordFieldsText)
