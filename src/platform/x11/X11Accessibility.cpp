@@ -135,8 +135,13 @@ Accessibility::FocusWatch X11Accessibility::watchFocusedField(qint64 processIden
     const quint64 id = ++m_focusWatches;
     auto listener = std::make_shared<X11FocusedFieldWatch::Listener>();
     listener->left = std::move(left);
-    post([this, id, processIdentifier, listener] { m_focusedFields.start(id, processIdentifier, listener); },
-         QDeadlineTimer(kFocusWatchStartLimit));
+    // Its bound runs from when it starts: the reads queued before it (the paste's own) may take a while.
+    post(
+        [this, id, processIdentifier, listener] {
+            const AtspiTree::ReadDeadline bound{QDeadlineTimer(kFocusWatchStartLimit)};
+            m_focusedFields.start(id, processIdentifier, listener);
+        },
+        QDeadlineTimer(QDeadlineTimer::Forever));
     return FocusWatch(this, [id, listener](void* accessibility) {
         listener->watching = false;
         auto* self = static_cast<X11Accessibility*>(accessibility);
