@@ -102,6 +102,7 @@ struct PasteBed {
         .apiClient = *services.bed.client,
         .logger = log.logger(),
         .windowSystem = WindowSystem::shared(),
+        .accessibility = Accessibility::shared(),
         .screenshots = manager,
         .sessions = services.sessions,
         .analytics = *services.bed.analytics,

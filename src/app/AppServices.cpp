@@ -159,6 +159,7 @@ AppServices::AppServices()
             .apiClient = m_apiClient.get(),
             .logger = Logger::shared(),
             .windowSystem = WindowSystem::shared(),
+            .accessibility = Accessibility::shared(),
             .screenshots = m_screenshots.get(),
             .sessions = m_sessions.get(),
             .analytics = m_analytics.get(),

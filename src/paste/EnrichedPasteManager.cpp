@@ -4,6 +4,7 @@
 #include "KeystrokeOutput.h"
 #include "PasteResultManager.h"
 #include "PasteboardOutput.h"
+#include "TypingPart.h"
 
 #include "capture/PngEncoder.h"
 #include "capture/ScreenshotManager.h"
@@ -35,7 +36,16 @@
 namespace {
 
 const QString kFailureToast = QStringLiteral("Failed to paste. Please try again.");
+const QString kFieldLeft = QStringLiteral("The focus moved to another element of the window during the paste");
 constexpr double kToastSeconds = 5;
+
+// Tabs to paste: alone as plain text, a rich field fits them to its own collapsing white space
+// (Chromium's contenteditable keeps a space nobody sees); as markup that keeps white space they stay
+// tabs, and a plain field takes the plain text beside it.
+QString tabsMarkup(const QString& tabs)
+{
+    return QStringLiteral("<span style=\"white-space:pre\">") + tabs + QStringLiteral("</span>");
+}
 
 QString seconds(const QElapsedTimer& startTime)
 {
@@ -53,6 +63,7 @@ EnrichedPasteManager::EnrichedPasteManager(Collaborators c)
     : m_apiClient(c.apiClient)
     , m_logger(c.logger)
     , m_windowSystem(c.windowSystem)
+    , m_accessibility(c.accessibility)
     , m_screenshots(c.screenshots)
     , m_sessions(c.sessions)
     , m_analytics(c.analytics)
@@ -110,6 +121,7 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
     const auto deferredCleanUp = qScopeGuard([self, run] {
         if (self) {
             self->m_windowSystem.endObservation(run->focusWatch);
+            run->fieldWatch.reset();
             self->m_runs.removeOne(run);
             QTimer::singleShot(0, self, [self, generation = run->generation] { self->cleanUpPasteUI(generation); });
         }
@@ -135,7 +147,7 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
     run->targetWindow = context->targetWindow;
     setUpPasteUI(mode, *context, startTime, hintJson, *run);
     if (!run->queued) {
-        watchTargetFocus(run);
+        watchTargetFocus(run, context->targetApp.processIdentifier);
     }
     // However the paste ends (failed, cancelled, or with no result for the queue), it leaves no
     // "Processing..." row of its own behind.
@@ -154,11 +166,15 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
         if (!self) {
             co_return;
         }
+        run->pastesTabs = context->tabKeyMovesFocus();
         const std::optional<QString> clipboard = currentClipboardIfAllowed();
         // The clipboard is the user's data from another application: its length only.
         QLOG(m_logger, LogLevel::debug, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
              QStringLiteral("🔍 Current clipboard: ") +
                  (clipboard ? QStringLiteral("%1 characters").arg(clipboard->size()) : QStringLiteral("nil")));
+        if (run->fieldLeft) {
+            throw DomainError(errorDomain, focusLeftField, kFieldLeft);
+        }
         if (m_taskCancelled || run->stop.stop_requested()) {
             QLOG(m_logger, LogLevel::debug,
                  "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
@@ -174,18 +190,22 @@ QCoro::Task<> EnrichedPasteManager::performEnrichedPaste(std::optional<QString> 
             throw DomainError(errorDomain, outputFailed,
                               QStringLiteral("The generated text could not be typed or pasted into the front window"));
         }
+        if (run->fieldLeft) {
+            throw DomainError(errorDomain, focusLeftField, kFieldLeft);
+        }
     } catch (...) {
         if (!self) {
             co_return;
         }
-        // The transfer we ended ourselves: the paste was cancelled, it did not fail.
-        if (run->stop.stop_requested()) {
+        // The transfer we ended ourselves: the paste was cancelled, it did not fail. Unless we ended it because the
+        // focus left the field, which nobody asked for.
+        if (run->stop.stop_requested() && !run->fieldLeft) {
             QLOG(m_logger, LogLevel::debug,
                  "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
                  QStringLiteral("⏹️ Paste operation cancelled during/after stream handling."));
             co_return;
         }
-        const QString description = printedForm(std::current_exception());
+        const QString description = run->fieldLeft ? kFieldLeft : printedForm(std::current_exception());
         QLOG(m_logger, LogLevel::error, "performEnrichedPaste(withHintJson:mode:selectedText:selectedContextPaths:)",
              QStringLiteral("❌ Error caught in performEnrichedPaste: ") + description);
         handleFailedPaste(description, startTime, mode, *context, hintJson);
@@ -491,7 +511,7 @@ QCoro::Task<> EnrichedPasteManager::handleChunk(QJsonObject json, StreamCall cal
         QLOG(m_logger, LogLevel::debug, "onChunk", QStringLiteral("🚫 Ignoring chunk from inactive stream"));
         co_return;
     }
-    if (call.run->outputFailed) {
+    if (call.run->outputFailed || call.run->fieldLeft) {
         QLOG(m_logger, LogLevel::debug, "onChunk", QStringLiteral("🚫 Ignoring chunk after a failed output"));
         co_return;
     }
@@ -520,8 +540,7 @@ QCoro::Task<> EnrichedPasteManager::handleDirectPasteChunk(ChunkRoute route, boo
     case ChunkRoute::Action::type:
         QLOG(m_logger, LogLevel::debug, "handleDirectPasteChunk(json:isTableAppWithMultipleSelection:)",
              QStringLiteral("📝 Basic: Extracted text: ") + KeystrokeOutput::quoted(route.content));
-        reached = co_await simulateKeyPress(route.content, isTableAppWithMultipleSelection, keysMayGo(run, clicks),
-                                            run->targetWindow);
+        reached = co_await typeChunk(route.content, isTableAppWithMultipleSelection, run, clicks);
         break;
     case ChunkRoute::Action::pasteImage:
         QLOG(m_logger, LogLevel::debug, "handleDirectPasteChunk(json:isTableAppWithMultipleSelection:)",
@@ -565,8 +584,7 @@ QCoro::Task<> EnrichedPasteManager::handleAsyncPasteChunk(ChunkRoute route, std:
                  QStringLiteral("⚠️ Async: the paste's window is no longer in front; text not typed"));
             co_return;
         }
-        const bool typed = co_await simulateKeyPress(route.content, isTableAppWithMultipleSelection,
-                                                     keysMayGo(run, clicks), run->targetWindow);
+        const bool typed = co_await typeChunk(route.content, isTableAppWithMultipleSelection, run, clicks);
         if (self && !typed && clicks == m_cancellingClicks && !isTargetInFront(*run)) {
             QLOG(m_logger, LogLevel::warning,
                  "handleAsyncPasteChunk(json:bundleId:activeWindowInfo:isTableAppWithMultipleSelection:)",
@@ -602,6 +620,9 @@ QCoro::Task<> EnrichedPasteManager::handleAsyncPasteChunk(ChunkRoute route, std:
 // window that left the front ends the paste as a cancel would; anything else is a failure.
 void EnrichedPasteManager::handleOutputStopped(PasteRun& run, quint64 clicksBefore)
 {
+    if (run.fieldLeft) {
+        return;
+    }
     if (!isTargetInFront(run)) {
         // The click that raised another window usually sits unread behind the focus change.
         m_inputMonitor.deliverPendingPresses();
@@ -622,12 +643,19 @@ void EnrichedPasteManager::handleOutputStopped(PasteRun& run, quint64 clicksBefo
 
 // A dialog of the target's own (a terminal asking about a pasted line break) counts as another
 // window too: keys meant for the document would answer it.
-void EnrichedPasteManager::watchTargetFocus(const std::shared_ptr<PasteRun>& run)
+void EnrichedPasteManager::watchTargetFocus(const std::shared_ptr<PasteRun>& run, qint64 process)
 {
     const std::weak_ptr<PasteRun> watched(run);
     run->focusWatch = m_windowSystem.observeActivations(this, [this, watched] {
         if (const std::shared_ptr<PasteRun> run = watched.lock()) {
             stopWhenTargetLeft(*run);
+        }
+    });
+    const QPointer<EnrichedPasteManager> self(this);
+    run->fieldWatch = m_accessibility.watchFocusedField(process, [self, watched] {
+        const std::shared_ptr<PasteRun> run = watched.lock();
+        if (self && run) {
+            self->stopWhenFieldLeft(*run);
         }
     });
 }
@@ -644,10 +672,60 @@ void EnrichedPasteManager::stopWhenTargetLeft(PasteRun& run)
     m_pasteboardOutput.giveBackNow();
 }
 
+// Unlike another window taking the focus, nothing the user did tells them why the paste stopped:
+// it fails, with its toast.
+void EnrichedPasteManager::stopWhenFieldLeft(PasteRun& run)
+{
+    if (run.stop.stop_requested() || run.fieldLeft) {
+        return;
+    }
+    QLOG(
+        m_logger, LogLevel::warning, "stopWhenFieldLeft(run:)",
+        QStringLiteral("⚠️ The focus moved to another element of the window during the paste; nothing more goes to "
+                       "it"));
+    run.fieldLeft = true;
+    run.fieldWatch.reset();
+    m_overlay.hide();
+    run.stop.request_stop();
+    m_pasteboardOutput.giveBackNow();
+}
+
 KeyGuard EnrichedPasteManager::keysMayGo(std::shared_ptr<PasteRun> run, quint64 clicks)
 {
     const QPointer<EnrichedPasteManager> self(this);
-    return [self, run, clicks] { return self && self->m_cancellingClicks == clicks && self->isTargetInFront(*run); };
+    return [self, run, clicks] {
+        return self && self->m_cancellingClicks == clicks && !run->fieldLeft && self->isTargetInFront(*run);
+    };
+}
+
+// Where the Tab key would move the focus, each run of tab characters is pasted, as a pasted part's
+// tab lands: typed, it would send the rest of the answer to the next field. The table mode's keys
+// stay keys, as they move between cells on purpose.
+QCoro::Task<bool> EnrichedPasteManager::typeChunk(QString text, bool replaceEnterWithTab, std::shared_ptr<PasteRun> run,
+                                                  quint64 clicks)
+{
+    const KeyGuard mayGo = keysMayGo(run, clicks);
+    if (replaceEnterWithTab || !run->pastesTabs || !text.contains(u'\t')) {
+        co_return co_await simulateKeyPress(std::move(text), replaceEnterWithTab, mayGo, run->targetWindow);
+    }
+    for (const TypingPart& part : typingParts(text)) {
+        if (!mayGo()) {
+            co_return false;
+        }
+        bool reached = false;
+        if (part.pastedTabs) {
+            QLOG(m_logger, LogLevel::debug, "typeChunk(text:run:)",
+                 QStringLiteral("⇥ Pasting %1 tab character(s): the Tab key would move the focus out of the field")
+                     .arg(part.text.size()));
+            reached = co_await pasteText(tabsMarkup(part.text), run->targetWindow);
+        } else {
+            reached = co_await simulateKeyPress(part.text, false, mayGo, run->targetWindow);
+        }
+        if (!reached) {
+            co_return false;
+        }
+    }
+    co_return true;
 }
 
 bool EnrichedPasteManager::isTargetInFront(const PasteRun& run)

@@ -6,6 +6,7 @@
 
 #include "KeystrokeOutput.h"
 #include "core/LLMModel.h"
+#include "platform/Accessibility.h"
 #include "platform/InputMonitor.h"
 #include "platform/Keyboard.h"
 
@@ -49,6 +50,8 @@ public:
         APIClient& apiClient;
         Logger& logger;
         WindowSystem& windowSystem;
+        // Tells when the focus leaves the field inside the paste's window.
+        Accessibility& accessibility;
         ScreenshotManager& screenshots;
         SessionManager& sessions;
         AnalyticsManager& analytics;
@@ -86,6 +89,8 @@ public:
         outputFailed = 102,
         // Keys cannot reach other applications on this desktop at all.
         noTypingPath = 103,
+        // The focus moved to another element of the paste's window.
+        focusLeftField = 104,
     };
 
     // The paste's shortcut is down: the user's clipboard is read ahead, as a paste may need it
@@ -141,6 +146,13 @@ private:
         bool queued = false;
         // Follows the window manager's activations while the paste goes to its window.
         QMetaObject::Connection focusWatch;
+        // Follows the focus inside that window: another element of it taking the focus (a page
+        // moving it, a dialog's next field) would take the rest of the answer.
+        Accessibility::FocusWatch fieldWatch;
+        // The focus left the field: nothing more goes to the window and the paste fails.
+        bool fieldLeft = false;
+        // The field takes the Tab key as a move to the next one: tab characters are pasted.
+        bool pastesTabs = false;
         // Ends the paste's transfer: an open stream would hold one of the few connections the
         // network layer keeps per host until the backend closes it.
         std::stop_source stop;
@@ -183,8 +195,10 @@ private:
     QCoro::Task<> handleAsyncPasteChunk(ChunkRoute route, std::optional<QString> bundleId, WindowInfo activeWindowInfo,
                                         bool isTableAppWithMultipleSelection, std::shared_ptr<PasteRun> run);
     void handleOutputStopped(PasteRun& run, quint64 clicksBefore);
-    void watchTargetFocus(const std::shared_ptr<PasteRun>& run);
+    void watchTargetFocus(const std::shared_ptr<PasteRun>& run, qint64 process);
     void stopWhenTargetLeft(PasteRun& run);
+    void stopWhenFieldLeft(PasteRun& run);
+    QCoro::Task<bool> typeChunk(QString text, bool replaceEnterWithTab, std::shared_ptr<PasteRun> run, quint64 clicks);
     QCoro::Task<> handleSuccessfulPaste(QElapsedTimer startTime, PasteContext context, QString mode,
                                         std::optional<QString> hintJson);
     void handleFailedPaste(const QString& error, const QElapsedTimer& startTime, const QString& mode,
@@ -205,6 +219,7 @@ private:
     APIClient& m_apiClient;
     Logger& m_logger;
     WindowSystem& m_windowSystem;
+    Accessibility& m_accessibility;
     ScreenshotManager& m_screenshots;
     SessionManager& m_sessions;
     AnalyticsManager& m_analytics;

@@ -31,4 +31,8 @@ struct PasteContext {
     // The record's "windowTitle" and "appName" when they are text.
     std::optional<QString> windowTitle() const;
     std::optional<QString> appName() const;
+    // Whether the Tab key moves the focus on from the field instead of writing a tab there: in a
+    // browser, whose pages pass it from field to field, and in a one-line field or a combo box.
+    // Editors and terminals take it as text.
+    bool tabKeyMovesFocus() const;
 };

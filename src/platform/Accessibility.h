@@ -65,6 +65,19 @@ public:
         return {};
     }
 
+    // Follows the keyboard focus inside a process while the returned watch (or a copy of it) lives: `left` runs on the
+    // main thread, once, when the process reports the focus on an element outside the field that had it when the watch
+    // began (a page's other input, a button). Moving within that field (Writer focuses each paragraph the caret enters)
+    // is no leaving. Nothing is told where the field at the start cannot be told (the process has no accessibility).
+    // The reads this takes are bounded and made on the reading thread. The watch must not outlive this object.
+    using FocusWatch = std::shared_ptr<void>;
+    virtual FocusWatch watchFocusedField(qint64 processIdentifier, std::function<void()> left)
+    {
+        Q_UNUSED(processIdentifier);
+        Q_UNUSED(left);
+        return nullptr;
+    }
+
     // Whether other applications' trees can be read (nothing is asked of the user).
     virtual bool isTrusted() = 0;
     // Tries to make the trees readable; answers whether they are now.

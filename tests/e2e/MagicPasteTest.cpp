@@ -1,4 +1,5 @@
 #include "AppTestBed.h"
+#include "BrowserField.h"
 #include "ClipboardOwner.h"
 #include "ContextTarget.h"
 #include "MousepadTarget.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 using namespace std::chrono_literals;
 
@@ -224,6 +226,8 @@ struct GtkEditorRow {
     const char* name;
     QList<QByteArray> lines;
     QString saved;
+    // A line the application's log holds afterwards, when set.
+    const char* logged = nullptr;
 };
 
 void PrintTo(const GtkEditorRow& row, std::ostream* out)
@@ -243,6 +247,9 @@ TEST_P(MagicPasteIntoAGtkEditorTest, TheSavedFileHoldsWhatTheStreamSays)
     ASSERT_TRUE(logs(QStringLiteral("✨ Enriched paste completed successfully")));
 
     EXPECT_EQ(editor.savedOnceItHolds(GetParam().saved, app.keys()), GetParam().saved);
+    if (GetParam().logged) {
+        EXPECT_TRUE(logs(QString::fromUtf8(GetParam().logged)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,7 +269,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Backspace and delete in an answer are not keys: the user's word stays.
         GtkEditorRow{"ControlCharactersAreNotKeys",
                      {R"({"text":"Notizen"})", R"({"text":"\b\b\b\u007f[BS]"})"},
-                     QStringLiteral("Notizen[BS]")}),
+                     QStringLiteral("Notizen[BS]")},
+        // An editor takes the Tab key as text: a tab of the answer is typed there as before.
+        GtkEditorRow{"ATabIsTypedAsItsKey",
+                     {R"({"text":"Name\tWert\nEins\tZwei"})"},
+                     QStringLiteral("Name\tWert\nEins\tZwei"),
+                     "🔤 Sending tab key"}),
     [](const ::testing::TestParamInfo<GtkEditorRow>& row) { return std::string(row.param.name); });
 
 // xterm pastes nothing on Control+Shift+V and hands it to the program running in it as
@@ -272,15 +284,132 @@ TEST_F(MagicPasteTest, AltVTypesTheAnswerAndItsPastedTextIntoTheProgramInAnXterm
     XtermCat terminal;
     ASSERT_TRUE(terminal.start());
     // An image cannot be typed: the paste fails there, as any output that reached no window.
-    stream({R"({"text":"erste Zeile\nzweite Zeile "})", R"({"text_paste":"[PASTED ŽLUŤOUČKÝ 块]"})",
+    // A tab of the answer is the Tab key there, which the terminal hands to its program.
+    stream({R"({"text":"erste Zeile\tTab\nzweite Zeile "})", R"({"text_paste":"[PASTED ŽLUŤOUČKÝ 块]"})",
             R"({"text":" Ende.\n"})", QByteArray(R"({"image":")") + pngBase64(40, 30).toLatin1() + R"("})"});
 
     pressAltV();
     ASSERT_TRUE(logs(QStringLiteral("❌ Enriched paste failed after")));
 
     EXPECT_TRUE(logs(QStringLiteral("❌ The front application takes no paste key and an image cannot be typed")));
-    EXPECT_TRUE(
-        terminal.waitForWritten(QStringLiteral("erste Zeile\nzweite Zeile [PASTED ŽLUŤOUČKÝ 块] Ende.\n").toUtf8()))
+    EXPECT_TRUE(terminal.waitForWritten(
+        QStringLiteral("erste Zeile\tTab\nzweite Zeile [PASTED ŽLUŤOUČKÝ 块] Ende.\n").toUtf8()))
         << terminal.written().toStdString();
+    EXPECT_TRUE(logs(QStringLiteral("🔤 Sending tab key")));
     EXPECT_TRUE(terminal.isRunning());
 }
+
+// Chromium's textarea and contenteditable element, their page on the accessibility bus and not. A
+// typed Tab moves the focus to the page's next element there, and every later key and paste would
+// follow it.
+struct BrowserRow {
+    const char* name;
+    BrowserField::Field field;
+    bool pageAccessible;
+};
+
+void PrintTo(const BrowserRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class MagicPasteIntoABrowserTest : public MagicPasteTest, public ::testing::WithParamInterface<BrowserRow> {
+protected:
+    bool clipboardIsTheUsers(ClipboardOwner& owner)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const auto formats = owner.read();
+                return formats && formats->value(QStringLiteral("text/plain")) == usersText;
+            },
+            5000);
+    }
+
+    // The words of a text, in order.
+    static QStringList words(const QString& text)
+    {
+        return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    }
+
+    const QByteArray usersText = "USER-CLIP-Ω";
+};
+
+TEST_P(MagicPasteIntoABrowserTest, EveryWordOfAMixedAnswerWhoseFirstLineEndsInATabLandsInTheField)
+{
+    ClipboardOwner owner;
+    ASSERT_TRUE(owner.start());
+    ASSERT_TRUE(owner.copy({{QStringLiteral("text/plain"), usersText}}));
+    BrowserField field(GetParam().field, QString(), GetParam().pageAccessible);
+    ASSERT_TRUE(field.start());
+    stream(
+        {R"({"text":"Ça été Élodie – naïve façade, 中文 😀 שלום עולם\tTab\nZweite Zeile "})",
+         R"({"text_paste":"[PASTED ŽLUŤOUČKÝ 块]"})", R"({"text":" Mitte "})",
+         R"({"text_paste":"<b>Fett</b> und <ul><li>eins</li><li>zwei</li></ul><a href=\"https://example.com/\">Link</a>"})",
+         R"({"text":" … Ende."})"});
+
+    pressAltV();
+    ASSERT_TRUE(logs(QStringLiteral("✨ Enriched paste completed successfully")));
+
+    const QString expected = QStringLiteral("Ça été Élodie – naïve façade, 中文 😀 שלום עולם Tab Zweite Zeile [PASTED "
+                                            "ŽLUŤOUČKÝ 块] Mitte Fett und eins zwei Link … Ende.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return words(field.text()) == words(expected); }, 10000))
+        << field.text().toStdString();
+    EXPECT_TRUE(field.text().contains(QStringLiteral("שלום עולם\tTab\nZweite"))) << field.text().toStdString();
+    if (GetParam().field == BrowserField::Field::contentEditable) {
+        const QString html = field.html();
+        EXPECT_TRUE(html.contains(QStringLiteral("<b>Fett</b>"))) << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("<li>eins</li><li>zwei</li></ul>"))) << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("href=\"https://example.com/\">Link</a>"))) << html.toStdString();
+    }
+    EXPECT_TRUE(clipboardIsTheUsers(owner));
+}
+
+// The page itself moves the focus to its other input once the first words are in, while the
+// answer's next part is on its way. Only a page on the accessibility bus tells of it, a frame or
+// more after the move: a key typed in that moment would still land in the other input.
+class MagicPasteWhileABrowserMovesTheFocusTest : public MagicPasteIntoABrowserTest {};
+
+TEST_P(MagicPasteWhileABrowserMovesTheFocusTest, APageMovingTheFocusToAnotherInputStopsThePasteAsAFailure)
+{
+    ClipboardOwner owner;
+    ASSERT_TRUE(owner.start());
+    ASSERT_TRUE(owner.copy({{QStringLiteral("text/plain"), usersText}}));
+    BrowserField field(GetParam().field, QStringLiteral("Élodie,"));
+    ASSERT_TRUE(field.start());
+    Response response;
+    response.headers = {{"Content-Type", "text/event-stream"}};
+    response.chunks = {{"data: " + QByteArray(R"({"text":"Ça été Élodie,"})") + "\n", 0ms},
+                       {"data: " + QByteArray(R"({"text":" naïve façade"})") + "\n", 5000ms},
+                       {"data: " + QByteArray(R"({"text_paste":"[PASTED ŽLUŤOUČKÝ 块]"})") + "\n", 0ms},
+                       {"data: " + QByteArray(R"({"text":" Ende."})") + "\n", 0ms}};
+    backend.on("POST", "/api/v1/predict/paste", response);
+
+    pressAltV();
+    ASSERT_TRUE(logs(QStringLiteral("❌ Enriched paste failed after")));
+
+    EXPECT_TRUE(logs(QStringLiteral("⚠️ The focus moved to another element of the window during the paste")));
+    EXPECT_EQ(field.textOnceItHolds(QStringLiteral("Ça été Élodie,"), app.keys()).toStdString(), "Ça été Élodie,");
+    // A key sent after the stop would have shown by then.
+    QTest::qWait(1000);
+    EXPECT_EQ(field.otherText().toStdString(), "") << "nothing lands in the other input";
+    EXPECT_EQ(field.text().toStdString(), "Ça été Élodie,");
+    const std::optional<QJsonObject> paste = waitForEvent(QStringLiteral("enriched_paste"));
+    ASSERT_TRUE(paste);
+    EXPECT_FALSE(paste->value(QStringLiteral("success")).toBool());
+    EXPECT_FALSE(paste->value(QStringLiteral("cancelled")).toBool());
+    EXPECT_TRUE(app.log().filter(QStringLiteral("Enriched paste completed successfully")).isEmpty());
+    EXPECT_TRUE(clipboardIsTheUsers(owner));
+}
+
+const BrowserRow kAccessibleTextarea{"Textarea", BrowserField::Field::textArea, true};
+const BrowserRow kAccessibleContenteditable{"Contenteditable", BrowserField::Field::contentEditable, true};
+const auto kRowName = [](const ::testing::TestParamInfo<BrowserRow>& row) { return std::string(row.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(Fields, MagicPasteIntoABrowserTest,
+                         ::testing::Values(kAccessibleTextarea, kAccessibleContenteditable,
+                                           BrowserRow{"HiddenTextarea", BrowserField::Field::textArea, false},
+                                           BrowserRow{"HiddenContenteditable", BrowserField::Field::contentEditable,
+                                                      false}),
+                         kRowName);
+INSTANTIATE_TEST_SUITE_P(Fields, MagicPasteWhileABrowserMovesTheFocusTest,
+                         ::testing::Values(kAccessibleTextarea, kAccessibleContenteditable), kRowName);

@@ -51,6 +51,7 @@ protected:
             .apiClient = *services.bed.client,
             .logger = logger,
             .windowSystem = windowSystem,
+            .accessibility = accessibility,
             .screenshots = manager,
             .sessions = services.sessions,
             .analytics = analytics,
@@ -107,6 +108,25 @@ protected:
             windowSystem.focused = FocusedWindow{99, QStringLiteral("Inbox"), mail};
             return response;
         });
+    }
+
+    // The application in front with its window 42, "Draft", whose focused element has the role
+    // given; that element, or none when the application has no accessibility tree.
+    std::shared_ptr<FakeAccessibleElement> putInFront(const RunningApplication& front, std::optional<QString> role)
+    {
+        windowSystem.frontmost = front;
+        windowSystem.windows = QList{FakeWindowSystem::normalWindow(front, 42, QRect(0, 0, 800, 600), "Draft")};
+        windowSystem.focused = FocusedWindow{42, QStringLiteral("Draft"), front};
+        if (!role) {
+            return nullptr;
+        }
+        const auto app = FakeAccessibleElement::make(AccessibleRole::application);
+        const auto window = app->addChild(AccessibleRole::window);
+        const auto field = window->addChild(*role);
+        app->set(AccessibleAttribute::focusedWindow, AccessibleElementPtr(window));
+        app->set(AccessibleAttribute::focusedElement, AccessibleElementPtr(field));
+        accessibility.applications.insert(front.processIdentifier, app);
+        return field;
     }
 
     // The rows of the result queue: "key: content", "key: image" or "key: pending".
@@ -237,16 +257,8 @@ TEST_F(EnrichedPasteTest, TheTextAreaIsReadAlongsideTheCapturesUnlessItIsABrowse
     answer({{": keep-alive\n"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.front.localizedName->toStdString());
-        const auto app = FakeAccessibleElement::make(AccessibleRole::application);
-        const auto window = app->addChild(AccessibleRole::window);
-        const auto area = window->addChild(AccessibleRole::textArea);
+        const auto area = putInFront(c.front, AccessibleRole::textArea);
         area->set(AccessibleAttribute::value, QStringLiteral("Dear Jo,"));
-        app->set(AccessibleAttribute::focusedWindow, AccessibleElementPtr(window));
-        app->set(AccessibleAttribute::focusedElement, AccessibleElementPtr(area));
-        accessibility.applications.insert(c.front.processIdentifier, app);
-        windowSystem.frontmost = c.front;
-        windowSystem.windows = QList{FakeWindowSystem::normalWindow(c.front, 42, QRect(0, 0, 800, 600), "Draft")};
-        windowSystem.focused = FocusedWindow{42, QStringLiteral("Draft"), c.front};
         QList<bool> readAtCapture;
         screenCapture.whileCapturing = [&] { readAtCapture << (area->reads > 0); };
         const qsizetype before = predictions().size();
@@ -510,6 +522,100 @@ TEST_F(EnrichedPasteTest, AnotherWindowTakingTheFocusStopsThePasteAndGivesTheCli
     EXPECT_TRUE(engine->taskCancelled());
     EXPECT_TRUE(events(QStringLiteral("paste_complete"), 0).isEmpty());
     EXPECT_FALSE(windowSystem.isWatchingActivations) << "the watch ends with the paste";
+}
+
+// A typed Tab moves the focus to the next field of a web page or a dialog, and everything after it
+// would go there: a tab of the answer is pasted there, as a pasted part's tab lands. Editors take
+// the key as text.
+TEST_F(EnrichedPasteTest, ATabOfTheAnswerIsPastedWhereTheTabKeyWouldMoveTheFocus)
+{
+    const RunningApplication firefox =
+        application(6161, QStringLiteral("Firefox"), QStringLiteral("org.mozilla.firefox"));
+    struct Case {
+        const char* name;
+        RunningApplication front;
+        // The role of the focused element, when it tells one.
+        std::optional<QString> role;
+        QStringList keys;
+        QStringList pasted;
+    };
+    const Case cases[] = {
+        {"an editor", writer, std::nullopt, {"a", "Tab", "b", "Tab", "Tab", "c", "Tab", "d"}, {}},
+        {"an editor's text area",
+         writer,
+         AccessibleRole::textArea,
+         {"a", "Tab", "b", "Tab", "Tab", "c", "Tab", "d"},
+         {}},
+        {"a browser", firefox, std::nullopt, {"a", "Control+V", "b", "Control+V", "c", "Tab", "d"}, {"\t", "\t\t"}},
+        {"a one-line field",
+         writer,
+         AccessibleRole::textField,
+         {"a", "Control+V", "b", "Control+V", "c", "Tab", "d"},
+         {"\t", "\t\t"}},
+        {"a combo box",
+         writer,
+         AccessibleRole::comboBox,
+         {"a", "Control+V", "b", "Control+V", "c", "Tab", "d"},
+         {"\t", "\t\t"}},
+    };
+    for (const Case& c : cases) {
+        resetDesktop();
+        accessibility.applications.clear();
+        putInFront(c.front, c.role);
+        // The Tab token is the key on purpose, wherever it goes.
+        answer({{line(R"({"text":"a\tb"})")}, {line(R"({"text":"\t\tc<qrb_tab>d"})")}});
+        QStringList pasted;
+        keyboard.onEvent = [&](const QString& event) {
+            if (event == QStringLiteral("down Control+V")) {
+                pasted << pasteboard.text().value_or(QString());
+                EXPECT_TRUE(pasteboard.html().value_or(QString()).contains(QStringLiteral("white-space:pre")))
+                    << "a rich field keeps the tabs";
+            }
+        };
+        paste();
+        keyboard.onEvent = nullptr;
+
+        EXPECT_EQ(keysDown(), c.keys) << c.name;
+        EXPECT_EQ(pasted, c.pasted) << c.name;
+        EXPECT_TRUE(events(QStringLiteral("enriched_paste")).value(0).value(QStringLiteral("success")).toBool())
+            << c.name;
+    }
+}
+
+// A page that moves the focus to another of its inputs (or a dialog's next field taking it) would
+// take the rest of the answer: the paste stops at the next key, gives the clipboard back at once
+// and fails, as nobody asked for it to stop.
+TEST_F(EnrichedPasteTest, TheFocusMovingToAnotherElementOfTheWindowStopsThePasteAsAFailure)
+{
+    const PasteboardSnapshot usersContents{{{"text/plain", "USER-CLIP"}}};
+    pasteboard.copyFromOtherApplication(usersContents);
+    answer({{line(R"({"text_paste":"eins "})")},
+            {line(R"({"text":"abcd"})")},
+            {line(R"({"text_paste":"zwei"})"), std::chrono::milliseconds(30)},
+            {line(R"({"text":"efgh"})")}});
+    std::optional<bool> givenBackAtOnce;
+    keyboard.onEvent = [&](const QString& event) {
+        if (event == QStringLiteral("up b")) {
+            accessibility.moveFocusToAnotherField(writer.processIdentifier);
+            // Told on the main thread, before anything queued after it.
+            QTimer::singleShot(0, [&] { givenBackAtOnce = pasteboard.content.formats == usersContents.formats; });
+        }
+    };
+    paste();
+    keyboard.onEvent = nullptr;
+
+    EXPECT_EQ(keysDown(), QStringList({"Control+V", "a", "b"})) << "nothing typed or pasted after the move";
+    ASSERT_TRUE(givenBackAtOnce);
+    EXPECT_TRUE(*givenBackAtOnce);
+    EXPECT_EQ(services.toasts.toasts(), Toasts({{kFailureToast, ToastKind::error, 5}}));
+    const QJsonObject properties = events(QStringLiteral("enriched_paste")).value(0);
+    EXPECT_FALSE(properties.value(QStringLiteral("success")).toBool());
+    EXPECT_FALSE(properties.value(QStringLiteral("cancelled")).toBool());
+    EXPECT_TRUE(events(QStringLiteral("paste_complete"), 0).isEmpty());
+    EXPECT_EQ(completions, 0);
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("Enriched paste completed successfully")).isEmpty());
+    EXPECT_FALSE(log.linesContaining(QStringLiteral("❌ Enriched paste failed after")).isEmpty());
+    EXPECT_EQ(accessibility.focusWatchCount(), 0) << "the watch ends with the paste";
 }
 
 TEST_F(EnrichedPasteTest, ASecondPasteEndsTheFirstDirectStreamAndKeepsItsOwnClickWatch)

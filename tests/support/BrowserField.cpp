@@ -2,6 +2,7 @@
 
 #include "X11TestKeys.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -10,22 +11,37 @@
 namespace {
 
 // Each report carries a number that grows, so that one overtaken on the way does not count.
-QByteArray page(BrowserField::Field field)
+QByteArray page(BrowserField::Field field, const QString& focusMovesAfter)
 {
-    const QByteArray element = field == BrowserField::Field::textArea
-                                   ? QByteArrayLiteral("<textarea id=\"field\" rows=\"20\" cols=\"80\"></textarea>")
-                                   : QByteArrayLiteral("<div id=\"field\" contenteditable=\"true\" "
-                                                       "style=\"min-height:20em;border:1px solid\"></div>");
+    QByteArray elements = field == BrowserField::Field::textArea
+                              ? QByteArrayLiteral("<textarea id=\"field\" rows=\"20\" cols=\"80\"></textarea>")
+                              : QByteArrayLiteral("<div id=\"field\" contenteditable=\"true\" "
+                                                  "style=\"min-height:20em;border:1px solid\"></div>");
+    if (!focusMovesAfter.isEmpty()) {
+        elements += QByteArrayLiteral("<input id=\"other\">");
+    }
+    const QByteArray words = QJsonDocument(QJsonArray{focusMovesAfter}).toJson(QJsonDocument::Compact);
     return QByteArrayLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>Field</title></head><body>") +
-           element + QByteArrayLiteral(R"(<script>
+           elements + QByteArrayLiteral("<script>\nconst focusMovesAfter = ") + words + QByteArrayLiteral(R"([0];
 const field = document.getElementById('field');
+const other = document.getElementById('other');
 let sent = 0;
+let moved = false;
 const report = () => {
   // An editable element keeps a space typed at its end as a no-break space; a reader sees a space.
   const text = (field.tagName === 'TEXTAREA' ? field.value : field.innerText).replace(/\u00a0/g, ' ');
-  fetch('/report', {method: 'POST', body: JSON.stringify({n: ++sent, text: text})});
+  const html = field.tagName === 'TEXTAREA' ? '' : field.innerHTML;
+  if (other && !moved && text.includes(focusMovesAfter)) {
+    moved = true;
+    other.focus();
+  }
+  fetch('/report', {method: 'POST', body: JSON.stringify({n: ++sent, text: text, html: html,
+                                                          other: other ? other.value : ''})});
 };
 field.addEventListener('input', report);
+if (other) {
+  other.addEventListener('input', report);
+}
 field.focus();
 report();
 </script></body></html>)");
@@ -33,8 +49,10 @@ report();
 
 } // namespace
 
-BrowserField::BrowserField(Field field)
+BrowserField::BrowserField(Field field, QString focusMovesAfter, bool pageAccessible)
     : m_field(field)
+    , m_focusMovesAfter(std::move(focusMovesAfter))
+    , m_pageAccessible(pageAccessible)
 {
 }
 
@@ -46,7 +64,7 @@ bool BrowserField::start()
     m_server.on("GET", "/field.html", [this](const FakeBackend::Request&) {
         FakeBackend::Response response;
         response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-        response.body = page(m_field);
+        response.body = page(m_field, m_focusMovesAfter);
         return response;
     });
     m_server.on("POST", "/report", FakeBackend::Response::text(204, {}));
@@ -61,9 +79,11 @@ bool BrowserField::start()
                           QStringLiteral("--disable-quic"),
                           QStringLiteral("--password-store=basic"),
                           QStringLiteral("--disable-features=Translate"),
-                          QStringLiteral("--force-renderer-accessibility"),
                           QStringLiteral("--user-data-dir=") + m_profile.path(),
                           QStringLiteral("--app=") + pageAddress().toString()};
+    if (m_pageAccessible) {
+        arguments.prepend(QStringLiteral("--force-renderer-accessibility"));
+    }
     // Its sandbox refuses to run as root.
     if (geteuid() == 0) {
         arguments.prepend(QStringLiteral("--no-sandbox"));
@@ -112,16 +132,36 @@ QString BrowserField::textOnceItHolds(const QString& expected, X11TestKeys&)
     return text;
 }
 
-std::optional<QString> BrowserField::lastReport() const
+QString BrowserField::text() const
 {
-    std::optional<QString> text;
-    int latest = 0;
+    return lastReport().value_or(QString());
+}
+
+QString BrowserField::html() const
+{
+    return latestReport().value_or(QJsonObject()).value(QStringLiteral("html")).toString();
+}
+
+QString BrowserField::otherText() const
+{
+    return latestReport().value_or(QJsonObject()).value(QStringLiteral("other")).toString();
+}
+
+std::optional<QJsonObject> BrowserField::latestReport() const
+{
+    std::optional<QJsonObject> latest;
     for (const FakeBackend::Request& request : m_server.requests()) {
         const QJsonObject report = QJsonDocument::fromJson(request.body).object();
-        if (request.path() == "/report" && report.value(QStringLiteral("n")).toInt() > latest) {
-            latest = report.value(QStringLiteral("n")).toInt();
-            text = report.value(QStringLiteral("text")).toString();
+        if (request.path() == "/report" && report.value(QStringLiteral("n")).toInt() >
+                                               latest.value_or(QJsonObject()).value(QStringLiteral("n")).toInt()) {
+            latest = report;
         }
     }
-    return text;
+    return latest;
+}
+
+std::optional<QString> BrowserField::lastReport() const
+{
+    const std::optional<QJsonObject> report = latestReport();
+    return report ? std::optional(report->value(QStringLiteral("text")).toString()) : std::nullopt;
 }

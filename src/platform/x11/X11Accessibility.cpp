@@ -14,6 +14,8 @@ namespace {
 
 // Each request to another application gives up after this long.
 constexpr int kMessagingTimeoutMs = 500;
+// Finding the focused element a focus watch starts from.
+constexpr int kFocusWatchStartLimit = 1000;
 
 const QString kBusService = QStringLiteral("org.a11y.Bus");
 const QString kBusPath = QStringLiteral("/org/a11y/bus");
@@ -126,6 +128,25 @@ void X11Accessibility::endWatch()
     if (--m_watches == 0) {
         post([this] { m_insertions.stop(); }, QDeadlineTimer(QDeadlineTimer::Forever));
     }
+}
+
+Accessibility::FocusWatch X11Accessibility::watchFocusedField(qint64 processIdentifier, std::function<void()> left)
+{
+    const quint64 id = ++m_focusWatches;
+    auto listener = std::make_shared<X11FocusedFieldWatch::Listener>();
+    listener->left = std::move(left);
+    // Its bound runs from when it starts: the reads queued before it (the paste's own) may take a while.
+    post(
+        [this, id, processIdentifier, listener] {
+            const AtspiTree::ReadDeadline bound{QDeadlineTimer(kFocusWatchStartLimit)};
+            m_focusedFields.start(id, processIdentifier, listener);
+        },
+        QDeadlineTimer(QDeadlineTimer::Forever));
+    return FocusWatch(this, [id, listener](void* accessibility) {
+        listener->watching = false;
+        auto* self = static_cast<X11Accessibility*>(accessibility);
+        self->post([self, id] { self->m_focusedFields.stop(id); }, QDeadlineTimer(QDeadlineTimer::Forever));
+    });
 }
 
 Accessibility::TextInsertions X11Accessibility::textInsertions(qint64 processIdentifier)

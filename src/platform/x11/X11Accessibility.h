@@ -1,5 +1,6 @@
 #pragma once
 
+#include "X11FocusedFieldWatch.h"
 #include "X11TextInsertionWatch.h"
 #include "platform/Accessibility.h"
 
@@ -25,6 +26,7 @@ public:
     bool requestTrust() override;
     InsertionWatch watchTextInsertions() override;
     TextInsertions textInsertions(qint64 processIdentifier) override;
+    FocusWatch watchFocusedField(qint64 processIdentifier, std::function<void()> left) override;
 
 protected:
     void post(std::function<void()> job, QDeadlineTimer deadline) override;
@@ -38,6 +40,9 @@ private:
     QObject* m_reader;
     std::atomic<bool> m_connected = false;
     X11TextInsertionWatch m_insertions;
+    // Used on the reading thread only.
+    X11FocusedFieldWatch m_focusedFields;
+    std::atomic<quint64> m_focusWatches = 0;
     // The watches handed out that still live; the listener is registered while there is one.
     QMutex m_watchesMutex;
     int m_watches = 0;

@@ -22,6 +22,8 @@ public:
     // and a field otherwise.
     static QString roleName(const AtspiTree::Node& node, QString* error = nullptr);
 
+    const AtspiTree::Node& node() const { return m_node; }
+
 private:
     bool isProtected();
     AccessibleValue role();

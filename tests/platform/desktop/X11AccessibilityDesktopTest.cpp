@@ -1,9 +1,13 @@
 #include "ContextTarget.h"
 #include "MousepadTarget.h"
+#include "SavedEditor.h"
 #include "TypingTarget.h"
+#include "X11TestKeys.h"
 
 #include "platform/x11/X11Accessibility.h"
+#include "platform/x11/X11WindowSystem.h"
 
+#include <QTest>
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
@@ -135,6 +139,70 @@ TEST(X11Accessibility, ReadsTheFocusedFieldsOfAnotherApplication)
         EXPECT_EQ(AccessibleElement::text(window->attribute(AccessibleAttribute::title)),
                   QStringLiteral("Form target"));
     }
+}
+
+// Typing in the field keeps the focus there; Tab takes it to the form's next field, which is what
+// a paste into the first must not follow.
+TEST(X11Accessibility, AFocusWatchTellsOnceAnotherFieldTakesTheFocus)
+{
+    X11Accessibility accessibility;
+    ContextTarget target({QStringLiteral("--focus"), QStringLiteral("field")});
+    ASSERT_TRUE(target.start());
+    ASSERT_TRUE(focusedElementOf(accessibility, target.processIdentifier()).element);
+    int left = 0;
+    const Accessibility::FocusWatch watch =
+        accessibility.watchFocusedField(target.processIdentifier(), [&left] { ++left; });
+    // The watch has read where the focus is once a read queued after it is through.
+    accessibility.read(QDeadlineTimer(std::chrono::seconds(5)), [] { return true; }).waitForFinished();
+    X11TestKeys keys;
+
+    keys.tap({QStringLiteral("End")});
+    keys.tap({QStringLiteral("x")});
+    ASSERT_TRUE(waitUntil([&] {
+        const Focused focused = focusedElementOf(accessibility, target.processIdentifier());
+        return focused.element && AccessibleElement::text(focused.element->attribute(AccessibleAttribute::value)) ==
+                                      QStringLiteral("hello fieldx");
+    }));
+    QTest::qWait(200);
+    EXPECT_EQ(left, 0) << "typing in the field is no leaving";
+
+    keys.tap({QStringLiteral("Tab")});
+    EXPECT_TRUE(waitUntil([&] { return left > 0; }));
+    QTest::qWait(200);
+    EXPECT_EQ(left, 1);
+}
+
+// Writer gives the focus to each paragraph the caret enters: those are all one document, while its
+// find bar is another field.
+TEST(X11Accessibility, AFocusWatchFollowsADocumentAlongItsParagraphs)
+{
+    X11Accessibility accessibility;
+    // Listening before Writer starts, as the app running since before does: the focus event Writer
+    // sends for its first paragraph is then what finds it.
+    accessibility.read(QDeadlineTimer(std::chrono::seconds(5)), [] { return true; }).waitForFinished();
+    const std::unique_ptr<SavedEditor> writer = SavedEditor::writer();
+    ASSERT_TRUE(writer && writer->start());
+    // The process behind the window, not the script that started it.
+    const std::optional<FocusedWindow> window = X11WindowSystem(X11Connection::shared()).focusedWindow();
+    ASSERT_TRUE(window);
+    int left = 0;
+    const Accessibility::FocusWatch watch =
+        accessibility.watchFocusedField(window->application.processIdentifier, [&left] { ++left; });
+    accessibility.read(QDeadlineTimer(std::chrono::seconds(5)), [] { return true; }).waitForFinished();
+    X11TestKeys keys;
+
+    // Each key once Writer has taken the one before: it runs a Return apart from the letters it
+    // holds.
+    for (const char* key : {"a", "Return", "b", "Return", "c"}) {
+        keys.tap({QString::fromLatin1(key)});
+        QTest::qWait(300);
+    }
+    ASSERT_EQ(writer->textOnceItHolds(QStringLiteral("a\nb\nc"), keys), QStringLiteral("a\nb\nc"));
+    QTest::qWait(200);
+    EXPECT_EQ(left, 0) << "the paragraphs are one field";
+
+    keys.tap({QStringLiteral("Control_L"), QStringLiteral("f")});
+    EXPECT_TRUE(waitUntil([&] { return left > 0; }));
 }
 
 TEST(X11Accessibility, NeverReadsAPasswordFieldsText)

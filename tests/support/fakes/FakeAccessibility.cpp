@@ -1,5 +1,6 @@
 #include "FakeAccessibility.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <thread>
 
@@ -163,4 +164,34 @@ bool FakeAccessibility::requestTrust()
         trusted = true;
     }
     return trusted;
+}
+
+Accessibility::FocusWatch FakeAccessibility::watchFocusedField(qint64 processIdentifier, std::function<void()> left)
+{
+    auto watcher = std::make_shared<FocusWatcher>(FocusWatcher{processIdentifier, std::move(left)});
+    m_focusWatchers.append(watcher);
+    return watcher;
+}
+
+void FakeAccessibility::moveFocusToAnotherField(qint64 processIdentifier)
+{
+    for (const std::weak_ptr<FocusWatcher>& watched : std::as_const(m_focusWatchers)) {
+        const std::shared_ptr<FocusWatcher> watcher = watched.lock();
+        if (watcher && watcher->processIdentifier == processIdentifier) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [watched] {
+                    if (const std::shared_ptr<FocusWatcher> watcher = watched.lock()) {
+                        watcher->left();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+int FakeAccessibility::focusWatchCount() const
+{
+    return int(std::count_if(m_focusWatchers.cbegin(), m_focusWatchers.cend(),
+                             [](const std::weak_ptr<FocusWatcher>& watcher) { return !watcher.expired(); }));
 }

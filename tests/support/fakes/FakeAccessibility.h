@@ -60,6 +60,12 @@ public:
     int totalReads() const;
 
     AccessibleElementPtr applicationElement(qint64 processIdentifier) override;
+    FocusWatch watchFocusedField(qint64 processIdentifier, std::function<void()> left) override;
+    // The process reports the focus on another field: its live focus watches are told, a moment
+    // later on the main thread, as the real ones are.
+    void moveFocusToAnotherField(qint64 processIdentifier);
+    // How many focus watches live.
+    int focusWatchCount() const;
     bool isTrusted() override { return trusted; }
     bool requestTrust() override;
 
@@ -67,5 +73,10 @@ protected:
     void post(std::function<void()> job, QDeadlineTimer deadline) override;
 
 private:
+    struct FocusWatcher {
+        qint64 processIdentifier = 0;
+        std::function<void()> left;
+    };
+    QList<std::weak_ptr<FocusWatcher>> m_focusWatchers;
     QThreadPool m_reader;
 };

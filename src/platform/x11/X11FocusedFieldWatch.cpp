@@ -1,0 +1,138 @@
+#include "X11FocusedFieldWatch.h"
+
+#include "X11AccessibleElement.h"
+#include "X11ApplicationElement.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <atspi/atspi.h>
+
+namespace {
+
+const char* const kFocused = "object:state-changed:focused";
+// Telling the field of an element that took the focus: a few requests up its ancestors.
+constexpr int kFieldReadLimitMs = 1000;
+// No document nests its text deeper; a longer chain of editable elements is cut there.
+constexpr int kMaxFieldDepth = 16;
+
+} // namespace
+
+X11FocusedFieldWatch::~X11FocusedFieldWatch()
+{
+    listen(false);
+    if (m_listener) {
+        g_object_unref(m_listener);
+    }
+}
+
+void X11FocusedFieldWatch::start(quint64 id, qint64 processIdentifier, std::shared_ptr<Listener> listener)
+{
+    X11ApplicationElement application(processIdentifier);
+    const auto focused = std::dynamic_pointer_cast<X11AccessibleElement>(
+        AccessibleElement::element(application.attribute(AccessibleAttribute::focusedElement)));
+    if (!focused) {
+        return;
+    }
+    const QString field = fieldOf(focused->node());
+    if (field.isEmpty()) {
+        return;
+    }
+    m_watches.append({id, applicationOf(focused->node()), field, std::move(listener)});
+    listen(true);
+}
+
+void X11FocusedFieldWatch::stop(quint64 id)
+{
+    m_watches.removeIf([id](const Watch& watch) { return watch.id == id; });
+    if (m_watches.isEmpty()) {
+        listen(false);
+    }
+}
+
+void X11FocusedFieldWatch::listen(bool on)
+{
+    if (on == m_listening) {
+        return;
+    }
+    if (!on) {
+        atspi_event_listener_deregister(m_listener, kFocused, nullptr);
+        m_listening = false;
+        return;
+    }
+    if (!m_listener) {
+        m_listener = atspi_event_listener_new(&X11FocusedFieldWatch::onEvent, this, nullptr);
+    }
+    GError* error = nullptr;
+    m_listening = atspi_event_listener_register(m_listener, kFocused, &error);
+    AtspiTree::takeError(error);
+}
+
+void X11FocusedFieldWatch::onEvent(AtspiEvent* event, void* watch)
+{
+    // Each listener gets a copy of its own to free.
+    static_cast<X11FocusedFieldWatch*>(watch)->take(event);
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+// Only an element taking the focus tells where it went; the one losing it tells nothing.
+void X11FocusedFieldWatch::take(AtspiEvent* event)
+{
+    if (!event->source || event->detail1 == 0) {
+        return;
+    }
+    const AtspiTree::Node source = AtspiTree::adopt(ATSPI_ACCESSIBLE(g_object_ref(event->source)));
+    const QString application = applicationOf(source);
+    std::optional<QString> field;
+    QList<quint64> left;
+    for (const Watch& watch : std::as_const(m_watches)) {
+        if (watch.application != application) {
+            continue;
+        }
+        if (!field) {
+            const AtspiTree::ReadDeadline bound{QDeadlineTimer(kFieldReadLimitMs)};
+            field = fieldOf(source);
+        }
+        // An element that no longer answers tells nothing either.
+        if (field->isEmpty() || *field == watch.field) {
+            continue;
+        }
+        left << watch.id;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [listener = watch.listener] {
+                if (listener->watching) {
+                    listener->left();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    for (const quint64 id : std::as_const(left)) {
+        stop(id);
+    }
+}
+
+// The outermost editable element around `node` and `node` included; empty when `node` cannot be
+// read.
+QString X11FocusedFieldWatch::fieldOf(const AtspiTree::Node& node)
+{
+    if (!AtspiTree::mayAsk()) {
+        return QString();
+    }
+    AtspiTree::Node field = node;
+    for (int depth = 0; depth < kMaxFieldDepth && AtspiTree::mayAsk(); ++depth) {
+        GError* error = nullptr;
+        AtspiTree::Node parent = AtspiTree::adopt(atspi_accessible_get_parent(field.get(), &error));
+        AtspiTree::takeError(error);
+        if (!parent || !AtspiTree::hasState(parent, ATSPI_STATE_EDITABLE)) {
+            break;
+        }
+        field = std::move(parent);
+    }
+    return X11AccessibleElement(field).identity();
+}
+
+QString X11FocusedFieldWatch::applicationOf(const AtspiTree::Node& node)
+{
+    const AtspiObject* object = ATSPI_OBJECT(node.get());
+    return object->app && object->app->bus_name ? QString::fromUtf8(object->app->bus_name) : QString();
+}
