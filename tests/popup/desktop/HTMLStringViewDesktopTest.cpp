@@ -604,6 +604,65 @@ TEST_F(HTMLStringViewDesktopTest, AHostThatHangsWhileAViewIsShownIsFoundOutWithi
     }
 }
 
+// An answer late because the page is busy (rendering a large answer, here a script of ours that
+// keeps it at work) is no hang: the view stays rendered and gets its content once the page is
+// done. A host or page process that is stopped makes no progress and is found out as before.
+TEST_F(HTMLStringViewDesktopTest, AHostLateWhileItsPageWorksIsLeftToFinishAndAStoppedOneIsNot)
+{
+    HtmlHostProcess& host = HtmlHostProcess::shared();
+    const auto restore = qScopeGuard([&] { host.setAnswerWithin(HtmlHostProcess::kAnswerWithin); });
+    const qint64 self = QCoreApplication::applicationPid();
+    enum class Hold { busyPage, stoppedPage, stoppedHost };
+    struct Case {
+        const char* what;
+        Hold hold;
+        bool kept;
+    };
+    for (const Case& c : {Case{"busy page", Hold::busyPage, true}, Case{"stopped page", Hold::stoppedPage, false},
+                          Case{"stopped host", Hold::stoppedHost, false}}) {
+        SCOPED_TRACE(c.what);
+        const QString logged = QStringLiteral("The HTML host stopped answering");
+        const qsizetype loggedBefore = log.linesContaining(logged).size();
+        HTMLStringView& view = show(QStringLiteral("<p id=\"p\">before</p>"));
+        ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+        host.setAnswerWithin(500ms);
+        QList<pid_t> stopped;
+        const auto goOn = qScopeGuard([&] {
+            for (const pid_t pid : std::as_const(stopped)) {
+                ::kill(pid, SIGCONT);
+            }
+        });
+        if (c.hold == Hold::busyPage) {
+            // Far longer than the bound, and the content below waits behind it in the page.
+            view.evaluate(QStringLiteral("(function () { var end = Date.now() + 4000; while (Date.now() < end) {} "
+                                         "return true; })()"),
+                          [](const QVariant&) {});
+        } else if (c.hold == Hold::stoppedPage) {
+            for (const ProcessTree::Process& renderer : ProcessTree::rendererProcessesOf(self)) {
+                stopped << pid_t(renderer.pid);
+            }
+            ASSERT_FALSE(stopped.isEmpty());
+        } else {
+            stopped << pid_t(host.processId());
+        }
+        for (const pid_t pid : std::as_const(stopped)) {
+            ::kill(pid, SIGSTOP);
+        }
+        view.setContent(QStringLiteral("<p id=\"p\">after</p>"));
+        if (c.kept) {
+            EXPECT_TRUE(waitUntil([&] { return !view.isRendered() || view.pendingPayload() == std::nullopt; }, 30s));
+            EXPECT_TRUE(view.isRendered());
+            EXPECT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p').textContent === 'after'")));
+            EXPECT_EQ(log.linesContaining(logged).size(), loggedBefore);
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return !view.isRendered(); }, 10s));
+            EXPECT_EQ(log.linesContaining(logged).size(), loggedBefore + 1);
+        }
+        host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
+        window().hide();
+    }
+}
+
 // Loading the engine and its first page takes far longer than an answer, most of all on a busy
 // machine: the cold start has a bound of its own, and one that runs out says so.
 TEST_F(HTMLStringViewDesktopTest, TheEnginesColdStartHasABoundOfItsOwn)
