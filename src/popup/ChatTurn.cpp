@@ -2,6 +2,18 @@
 
 #include "paste/TypingActions.h"
 
+namespace {
+
+void appendTo(std::optional<QString>& text, const QString& more)
+{
+    if (!text) {
+        text.emplace();
+    }
+    text->append(more);
+}
+
+} // namespace
+
 ChatTurn ChatTurn::begun(const QString& query)
 {
     ChatTurn turn;
@@ -18,13 +30,15 @@ bool ChatTurn::append(const QString& text, TurnContentKind kind)
         if (!isStreaming) {
             return false;
         }
-        response = response.value_or(QString()) + typingTokensAsText(text);
+        // In place, as the others: a long answer grows by its new text alone, not by a copy of
+        // what it has.
+        appendTo(response, typingTokensAsText(text));
         return true;
     case TurnContentKind::thinking:
         thinking += text;
         return true;
     case TurnContentKind::pastePreview:
-        pastePreview = pastePreview.value_or(QString()) + text;
+        appendTo(pastePreview, text);
         return true;
     }
     return false;

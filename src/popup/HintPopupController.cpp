@@ -296,6 +296,10 @@ QCoro::Task<> HintPopupController::closeWindowAsync()
     if (m_panel) {
         m_panel->hide();
     }
+    // An answer still streaming ends with the popup: its request, and the work of showing it.
+    if (m_isChatStreaming) {
+        m_viewModel->stopCurrentGeneration();
+    }
     const std::optional<FocusedWindow> served = m_originatingApp;
     setOriginatingApp(std::nullopt);
     m_viewModel->updateOriginatingApp(std::nullopt);

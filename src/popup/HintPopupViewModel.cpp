@@ -275,7 +275,7 @@ void HintPopupViewModel::beginTurn()
 void HintPopupViewModel::appendToLastTurn(const QString& text, TurnContentKind kind)
 {
     if (!m_turns.isEmpty() && m_turns.last().append(text, kind)) {
-        Q_EMIT turnsChanged();
+        m_streamedText.request();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "popup/ChangeThrottle.h"
 #include "popup/ChatTurn.h"
 #include "popup/HintHistoryNavigator.h"
 #include "popup/HintPopupHost.h"
@@ -75,6 +76,10 @@ public:
     static inline const QString askMode = QStringLiteral("Ask");
     static inline const QString agentMode = QStringLiteral("Agent");
     static const QString magicPasteModelDidChangeNotification;
+    // How often streamed text is announced at most: as often as a reader can follow it arrive,
+    // and rarely enough that the views, which are made from all of the turns, are not made again
+    // for each of the many lines a fast answer brings.
+    static constexpr std::chrono::milliseconds kStreamedTextInterval{100};
     // Shown in place of, or after, an answer the user stopped.
     static inline const QString stopNote = QStringLiteral("<span style='color:gray;'>[Stop triggered by user]</span>");
 
@@ -148,6 +153,8 @@ public:
     void startNewThread();
     void persistPreviewConfig();
     void beginTurn();
+    // Adds streamed text to the newest turn; `turnsChanged` follows at most once per
+    // kStreamedTextInterval, the turns hold the text at once.
     void appendToLastTurn(const QString& text, TurnContentKind kind);
     void finishPreviewUpdate();
     void switchToMode(const QString& mode);
@@ -266,6 +273,7 @@ private:
     QString m_currentMode = writeMode;
     bool m_webSearchEnabled = false;
     QList<ChatTurn> m_turns;
+    ChangeThrottle m_streamedText{kStreamedTextInterval, [this] { Q_EMIT turnsChanged(); }};
     std::optional<QString> m_currentAgentRequestId;
     std::optional<std::stop_source> m_agentStreamTask;
     std::optional<QDateTime> m_agentThinkingStart;

@@ -150,7 +150,7 @@ QString contentBlockHtml(const QString& label, const QString& content, const std
 QString renderedContentBlockHtml(const QString& label, const QString& contentHtml,
                                  const std::optional<QString>& thinkingHtml, const QString& style,
                                  const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
-                                 bool isSpreadsheetApp)
+                                 bool isSpreadsheetApp, const QString& afterContent)
 {
     QString html;
     if (label.isEmpty()) {
@@ -160,8 +160,8 @@ QString renderedContentBlockHtml(const QString& label, const QString& contentHtm
         html = QStringLiteral("<div class='content-wrapper' style='") + style +
                QStringLiteral("'>\n    <div class='content-label'>") + label + QStringLiteral("</div>\n    ");
     }
-    html += thinkingHtml.value_or(QString()) + QStringLiteral("\n    <div>") + contentHtml +
-            QStringLiteral("</div>\n</div>");
+    html += thinkingHtml.value_or(QString()) + QStringLiteral("\n    <div>") + contentHtml + QStringLiteral("</div>") +
+            afterContent + QStringLiteral("\n</div>");
     if (pastePreview && !pastePreview->isEmpty()) {
         html += pasteBoxHtml(*pastePreview, turnIndex.value_or(0), isSpreadsheetApp);
     }

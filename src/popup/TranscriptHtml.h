@@ -30,11 +30,12 @@ QString contentBlockHtml(const QString& label, const QString& content, const std
                          const QString& style, const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
                          bool isSpreadsheetApp);
 // The same with its content already rendered; without a label, the block goes on with the content
-// of the one before it.
+// of the one before it. `afterContent` is markup of ours that goes below the content, inside the
+// block.
 QString renderedContentBlockHtml(const QString& label, const QString& contentHtml,
                                  const std::optional<QString>& thinkingHtml, const QString& style,
                                  const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
-                                 bool isSpreadsheetApp);
+                                 bool isSpreadsheetApp, const QString& afterContent = {});
 
 // An image when the whole content (around white space) is a base64 "data:image/" address; markup
 // when it holds a tag before anything in it that would swallow the rest; otherwise plain text.

@@ -1,10 +1,20 @@
 #include "popup/TranscriptPageBuilder.h"
 
+#include "popup/TranscriptCap.h"
 #include "ui/TranscriptEscaping.h"
 
 namespace {
 
 const QString kBlockStyle = QStringLiteral("background-color:rgba(0,0,0,0.00);");
+
+QString cutNoteHtml(const ChatTurn& turn)
+{
+    QString note =
+        QStringLiteral("Only the start of this answer is shown. Ctrl+C with nothing selected copies all of it");
+    note +=
+        turn.pastePreview ? QStringLiteral(", and Paste to App pastes all of its suggestion.") : QStringLiteral(".");
+    return QStringLiteral("<div class='content-cut-note'>") + note + QStringLiteral("</div>");
+}
 
 } // namespace
 
@@ -17,7 +27,7 @@ bool TranscriptPageBuilder::Block::shows(const Block& other) const
 {
     return index == other.index && piece == other.piece && isSpreadsheetApp == other.isSpreadsheetApp &&
            query == other.query && thinking == other.thinking && thinkingDuration == other.thinkingDuration &&
-           pastePreview == other.pastePreview && content == other.content;
+           pastePreview == other.pastePreview && cutNote == other.cutNote && content == other.content;
 }
 
 HtmlPageContent TranscriptPageBuilder::build(const TranscriptState& state)
@@ -49,7 +59,8 @@ HtmlPageContent TranscriptPageBuilder::build(const TranscriptState& state)
 
 void TranscriptPageBuilder::appendTurnBlocks(const TranscriptState& state, qsizetype index, QList<Block>& blocks) const
 {
-    const ChatTurn& turn = state.turns.at(index);
+    const ChatTurn& whole = state.turns.at(index);
+    const ChatTurn turn = TranscriptCap::shownTurn(whole);
     const QList<ContentPiece> pieces = contentPieces(turn.response.value_or(QString()), m_pieceLength);
     for (qsizetype piece = 0; piece < pieces.size(); ++piece) {
         Block block;
@@ -64,6 +75,7 @@ void TranscriptPageBuilder::appendTurnBlocks(const TranscriptState& state, qsize
         }
         if (piece == pieces.size() - 1) {
             block.pastePreview = turn.pastePreview;
+            block.cutNote = TranscriptCap::isCut(whole) ? cutNoteHtml(whole) : QString();
         }
         const qsizetype made = m_blockAt.value({block.index, piece}, -1);
         block.html = made >= 0 && m_blocks.at(made).shows(block) ? m_blocks.at(made).html : blockHtml(block);
@@ -83,5 +95,5 @@ QString TranscriptPageBuilder::blockHtml(const Block& block) const
         thinking = thinkingBlockHtml(turn);
     }
     return renderedContentBlockHtml(label, contentPieceHtml(block.content), thinking, kBlockStyle, block.pastePreview,
-                                    block.index, block.isSpreadsheetApp);
+                                    block.index, block.isSpreadsheetApp, block.cutNote);
 }

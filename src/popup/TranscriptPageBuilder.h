@@ -10,7 +10,9 @@
 // The transcript as the page is given it: a block for the selection, then the blocks of each
 // shown turn, each made again only when what it shows changed. An answer comes in pieces of about
 // the piece length, each a block of its own and shown as it would be within the whole answer, so
-// a long answer that streams in costs the page only its last piece.
+// a long answer that streams in costs the page only its last piece. Of an answer past the
+// transcript's cap (TranscriptCap) the page shows the start and a line that says how to have the
+// rest.
 class TranscriptPageBuilder {
 public:
     static constexpr qsizetype kPieceLength = 64 * 1024;
@@ -30,6 +32,8 @@ private:
         QString thinking;
         std::optional<double> thinkingDuration;
         std::optional<QString> pastePreview;
+        // The line under the last piece of a turn the cap cuts.
+        QString cutNote;
         bool isSpreadsheetApp = false;
         QString html;
 

@@ -2,9 +2,19 @@
 
 #include "ui/ReadableFragment.h"
 
+namespace {
+
+// The reader this close to the end is at the end.
+constexpr int kEndMargin = 4;
+
+} // namespace
+
+#include <QEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QVBoxLayout>
 
 HtmlTextFallback::HtmlTextFallback(PasteTurn pasteTurn, SelectionChanged selectionChanged, QWidget* parent)
@@ -34,11 +44,81 @@ HtmlTextFallback::HtmlTextFallback(PasteTurn pasteTurn, SelectionChanged selecti
             selectionChanged(m_text->textCursor().selection().toPlainText());
         }
     });
+    QScrollBar* const bar = m_text->verticalScrollBar();
+    // The reader's own scrolls follow the reader's input: the scroll bar's actions, the keys, the
+    // wheel and the mouse in the text. The text's other moves (a new layout, after which it may
+    // put its start in view) are not the reader's and do not move what is shown.
+    connect(bar, &QAbstractSlider::actionTriggered, this, &HtmlTextFallback::readerActed);
+    m_text->installEventFilter(this);
+    m_text->viewport()->installEventFilter(this);
+    connect(bar, &QScrollBar::valueChanged, this, &HtmlTextFallback::scrolled);
+    // The text is laid out a while after it is set, and grows meanwhile.
+    connect(bar, &QScrollBar::rangeChanged, this, &HtmlTextFallback::holdPlace);
     layout->addWidget(m_text);
     setFocusProxy(m_text);
 }
 
+bool HtmlTextFallback::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_mouseHeld = true;
+        readerActed();
+        break;
+    case QEvent::MouseButtonRelease:
+        m_mouseHeld = false;
+        readerActed();
+        break;
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        readerActed();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HtmlTextFallback::readerActed()
+{
+    m_readerActed = true;
+    QTimer::singleShot(0, this, [this] { m_readerActed = false; });
+}
+
 void HtmlTextFallback::setFragment(const QString& html)
 {
-    m_text->setHtml(readableFragmentHtml(html, bool(m_pasteTurn)));
+    const QString readable = readableFragmentHtml(html, bool(m_pasteTurn));
+    if (readable == m_shownHtml) {
+        return;
+    }
+    m_shownHtml = readable;
+    // The reader's input came before: the moves of the new text are not the reader's.
+    m_readerActed = false;
+    m_holding = true;
+    m_text->setHtml(readable);
+    m_holding = false;
+    holdPlace();
+}
+
+void HtmlTextFallback::scrolled(int position)
+{
+    if (m_holding) {
+        return;
+    }
+    if (!m_readerActed && !m_mouseHeld) {
+        holdPlace();
+        return;
+    }
+    // One scroll for each input (a key, a turn of the wheel), any number while the mouse is held.
+    m_readerActed = false;
+    m_follows = position >= m_text->verticalScrollBar()->maximum() - kEndMargin;
+    m_place = position;
+}
+
+void HtmlTextFallback::holdPlace()
+{
+    QScrollBar* const bar = m_text->verticalScrollBar();
+    m_holding = true;
+    bar->setValue(m_follows ? bar->maximum() : m_place);
+    m_holding = false;
 }

@@ -43,6 +43,20 @@ QString describe(const QStringList& chunks, const TaskOutcome<void>& outcome)
     return parts.join(QLatin1Char(' '));
 }
 
+// Takes a tenth of a millisecond of the thread for each line; at the first, asks for a turn of the
+// event loop, which notes how many lines had been handled by then.
+QCoro::Task<> handleSlowly(int& handled, int& handledAtFirstTurn)
+{
+    if (handled++ == 0) {
+        QTimer::singleShot(0, [&] { handledAtFirstTurn = handled; });
+    }
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.nsecsElapsed() < 100000) {
+    }
+    co_return;
+}
+
 QList<Chunk> chunks(const QList<QByteArray>& pieces, std::chrono::milliseconds delay)
 {
     QList<Chunk> list;
@@ -235,6 +249,22 @@ TEST_F(APIClientStreamsTest, ABodyShorterThanItsContentLengthFailsAsAClosedConne
     for (const Case& c : cases) {
         EXPECT_EQ(stream(c.response), c.outcome) << c.name;
     }
+}
+
+// An answer that is in faster than its lines are handled goes out in slices with turns of the
+// event loop between them, so nothing else of the application waits for the whole answer.
+TEST_F(APIClientStreamsTest, AnAnswerInFasterThanItIsHandledLeavesTheEventLoopTurnsBetweenItsLines)
+{
+    constexpr int lines = 2000;
+    backend.on("POST", streamPath, Response::text(200, QByteArray("data: {\"n\":1}\n").repeated(lines)));
+    int handled = 0;
+    int handledAtFirstTurn = -1;
+    const TaskOutcome<void> outcome = runTask(client->processStream(
+        streamRequest(), [&](QJsonObject) { return handleSlowly(handled, handledAtFirstTurn); }, {}));
+    EXPECT_FALSE(outcome.error) << errorText(outcome.error).toStdString();
+    EXPECT_EQ(handled, lines);
+    EXPECT_GT(handledAtFirstTurn, 0);
+    EXPECT_LT(handledAtFirstTurn, lines) << "the event loop waited for every line";
 }
 
 TEST_F(APIClientStreamsTest, DropsAnOverlongLineWithAnErrorAndGoesOn)

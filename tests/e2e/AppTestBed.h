@@ -97,10 +97,11 @@ protected:
     // Starts a device that signed up earlier and waits until its launch is done: the icon is
     // docked, the first session made, the global shortcuts are grabbed and the main window, which
     // such a launch opens, is in front. A window a test opens after it comes in front of it.
-    void startSignedUp()
+    // `environment` adds to the application's.
+    void startSignedUp(const QList<QPair<QString, QString>>& environment = {})
     {
         app.seedSignedUpDevice();
-        app.start();
+        app.start(environment);
         ASSERT_EQ(app.waitForDockedIcons(), 1);
         ASSERT_TRUE(waitForRequestsUnder("/api/v1/sessions", 1));
         // Logged by the launch right after the grabs.

@@ -52,6 +52,51 @@ protected:
         backend.on("POST", "/api/v1/agent/chat", response);
     }
 
+    // An answer of `size` bytes: lines of text, each in a data line of its own, in chunks of about
+    // 64 KiB handed to the connection one right after the other, as fast as it takes them. Then
+    // the stream stays open, as that of a backend still generating.
+    void agentAnswersHugely(qsizetype size)
+    {
+        Response response;
+        response.headers = {{"Content-Type", "text/event-stream"}, {"X-Request-ID", "req-huge"}};
+        QByteArray chunk;
+        for (qsizetype sent = 0, line = 0; sent < size; ++line) {
+            chunk += "data: {\"result\":\"Line " + QByteArray::number(line) +
+                     " of a long answer, <b>bold</b> and plain words to fill it.\\n\"}\n";
+            if (chunk.size() >= 64 * 1024) {
+                sent += chunk.size();
+                response.chunks << FakeBackend::Chunk{std::exchange(chunk, {}), 0ms};
+            }
+        }
+        response.chunks << FakeBackend::Chunk{"data: {\"result\":\"never sent\"}\n", 1h};
+        backend.on("POST", "/api/v1/agent/chat", response);
+    }
+
+    // While a 10 MB answer streams in as fast as the loopback allows, Escape closes the popup at
+    // once and ends the answer's request, and the next Alt+L is taken at once too.
+    void escapeAndAltLDuringAHugeAnswer()
+    {
+        TypingTarget target;
+        ASSERT_TRUE(target.start());
+        agentAnswersHugely(10 * 1024 * 1024);
+        qsizetype chunksSent = 0;
+        QObject::connect(&backend, &FakeBackend::chunkSent, [&](qsizetype index) { chunksSent = index + 1; });
+
+        press({QStringLiteral("Alt_L"), QStringLiteral("l")});
+        ASSERT_TRUE(popupHasTheKeyboard());
+        type(QStringLiteral("tell me everything"));
+        press({QStringLiteral("Return")});
+        // A megabyte on its way: the application is busy with the answer.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chunksSent >= 16; }, 10000));
+
+        press({QStringLiteral("Escape")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000)) << "the popup closed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return backend.closedByClient().contains("/api/v1/agent/chat"); }, 5000))
+            << "the answer's request ended";
+        press({QStringLiteral("Alt_L"), QStringLiteral("l")});
+        EXPECT_TRUE(popupHasTheKeyboard()) << "the next shortcut was taken";
+    }
+
     // The user typing plain letters and spaces.
     void type(const QString& text)
     {
@@ -195,6 +240,22 @@ TEST_F(HintPopupTest, AltLAndAltIAskTheAgentBesideThePointerWithTheTargetsWindow
         ASSERT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000));
     }
     EXPECT_TRUE(target.text().isEmpty()) << "nothing typed into the target";
+}
+
+TEST_F(HintPopupTest, AHugeAnswerStreamingAsFastAsItCanHoldsUpNeitherEscapeNorTheNextShortcut)
+{
+    startSignedUp();
+    escapeAndAltLDuringAHugeAnswer();
+    EXPECT_TRUE(logs(QStringLiteral("HTML host started")));
+    EXPECT_TRUE(app.log().filter(QStringLiteral("HTML shows as text")).isEmpty()) << "the answer was shown formatted";
+}
+
+// The same with the answer shown as text: the web engine cannot start.
+TEST_F(HintPopupTest, AHugeAnswerShownAsTextHoldsUpNeitherEscapeNorTheNextShortcut)
+{
+    startSignedUp({{QStringLiteral("QTWEBENGINEPROCESS_PATH"), QStringLiteral("/nonexistent/QtWebEngineProcess")}});
+    escapeAndAltLDuringAHugeAnswer();
+    EXPECT_TRUE(logs(QStringLiteral("HTML shows as text")));
 }
 
 TEST_F(HintPopupTest, AltWWithoutPreviewTypesTheAnswerIntoTheTarget)

@@ -93,7 +93,25 @@ TEST_F(HintPopupViewModelTest, ATurnStreamsThenFinishes)
     EXPECT_EQ(lastResponse(), QStringLiteral("a\nb\tc"));
     EXPECT_EQ(model.turns().last().thinking, QStringLiteral("hmm"));
     EXPECT_EQ(model.turns().last().pastePreview, QStringLiteral("<b>x</b>"));
-    EXPECT_GE(turnsChanged.count(), 5);
+    // The late reasoning and suggestion came within the first answer line's interval.
+    ASSERT_TRUE(turnsChanged.wait());
+    EXPECT_EQ(turnsChanged.count(), 4);
+}
+
+// The many lines of a fast answer are in the turn at once, but announced at most once per
+// interval: the first at once, the rest at the interval's end, however many came meanwhile.
+TEST_F(HintPopupViewModelTest, StreamedTextIsAnnouncedNoMoreOftenThanAReaderCanFollow)
+{
+    model.setHintInput(QStringLiteral("tell me"));
+    model.beginTurn();
+    QSignalSpy turnsChanged(&model, &HintPopupViewModel::turnsChanged);
+    for (int line = 0; line < 1000; ++line) {
+        model.appendToLastTurn(QStringLiteral("line\n"), TurnContentKind::response);
+    }
+    EXPECT_EQ(lastResponse(), QStringLiteral("line\n").repeated(1000));
+    EXPECT_EQ(turnsChanged.count(), 1);
+    ASSERT_TRUE(turnsChanged.wait());
+    EXPECT_EQ(turnsChanged.count(), 2);
 }
 
 TEST_F(HintPopupViewModelTest, BeginTurnRecordsTheQuestionOnceAndFreezesTheApplicationItWasAskedIn)

@@ -1,6 +1,7 @@
 #include "popup/TranscriptPageBuilder.h"
 
 #include "QtPrinters.h"
+#include "popup/TranscriptCap.h"
 #include "ui/HtmlPageUpdate.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,43 @@ TEST(TranscriptPageBuilderTest, ALongAnswerStreamsToThePageAsItsLastPieceAlone)
     const HtmlPageUpdate next = HtmlPageUpdate::between(shown, builder.build(state));
     EXPECT_EQ(next.keep, longBlocks);
     EXPECT_EQ(next.blocks.size(), 1);
+}
+
+// However long an answer grows, the page shows at most the transcript's cap of each of its texts,
+// then a line that says how to have the rest, and once past the cap the page is given nothing
+// more of it; the copied transcript holds every character.
+TEST(TranscriptPageBuilderTest, ThePageShowsEachTextOfAnAnswerUpToTheCapAndTheCopyAllOfIt)
+{
+    const QString huge = QStringLiteral("a line of the answer\n").repeated(4 * TranscriptCap::kShownLength / 21) +
+                         QStringLiteral("THE END");
+    struct Case {
+        const char* what;
+        TurnContentKind kind;
+        const char* note;
+    };
+    for (const Case& c : {Case{"answer", TurnContentKind::response, "copies all of it."},
+                          Case{"reasoning", TurnContentKind::thinking, "copies all of it."},
+                          Case{"suggestion", TurnContentKind::pastePreview, "pastes all of its suggestion."}}) {
+        SCOPED_TRACE(c.what);
+        TranscriptState state;
+        state.isPreviewEnabled = true;
+        state.turns = {ChatTurn::begun(QStringLiteral("everything"))};
+        state.turns[0].append(QStringLiteral("The answer."), TurnContentKind::response);
+        state.turns[0].append(huge, c.kind);
+        TranscriptPageBuilder builder;
+        HtmlPageContent shown = builder.build(state);
+        const QString page = shown.html();
+        EXPECT_LT(page.size(), 2 * TranscriptCap::kShownLength);
+        EXPECT_FALSE(page.contains(QStringLiteral("THE END")));
+        EXPECT_TRUE(page.contains(QStringLiteral("Only the start of this answer is shown.")));
+        EXPECT_TRUE(page.contains(QString::fromLatin1(c.note)));
+        EXPECT_TRUE(combinedHistoryHtml(state).contains(QStringLiteral("THE END")));
+
+        state.turns[0].append(huge, c.kind);
+        const HtmlPageUpdate update = HtmlPageUpdate::between(shown, builder.build(state));
+        EXPECT_TRUE(update.blocks.isEmpty());
+        EXPECT_TRUE(update.tail.isEmpty());
+    }
 }
 
 } // namespace

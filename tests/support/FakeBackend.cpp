@@ -271,6 +271,9 @@ void FakeBackend::accept()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            if (m_unanswered.contains(socket)) {
+                m_closedByClient.append(m_unanswered.take(socket));
+            }
             socket->deleteLater();
         });
     }
@@ -297,6 +300,7 @@ void FakeBackend::dispatch(QTcpSocket* socket, const Request& request)
     if (m_recording) {
         m_requests.append(request);
     }
+    m_unanswered.insert(socket, request.path());
     Q_EMIT requestReceived(request);
     const auto route = m_routes.constFind(routeKey(request.method, request.path()));
     if (route != m_routes.constEnd()) {
@@ -315,7 +319,7 @@ void FakeBackend::answer(QTcpSocket* socket, const Response& response)
     }
     if (!response.raw.isEmpty()) {
         socket->write(response.raw);
-        socket->disconnectFromHost();
+        finish(socket);
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
@@ -334,6 +338,12 @@ void FakeBackend::answer(QTcpSocket* socket, const Response& response)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
         socket->write(head + (response.closeAfter < 0 ? response.body : response.body.left(response.closeAfter)));
     }
+    finish(socket);
+}
+
+void FakeBackend::finish(QTcpSocket* socket)
+{
+    m_unanswered.remove(socket);
     socket->disconnectFromHost();
 }
 
@@ -342,18 +352,19 @@ void FakeBackend::sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeA
 {
     if (closeAfter == 0) {
         if (unfinishedChunk.isEmpty()) {
-            socket->disconnectFromHost();
+            finish(socket);
             return;
         }
         socket->write(QByteArray::number(unfinishedChunk.size() + 16, 16) + "\r\n" + unfinishedChunk);
         socket->flush();
+        m_unanswered.remove(socket);
         // Later, so the client surely reads the unfinished chunk while the connection is still open.
         QTimer::singleShot(std::chrono::milliseconds(50), socket, &QTcpSocket::disconnectFromHost);
         return;
     }
     if (chunks.isEmpty()) {
         socket->write("0\r\n\r\n");
-        socket->disconnectFromHost();
+        finish(socket);
         return;
     }
     const Chunk chunk = chunks.takeFirst();
@@ -362,7 +373,26 @@ void FakeBackend::sendChunks(QTcpSocket* socket, QList<Chunk> chunks, int closeA
             socket->write(QByteArray::number(chunk.data.size(), 16) + "\r\n" + chunk.data + "\r\n");
         }
         socket->flush();
-        Q_EMIT chunkSent(index);
-        sendChunks(socket, chunks, closeAfter - 1, unfinishedChunk, index + 1);
+        whenTaken(socket, [this, socket, chunks, closeAfter, unfinishedChunk, index] {
+            Q_EMIT chunkSent(index);
+            sendChunks(socket, chunks, closeAfter - 1, unfinishedChunk, index + 1);
+        });
+    });
+}
+
+void FakeBackend::whenTaken(QTcpSocket* socket, const std::function<void()>& next)
+{
+    if (socket->bytesToWrite() <= kSendAhead) {
+        next();
+        return;
+    }
+    auto* waiter = new QObject(socket);
+    connect(socket, &QTcpSocket::bytesWritten, waiter, [socket, waiter, next] {
+        if (socket->bytesToWrite() > kSendAhead) {
+            return;
+        }
+        QObject::disconnect(socket, nullptr, waiter, nullptr);
+        waiter->deleteLater();
+        next();
     });
 }

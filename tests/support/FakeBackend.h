@@ -110,13 +110,19 @@ public:
     bool waitForRequests(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Runs the event loop until every client connection is closed, or the time is up.
     bool waitForNoConnections(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The paths of the requests whose client closed the connection before the answer was whole
+    // (before its last byte was handed to the connection), in the order of the closes. Recorded
+    // also when requests are not.
+    QList<QByteArray> closedByClient() const { return m_closedByClient; }
 
 Q_SIGNALS:
     // A request's first line has come ("POST", "/api/v1/predict/paste"); its headers and body are
     // still on the way.
     void requestStarted(const QByteArray& method, const QByteArray& path);
     void requestReceived(const FakeBackend::Request& request);
-    // The chunk at `index` of a streamed answer has been handed to the connection.
+    // The chunk at `index` of a streamed answer has been handed to the connection. A chunk is
+    // handed on once the connection has taken all but kSendAhead bytes of those before it: a
+    // client that reads slowly holds the answer up, as it holds up a server whose socket is full.
     void chunkSent(qsizetype index);
 
 private:
@@ -128,9 +134,19 @@ private:
                     qsizetype index);
 
     QTcpServer m_server;
+    // Finishes an answer: its last byte is handed to the connection, which closes behind it.
+    void finish(QTcpSocket* socket);
+    // Runs `next` once the connection holds no more than kSendAhead bytes it has not taken.
+    void whenTaken(QTcpSocket* socket, const std::function<void()>& next);
+
+    static constexpr qint64 kSendAhead = 256 * 1024;
+
     QHash<QByteArray, Handler> m_routes;
     Handler m_fallback;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    // The path of each request whose answer is not whole yet, by its connection.
+    QHash<QTcpSocket*, QByteArray> m_unanswered;
+    QList<QByteArray> m_closedByClient;
     QList<Request> m_requests;
     bool m_recording = true;
 };

@@ -14,6 +14,11 @@ namespace {
 // A head longer than this is not an answer of the backend.
 constexpr qsizetype maximumHeadLength = 64 * 1024;
 
+// The most of the body that is read off the connection before the reader takes it. A sender
+// faster than the reader then waits, held by the connection's own flow control, and a request
+// ended early closes a connection that still had its answer to send.
+constexpr qint64 readAhead = 1024 * 1024;
+
 // The request headers the connection itself decides.
 bool isFramingHeader(const QByteArray& name)
 {
@@ -176,6 +181,7 @@ void HttpStreamReply::connectThrough(const QNetworkProxy& proxy)
                 [this] { m_socket->write(std::exchange(m_outgoing, QByteArray())); });
     }
     m_socket->setProxy(proxy);
+    m_socket->setReadBufferSize(readAhead);
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &HttpStreamReply::readSocket);
     connect(m_socket.get(), &QTcpSocket::bytesWritten, this, &HttpStreamReply::restartIdleTimer);
     connect(m_socket.get(), &QTcpSocket::disconnected, this, &HttpStreamReply::socketClosed);
@@ -211,18 +217,34 @@ qint64 HttpStreamReply::readData(char* data, qint64 maxSize)
         m_body.clear();
         m_bodyOffset = 0;
     }
+    // What the connection holds now has room: it is read once this read is over.
+    if (m_socket && m_socket->bytesAvailable() > 0 && !m_readQueued) {
+        m_readQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_readQueued = false;
+                readSocket();
+            },
+            Qt::QueuedConnection);
+    }
     return length;
 }
 
 void HttpStreamReply::readSocket()
 {
-    if (isFinished()) {
+    readFromSocket(m_headRead ? readAhead - (m_body.size() - m_bodyOffset) : readAhead);
+}
+
+void HttpStreamReply::readFromSocket(qint64 limit)
+{
+    if (isFinished() || !m_socket || limit <= 0) {
         return;
     }
     restartIdleTimer();
     const bool headCameBefore = m_headRead;
     const qint64 availableBefore = bytesAvailable();
-    QByteArray bytes = m_socket->readAll();
+    QByteArray bytes = m_socket->read(limit);
     if (!m_headRead) {
         m_headBuffer += bytes;
         if (!readHead()) {
@@ -365,7 +387,8 @@ void HttpStreamReply::socketClosed()
         return;
     }
     if (m_socket->bytesAvailable() > 0) {
-        readSocket();
+        // The last of the answer, whatever the reader has yet to take: the connection ends.
+        readFromSocket(m_socket->bytesAvailable());
         if (isFinished()) {
             return;
         }

@@ -16,7 +16,8 @@ class QTcpSocket;
 // chunk's bytes as they come: of a chunked body only the data of complete chunks is readable, so
 // a connection that breaks inside a chunk never passes its first lines for part of the answer.
 // A body with a Content-Length ends after that many bytes (a close before is an error); one with
-// neither ends with the connection.
+// neither ends with the connection. No more than about a megabyte of the body is read ahead of
+// the reader: a faster sender waits.
 //
 // Everything else is as the manager's replies: the same proxies (the manager's proxy factory),
 // TLS with the default configuration, the request's idle time-out counted from the last progress
@@ -49,6 +50,8 @@ private:
 
     void connectThrough(const QNetworkProxy& proxy);
     void readSocket();
+    // Reads at most `limit` bytes of what the connection holds.
+    void readFromSocket(qint64 limit);
     // Consumes the head from m_headBuffer once it is whole; false while it is still arriving.
     bool readHead();
     bool applyHead(const QByteArray& head);
@@ -71,4 +74,5 @@ private:
     // The body read so far and not yet taken, from m_bodyOffset on.
     QByteArray m_body;
     qsizetype m_bodyOffset = 0;
+    bool m_readQueued = false;
 };

@@ -4,7 +4,9 @@
 #include "LineSplitter.h"
 #include "TransportError.h"
 
+#include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QTimer>
 #include <coroutine>
 #include <memory>
 
@@ -15,6 +17,28 @@ namespace {
 constexpr qint64 readSize = 64 * 1024;
 
 const QByteArray dataPrefix = QByteArrayLiteral("data: ");
+
+// How long the lines of an answer that arrives faster than it is handled are handed on before the
+// event loop gets a turn: the keys, the windows and the rest of the application's work wait no
+// longer than this for an answer, however long or fast.
+constexpr qint64 sliceMilliseconds = 5;
+
+// Suspends the awaiting coroutine until the event loop has had a turn.
+class EventLoopTurn {
+public:
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        QTimer::singleShot(0, m_context.get(), [waiting] { waiting.resume(); });
+    }
+
+    void await_resume() const noexcept {}
+
+private:
+    // Owns the wait, so it ends with the awaiting coroutine.
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+};
 
 // Suspends the awaiting coroutine until the reply makes progress: its head, more of its body, or
 // its end.
@@ -88,8 +112,14 @@ QByteArray LineStreamReader::header(const QByteArray& name) const
 QCoro::Task<> LineStreamReader::readLines(LineConsumer consumer)
 {
     LineSplitter lines;
+    QElapsedTimer slice;
+    slice.start();
     for (;;) {
         while (lines.hasLine()) {
+            if (slice.elapsed() >= sliceMilliseconds) {
+                co_await EventLoopTurn();
+                slice.restart();
+            }
             throwIfStopped();
             LineSplitter::Line line = lines.takeLine();
             if (line.droppedLength > 0) {
@@ -112,6 +142,7 @@ QCoro::Task<> LineStreamReader::readLines(LineConsumer consumer)
             }
         } else {
             co_await ReplyProgress(*m_reply);
+            slice.restart();
         }
     }
 }

@@ -16,8 +16,10 @@ class QNetworkReply;
 // end at LF, CR or CR LF, see LineSplitter). A chunked body is read in whole chunks only
 // (HttpStreamReply), so a line begun in a chunk that a broken connection cut off is never handed
 // on. Each line goes to an asynchronous consumer that is awaited before the next line is read; the
-// body is never collected whole, and while the consumer works the connection keeps buffering. A
-// line longer than the limit is dropped with an ERROR line and reading goes on.
+// body is never collected whole, and while the consumer works the connection keeps buffering. The
+// lines of an answer that arrives faster than it is handled go out in slices of a few
+// milliseconds, each followed by a turn of the event loop. A line longer than the limit is dropped
+// with an ERROR line and reading goes on.
 //
 // A stop request on the token ends the transfer: no line is handed on after it, and the reader
 // fails with TransportError(QNetworkReply::OperationCanceledError).
