@@ -2,7 +2,8 @@
 // page's own structure comes through whatever they hold (its blocks balanced, one "Paste to App"
 // button for each suggestion shown, every link closed), since none of their markup reaches the
 // page unescaped. The one-pass tag tests also answer as the patterns they stand for, and the test
-// for elements that swallow the rest of a text finishes on any text.
+// for elements that swallow the rest of a text finishes on any text. A long content's pieces
+// are the whole of it, and each one of markup is cut where nothing is cut in two.
 #include "core/HtmlTagPattern.h"
 #include "popup/TranscriptHtml.h"
 
@@ -36,6 +37,32 @@ void checkScansAgainstPatterns(const QString& text)
     // Markup to render holds a tag, whatever swallows or does not swallow the rest.
     if (isRenderableMarkup(text) && !containsHtmlTag(text)) {
         std::abort();
+    }
+}
+
+// Pieces of any length are the whole content, each markup piece parsed on its own swallows
+// nothing, and each but the last ends outside any tag, comment or raw-text element: an element
+// left open just after it is where the rest would be swallowed from.
+void checkPieces(const QString& text, qsizetype length)
+{
+    const QList<ContentPiece> pieces = contentPieces(text, length);
+    QString whole;
+    qsizetype markupPieces = 0;
+    for (const ContentPiece& piece : pieces) {
+        whole += piece.text;
+        markupPieces += piece.kind == TranscriptContentKind::html ? 1 : 0;
+    }
+    if (whole != text) {
+        std::abort();
+    }
+    for (qsizetype index = 0; index < markupPieces; ++index) {
+        const QString& piece = pieces.at(index).text;
+        if (pieces.at(index).kind != TranscriptContentKind::html || piece.isEmpty() || swallowsTheRest(piece)) {
+            std::abort();
+        }
+        if (index + 1 < markupPieces && swallowingStart(QString(piece + QStringLiteral("<style>"))) != piece.size()) {
+            std::abort();
+        }
     }
 }
 
@@ -90,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkStructure(state);
     for (const QByteArray& bytes : parts) {
         checkScansAgainstPatterns(QString::fromUtf8(bytes));
+        checkPieces(QString::fromUtf8(bytes), 1 + flags % 64);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/HtmlTagPattern.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -176,6 +177,77 @@ qsizetype rawTextEndTag(QStringView text, QStringView name, qsizetype from)
     return -1;
 }
 
+// What follows a construct that never ends.
+constexpr qsizetype kSwallowsTheRest = -1;
+constexpr qsizetype kRestInsideATag = -2;
+
+// Where the construct whose "<" is at `at` ends, just past it: a comment, a tag (with the content
+// and end tag of a raw-text element it opens) or a "<" that opens nothing. kSwallowsTheRest when
+// a comment or raw-text element never ends, kRestInsideATag when a tag never does.
+qsizetype constructEnd(QStringView html, qsizetype at)
+{
+    if (at + 1 >= html.size()) {
+        return at + 1;
+    }
+    const QChar next = html[at + 1];
+    if (startsWithAt(html, at, QLatin1StringView("<!--"))) {
+        const qsizetype end = commentEnd(html, at);
+        return end < 0 ? kSwallowsTheRest : end;
+    }
+    if (next == u'!' || next == u'?' || (next == u'/' && at + 2 < html.size() && !isAsciiLetter(html[at + 2]))) {
+        // A bogus comment, up to the next ">".
+        const qsizetype end = html.indexOf(u'>', at + 2);
+        return end < 0 ? kSwallowsTheRest : end + 1;
+    }
+    if (!isAsciiLetter(next) && next != u'/') {
+        return at + 1;
+    }
+    const qsizetype end = tagEnd(html, at);
+    if (end < 0) {
+        return kRestInsideATag;
+    }
+    const QStringView name = html.sliced(at + 1, end - at - 1);
+    qsizetype nameLength = 0;
+    while (nameLength < name.size() && !endsName(name[nameLength])) {
+        ++nameLength;
+    }
+    if (next == u'/' || !holdsRawText(name.first(nameLength))) {
+        return end;
+    }
+    if (name.first(nameLength).compare(QLatin1StringView("plaintext"), Qt::CaseInsensitive) == 0) {
+        return kSwallowsTheRest;
+    }
+    const qsizetype close = rawTextEndTag(html, name.first(nameLength), end);
+    if (close < 0) {
+        return kSwallowsTheRest;
+    }
+    const qsizetype closeEnd = tagEnd(html, close);
+    return closeEnd < 0 ? kRestInsideATag : closeEnd;
+}
+
+// Where a cut at or before `limit` in text (no markup) that begins at `from` leaves no character
+// and no character reference in two.
+qsizetype textCut(QStringView html, qsizetype from, qsizetype limit)
+{
+    constexpr qsizetype kLongestReference = 40;
+    qsizetype cut = limit;
+    const qsizetype ampersand = html.lastIndexOf(u'&', limit - 1);
+    if (ampersand > from && limit - ampersand < kLongestReference) {
+        bool inReference = true;
+        for (qsizetype at = ampersand + 1; at < limit && inReference; ++at) {
+            inReference = html[at].isLetterOrNumber() || html[at] == u'#';
+        }
+        if (inReference) {
+            cut = ampersand;
+        }
+    }
+    if (html[cut - 1].isHighSurrogate()) {
+        // The character goes with the next piece, or takes a piece of its own.
+        cut = cut - 1 > from ? cut - 1 : cut + 1;
+    }
+    return cut;
+}
+
 } // namespace
 
 bool containsHtmlTag(QStringView text)
@@ -222,50 +294,64 @@ bool containsExternalResourceTag(QStringView html)
     return false;
 }
 
+qsizetype swallowingStart(QStringView html)
+{
+    for (qsizetype at = html.indexOf(u'<'); at >= 0; at = html.indexOf(u'<', at)) {
+        const qsizetype end = constructEnd(html, at);
+        if (end == kSwallowsTheRest) {
+            return at;
+        }
+        if (end == kRestInsideATag) {
+            // The rest is inside this tag, and so not shown whatever it is.
+            return -1;
+        }
+        at = end;
+    }
+    return -1;
+}
+
 bool swallowsTheRest(QStringView html)
 {
-    qsizetype at = html.indexOf(u'<');
-    while (at >= 0 && at + 1 < html.size()) {
-        const QChar next = html[at + 1];
-        qsizetype end = at + 1;
-        if (startsWithAt(html, at, QLatin1StringView("<!--"))) {
-            end = commentEnd(html, at);
-        } else if (next == u'!' || next == u'?' ||
-                   (next == u'/' && at + 2 < html.size() && !isAsciiLetter(html[at + 2]))) {
-            // A bogus comment, up to the next ">".
-            end = html.indexOf(u'>', at + 2);
-            end = end < 0 ? -1 : end + 1;
-        } else if (isAsciiLetter(next) || next == u'/') {
-            end = tagEnd(html, at);
-            if (end < 0) {
-                // The rest is inside this tag, and so not shown whatever it is.
-                return false;
-            }
-            const QStringView name = html.sliced(at + 1, end - at - 1);
-            qsizetype nameLength = 0;
-            while (nameLength < name.size() && !endsName(name[nameLength])) {
-                ++nameLength;
-            }
-            if (next != u'/' && holdsRawText(name.first(nameLength))) {
-                if (name.first(nameLength).compare(QLatin1StringView("plaintext"), Qt::CaseInsensitive) == 0) {
-                    return true;
-                }
-                const qsizetype close = rawTextEndTag(html, name.first(nameLength), end);
-                if (close < 0) {
-                    return true;
-                }
-                end = tagEnd(html, close);
-                if (end < 0) {
-                    return false;
-                }
-            }
-        }
-        if (end < 0) {
-            return true;
-        }
-        at = html.indexOf(u'<', end);
+    return swallowingStart(html) >= 0;
+}
+
+qsizetype markupPieceEnd(QStringView html, qsizetype from, qsizetype length)
+{
+    const qsizetype limit = from + length;
+    if (html.size() <= limit) {
+        return html.size();
     }
-    return false;
+    // The last line end in text before the limit, and the last place between two constructs.
+    qsizetype lineEnd = -1;
+    qsizetype between = -1;
+    const auto preferred = [&] { return lineEnd >= from + length / 2 ? lineEnd : std::max(lineEnd, between); };
+    for (qsizetype at = from;;) {
+        const qsizetype construct = html.indexOf(u'<', at);
+        const qsizetype textEnd = construct < 0 || construct > limit ? limit : construct;
+        const qsizetype lineBreak = textEnd > at ? html.lastIndexOf(u'\n', textEnd - 1) : -1;
+        if (lineBreak >= at) {
+            lineEnd = lineBreak + 1;
+        }
+        if (textEnd == limit) {
+            // Text runs across the limit.
+            return lineEnd >= from + length / 2 ? lineEnd : textCut(html, std::max(at, from), limit);
+        }
+        if (construct > from) {
+            between = construct;
+        }
+        const qsizetype end = constructEnd(html, construct);
+        if (end < 0 || end > limit) {
+            // A construct runs across the limit (or to the end): the piece ends before it, or when
+            // nothing comes before it, with it.
+            const qsizetype cut = preferred();
+            if (cut > from) {
+                return cut;
+            }
+            return end < 0 ? html.size() : end;
+        }
+        between = end;
+        at = end;
+    }
 }
 
 bool isRenderableMarkup(QStringView text)

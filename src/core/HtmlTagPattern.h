@@ -21,6 +21,15 @@ bool containsExternalResourceTag(QStringView html);
 // Tags are read as a browser reads them: quoted attribute values are skipped, and the text after
 // an opening tag that never ends is part of that tag.
 bool swallowsTheRest(QStringView html);
+// Where the element that swallows the rest of `html` begins; -1 when none does.
+qsizetype swallowingStart(QStringView html);
+
+// Where a piece of `html` that begins at `from`, outside any tag, comment or raw-text element,
+// ends when it is to be about `length` long and parsed on its own as the whole would be: at a
+// line end in text near the length where there is one, else between two tags or in text, never
+// inside a tag, a comment, a raw-text element, a character reference or a character. A single
+// construct longer than `length` makes a piece of its own; one that never ends takes the rest.
+qsizetype markupPieceEnd(QStringView html, qsizetype from, qsizetype length);
 
 // Whether `text` is markup to render: it holds a tag, and nothing in it swallows the rest. Text
 // that fails either test is shown and pasted as the text it is, so none of it goes missing.

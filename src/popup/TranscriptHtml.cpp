@@ -5,6 +5,7 @@
 #include "ui/Linkify.h"
 #include "ui/TranscriptEscaping.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,6 +66,50 @@ bool isDataImageAddress(QStringView content)
     return dataEnd > dataStart && at == content.size();
 }
 
+// Where a piece of text that begins at `from` ends when it is to be about `length` long: at a line
+// end in its second half where there is one, never inside a character.
+qsizetype textPieceEnd(QStringView text, qsizetype from, qsizetype length)
+{
+    if (text.size() - from <= length) {
+        return text.size();
+    }
+    const qsizetype limit = from + length;
+    const qsizetype lineEnd = text.lastIndexOf(u'\n', limit - 1);
+    if (lineEnd >= from + length / 2) {
+        return lineEnd + 1;
+    }
+    if (!text.at(limit - 1).isHighSurrogate()) {
+        return limit;
+    }
+    // A character is never cut in two: it goes with the next piece, or takes a piece of its own.
+    return limit - 1 > from ? limit - 1 : limit + 1;
+}
+
+QList<ContentPiece> piecesOf(const QString& content, TranscriptContentKind kind, qsizetype length)
+{
+    if (kind == TranscriptContentKind::base64Image || kind == TranscriptContentKind::table || content.isEmpty()) {
+        return {{kind, content}};
+    }
+    QList<ContentPiece> pieces;
+    qsizetype markupEnd = 0;
+    if (kind == TranscriptContentKind::html) {
+        const qsizetype swallowed = swallowingStart(content);
+        markupEnd = swallowed < 0 ? content.size() : swallowed;
+        const QStringView markup = QStringView(content).first(markupEnd);
+        for (qsizetype at = 0; at < markupEnd;) {
+            const qsizetype end = markupPieceEnd(markup, at, length);
+            pieces.append({TranscriptContentKind::html, content.mid(at, end - at)});
+            at = end;
+        }
+    }
+    for (qsizetype at = markupEnd; at < content.size();) {
+        const qsizetype end = textPieceEnd(content, at, length);
+        pieces.append({TranscriptContentKind::plainText, content.mid(at, end - at)});
+        at = end;
+    }
+    return pieces;
+}
+
 } // namespace
 
 QString combinedHistoryHtml(const TranscriptState& state)
@@ -96,13 +141,27 @@ bool isShownInTranscript(const TranscriptState& state, qsizetype index)
 
 QString contentBlockHtml(const QString& label, const QString& content, const std::optional<QString>& thinkingHtml,
                          const QString& style, const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
-                         bool isSpreadsheetApp, const QString& afterContent)
+                         bool isSpreadsheetApp)
 {
-    QString html = QStringLiteral("<div class='content-wrapper' style='") + style +
-                   QStringLiteral("'>\n    <div class='content-label'>") + label + QStringLiteral("</div>\n    ") +
-                   thinkingHtml.value_or(QString()) + QStringLiteral("\n    <div>") +
-                   renderContentHtml(content, transcriptContentKind(content)) + QStringLiteral("</div>") +
-                   afterContent + QStringLiteral("\n</div>");
+    return renderedContentBlockHtml(label, renderContentHtml(content, transcriptContentKind(content)), thinkingHtml,
+                                    style, pastePreview, turnIndex, isSpreadsheetApp);
+}
+
+QString renderedContentBlockHtml(const QString& label, const QString& contentHtml,
+                                 const std::optional<QString>& thinkingHtml, const QString& style,
+                                 const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
+                                 bool isSpreadsheetApp, const QString& afterContent)
+{
+    QString html;
+    if (label.isEmpty()) {
+        html = QStringLiteral("<div class='content-wrapper content-continued' style='") + style +
+               QStringLiteral("'>\n    ");
+    } else {
+        html = QStringLiteral("<div class='content-wrapper' style='") + style +
+               QStringLiteral("'>\n    <div class='content-label'>") + label + QStringLiteral("</div>\n    ");
+    }
+    html += thinkingHtml.value_or(QString()) + QStringLiteral("\n    <div>") + contentHtml + QStringLiteral("</div>") +
+            afterContent + QStringLiteral("\n</div>");
     if (pastePreview && !pastePreview->isEmpty()) {
         html += pasteBoxHtml(*pastePreview, turnIndex.value_or(0), isSpreadsheetApp);
     }
@@ -114,12 +173,30 @@ TranscriptContentKind transcriptContentKind(const QString& content)
     if (isDataImageAddress(QStringView(content).trimmed())) {
         return TranscriptContentKind::base64Image;
     }
-    return isRenderableMarkup(content) ? TranscriptContentKind::html : TranscriptContentKind::plainText;
+    const qsizetype swallowed = swallowingStart(content);
+    return containsHtmlTag(swallowed < 0 ? QStringView(content) : QStringView(content).first(swallowed))
+               ? TranscriptContentKind::html
+               : TranscriptContentKind::plainText;
 }
 
 QString renderContentHtml(const QString& content, TranscriptContentKind kind)
 {
-    switch (kind) {
+    QString html;
+    for (const ContentPiece& piece : piecesOf(content, kind, std::max<qsizetype>(content.size(), 1))) {
+        html += contentPieceHtml(piece);
+    }
+    return html;
+}
+
+QList<ContentPiece> contentPieces(const QString& content, qsizetype length)
+{
+    return piecesOf(content, transcriptContentKind(content), length);
+}
+
+QString contentPieceHtml(const ContentPiece& piece)
+{
+    const QString& content = piece.text;
+    switch (piece.kind) {
     case TranscriptContentKind::plainText:
         return QStringLiteral("<pre>") + linkifyAndEscapeHTML(content, true) + QStringLiteral("</pre>");
     case TranscriptContentKind::html:

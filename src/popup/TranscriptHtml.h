@@ -26,15 +26,36 @@ QString combinedHistoryHtml(const TranscriptState& state);
 bool isShownInTranscript(const TranscriptState& state, qsizetype index);
 
 // One labelled block, followed by its paste suggestion box when there is a suggestion.
-// `afterContent` is markup of ours that goes below the content, inside the block.
 QString contentBlockHtml(const QString& label, const QString& content, const std::optional<QString>& thinkingHtml,
                          const QString& style, const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
-                         bool isSpreadsheetApp, const QString& afterContent = {});
+                         bool isSpreadsheetApp);
+// The same with its content already rendered; without a label, the block goes on with the content
+// of the one before it. `afterContent` is markup of ours that goes below the content, inside the
+// block.
+QString renderedContentBlockHtml(const QString& label, const QString& contentHtml,
+                                 const std::optional<QString>& thinkingHtml, const QString& style,
+                                 const std::optional<QString>& pastePreview, std::optional<int> turnIndex,
+                                 bool isSpreadsheetApp, const QString& afterContent = {});
 
 // An image when the whole content (around white space) is a base64 "data:image/" address; markup
-// when it holds a tag and nothing in it would swallow the rest; otherwise plain text.
+// when it holds a tag before anything in it that would swallow the rest; otherwise plain text.
 TranscriptContentKind transcriptContentKind(const QString& content);
+// Markup is rendered up to an element that would swallow the rest, and from there on shown as
+// the text it is, so none of it goes missing.
 QString renderContentHtml(const QString& content, TranscriptContentKind kind);
+
+// A part of a content that is rendered on its own as it would be within the whole.
+struct ContentPiece {
+    TranscriptContentKind kind = TranscriptContentKind::plainText;
+    QString text;
+
+    bool operator==(const ContentPiece&) const = default;
+};
+// The content in pieces of about `length` characters, in order, together the whole content: markup
+// up to an element that would swallow the rest, cut where no tag, comment or character is cut,
+// then that element on as text, cut at line ends where there are some. An image is one piece.
+QList<ContentPiece> contentPieces(const QString& content, qsizetype length);
+QString contentPieceHtml(const ContentPiece& piece);
 // Markup that came with the content (an answer, a suggestion, a selection) as the page takes it:
 // held escaped in a box of its own that the page's script parses apart from the transcript, so
 // none of its tags can close, reach or cover anything around it. Markup that would load from the

@@ -6,8 +6,6 @@
 namespace {
 
 const QString kBlockStyle = QStringLiteral("background-color:rgba(0,0,0,0.00);");
-const QString kOverflowNote =
-    QStringLiteral("<div class='content-overflow-note'>This answer is long: the rest of it shows as plain text.</div>");
 
 QString cutNoteHtml(const ChatTurn& turn)
 {
@@ -18,33 +16,18 @@ QString cutNoteHtml(const ChatTurn& turn)
     return QStringLiteral("<div class='content-cut-note'>") + note + QStringLiteral("</div>");
 }
 
-// Where the rest of a long answer goes, filled by the page when it is the page's tail.
-QString tailHolderHtml(const QString& rest)
-{
-    QString html = kOverflowNote + QStringLiteral("<div class='content-tail'>");
-    if (!rest.isEmpty()) {
-        html += QStringLiteral("<pre class='tail-piece'>") + escapeHTML(rest) + QStringLiteral("</pre>");
-    }
-    return html + QStringLiteral("</div>");
-}
-
 } // namespace
 
-TranscriptPageBuilder::TranscriptPageBuilder(qsizetype formattedLength)
-    : m_formattedLength(formattedLength)
+TranscriptPageBuilder::TranscriptPageBuilder(qsizetype pieceLength)
+    : m_pieceLength(pieceLength)
 {
 }
 
-qsizetype TranscriptPageBuilder::formattedEnd(const QString& response, qsizetype formattedLength)
+bool TranscriptPageBuilder::Block::shows(const Block& other) const
 {
-    if (response.size() <= formattedLength) {
-        return response.size();
-    }
-    const qsizetype lineEnd = response.lastIndexOf(u'\n', formattedLength - 1);
-    if (lineEnd >= formattedLength / 2) {
-        return lineEnd + 1;
-    }
-    return response.at(formattedLength - 1).isHighSurrogate() ? formattedLength - 1 : formattedLength;
+    return index == other.index && piece == other.piece && isSpreadsheetApp == other.isSpreadsheetApp &&
+           query == other.query && thinking == other.thinking && thinkingDuration == other.thinkingDuration &&
+           pastePreview == other.pastePreview && cutNote == other.cutNote && content == other.content;
 }
 
 HtmlPageContent TranscriptPageBuilder::build(const TranscriptState& state)
@@ -59,50 +42,58 @@ HtmlPageContent TranscriptPageBuilder::build(const TranscriptState& state)
         }
         content.blocks.append(m_selectionHtml);
     }
-    QList<qsizetype> shown;
+    QList<Block> blocks;
     for (qsizetype index = 0; index < state.turns.size(); ++index) {
         if (isShownInTranscript(state, index)) {
-            shown.append(index);
+            appendTurnBlocks(state, index, blocks);
         }
     }
-    QList<Block> blocks;
-    for (const qsizetype index : shown) {
-        blocks.append(turnBlock(state, index, index == shown.last(), content.tail));
-        content.blocks.append(blocks.last().html);
+    m_blockAt.clear();
+    for (qsizetype at = 0; at < blocks.size(); ++at) {
+        m_blockAt.insert({blocks.at(at).index, blocks.at(at).piece}, at);
+        content.blocks.append(blocks.at(at).html);
     }
     m_blocks = blocks;
     return content;
 }
 
-TranscriptPageBuilder::Block TranscriptPageBuilder::turnBlock(const TranscriptState& state, qsizetype index,
-                                                              bool isLast, QString& tail)
+void TranscriptPageBuilder::appendTurnBlocks(const TranscriptState& state, qsizetype index, QList<Block>& blocks) const
 {
-    const ChatTurn& turn = state.turns.at(index);
-    Block block{TranscriptCap::shownTurn(turn), int(index), state.isSpreadsheetApp, false,
-                TranscriptCap::isCut(turn),     {}};
-    const QString response = block.shown.response.value_or(QString());
-    const qsizetype end = formattedEnd(response, m_formattedLength);
-    const bool isLong = end < response.size();
-    if (isLong && isLast) {
-        tail = response.mid(end);
-        block.shown.response = response.left(end);
-        block.leavesRestToTail = true;
-    }
-    for (const Block& made : std::as_const(m_blocks)) {
-        if (made.index == block.index && made.isSpreadsheetApp == block.isSpreadsheetApp &&
-            made.leavesRestToTail == block.leavesRestToTail && made.isCut == block.isCut && made.shown == block.shown) {
-            block.html = made.html;
-            return block;
+    const ChatTurn& whole = state.turns.at(index);
+    const ChatTurn turn = TranscriptCap::shownTurn(whole);
+    const QList<ContentPiece> pieces = contentPieces(turn.response.value_or(QString()), m_pieceLength);
+    for (qsizetype piece = 0; piece < pieces.size(); ++piece) {
+        Block block;
+        block.index = int(index);
+        block.piece = piece;
+        block.content = pieces.at(piece);
+        block.isSpreadsheetApp = state.isSpreadsheetApp;
+        if (piece == 0) {
+            block.query = turn.query;
+            block.thinking = turn.thinking;
+            block.thinkingDuration = turn.thinkingDuration;
         }
+        if (piece == pieces.size() - 1) {
+            block.pastePreview = turn.pastePreview;
+            block.cutNote = TranscriptCap::isCut(whole) ? cutNoteHtml(whole) : QString();
+        }
+        const qsizetype made = m_blockAt.value({block.index, piece}, -1);
+        block.html = made >= 0 && m_blocks.at(made).shows(block) ? m_blocks.at(made).html : blockHtml(block);
+        blocks.append(block);
     }
-    const ChatTurn& shown = block.shown;
-    const std::optional<QString> thinking =
-        shown.thinking.isEmpty() ? std::nullopt : std::optional(thinkingBlockHtml(shown));
-    QString afterContent = isLong ? tailHolderHtml(isLast ? QString() : response.mid(end)) : QString();
-    if (block.isCut) {
-        afterContent += cutNoteHtml(turn);
+}
+
+QString TranscriptPageBuilder::blockHtml(const Block& block) const
+{
+    const bool first = block.piece == 0;
+    const QString label = first ? QStringLiteral("Query: ") + escapeHTML(block.query) : QString();
+    std::optional<QString> thinking;
+    if (first && !block.thinking.isEmpty()) {
+        ChatTurn turn;
+        turn.thinking = block.thinking;
+        turn.thinkingDuration = block.thinkingDuration;
+        thinking = thinkingBlockHtml(turn);
     }
-    block.html = contentBlockHtml(QStringLiteral("Query: ") + escapeHTML(turn.query), response.left(end), thinking,
-                                  kBlockStyle, shown.pastePreview, int(index), state.isSpreadsheetApp, afterContent);
-    return block;
+    return renderedContentBlockHtml(label, contentPieceHtml(block.content), thinking, kBlockStyle, block.pastePreview,
+                                    block.index, block.isSpreadsheetApp, block.cutNote);
 }

@@ -4,44 +4,50 @@
 #include "popup/TranscriptHtml.h"
 #include "ui/HtmlPageContent.h"
 
+#include <QHash>
 #include <QList>
 
-// The transcript as the page is given it: a block for the selection, then one for each shown
-// turn, made again only when what it shows changed. An answer longer than the formatted length
-// shows its start formatted and, after a line that says so, the rest as text; the last turn's
-// rest is the page's tail, so a long answer that streams in costs the page only its new text. Of
-// an answer past the transcript's cap (TranscriptCap) the page shows the start and a line that
-// says how to have the rest.
+// The transcript as the page is given it: a block for the selection, then the blocks of each
+// shown turn, each made again only when what it shows changed. An answer comes in pieces of about
+// the piece length, each a block of its own and shown as it would be within the whole answer, so
+// a long answer that streams in costs the page only its last piece. Of an answer past the
+// transcript's cap (TranscriptCap) the page shows the start and a line that says how to have the
+// rest.
 class TranscriptPageBuilder {
 public:
-    static constexpr qsizetype kFormattedLength = 64 * 1024;
+    static constexpr qsizetype kPieceLength = 64 * 1024;
 
-    explicit TranscriptPageBuilder(qsizetype formattedLength = kFormattedLength);
+    explicit TranscriptPageBuilder(qsizetype pieceLength = kPieceLength);
 
     HtmlPageContent build(const TranscriptState& state);
 
-    // Where the formatted start of `response` ends: at a line break near the length where there
-    // is one, never inside a character.
-    static qsizetype formattedEnd(const QString& response, qsizetype formattedLength);
-
 private:
     struct Block {
-        // The turn as far as its block shows it: its answer cut to the formatted start when the
-        // block leaves the rest to the tail.
-        ChatTurn shown;
         int index = 0;
+        qsizetype piece = 0;
+        // What the block shows: the query and reasoning with the first piece, the paste
+        // suggestion with the last.
+        ContentPiece content;
+        QString query;
+        QString thinking;
+        std::optional<double> thinkingDuration;
+        std::optional<QString> pastePreview;
+        // The line under the last piece of a turn the cap cuts.
+        QString cutNote;
         bool isSpreadsheetApp = false;
-        bool leavesRestToTail = false;
-        // Part of the turn is left out.
-        bool isCut = false;
         QString html;
+
+        bool shows(const Block& other) const;
     };
 
-    Block turnBlock(const TranscriptState& state, qsizetype index, bool isLast, QString& tail);
+    void appendTurnBlocks(const TranscriptState& state, qsizetype index, QList<Block>& blocks) const;
+    QString blockHtml(const Block& block) const;
 
-    qsizetype m_formattedLength;
+    qsizetype m_pieceLength;
     std::optional<QString> m_selection;
     bool m_selectionInTable = false;
     QString m_selectionHtml;
     QList<Block> m_blocks;
+    // Where each turn's piece is in m_blocks.
+    QHash<std::pair<int, qsizetype>, qsizetype> m_blockAt;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "platform/Workspace.h"
+#include "ui/MailLink.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -126,7 +127,8 @@ void HTMLStringViewCoordinator::openLink(const QVariant& body)
              QStringLiteral("Link not opened: only http, https and mailto addresses open: ") + text);
         return;
     }
-    QTimer::singleShot(0, this, [this, url] { m_workspace.openUrl(url); });
+    // A mail link carries no field that would make the mail client attach or do anything else.
+    QTimer::singleShot(0, this, [this, url = withOnlyMessageFields(url)] { m_workspace.openUrl(url); });
 }
 
 void HTMLStringViewCoordinator::injectionFailed(const QString& error)

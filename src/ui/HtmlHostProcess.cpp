@@ -3,6 +3,7 @@
 #include "core/DeferredModule.h"
 #include "core/Logger.h"
 #include "core/RootOwned.h"
+#include "platform/linux/ProcessStat.h"
 #include "platform/linux/ShortTimeSlices.h"
 #include "ui/HostedHtmlView.h"
 #include "ui/HtmlHostProtocol.h"
@@ -29,7 +30,7 @@ HtmlHostProcess::HtmlHostProcess(Logger& logger, QObject* parent)
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     connect(&m_process, &QProcess::finished, this, &HtmlHostProcess::ended);
     m_watchdog.setSingleShot(true);
-    connect(&m_watchdog, &QTimer::timeout, this, &HtmlHostProcess::stopAnswering);
+    connect(&m_watchdog, &QTimer::timeout, this, &HtmlHostProcess::answerLate);
     m_asking.setInterval(kAskEvery);
     connect(&m_asking, &QTimer::timeout, this, &HtmlHostProcess::ask);
 }
@@ -234,7 +235,36 @@ void HtmlHostProcess::watch()
         m_watchdog.stop();
         return;
     }
+    m_checkingProgress = false;
     m_watchdog.start(m_started ? m_answerWithin : m_startWithin);
+}
+
+void HtmlHostProcess::answerLate()
+{
+    // A stopped host is hung whatever its engine's processes do; the cold start has a bound of its
+    // own, however busy the engine is meanwhile.
+    const std::optional<ProcessStat> host = ProcessStat::of(m_process.processId());
+    if (!m_started || !host || host->isStopped()) {
+        stopAnswering();
+        return;
+    }
+    if (!m_checkingProgress) {
+        m_checkingProgress = true;
+        m_cpuAtCheck = ProcessStat::treeCpuMilliseconds(m_process.processId());
+        m_sinceCheck.start();
+        m_watchdog.start(m_answerWithin / 2);
+        return;
+    }
+    const qint64 used = ProcessStat::treeCpuMilliseconds(m_process.processId()) - m_cpuAtCheck;
+    if (used * 1000 < m_sinceCheck.elapsed() * kBusyPerMille) {
+        stopAnswering();
+        return;
+    }
+    QLOG(m_logger, LogLevel::debug, "answerLate()",
+         QStringLiteral("The HTML host is late but at work (%1 ms of processor time in %2 ms)")
+             .arg(used)
+             .arg(m_sinceCheck.elapsed()));
+    watch();
 }
 
 void HtmlHostProcess::ask()

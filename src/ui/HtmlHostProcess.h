@@ -2,6 +2,7 @@
 
 #include "ui/HtmlHostChannel.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QProcess>
@@ -17,13 +18,18 @@ class QLocalSocket;
 // beside the binary). It starts with the first view that needs it and ends when it is let go
 // with no view left, which hands the engine's whole memory and its helper processes back; the
 // next view starts it again. It talks over a socket pair of which only it holds the other end.
-// A host that ends on its own or stops answering is reported to every view and ended. While a view
-// is shown the host is asked now and then whether it still answers, so a hang shows within
-// seconds rather than at the next request.
+// A host that ends on its own or hangs is reported to every view and ended. A host hangs when an
+// answer is late and it made no progress meanwhile: it is stopped, or it and its engine's
+// processes used next to no processor time. One busy rendering a large page answers late and is
+// left to finish. While a view is shown the host is asked now and then whether it still answers,
+// so a hang shows within seconds rather than at the next request.
 class HtmlHostProcess : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kAnswerWithin = std::chrono::seconds(5);
+    // A late host is watched for half the answer's bound more: one that used at least this share
+    // of that time (its engine's processes included) is at work; a hung one uses next to none.
+    static constexpr int kBusyPerMille = 100;
     // The engine's cold start, until its first page holds content: loading the engine and its
     // first page process takes far longer than an answer, most of all on a busy machine.
     static constexpr std::chrono::milliseconds kStartWithin = std::chrono::seconds(60);
@@ -67,6 +73,8 @@ private:
     void answered(int id);
     void watch();
     void ask();
+    void answerLate();
+    bool madeProgress();
     void stopAnswering();
     void ended();
     void lose(const QString& why);
@@ -80,6 +88,11 @@ private:
     // Requests the host has not answered yet, by view; while there are any, the watchdog runs.
     QHash<int, int> m_awaited;
     QTimer m_watchdog;
+    // The late host is being watched for progress: the processor time its processes had used
+    // when that began, and since when.
+    bool m_checkingProgress = false;
+    qint64 m_cpuAtCheck = 0;
+    QElapsedTimer m_sinceCheck;
     std::chrono::milliseconds m_answerWithin = kAnswerWithin;
     std::chrono::milliseconds m_startWithin = kStartWithin;
     // The host's first page has shown content: the engine has started.

@@ -1,7 +1,8 @@
 #include "SoftwareUpdater.h"
 
+#include "platform/linux/ProcessStat.h"
+
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
@@ -14,13 +15,8 @@ bool isRunning(pid_t pid)
     if (::kill(pid, 0) != 0 && errno != EPERM) {
         return false;
     }
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return true;
-    }
-    const QByteArray line = stat.readAll();
-    const qsizetype nameEnd = line.lastIndexOf(") ");
-    return nameEnd < 0 || line.mid(nameEnd + 2, 1) != "Z";
+    const std::optional<ProcessStat> stat = ProcessStat::of(pid);
+    return !stat || stat->state != 'Z';
 }
 
 } // namespace

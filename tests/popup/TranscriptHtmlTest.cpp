@@ -31,6 +31,11 @@ QStringList pasteButtonIndices(const QString& html)
 
 } // namespace
 
+void PrintTo(const ContentPiece& piece, std::ostream* out)
+{
+    *out << (piece.kind == TranscriptContentKind::html ? "markup " : "other ") << piece.text.toStdString();
+}
+
 TEST(TranscriptHtml, ContentKinds)
 {
     struct Case {
@@ -48,8 +53,10 @@ TEST(TranscriptHtml, ContentKinds)
         {"data:image/;base64,AAAA", TranscriptContentKind::plainText},
         {"data:image/png;base64,AA=A", TranscriptContentKind::plainText},
         {"<b>use ;base64, here</b>", TranscriptContentKind::html},
-        // Markup that would swallow the rest of the answer is shown as text.
+        // Markup before an element that would swallow the rest is markup; without a tag before it,
+        // the whole is text.
         {"Im Kopf steht <style> fuer diesen Zweck. <b>REST</b>", TranscriptContentKind::plainText},
+        {"<b>Kopf</b> steht <style> fuer diesen Zweck. <b>REST</b>", TranscriptContentKind::html},
         {"<b>bold</b>", TranscriptContentKind::html},
         {"x <br/> y", TranscriptContentKind::html},
         {"1 < 2 > 0", TranscriptContentKind::plainText},
@@ -62,6 +69,143 @@ TEST(TranscriptHtml, ContentKinds)
     // An opening that never closes, as long as an answer may be: text, and decided in one pass.
     EXPECT_EQ(transcriptContentKind(QStringLiteral("<a") + QString(250000, QLatin1Char('b'))),
               TranscriptContentKind::plainText);
+}
+
+// Each piece is shown on its own as it would be within the whole: markup up to an element that
+// would swallow the rest, that element on as text, and no tag, comment, raw-text element,
+// character reference or character cut in two; together the pieces are the whole content.
+TEST(TranscriptHtml, ContentPieces)
+{
+    using enum TranscriptContentKind;
+    struct Case {
+        const char* what;
+        QString content;
+        qsizetype length;
+        QList<ContentPiece> pieces;
+    };
+    const QString image = QStringLiteral("data:image/png;base64,") + QString(40, u'A');
+    const QString wizard = QStringLiteral("\U0001F9D9");
+    const QList<Case> cases{
+        {"short markup", QStringLiteral("<b>a</b> b"), 100, {{html, QStringLiteral("<b>a</b> b")}}},
+        {"an open style",
+         QStringLiteral("<b>a</b> then <style>p{} <i>x</i>"),
+         100,
+         {{html, QStringLiteral("<b>a</b> then ")}, {plainText, QStringLiteral("<style>p{} <i>x</i>")}}},
+        {"an open script",
+         QStringLiteral("<p>a</p><SCRIPT>x()"),
+         100,
+         {{html, QStringLiteral("<p>a</p>")}, {plainText, QStringLiteral("<SCRIPT>x()")}}},
+        {"an open title",
+         QStringLiteral("<h2>a</h2><title>t <b>b</b>"),
+         100,
+         {{html, QStringLiteral("<h2>a</h2>")}, {plainText, QStringLiteral("<title>t <b>b</b>")}}},
+        {"an open textarea",
+         QStringLiteral("<p>a</p><textarea rows=2>t\n<b>b</b>"),
+         100,
+         {{html, QStringLiteral("<p>a</p>")}, {plainText, QStringLiteral("<textarea rows=2>t\n<b>b</b>")}}},
+        {"an open xmp",
+         QStringLiteral("<p>a</p><xmp>t</b>"),
+         100,
+         {{html, QStringLiteral("<p>a</p>")}, {plainText, QStringLiteral("<xmp>t</b>")}}},
+        {"an open comment",
+         QStringLiteral("<p>a</p><!-- t <b>b</b>"),
+         100,
+         {{html, QStringLiteral("<p>a</p>")}, {plainText, QStringLiteral("<!-- t <b>b</b>")}}},
+        {"a closed style",
+         QStringLiteral("<p>a</p><style>p{}</style> b"),
+         100,
+         {{html, QStringLiteral("<p>a</p><style>p{}</style> b")}}},
+        {"no tag before the open style",
+         QStringLiteral("a <style> b"),
+         100,
+         {{plainText, QStringLiteral("a <style> b")}}},
+        {"markup at line ends",
+         QStringLiteral("<b>one</b>\n<b>two</b>\n"),
+         12,
+         {{html, QStringLiteral("<b>one</b>\n")}, {html, QStringLiteral("<b>two</b>\n")}}},
+        {"a tag across the length",
+         QStringLiteral("<b>one</b><a href=\"x\">two</a>"),
+         14,
+         {{html, QStringLiteral("<b>one</b>")},
+          {html, QStringLiteral("<a href=\"x\">tw")},
+          {html, QStringLiteral("o</a>")}}},
+        {"a character reference across the length",
+         QStringLiteral("<b>ab &amp; cd</b>"),
+         9,
+         {{html, QStringLiteral("<b>ab ")}, {html, QStringLiteral("&amp; cd")}, {html, QStringLiteral("</b>")}}},
+        {"a character across the length",
+         QStringLiteral("<b>abcd") + wizard + QStringLiteral("ef</b>"),
+         8,
+         {{html, QStringLiteral("<b>abcd")}, {html, wizard + QStringLiteral("ef</b>")}}},
+        {"a closed style longer than the length",
+         QStringLiteral("<style>p{color:red;}</style><b>x</b>"),
+         10,
+         {{html, QStringLiteral("<style>p{color:red;}</style>")}, {html, QStringLiteral("<b>x</b>")}}},
+        {"a comment across the length",
+         QStringLiteral("<b>a</b><!-- a comment --><i>b</i>"),
+         12,
+         {{html, QStringLiteral("<b>a</b>")},
+          {html, QStringLiteral("<!-- a comment -->")},
+          {html, QStringLiteral("<i>b</i>")}}},
+        {"text with a line end only in its first half",
+         QStringLiteral("01\n3456789abcdef"),
+         10,
+         {{plainText, QStringLiteral("01\n3456789")}, {plainText, QStringLiteral("abcdef")}}},
+        {"text with a character across the length",
+         QStringLiteral("012345678") + wizard + QStringLiteral("bcdef"),
+         10,
+         {{plainText, QStringLiteral("012345678")}, {plainText, wizard + QStringLiteral("bcdef")}}},
+        {"a character longer than the length",
+         QStringLiteral("<b>") + wizard + QStringLiteral("</b>") + wizard + u'a',
+         1,
+         {{html, QStringLiteral("<b>")},
+          {html, wizard},
+          {html, QStringLiteral("</b>")},
+          {html, wizard},
+          {html, QStringLiteral("a")}}},
+        {"text with a character longer than the length",
+         wizard + QStringLiteral("a"),
+         1,
+         {{plainText, wizard}, {plainText, QStringLiteral("a")}}},
+        {"text at line ends",
+         QStringLiteral("line1\nline2\n"),
+         8,
+         {{plainText, QStringLiteral("line1\n")}, {plainText, QStringLiteral("line2\n")}}},
+        {"an open style's text in pieces",
+         QStringLiteral("<b>a</b><style>1\n2\n"),
+         8,
+         {{html, QStringLiteral("<b>a</b>")},
+          {plainText, QStringLiteral("<style>1")},
+          {plainText, QStringLiteral("\n2\n")}}},
+        {"an image", image, 10, {{base64Image, image}}},
+        {"nothing", QString(), 10, {{plainText, QString()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<ContentPiece> pieces = contentPieces(c.content, c.length);
+        EXPECT_EQ(pieces, c.pieces);
+        QString whole;
+        for (const ContentPiece& piece : pieces) {
+            whole += piece.text;
+        }
+        EXPECT_EQ(whole, c.content);
+    }
+}
+
+// Nothing a reader sees of markup is its source: an answer is rendered up to an element that would
+// swallow its rest, and that element on is its text, every character of it.
+TEST(TranscriptHtml, AnElementLeftOpenShowsAsTextFromItsTagOn)
+{
+    for (const char* element : {"style", "script", "title", "textarea", "xmp"}) {
+        SCOPED_TRACE(element);
+        const QString open = QStringLiteral("<%1>p { color: red } <i>rest</i>").arg(QLatin1String(element));
+        const QString html =
+            renderContentHtml(QStringLiteral("<h2>Head</h2><b>bold</b> ") + open, TranscriptContentKind::html);
+        EXPECT_TRUE(html.startsWith(sandboxedMarkupHtml(QStringLiteral("<h2>Head</h2><b>bold</b> "))))
+            << html.toStdString();
+        EXPECT_TRUE(html.endsWith(QStringLiteral("<pre>") + open.toHtmlEscaped() + QStringLiteral("</pre>")))
+            << html.toStdString();
+    }
 }
 
 TEST(TranscriptHtml, OnlyAnsweredTurnsShowAndButtonsKeepTheirTurnsPosition)

@@ -35,64 +35,41 @@ TEST(TranscriptPageBuilderTest, AShortTranscriptsBlocksAreTheWholeTranscript)
     }
 }
 
-TEST(TranscriptPageBuilderTest, TheFormattedStartEndsAtALineBreakNearTheLengthAndNeverInsideACharacter)
+// A long answer streaming in: each chunk reaches the page as its last piece alone (changed, or
+// new), the pieces before staying as the page has them. The answer is formatted throughout and
+// its every character is on the page; a turn after it leaves its pieces as they are.
+TEST(TranscriptPageBuilderTest, ALongAnswerStreamsToThePageAsItsLastPieceAlone)
 {
-    struct Case {
-        const char* what;
-        QString text;
-        qsizetype end;
-    };
-    const QString pair = QStringLiteral("\U0001F9D9");
-    const QList<Case> cases{
-        {"short", QStringLiteral("0123456789"), 10},
-        {"a line break in the second half", QStringLiteral("012345\n789abcdef"), 7},
-        {"a line break only in the first half", QStringLiteral("01\n3456789abcdef"), 10},
-        {"no line break", QStringLiteral("0123456789abcdef"), 10},
-        {"a character across the length", QStringLiteral("012345678") + pair + QStringLiteral("bcdef"), 9},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(TranscriptPageBuilder::formattedEnd(c.text, 10), c.end);
-    }
-}
-
-// A long answer streaming in: once past the formatted length, each chunk reaches the page as the
-// tail's new text alone, with a line that says the rest is text; the answer's every character is
-// on the page. A turn after it takes the tail over, and the long one keeps its rest as text.
-TEST(TranscriptPageBuilderTest, ALongAnswerStreamsToThePageAsItsNewTextAlone)
-{
-    constexpr qsizetype formatted = 1000;
-    TranscriptPageBuilder builder(formatted);
+    constexpr qsizetype pieceLength = 1000;
+    TranscriptPageBuilder builder(pieceLength);
     TranscriptState state;
     state.isPreviewEnabled = true;
     state.turns = {ChatTurn::begun(QStringLiteral("long"))};
     HtmlPageContent shown;
-    qsizetype carried = 0;
-    QString answer;
-    for (int chunk = 0; chunk < 200; ++chunk) {
-        const QString text = QStringLiteral("line %1 <of> the answer\n").arg(chunk);
-        answer += text;
-        state.turns[0].append(text, TurnContentKind::response);
-        const HtmlPageContent wanted = builder.build(state);
-        const HtmlPageUpdate update = HtmlPageUpdate::between(shown, wanted);
+    for (int chunk = 0; chunk < 400; ++chunk) {
+        state.turns[0].append(QStringLiteral("<b>line %1</b> of the answer\n").arg(chunk), TurnContentKind::response);
+        const HtmlPageUpdate update = HtmlPageUpdate::between(shown, builder.build(state));
         update.applyTo(shown);
-        carried += update.blocks.join(QString()).size() + update.tail.size();
-        if (answer.size() > formatted + 200) {
-            ASSERT_TRUE(update.blocks.isEmpty()) << chunk;
-            ASSERT_EQ(update.tail, text) << chunk;
-        }
+        ASSERT_LE(update.blocks.size(), 2) << chunk;
+        // The last piece escaped, and its block: never the whole answer.
+        ASSERT_LT(update.blocks.join(QString()).size(), 6 * pieceLength) << chunk;
+        ASSERT_GE(update.keep, shown.blocks.size() - 2) << chunk;
     }
-    ASSERT_EQ(shown.blocks.size(), 1);
-    EXPECT_TRUE(shown.blocks.at(0).contains(QStringLiteral("the rest of it shows as plain text")));
-    EXPECT_TRUE(shown.blocks.at(0).contains(QStringLiteral("class='content-tail'")));
-    EXPECT_TRUE(answer.endsWith(shown.tail));
-    EXPECT_LT(carried, 100 * formatted) << "the whole answer was sent again and again";
+    EXPECT_GT(shown.blocks.size(), 8);
+    EXPECT_GT(shown.blocks.join(QString()).size(), 12 * pieceLength);
+    const QString page = shown.blocks.join(QString());
+    for (int chunk : {0, 200, 399}) {
+        EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;line %1&lt;/b&gt;").arg(chunk))) << chunk;
+    }
+    EXPECT_FALSE(page.contains(QStringLiteral("<pre>"))) << "some of the answer is shown as its source";
+    EXPECT_TRUE(shown.tail.isEmpty());
 
     state.turns[0].isStreaming = false;
     state.turns.append(answeredTurn(QStringLiteral("next"), QStringLiteral("short")));
-    const HtmlPageContent after = builder.build(state);
-    EXPECT_TRUE(after.tail.isEmpty());
-    EXPECT_TRUE(after.blocks.at(0).contains(QStringLiteral("line 199 &lt;of&gt; the answer")));
+    const qsizetype longBlocks = shown.blocks.size();
+    const HtmlPageUpdate next = HtmlPageUpdate::between(shown, builder.build(state));
+    EXPECT_EQ(next.keep, longBlocks);
+    EXPECT_EQ(next.blocks.size(), 1);
 }
 
 // However long an answer grows, the page shows at most the transcript's cap of each of its texts,

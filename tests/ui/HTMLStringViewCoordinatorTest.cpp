@@ -44,6 +44,25 @@ TEST(HTMLStringViewCoordinatorTest, MessagesAreCheckedBeforeTheyAct)
          {},
          {QUrl("mailto:someone@example.com")},
          nullptr},
+        // A mail link keeps its addresses and what fills in the message, nothing that attaches.
+        {"linkClickHandler",
+         map("url", QStringLiteral("mailto:x@example.com?attach=file:///etc/passwd&body=hi")),
+         {},
+         {QUrl("mailto:x@example.com?body=hi")},
+         nullptr},
+        {"linkClickHandler",
+         map("url", QStringLiteral("mailto:a@example.com,b@example.com?Subject=Hi%20there&ATTACHMENT=/etc/passwd"
+                                   "&cc=c@example.com&%61ttach=/etc/shadow&bcc=d@example.com&to=e@example.com"
+                                   "&x-mailer=y&body=one%0Atwo#fragment")),
+         {},
+         {QUrl("mailto:a@example.com,b@example.com?Subject=Hi%20there&cc=c@example.com&bcc=d@example.com"
+               "&to=e@example.com&body=one%0Atwo")},
+         nullptr},
+        {"linkClickHandler",
+         map("url", QStringLiteral("mailto:x@example.com?attachment=/etc/passwd")),
+         {},
+         {QUrl("mailto:x@example.com")},
+         nullptr},
         {"linkClickHandler", map("url", QStringLiteral("file:///etc/passwd")), {}, {}, "Link not opened"},
         {"linkClickHandler", map("url", QStringLiteral("javascript:alert(1)")), {}, {}, "Link not opened"},
         {"linkClickHandler",

@@ -3,6 +3,7 @@
 #include "X11WindowPrefetch.h"
 #include "XcbReply.h"
 #include "core/RootOwned.h"
+#include "platform/linux/ProcessStat.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -29,27 +30,10 @@ constexpr int kDesktopLayer = -1;
 
 constexpr quint32 kAllDesktops = 0xFFFFFFFF;
 
-// Field 22 of /proc/<pid>/stat, counted after the command name, which may hold blanks and ")".
 std::optional<quint64> processStartTime(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray line = stat.read(4096);
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    if (nameEnd < 0) {
-        return std::nullopt;
-    }
-    // After the name come the fields from 3 on: the start time is the 20th of them.
-    const QList<QByteArray> fields = line.mid(nameEnd + 1).simplified().split(' ');
-    constexpr int kStartTimeIndex = 22 - 3;
-    if (fields.size() <= kStartTimeIndex) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const quint64 ticks = fields.at(kStartTimeIndex).toULongLong(&ok);
-    return ok ? std::optional(ticks) : std::nullopt;
+    const std::optional<ProcessStat> stat = ProcessStat::of(pid);
+    return stat ? std::optional(stat->startTime) : std::nullopt;
 }
 
 // The largest image of a _NET_WM_ICON list (width, height, then ARGB pixels, repeated) that is

@@ -5,11 +5,14 @@
 #include "PageProbe.h"
 #include "ProcessTree.h"
 #include "QtPrinters.h"
+#include "RecordingXdgOpen.h"
+#include "TestEnvironment.h"
 #include "TimeSlice.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "X11TestPointer.h"
 #include "fakes/FakeWorkspace.h"
+#include "platform/Workspace.h"
 #include "popup/TranscriptHtml.h"
 #include "ui/HTMLStringView.h"
 #include "ui/HtmlEngineLifetime.h"
@@ -47,7 +50,7 @@ protected:
         if (withPasteHandler) {
             paste = [this](int turnIndex) { pastedTurns.append(turnIndex); };
         }
-        m_view = new HTMLStringView(html, workspace, log.logger(), paste,
+        m_view = new HTMLStringView(html, *opener, log.logger(), paste,
                                     [this](const QString& text) { selections.append(text); });
         layout->addWidget(m_view);
         m_window->resize(400, 200);
@@ -94,6 +97,8 @@ protected:
 
     CapturedLog log;
     FakeWorkspace workspace;
+    // What the views open links with.
+    Workspace* opener = &workspace;
     QList<int> pastedTurns;
     QStringList selections;
     QLineEdit* before = nullptr;
@@ -225,6 +230,31 @@ TEST_F(HTMLStringViewDesktopTest, LinksOpenInTheBrowserAndOtherAddressesAreDropp
     EXPECT_EQ(workspace.openedUrls.at(1), QUrl(QStringLiteral("http://example.org/raw")));
     EXPECT_EQ(log.linesContaining(QStringLiteral("Link not opened")).size(), 1);
     EXPECT_TRUE(page().waitFor(QStringLiteral("document.getElementById('file') !== null")));
+}
+
+// A mail link in an answer reaches the desktop's opener with its addresses and the message's
+// fields, never with a field that would make the mail client attach a local file.
+TEST_F(HTMLStringViewDesktopTest, AMailLinkReachesTheOpenerWithoutItsAttachments)
+{
+    RecordingXdgOpen xdgOpen(TestEnvironment::home() + QStringLiteral("/xdg-open-mail"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", xdgOpen.path().toUtf8());
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    opener = &Workspace::shared();
+    TranscriptState state;
+    state.turns = {ChatTurn::begun(QStringLiteral("mail"))};
+    state.turns[0].response =
+        QStringLiteral("<p>Write to <a href=\"mailto:x@example.com?attach=file:///etc/passwd&amp;body=hi&amp;"
+                       "attachment=/etc/shadow&amp;subject=Hello&amp;cc=c@example.com&amp;bcc=b@example.com\">"
+                       "x</a></p>");
+    show(combinedHistoryHtml(state));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.querySelector('.sandboxed-markup a') !== null")));
+
+    X11TestPointer().click(page().screenCentreOf(QStringLiteral(".sandboxed-markup a")));
+    ASSERT_TRUE(waitUntil([&] { return !xdgOpen.arguments().isEmpty(); }));
+    EXPECT_EQ(
+        xdgOpen.arguments(),
+        QStringList{QStringLiteral("mailto:x@example.com?body=hi&subject=Hello&cc=c@example.com&bcc=b@example.com")});
 }
 
 TEST_F(HTMLStringViewDesktopTest, PasteButtonsNameTheirTurnOnlyWhenThereIsAPasteHandler)
@@ -599,6 +629,65 @@ TEST_F(HTMLStringViewDesktopTest, AHostThatHangsWhileAViewIsShownIsFoundOutWithi
             6s));
         EXPECT_NE(qobject_cast<QTextBrowser*>(view.contentWidget()), nullptr);
         EXPECT_EQ(log.linesContaining(logged).size(), loggedBefore + 1);
+        host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
+        window().hide();
+    }
+}
+
+// An answer late because the page is busy (rendering a large answer, here a script of ours that
+// keeps it at work) is no hang: the view stays rendered and gets its content once the page is
+// done. A host or page process that is stopped makes no progress and is found out as before.
+TEST_F(HTMLStringViewDesktopTest, AHostLateWhileItsPageWorksIsLeftToFinishAndAStoppedOneIsNot)
+{
+    HtmlHostProcess& host = HtmlHostProcess::shared();
+    const auto restore = qScopeGuard([&] { host.setAnswerWithin(HtmlHostProcess::kAnswerWithin); });
+    const qint64 self = QCoreApplication::applicationPid();
+    enum class Hold { busyPage, stoppedPage, stoppedHost };
+    struct Case {
+        const char* what;
+        Hold hold;
+        bool kept;
+    };
+    for (const Case& c : {Case{"busy page", Hold::busyPage, true}, Case{"stopped page", Hold::stoppedPage, false},
+                          Case{"stopped host", Hold::stoppedHost, false}}) {
+        SCOPED_TRACE(c.what);
+        const QString logged = QStringLiteral("The HTML host stopped answering");
+        const qsizetype loggedBefore = log.linesContaining(logged).size();
+        HTMLStringView& view = show(QStringLiteral("<p id=\"p\">before</p>"));
+        ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+        host.setAnswerWithin(500ms);
+        QList<pid_t> stopped;
+        const auto goOn = qScopeGuard([&] {
+            for (const pid_t pid : std::as_const(stopped)) {
+                ::kill(pid, SIGCONT);
+            }
+        });
+        if (c.hold == Hold::busyPage) {
+            // Far longer than the bound, and the content below waits behind it in the page.
+            view.evaluate(QStringLiteral("(function () { var end = Date.now() + 4000; while (Date.now() < end) {} "
+                                         "return true; })()"),
+                          [](const QVariant&) {});
+        } else if (c.hold == Hold::stoppedPage) {
+            for (const ProcessTree::Process& renderer : ProcessTree::rendererProcessesOf(self)) {
+                stopped << pid_t(renderer.pid);
+            }
+            ASSERT_FALSE(stopped.isEmpty());
+        } else {
+            stopped << pid_t(host.processId());
+        }
+        for (const pid_t pid : std::as_const(stopped)) {
+            ::kill(pid, SIGSTOP);
+        }
+        view.setContent(QStringLiteral("<p id=\"p\">after</p>"));
+        if (c.kept) {
+            EXPECT_TRUE(waitUntil([&] { return !view.isRendered() || view.pendingPayload() == std::nullopt; }, 30s));
+            EXPECT_TRUE(view.isRendered());
+            EXPECT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p').textContent === 'after'")));
+            EXPECT_EQ(log.linesContaining(logged).size(), loggedBefore);
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return !view.isRendered(); }, 10s));
+            EXPECT_EQ(log.linesContaining(logged).size(), loggedBefore + 1);
+        }
         host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
         window().hide();
     }

@@ -149,18 +149,18 @@ TEST_F(HistorySectionViewDesktopTest, TheTranscriptFollowsEachNewAnswerWhileTheR
     EXPECT_EQ(madePage()->evaluate(QStringLiteral("window.scrollY")).toDouble(), 0.0);
 }
 
-// A long answer that streams in: its start formatted, a line saying the rest is text, then every
-// character of the rest, also after the turn ends and its paste box comes.
-TEST_F(HistorySectionViewDesktopTest, ALongAnswerShowsWholeItsRestAsText)
+// A long answer that streams in is formatted throughout, also after the turn ends and its paste
+// box comes: none of it reads as its markup, and every character of its text is there.
+TEST_F(HistorySectionViewDesktopTest, ALongAnswerIsFormattedThroughout)
 {
     TranscriptState state;
     state.isPreviewEnabled = true;
     state.turns = {ChatTurn::begun(QStringLiteral("long"))};
-    QString answer;
+    QString text;
     for (int chunk = 0; chunk < 40; ++chunk) {
-        const QString text = QStringLiteral("<b>%1</b> ").arg(chunk) + QString(5000, u'x') + u'\n';
-        answer += text;
-        state.turns[0].append(text, TurnContentKind::response);
+        const QString line = QString::number(chunk) + QString(5000, u'x');
+        text += line + u' ';
+        state.turns[0].append(QStringLiteral("<b>%1</b> ").arg(line) + u'\n', TurnContentKind::response);
         section.setTranscript(state, true);
         QTest::qWait(5);
     }
@@ -170,13 +170,11 @@ TEST_F(HistorySectionViewDesktopTest, ALongAnswerShowsWholeItsRestAsText)
     ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
     PageProbe page(section.htmlView());
     ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelector('button') !== null")));
-    EXPECT_TRUE(page.contentText().contains(QStringLiteral("the rest of it shows as plain text")));
-    const QString rest = page.evaluate(QStringLiteral("Array.from(document.querySelectorAll('.content-tail > pre'))"
-                                                      ".map(function (piece) { return piece.textContent; }).join('')"))
-                             .toString();
-    const qsizetype end = TranscriptPageBuilder::formattedEnd(answer, TranscriptPageBuilder::kFormattedLength);
-    EXPECT_EQ(rest, answer.mid(end));
-    EXPECT_TRUE(page.contentText().contains(QStringLiteral("suggested")));
+    EXPECT_EQ(page.evaluate(QStringLiteral("document.querySelectorAll('.sandboxed-markup b').length")).toInt(), 40);
+    const QString shown = page.contentText();
+    EXPECT_FALSE(shown.contains(QStringLiteral("<b>")));
+    EXPECT_TRUE(shown.simplified().contains(text.simplified())) << "some of the answer is missing";
+    EXPECT_TRUE(shown.contains(QStringLiteral("suggested")));
 }
 
 // The page runs in another process: the reader's own pointer and keys, through the display, must
