@@ -1,5 +1,7 @@
 #include "CapturedLog.h"
 #include "TypingTarget.h"
+#include "WritableApplication.h"
+#include "X11TestKeys.h"
 #include "app/ProcessServices.h"
 #include "paste/KeystrokeOutput.h"
 #include "paste/TypingActions.h"
@@ -7,11 +9,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSet>
+#include <QTest>
 #include <benchmark/benchmark.h>
 
 // Typing a text of about 2,000 characters into another application, against the sum of the fixed pauses
 // between and after the keys. The budget: at most 5 % over the pauses, for a mostly ASCII text and
-// for one where most characters are missing from the US layout and travel on borrowed keys.
+// for one where most characters are missing from the US layout and travel on borrowed keys; and for
+// a short text of which about half, in dozens of different characters, lies outside the layout, as
+// an answer in a few languages has it, typed into our target and into xterm and arriving exactly.
 namespace {
 
 constexpr qsizetype kTextLength = 2000;
@@ -42,6 +48,13 @@ QString mostlyOutsideLayoutText()
         QStringLiteral("Größe: ÄÖÜ äöü ß. Été à Paris? ÇA VA! Привет, как дела?<qrb_return>"
                        "Γειά σου! 你好，世界。你好吗？안녕하세요! 👍🏽👍🏽 "
                        "👨‍👩‍👧‍👦\n"));
+}
+
+// No emoji: a character beyond the 16-bit range waits on purpose for the keys before it to land.
+QString mixedText()
+{
+    return QStringLiteral("Grüße aus Köln! Привет, друзья: Ωραία μέρα… Łódź, Ærø, Çà, façade; ¿Qué tal? "
+                          "東京で会おう — Škoda Žiguli ÑØ ŒŸ. Ещё…");
 }
 
 // The share of characters that no key of a US layout carries.
@@ -94,6 +107,67 @@ void typeText(benchmark::State& state, const QString& text)
     state.counters["outside_layout_percent"] = shareOutsideLayout(text);
 }
 
+// Each iteration into a fresh document, which must then hold the text exactly.
+void typeMixedTextInto(benchmark::State& state, const QString& application)
+{
+    CapturedLog log;
+    log.logger().setVerbose(false);
+    X11Keyboard keyboard;
+    KeystrokeOutput output(keyboard, log.logger());
+    X11TestKeys keys;
+    const QString text = mixedText();
+    const double pauses = double(fixedPauses(text).count()) / 1000.0;
+    QList<double> overheads;
+    for (auto _ : state) {
+        std::unique_ptr<WritableApplication> writable =
+            application.isEmpty() ? nullptr : WritableApplication::named(application);
+        TypingTarget target;
+        if (writable ? !writable->start() : !target.start()) {
+            state.SkipWithError("the application did not start");
+            return;
+        }
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (!QCoro::waitFor(output.simulateKeyPress(text, false))) {
+            state.SkipWithError("nothing could be typed");
+            return;
+        }
+        const double milliseconds = double(elapsed.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(milliseconds / 1000.0);
+        overheads << (milliseconds - pauses) / pauses * 100.0;
+        const QString typed =
+            writable ? writable->textOnceItHolds(text, keys) : (target.waitForText(text) ? text : target.text());
+        if (typed != text) {
+            std::fprintf(stderr, "Typed: %s\n", qPrintable(typed));
+            state.SkipWithError("the text did not arrive exactly");
+            return;
+        }
+        // The next document starts when the keys of this one have been given back.
+        QTest::qWait(int(X11Keyboard::kBorrowedKeyGrace.count()) + 500);
+    }
+    std::sort(overheads.begin(), overheads.end());
+    state.counters["pauses_ms"] = pauses;
+    state.counters["median_overhead_percent"] = overheads.isEmpty() ? 0 : overheads.at(overheads.size() / 2);
+    state.counters["outside_layout_percent"] = shareOutsideLayout(text);
+    QSet<QChar> distinct;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7e) {
+            distinct.insert(c);
+        }
+    }
+    state.counters["distinct_outside_layout"] = double(distinct.size());
+}
+
+void typeMixedTextIntoTarget(benchmark::State& state)
+{
+    typeMixedTextInto(state, QString());
+}
+
+void typeMixedTextIntoXterm(benchmark::State& state)
+{
+    typeMixedTextInto(state, QStringLiteral("xterm"));
+}
+
 void typeMostlyAsciiText(benchmark::State& state)
 {
     typeText(state, mostlyAsciiText());
@@ -106,6 +180,8 @@ void typeTextMostlyOutsideTheLayout(benchmark::State& state)
 
 BENCHMARK(typeMostlyAsciiText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(typeTextMostlyOutsideTheLayout)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(typeMixedTextIntoTarget)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(typeMixedTextIntoXterm)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

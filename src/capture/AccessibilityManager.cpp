@@ -105,7 +105,7 @@ void AccessibilityManager::traverseAccessibilityTree(const RunningApplication& a
 
 void AccessibilityManager::traverseElement(const AccessibleElementPtr& element, int depth, Walk& walk)
 {
-    if (walk.budget <= 0 || walk.visited.contains(element->identity())) {
+    if (walk.budget <= 0 || walk.deadline.hasExpired() || walk.visited.contains(element->identity())) {
         return;
     }
     walk.visited.insert(element->identity());

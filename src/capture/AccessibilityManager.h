@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QSet>
 #include <QVariantList>
@@ -45,11 +46,15 @@ public:
 
     // The diagnostic walk stops after this many elements: each one costs requests to the application.
     static constexpr int kDiagnosticWalkBudget = 500;
+    // And after this long, so that a large tree answered slowly (a word processor's menus) leaves
+    // the read its time for what it returns.
+    static constexpr std::chrono::milliseconds kDiagnosticWalkTime{100};
 
 private:
     struct Walk {
         QSet<QString> visited;
         int budget = kDiagnosticWalkBudget;
+        QDeadlineTimer deadline{kDiagnosticWalkTime};
     };
 
     std::optional<AccessibilityInfo> readAccessibilityInfo(const RunningApplication& application);

@@ -206,6 +206,34 @@ TEST_F(AccessibilityManagerTest, DiagnosticWalkKeepsToItsBudget)
     EXPECT_LT(accessibility.totalReads(), AccessibilityManager::kDiagnosticWalkBudget * 6);
 }
 
+// A large tree that answers slowly (a word processor's menus) is walked only briefly: the read
+// keeps its time for the focused text area.
+TEST_F(AccessibilityManagerTest, DiagnosticWalkOfASlowTreeLeavesTheReadItsTime)
+{
+    // Menus of ten items of ten entries each, the walk's whole budget of elements.
+    const Element menus = window->addChild(QStringLiteral("AXMenuBar"));
+    for (int index = 0; index < 10; ++index) {
+        const Element menu = menus->addChild(QStringLiteral("AXMenu"));
+        for (int item = 0; item < 10; ++item) {
+            const Element entry = menu->addChild(QStringLiteral("AXMenuItem"));
+            for (int subitem = 0; subitem < 10; ++subitem) {
+                entry->addChild(QStringLiteral("AXMenuItem"))->answersAfter = std::chrono::milliseconds(5);
+            }
+        }
+    }
+    const Element area = window->addChild(AccessibleRole::textArea);
+    area->set(AccessibleAttribute::value, QStringLiteral("Dear team,"));
+    area->answersAfter = std::chrono::milliseconds(1); // and so fails after the read's deadline
+    focus(area);
+    logger.setVerbose(true);
+
+    const auto info = read(QStringLiteral("org.example.Editor"));
+
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->value(QStringLiteral("current_text_area")).toMap().value(QStringLiteral("value")).toString(),
+              QStringLiteral("Dear team,"));
+}
+
 TEST_F(AccessibilityManagerTest, PermissionCheckAsksForAccessOnlyWhenMissing)
 {
     EXPECT_TRUE(accessibilityManager.ensureAccessibilityPermissions());

@@ -129,6 +129,25 @@ int X11TestKeys::keycodeOf(const QString& keysymName)
     return found;
 }
 
+QStringList X11TestKeys::mapping()
+{
+    XkbDescPtr xkb = XkbGetMap(m_display, XkbAllClientInfoMask, XkbUseCoreKbd);
+    QStringList keys;
+    for (int keycode = xkb->min_key_code; keycode <= xkb->max_key_code; ++keycode) {
+        QStringList symbols;
+        for (int group = 0; group < XkbKeyNumGroups(xkb, keycode); ++group) {
+            symbols << QStringLiteral("type %1:").arg(XkbKeyKeyTypeIndex(xkb, keycode, group));
+            for (int level = 0; level < XkbKeyGroupWidth(xkb, keycode, group); ++level) {
+                const char* name = XKeysymToString(XkbKeySymEntry(xkb, keycode, level, group));
+                symbols << QString::fromLatin1(name ? name : "NoSymbol");
+            }
+        }
+        keys << QString::number(keycode) + u' ' + symbols.join(u' ');
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+    return keys;
+}
+
 unsigned char X11TestKeys::keycode(const QString& keyName)
 {
     return XKeysymToKeycode(m_display, XStringToKeysym(keyName.toLatin1().constData()));

@@ -31,6 +31,8 @@ public:
     QStringList letGoOfAll();
     // The key that carries the named keysym in the server's current mapping; 0 when none does.
     int keycodeOf(const QString& keysymName);
+    // Every key's symbols in the server's current mapping, by group and level, one key a line.
+    QStringList mapping();
 
 private:
     // The modifier bit the lock sets while on.

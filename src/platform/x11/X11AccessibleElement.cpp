@@ -52,6 +52,8 @@ QString X11AccessibleElement::roleName(const Node& node, QString* error)
     case ATSPI_ROLE_DOCUMENT_TEXT:
     case ATSPI_ROLE_TERMINAL:
         return AccessibleRole::textArea;
+    case ATSPI_ROLE_PARAGRAPH:
+        return documentOf(node) ? AccessibleRole::textArea : QStringLiteral("AXGroup");
     case ATSPI_ROLE_COMBO_BOX:
         return AccessibleRole::comboBox;
     case ATSPI_ROLE_DOCUMENT_WEB:
@@ -185,12 +187,54 @@ AccessibleValue X11AccessibleElement::readText(const std::function<QString(Atspi
     return message.isEmpty() ? AccessibleValue(value) : AccessibleValue(failure(message));
 }
 
+// The focused element of a word processor is the paragraph with the caret; the text the user
+// writes in is its document's.
 AccessibleValue X11AccessibleElement::text()
+{
+    const Node document = documentOf(m_node);
+    return document ? documentText(document) : ownText();
+}
+
+AccessibleValue X11AccessibleElement::ownText()
 {
     return readText([](AtspiText* text, GError** error) {
         const gint count = atspi_text_get_character_count(text, error);
         return *error ? QString() : takeString(atspi_text_get_text(text, 0, count, error));
     });
+}
+
+// LibreOffice's document has no text of its own: its paragraphs (those it lays out on screen) hold
+// it, one line each.
+AccessibleValue X11AccessibleElement::documentText(const Node& document)
+{
+    QString message;
+    const QList<Node> paragraphs = AtspiTree::children(document, &message);
+    if (!message.isEmpty()) {
+        return failure(message);
+    }
+    QStringList lines;
+    for (const Node& paragraph : paragraphs) {
+        const AccessibleValue line = X11AccessibleElement(paragraph).ownText();
+        const auto* text = std::get_if<QString>(&line);
+        if (!text) {
+            return line;
+        }
+        lines << *text;
+    }
+    return lines.join(u'\n');
+}
+
+// The document text a paragraph belongs to; none for a paragraph elsewhere (a label, a dialog's
+// message).
+Node X11AccessibleElement::documentOf(const Node& paragraph)
+{
+    if (AtspiTree::role(paragraph) != ATSPI_ROLE_PARAGRAPH || !AtspiTree::mayAsk()) {
+        return nullptr;
+    }
+    GError* error = nullptr;
+    Node parent = AtspiTree::adopt(atspi_accessible_get_parent(paragraph.get(), &error));
+    AtspiTree::takeError(error);
+    return parent && AtspiTree::role(parent) == ATSPI_ROLE_DOCUMENT_TEXT ? parent : nullptr;
 }
 
 AccessibleValue X11AccessibleElement::selectedText()

@@ -19,7 +19,7 @@ public:
     std::optional<AccessibleElementPtr> indexedDescendant(const QString& role) override;
 
     // The role in the backend's terms: AT-SPI's "text" role is an area when it holds several lines
-    // and a field otherwise.
+    // and a field otherwise; a paragraph of a word processor's document stands for the document.
     static QString roleName(const AtspiTree::Node& node, QString* error = nullptr);
 
     const AtspiTree::Node& node() const { return m_node; }
@@ -34,6 +34,9 @@ private:
     AccessibleValue selected();
     AccessibleValue readText(const std::function<QString(AtspiText*, GError**)>& read);
     AccessibleValue text();
+    AccessibleValue ownText();
+    static AccessibleValue documentText(const AtspiTree::Node& document);
+    static AtspiTree::Node documentOf(const AtspiTree::Node& paragraph);
     AccessibleValue selectedText();
     AccessibleValue placeholder();
     AccessibleValue url();

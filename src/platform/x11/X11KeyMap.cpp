@@ -1,5 +1,7 @@
 #include "X11KeyMap.h"
 
+#include "X11KeyboardGeometry.h"
+
 #include <xkbcommon/xkbcommon.h>
 
 namespace {
@@ -23,6 +25,32 @@ char32_t characterOf(KeySym keysym, bool capsLockApplies)
 KeySym keysymOf(char32_t codePoint)
 {
     return xkb_utf32_to_keysym(codePoint);
+}
+
+// The keysyms vendors give the media, launch and other function keys of their keyboards.
+bool isVendorFunction(KeySym keysym)
+{
+    return keysym >= 0x10080000 && keysym <= 0x1008ffff;
+}
+
+// Writes the first group of a key in `xkb`: under key type `type` with `symbols` by level, or no
+// group at all without a type.
+bool writeKey(XkbDescPtr xkb, KeyCode keycode, int type, const QList<KeySym>& symbols,
+              XkbMapChangesPtr changes = nullptr)
+{
+    if (type < 0) {
+        int noTypes[XkbNumKbdGroups] = {};
+        XkbChangeTypesOfKey(xkb, keycode, 0, XkbGroup1Mask, noTypes, changes);
+        return true;
+    }
+    if (type >= xkb->map->num_types || XkbChangeTypesOfKey(xkb, keycode, 1, XkbGroup1Mask, &type, changes) != Success) {
+        return false;
+    }
+    const int width = XkbKeyGroupWidth(xkb, keycode, 0);
+    for (int level = 0; level < width; ++level) {
+        XkbKeySymEntry(xkb, keycode, level, 0) = level < symbols.size() ? symbols[level] : NoSymbol;
+    }
+    return true;
 }
 
 } // namespace
@@ -59,7 +87,7 @@ bool X11KeyMap::refresh(const XkbStateRec& state)
     // A layout switched by the user since the last run may have taken some of our spare keys.
     for (qsizetype i = m_spareKeys.size() - 1; i >= 0; --i) {
         const SpareKey& key = m_spareKeys[i];
-        if (currentSymbol(key.keycode) != (key.levels.isEmpty() ? NoSymbol : key.levels.first())) {
+        if (currentSymbol(key.keycode) != firstSymbol(key.levels.isEmpty() ? key.own.symbols : key.levels)) {
             m_borrowed.removeOne(key.keycode);
             m_spareKeys.removeAt(i);
         }
@@ -126,17 +154,21 @@ std::optional<KeyCode> X11KeyMap::keycodeOf(KeySym keysym) const
 // them keep what they have now; applications then reload the mapping once, not once per key.
 void X11KeyMap::returnBorrowedKeys()
 {
+    QHash<KeyCode, OwnMapping> own;
     for (SpareKey& key : m_spareKeys) {
         key.levels.clear();
+        own.insert(key.keycode, key.own);
     }
     if (m_borrowed.isEmpty()) {
         return;
     }
     if (XkbDescPtr xkb = XkbGetMap(m_display, kMapParts, XkbUseCoreKbd)) {
         XkbMapChangesRec changes = {};
-        int noTypes[XkbNumKbdGroups] = {};
         for (KeyCode keycode : std::as_const(m_borrowed)) {
-            XkbChangeTypesOfKey(xkb, keycode, 0, XkbGroup1Mask, noTypes, &changes);
+            const OwnMapping mapping = own.value(keycode);
+            if (!writeKey(xkb, keycode, mapping.type, mapping.symbols, &changes)) {
+                writeKey(xkb, keycode, -1, {}, &changes);
+            }
         }
         const auto [first, last] = std::minmax_element(m_borrowed.cbegin(), m_borrowed.cend());
         changes.changed |= XkbKeySymsMask;
@@ -334,33 +366,26 @@ bool X11KeyMap::putOnKey(SpareKey& key, const QList<CaseGroup>& groups)
     if (levels.size() > kLevelsPerSpareKey) {
         return false;
     }
-    const QList<KeySym> before = key.levels;
+    // What the key holds now, to go back to: lent characters, its own symbols or nothing.
+    const QList<KeySym> levelsBefore = key.levels;
     const int typeBefore = XkbKeyNumGroups(m_xkb, key.keycode) > 0 ? XkbKeyKeyTypeIndex(m_xkb, key.keycode, 0) : -1;
-    const auto write = [this, &key](int type, const QList<KeySym>& symbols) {
-        if (type < 0) {
-            int noTypes[XkbNumKbdGroups] = {};
-            XkbChangeTypesOfKey(m_xkb, key.keycode, 0, XkbGroup1Mask, noTypes, nullptr);
-        } else if (XkbChangeTypesOfKey(m_xkb, key.keycode, 1, XkbGroup1Mask, &type, nullptr) != Success) {
-            return false;
-        }
-        const int width = type < 0 ? 0 : XkbKeyGroupWidth(m_xkb, key.keycode, 0);
-        for (int level = 0; level < width; ++level) {
-            XkbKeySymEntry(m_xkb, key.keycode, level, 0) = level < symbols.size() ? symbols[level] : NoSymbol;
-        }
-        key.levels = symbols;
-        return true;
-    };
+    QList<KeySym> symbolsBefore;
+    for (int level = 0; typeBefore >= 0 && level < XkbKeyGroupWidth(m_xkb, key.keycode, 0); ++level) {
+        symbolsBefore.append(XkbKeySymEntry(m_xkb, key.keycode, level, 0));
+    }
     const unsigned pressable = ShiftMask | LockMask | m_level3Modifier;
     for (int type = 0; type < m_xkb->map->num_types; ++type) {
         const XkbKeyTypeRec& candidate = m_xkb->map->types[type];
         if (candidate.num_levels < levels.size() || (candidate.mods.mask & ~pressable) != 0) {
             continue;
         }
-        if (write(type, levels) && everyLevelTypable(key)) {
+        key.levels = levels;
+        if (writeKey(m_xkb, key.keycode, type, levels) && everyLevelTypable(key)) {
             return true;
         }
     }
-    write(typeBefore, before);
+    writeKey(m_xkb, key.keycode, typeBefore, symbolsBefore);
+    key.levels = levelsBefore;
     return false;
 }
 
@@ -377,20 +402,56 @@ bool X11KeyMap::everyLevelTypable(const SpareKey& key) const
     return true;
 }
 
+// Keys without symbols come first, so they are lent before any key that has symbols of its own.
 void X11KeyMap::findSpareKeys()
 {
-    for (int keycode = m_xkb->min_key_code; keycode <= m_xkb->max_key_code; ++keycode) {
-        const bool bound = m_xkb->map->modmap && m_xkb->map->modmap[keycode] != 0;
-        if (currentSymbol(static_cast<KeyCode>(keycode)) == NoSymbol && !bound) {
-            m_spareKeys.append(SpareKey{static_cast<KeyCode>(keycode)});
+    const std::optional<QSet<KeyCode>> onKeyboard = keysOnTheKeyboard(m_display);
+    QList<SpareKey> notOnKeyboard;
+    for (int code = m_xkb->min_key_code; code <= m_xkb->max_key_code; ++code) {
+        const auto keycode = static_cast<KeyCode>(code);
+        if (m_xkb->map->modmap && m_xkb->map->modmap[keycode] != 0) {
+            continue;
+        }
+        if (currentSymbol(keycode) == NoSymbol) {
+            m_spareKeys.append(SpareKey{keycode});
+        } else if (onKeyboard && !onKeyboard->contains(keycode)) {
+            if (const std::optional<OwnMapping> own = lendableMapping(keycode)) {
+                notOnKeyboard.append(SpareKey{keycode, *own});
+            }
         }
     }
+    m_spareKeys += notOnKeyboard;
+}
+
+// A key the keyboard lacks may be lent when nothing is lost meanwhile: it has one group, no
+// actions, and no symbol but the vendor function keys of other keyboards (no character, no
+// modifier, nothing typing presses).
+std::optional<X11KeyMap::OwnMapping> X11KeyMap::lendableMapping(KeyCode keycode) const
+{
+    if (XkbKeyNumGroups(m_xkb, keycode) != 1 || XkbKeyHasActions(m_xkb, keycode)) {
+        return std::nullopt;
+    }
+    OwnMapping own{XkbKeyKeyTypeIndex(m_xkb, keycode, 0)};
+    for (int level = 0; level < XkbKeyGroupWidth(m_xkb, keycode, 0); ++level) {
+        const KeySym keysym = XkbKeySymEntry(m_xkb, keycode, level, 0);
+        if (keysym != NoSymbol && !isVendorFunction(keysym)) {
+            return std::nullopt;
+        }
+        own.symbols.append(keysym);
+    }
+    return own;
 }
 
 bool X11KeyMap::isSpare(KeyCode keycode) const
 {
     return std::any_of(m_spareKeys.begin(), m_spareKeys.end(),
                        [keycode](const SpareKey& spare) { return spare.keycode == keycode; });
+}
+
+KeySym X11KeyMap::firstSymbol(const QList<KeySym>& symbols)
+{
+    const auto found = std::find_if(symbols.cbegin(), symbols.cend(), [](KeySym keysym) { return keysym != NoSymbol; });
+    return found == symbols.cend() ? NoSymbol : *found;
 }
 
 KeySym X11KeyMap::currentSymbol(KeyCode keycode) const

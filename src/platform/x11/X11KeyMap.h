@@ -20,8 +20,10 @@ struct KeyPlacement {
 };
 
 // The keyboard mapping of one X connection, seen the way applications translate keys (active
-// layout group, Caps Lock). A character the layout lacks is put on a spare key, one of the keys
-// that have no symbols; a spare key holds up to four characters, one per level.
+// layout group, Caps Lock). A character the layout lacks is put on a spare key: one of the keys
+// that have no symbols, or else one the keyboard does not have (a keycode its geometry leaves out
+// whose symbols are only the vendor function keys of other keyboards). A spare key holds up to
+// four characters, one per level, and gets its own symbols back when it is returned.
 //
 // Applications read a changed mapping lazily: one that lags behind would translate a key event
 // with whatever the key holds when it catches up. So a spare key keeps its characters for
@@ -62,8 +64,15 @@ public:
 private:
     // A key without symbols of its own. While borrowed it holds characters by level; a cased
     // character comes with its other case on the neighbouring level, as on a letter key.
+    // What a spare key holds while it is not lent: its key type in the first group and its symbols
+    // by level; no type for a key without symbols.
+    struct OwnMapping {
+        int type = -1;
+        QList<KeySym> symbols = {};
+    };
     struct SpareKey {
         KeyCode keycode;
+        OwnMapping own = {};
         QList<KeySym> levels = {}; // empty while unused
         std::optional<Clock::time_point> lastTyped = {};
         bool lentAhead = false; // mapped for a character not typed yet
@@ -82,8 +91,10 @@ private:
     bool putOnKey(SpareKey& key, const QList<CaseGroup>& groups);
     bool everyLevelTypable(const SpareKey& key) const;
     void findSpareKeys();
+    std::optional<OwnMapping> lendableMapping(KeyCode keycode) const;
     bool isSpare(KeyCode keycode) const;
     KeySym currentSymbol(KeyCode keycode) const;
+    static KeySym firstSymbol(const QList<KeySym>& symbols);
 
     Display* m_display;
     std::chrono::milliseconds m_keepTime;

@@ -69,7 +69,7 @@ X11Keyboard::X11Keyboard()
         return;
     }
     XSetErrorHandler(logXError);
-    m_keyMap = std::make_unique<X11KeyMap>(m_display, kBorrowedKeyGrace);
+    m_keyMap = std::make_unique<X11KeyMap>(m_display, kSpareKeyReuse);
 }
 
 X11Keyboard::~X11Keyboard()

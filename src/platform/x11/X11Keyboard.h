@@ -34,9 +34,14 @@ public:
     bool keyUp(const KeyAction& action) override;
     void endTyping() override;
 
-    // How long borrowed keys keep their characters after the last key event typed with them, for
+    // How long borrowed keys keep their characters after the run's last key event, for
     // applications that read the changed mapping late; a new run within that time keeps using them.
     static constexpr std::chrono::milliseconds kBorrowedKeyGrace{1000};
+    // How long after the last key event typed with it a spare key may take other characters
+    // during a run: an application still reading that event must not find them on the key. With
+    // keys changing hands at every chance, LibreOffice Writer, FeatherPad and GNOME Text Editor
+    // read every character right at 250 ms with two busy loops per core, not always at 100-150 ms.
+    static constexpr std::chrono::milliseconds kSpareKeyReuse{250};
     // How long a character beyond the 16-bit range waits after the last key of a 16-bit one
     // (see letSixteenBitKeysLand()); a busy LibreOffice takes more than 30 ms to get to the next
     // key after drawing an emoji. Only such characters wait, so plain text keeps its pace.

@@ -2,6 +2,7 @@
 #include "MousepadTarget.h"
 #include "SavedEditor.h"
 #include "TypingTarget.h"
+#include "WritableApplication.h"
 #include "X11TestKeys.h"
 
 #include "platform/x11/X11Accessibility.h"
@@ -203,6 +204,36 @@ TEST(X11Accessibility, AFocusWatchFollowsADocumentAlongItsParagraphs)
 
     keys.tap({QStringLiteral("Control_L"), QStringLiteral("f")});
     EXPECT_TRUE(waitUntil([&] { return left > 0; }));
+}
+
+// A word processor focuses the paragraph with the caret, inside a document that holds no text of
+// its own: that paragraph is the focused text area, and its value the document's text.
+TEST(X11Accessibility, ReadsAWordProcessorsDocumentAsTheFocusedTextArea)
+{
+    X11Accessibility accessibility;
+    const std::unique_ptr<WritableApplication> writer = WritableApplication::named(QStringLiteral("writer"));
+    ASSERT_TRUE(writer && writer->start());
+    // Its launcher starts the process that shows the window.
+    const std::optional<FocusedWindow> window = X11WindowSystem(X11Connection::shared()).focusedWindow();
+    ASSERT_TRUE(window);
+    X11TestKeys keys;
+    for (const char* key : {"o", "n", "e"}) {
+        keys.tap({QString::fromLatin1(key)});
+    }
+    ASSERT_EQ(writer->textOnceItHolds(QStringLiteral("one"), keys).toStdString(), "one");
+
+    Focused focused;
+    std::optional<QString> value;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            focused = focusedElementOf(accessibility, window->application.processIdentifier);
+            value = focused.element ? AccessibleElement::text(focused.element->attribute(AccessibleAttribute::value))
+                                    : std::nullopt;
+            return value == u"one";
+        },
+        std::chrono::seconds(20)))
+        << value.value_or(QStringLiteral("(none)")).toStdString();
+    EXPECT_EQ(focused.role, AccessibleRole::textArea);
 }
 
 TEST(X11Accessibility, NeverReadsAPasswordFieldsText)

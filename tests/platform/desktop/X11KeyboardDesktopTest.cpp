@@ -104,12 +104,13 @@ TEST_F(X11KeyboardDesktopTest, NoKeyStaysDownAndBorrowedKeysAreGivenBack)
 }
 
 // Two runs less than the keep time apart with more new characters than the spare keys of the
-// test display hold: the second may only take keys the first typed with long enough ago.
+// test display hold (about 110 keys, four each): the second may only take keys the first typed
+// with long enough ago.
 TEST_F(X11KeyboardDesktopTest, ABurstOfRunsWithDifferentCharactersArrivesExactly)
 {
     QString first;
     QString second;
-    for (char32_t codePoint = U'一'; codePoint < U'一' + 40; ++codePoint) {
+    for (char32_t codePoint = U'一'; codePoint < U'一' + 250; ++codePoint) {
         first += QString::fromUcs4(&codePoint, 1);
         const char32_t other = codePoint + 0x100;
         second += QString::fromUcs4(&other, 1);
@@ -121,6 +122,32 @@ TEST_F(X11KeyboardDesktopTest, ABurstOfRunsWithDifferentCharactersArrivesExactly
     EXPECT_EQ(userKeys.keysDown(), QStringList());
     EXPECT_TRUE(waitUntil([&] { return userKeys.keycodeOf(QStringLiteral("Greek_OMEGA")) == 0; },
                           X11Keyboard::kBorrowedKeyGrace + 2000ms));
+}
+
+// More different characters than the keys without symbols of the test display hold (about twenty
+// keys, four each): the keycodes the keyboard has no key for take the rest, so each character has
+// a key at once, and those keycodes get their own symbols back with the others.
+TEST_F(X11KeyboardDesktopTest, KeysTheKeyboardDoesNotHaveAreLentAndGivenBack)
+{
+    const QStringList before = userKeys.mapping();
+    QString text;
+    QStringList keysyms;
+    for (char32_t codePoint = U'丁'; codePoint < U'丁' + 150; ++codePoint) {
+        text += QString::fromUcs4(&codePoint, 1);
+        keysyms << QStringLiteral("U%1").arg(uint(codePoint), 4, 16).toUpper();
+    }
+    ASSERT_TRUE(QCoro::waitFor(type(text)));
+
+    QStringList withoutKey;
+    for (const QString& keysym : std::as_const(keysyms)) {
+        if (userKeys.keycodeOf(keysym) == 0) {
+            withoutKey << keysym;
+        }
+    }
+    EXPECT_EQ(withoutKey, QStringList()) << "each character keeps its key until the grace period ends";
+    EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return userKeys.mapping() == before; }, X11Keyboard::kBorrowedKeyGrace + 2000ms));
+    EXPECT_EQ(userKeys.mapping().join(u'\n').toStdString(), before.join(u'\n').toStdString());
 }
 
 TEST_F(X11KeyboardDesktopTest, ARunThatCannotStartStillGivesBorrowedKeysBack)
