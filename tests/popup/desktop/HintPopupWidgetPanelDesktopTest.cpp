@@ -75,6 +75,17 @@ void reportPlaceToTheToolkitOnly(QWidget* widget, QPoint place)
     xcb_flush(connection);
 }
 
+const QRect placed(500, 300, 400, 200);
+
+// Shows the panel's window at `placed`, once the toolkit knows it there too.
+bool showPlaced(HintPopupWidgetPanel& panel, const QRect& frame)
+{
+    panel.setFrame(frame);
+    panel.widget()->show();
+    return QTest::qWaitForWindowExposed(panel.widget()) &&
+           QTest::qWaitFor([&] { return panel.widget()->geometry() == frame; }, 2000);
+}
+
 } // namespace
 
 TEST(HintPopupWidgetPanelDesktopTest, LateReportsOfSizesSetHereAreNotTheUsersResizing)
@@ -109,13 +120,9 @@ TEST(HintPopupWidgetPanelDesktopTest, LateReportsOfSizesSetHereAreNotTheUsersRes
 // keeps the window at (the user dragged it there) becomes the frame.
 TEST(HintPopupWidgetPanelDesktopTest, APlaceTheWindowSystemReportsForAMomentIsNotTheFrameOneItKeepsIs)
 {
-    auto* widget = new QWidget;
-    HintPopupWidgetPanel panel(widget, WindowSystem::shared());
-    const QRect placed(500, 300, 400, 200);
-    panel.setFrame(placed);
-    widget->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->geometry() == placed; }, 2000));
+    HintPopupWidgetPanel panel(new QWidget, WindowSystem::shared());
+    QWidget* widget = panel.widget();
+    ASSERT_TRUE(showPlaced(panel, placed));
     QTest::qWait(2 * HintPopupWidgetPanel::kResizeSettle.count());
 
     moveAsTheWindowSystem(widget, QPoint(0, 0));
@@ -137,13 +144,9 @@ TEST(HintPopupWidgetPanelDesktopTest, APlaceTheWindowSystemReportsForAMomentIsNo
 // and hear nothing more: the popup stays where the window system holds it, and the toolkit learns.
 TEST(HintPopupWidgetPanelDesktopTest, APlaceOnlyTheToolkitWasToldGivesWayToTheOneTheWindowSystemHolds)
 {
-    auto* widget = new QWidget;
-    HintPopupWidgetPanel panel(widget, WindowSystem::shared());
-    const QRect placed(500, 300, 400, 200);
-    panel.setFrame(placed);
-    widget->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->geometry() == placed; }, 2000));
+    HintPopupWidgetPanel panel(new QWidget, WindowSystem::shared());
+    QWidget* widget = panel.widget();
+    ASSERT_TRUE(showPlaced(panel, placed));
 
     reportPlaceToTheToolkitOnly(widget, QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->pos() == QPoint(0, 0); }, 2000));
