@@ -165,31 +165,27 @@ TEST(NoticeLookDesktopTest, TheNoticesButtonsAreTheAppsOwnAndTheCardMovesByItsBo
 // Each notice opens at its button, ringed in the accent colour as every control of the app is.
 TEST_F(UpdateNoticeDesktopTest, TheNoticesOpenAtTheirButtonInTheFocusRing)
 {
-    NoUpdateWindow upToDate;
-    upToDate.present(QStringLiteral("Quorbelle 1.16.1 is the latest version."));
+    // One notice at a time: the window manager may keep the focus on the one opened last.
+    const auto expectRingOn = [this](QWidget* window, QWidget* button, const char* name) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }));
+        auto* ring = window->findChild<FocusRing*>();
+        ASSERT_NE(ring, nullptr) << "nothing shows the focus";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ring->isVisible() && ring->target() == button; }));
+        EXPECT_TRUE(ring->geometry().contains(QRect(button->mapTo(window, QPoint()), button->size())));
+        screenshot(window, (QStringLiteral("focus-") + QLatin1String(name)).toUtf8().constData());
+    };
+
+    {
+        NoUpdateWindow upToDate;
+        upToDate.present(QStringLiteral("Quorbelle 1.16.1 is the latest version."));
+        expectRingOn(&upToDate, upToDate.okButton(), "up-to-date");
+    }
+
     UpdateNoticeWindow::showIfNeeded(services(), [] {});
     ASSERT_TRUE(QTest::qWaitFor([] { return UpdateNoticeWindow::current() != nullptr; }));
     const QPointer<UpdateNoticeWindow> whatsNew = UpdateNoticeWindow::current();
-    const struct {
-        const char* name;
-        QWidget* window;
-        std::function<QWidget*()> button;
-    } cases[] = {
-        {"up-to-date", &upToDate, [&] { return upToDate.okButton(); }},
-        {"whats-new", whatsNew.data(), [&] { return whatsNew->updateNoticeView()->continueButton(); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.window->show();
-        c.window->raise();
-        c.window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return c.window->isActiveWindow(); }));
-        auto* ring = c.window->findChild<FocusRing*>();
-        ASSERT_NE(ring, nullptr) << "nothing shows the focus";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ring->isVisible() && ring->target() == c.button(); }));
-        EXPECT_TRUE(ring->geometry().contains(QRect(c.button()->mapTo(c.window, QPoint()), c.button()->size())));
-        screenshot(c.window, (QStringLiteral("focus-") + QLatin1String(c.name)).toUtf8().constData());
-    }
+    expectRingOn(whatsNew.data(), whatsNew->updateNoticeView()->continueButton(), "whats-new");
     whatsNew->close();
 }
 
