@@ -111,19 +111,28 @@ void X11FocusedFieldWatch::take(AtspiEvent* event)
     }
 }
 
-// The outermost editable element around `node` and `node` included; empty when `node` cannot be
-// read.
+// The outermost editable element around `node` and `node` included; empty when that cannot be
+// told. A walk the time bound or a failed read cut short names an element inside the field, which
+// would count as another field: it tells nothing.
 QString X11FocusedFieldWatch::fieldOf(const AtspiTree::Node& node)
 {
-    if (!AtspiTree::mayAsk()) {
-        return QString();
-    }
     AtspiTree::Node field = node;
-    for (int depth = 0; depth < kMaxFieldDepth && AtspiTree::mayAsk(); ++depth) {
+    for (int depth = 0; depth < kMaxFieldDepth; ++depth) {
+        if (!AtspiTree::mayAsk()) {
+            return QString();
+        }
         GError* error = nullptr;
         AtspiTree::Node parent = AtspiTree::adopt(atspi_accessible_get_parent(field.get(), &error));
+        const bool failed = error != nullptr;
         AtspiTree::takeError(error);
-        if (!parent || !AtspiTree::hasState(parent, ATSPI_STATE_EDITABLE)) {
+        if (failed) {
+            return QString();
+        }
+        const bool editable = parent && AtspiTree::hasState(parent, ATSPI_STATE_EDITABLE);
+        if (!AtspiTree::mayAsk()) {
+            return QString();
+        }
+        if (!editable) {
             break;
         }
         field = std::move(parent);
