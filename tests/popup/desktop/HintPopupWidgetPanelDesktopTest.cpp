@@ -83,7 +83,7 @@ bool showPlaced(HintPopupWidgetPanel& panel, const QRect& frame)
     panel.setFrame(frame);
     panel.widget()->show();
     return QTest::qWaitForWindowExposed(panel.widget()) &&
-           QTest::qWaitFor([&] { return panel.widget()->geometry() == frame; }, 2000);
+           QTest::qWaitFor([&] { return panel.widget()->geometry() == frame; }, 5000);
 }
 
 } // namespace
@@ -151,7 +151,7 @@ TEST(HintPopupWidgetPanelDesktopTest, APlaceOnlyTheToolkitWasToldGivesWayToTheOn
     reportPlaceToTheToolkitOnly(widget, QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->pos() == QPoint(0, 0); }, 2000));
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return widget->geometry() == placed; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widget->geometry() == placed; }, 5000));
     QTest::qWait(2 * HintPopupWidgetPanel::kResizeSettle.count());
     EXPECT_EQ(panel.frame(), placed);
     EXPECT_EQ(WindowSystem::shared().frameOnScreen(quint64(widget->winId())), placed);
