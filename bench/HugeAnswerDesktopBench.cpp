@@ -75,13 +75,9 @@ void escapeAndAltLDuringAHugeAnswer(benchmark::State& state)
     TestTray::Host tray;
     FakeBackend backend;
     TypingTarget front;
-    if (!tray.isRunning() || !backend.listen() || !front.start()) {
-        state.SkipWithError("no tray, no loopback backend or no window in front");
+    if (!AppPopupBench::prepareDesktop(state, tray, backend, front)) {
         return;
     }
-    backend.setRecording(false);
-    AppTestBed::answerLaunch(backend);
-    backend.on("GET", "/api/v1/config/user/" + AppLauncher::deviceId.toUtf8(), Response::json(200, "{}"));
     backend.on("POST", kChatPath, endlessAgentAnswer(answerBytes));
     qsizetype chunksSent = 0;
     QObject::connect(&backend, &FakeBackend::chunkSent, [&](qsizetype index) { chunksSent = index + 1; });
@@ -94,10 +90,7 @@ void escapeAndAltLDuringAHugeAnswer(benchmark::State& state)
     }
     launcher.start(environment);
     const qint64 app = launcher.process().processId();
-    if (launcher.waitForDockedIcons() != 1 || launcher.logOnceItHolds(QStringLiteral("Starting periodic auth check"))
-                                                  .filter(QStringLiteral("Starting periodic auth check"))
-                                                  .isEmpty()) {
-        state.SkipWithError("the application did not start");
+    if (!AppPopupBench::appStarted(state, launcher)) {
         return;
     }
     for (auto _ : state) {

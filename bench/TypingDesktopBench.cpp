@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <optional>
 
 // Typing a text of about 2,000 characters into another application, against the sum of the fixed pauses
 // between and after the keys. The budget: at most 5 % over the pauses, for a mostly ASCII text and
@@ -78,6 +79,21 @@ std::chrono::microseconds fixedPauses(const QString& text)
     return total;
 }
 
+// Types `text` once as the iteration's time; how long it took in milliseconds, none (and the
+// benchmark skipped) when nothing could be typed.
+std::optional<double> timedTyping(benchmark::State& state, KeystrokeOutput& output, const QString& text)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (!QCoro::waitFor(output.simulateKeyPress(text, false))) {
+        state.SkipWithError("nothing could be typed");
+        return std::nullopt;
+    }
+    const double milliseconds = double(elapsed.nsecsElapsed()) / 1e6;
+    state.SetIterationTime(milliseconds / 1000.0);
+    return milliseconds;
+}
+
 void typeText(benchmark::State& state, const QString& text)
 {
     TypingTarget target;
@@ -92,15 +108,11 @@ void typeText(benchmark::State& state, const QString& text)
     const double pauses = double(fixedPauses(text).count()) / 1000.0;
     double overhead = 0;
     for (auto _ : state) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        if (!QCoro::waitFor(output.simulateKeyPress(text, false))) {
-            state.SkipWithError("nothing could be typed");
+        const std::optional<double> milliseconds = timedTyping(state, output, text);
+        if (!milliseconds) {
             return;
         }
-        const double milliseconds = double(elapsed.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(milliseconds / 1000.0);
-        overhead = (milliseconds - pauses) / pauses * 100.0;
+        overhead = (*milliseconds - pauses) / pauses * 100.0;
     }
     state.counters["pauses_ms"] = pauses;
     state.counters["overhead_percent"] = overhead;
@@ -126,15 +138,11 @@ void typeMixedTextInto(benchmark::State& state, const QString& application)
             state.SkipWithError("the application did not start");
             return;
         }
-        QElapsedTimer elapsed;
-        elapsed.start();
-        if (!QCoro::waitFor(output.simulateKeyPress(text, false))) {
-            state.SkipWithError("nothing could be typed");
+        const std::optional<double> milliseconds = timedTyping(state, output, text);
+        if (!milliseconds) {
             return;
         }
-        const double milliseconds = double(elapsed.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(milliseconds / 1000.0);
-        overheads << (milliseconds - pauses) / pauses * 100.0;
+        overheads << (*milliseconds - pauses) / pauses * 100.0;
         const QString typed =
             writable ? writable->textOnceItHolds(text, keys) : (target.waitForText(text) ? text : target.text());
         if (typed != text) {

@@ -80,13 +80,9 @@ void treeMemoryAroundAnAnsweredPopup(benchmark::State& state)
     TestTray::Host tray;
     FakeBackend backend;
     TypingTarget front;
-    if (!tray.isRunning() || !backend.listen() || !front.start()) {
-        state.SkipWithError("no tray, no loopback backend or no window in front");
+    if (!AppPopupBench::prepareDesktop(state, tray, backend, front)) {
         return;
     }
-    backend.setRecording(false);
-    AppTestBed::answerLaunch(backend);
-    backend.on("GET", "/api/v1/config/user/" + AppLauncher::deviceId.toUtf8(), Response::json(200, "{}"));
     Response answer;
     answer.headers = {{"Content-Type", "text/event-stream"}};
     answer.chunks << FakeBackend::Chunk{"data: {\"thinking\":\"hmm\"}\n", std::chrono::milliseconds(0)}
@@ -97,10 +93,7 @@ void treeMemoryAroundAnAnsweredPopup(benchmark::State& state)
     launcher.seedSignedUpDevice();
     launcher.start();
     const qint64 app = launcher.process().processId();
-    if (launcher.waitForDockedIcons() != 1 || launcher.logOnceItHolds(QStringLiteral("Starting periodic auth check"))
-                                                  .filter(QStringLiteral("Starting periodic auth check"))
-                                                  .isEmpty()) {
-        state.SkipWithError("the application did not start");
+    if (!AppPopupBench::appStarted(state, launcher)) {
         return;
     }
     for (auto _ : state) {
