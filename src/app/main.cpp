@@ -8,6 +8,7 @@
 #include "platform/linux/FreedHeapPages.h"
 #include "platform/linux/RasterWindows.h"
 #include "platform/linux/ShortTimeSlices.h"
+#include "platform/linux/TerminationSignals.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellServices.h"
 #include "shell/SingleInstance.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     RasterWindows::request();
     QApplication app(argc, argv);
     RasterWindows::keepFromChildren();
+    TerminationSignals::quitApplication();
     QApplication::setApplicationName(QStringLiteral("Quorbelle"));
     // Made before anything is read, but it builds each service only when first asked for: a copy
     // that finds another running pays only for what the claim reads. Declared before the delegate, so

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <csignal>
 
 using namespace std::chrono_literals;
 
@@ -145,6 +146,30 @@ TEST_F(MagicPasteTest, AltVTypesAndPastesTheStreamedAnswerIntoTheFrontWindow)
     ASSERT_TRUE(paste);
     EXPECT_TRUE(paste->value(QStringLiteral("success")).toBool());
     EXPECT_TRUE(waitForEvent(QStringLiteral("paste_complete")));
+}
+
+// The session ends the app with SIGTERM. Right after a paste the keys it lent to characters the
+// layout lacks still hold them, for applications that read the keyboard late; ended, it gives them
+// back, or they would type those characters in place of what they typed before.
+TEST_F(MagicPasteTest, EndedByTheSessionRightAfterAPasteItGivesBackTheKeysItLent)
+{
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    stream({R"({"text":"Ωραία μέρα"})"});
+
+    pressAltV();
+    ASSERT_TRUE(target.waitForText(QStringLiteral("Ωραία μέρα"))) << target.text().toStdString();
+    ::kill(pid_t(app.process().processId()), SIGTERM);
+
+    ASSERT_TRUE(app.process().waitForFinished(5000));
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    QProcess keymap;
+    keymap.start(QStringLiteral("xkbcomp"),
+                 {QStringLiteral("-xkb"), qEnvironmentVariable("DISPLAY"), QStringLiteral("-")});
+    ASSERT_TRUE(keymap.waitForFinished(10000));
+    const QByteArray symbols = keymap.readAllStandardOutput();
+    ASSERT_TRUE(symbols.contains("xkb_symbols"));
+    EXPECT_FALSE(symbols.contains("Greek_")) << symbols.toStdString();
 }
 
 TEST_F(MagicPasteTest, AClickOnAnotherWindowStopsThePasteThere)
