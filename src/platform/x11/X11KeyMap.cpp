@@ -2,6 +2,8 @@
 
 #include "X11KeyboardGeometry.h"
 
+#include <X11/XF86keysym.h>
+#include <algorithm>
 #include <xkbcommon/xkbcommon.h>
 
 namespace {
@@ -31,6 +33,15 @@ KeySym keysymOf(char32_t codePoint)
 bool isVendorFunction(KeySym keysym)
 {
     return keysym >= 0x10080000 && keysym <= 0x1008ffff;
+}
+
+// Chromium acts on these keys by their place whatever symbol they carry now: a character lent to
+// one of them is not typed (and the key copies, pastes, reloads or closes instead).
+bool isActedOnByPlace(KeySym keysym)
+{
+    static constexpr KeySym kActedOnByPlace[] = {XF86XK_Copy,   XF86XK_Cut,   XF86XK_Paste,
+                                                 XF86XK_Reload, XF86XK_Close, XF86XK_ScrollUp};
+    return std::find(std::begin(kActedOnByPlace), std::end(kActedOnByPlace), keysym) != std::end(kActedOnByPlace);
 }
 
 // Writes the first group of a key in `xkb`: under key type `type` with `symbols` by level, or no
@@ -425,7 +436,7 @@ void X11KeyMap::findSpareKeys()
 
 // A key the keyboard lacks may be lent when nothing is lost meanwhile: it has one group, no
 // actions, and no symbol but the vendor function keys of other keyboards (no character, no
-// modifier, nothing typing presses).
+// modifier, nothing typing presses), none of which an application acts on by the key's place.
 std::optional<X11KeyMap::OwnMapping> X11KeyMap::lendableMapping(KeyCode keycode) const
 {
     if (XkbKeyNumGroups(m_xkb, keycode) != 1 || XkbKeyHasActions(m_xkb, keycode)) {
@@ -434,7 +445,7 @@ std::optional<X11KeyMap::OwnMapping> X11KeyMap::lendableMapping(KeyCode keycode)
     OwnMapping own{XkbKeyKeyTypeIndex(m_xkb, keycode, 0)};
     for (int level = 0; level < XkbKeyGroupWidth(m_xkb, keycode, 0); ++level) {
         const KeySym keysym = XkbKeySymEntry(m_xkb, keycode, level, 0);
-        if (keysym != NoSymbol && !isVendorFunction(keysym)) {
+        if (keysym != NoSymbol && (!isVendorFunction(keysym) || isActedOnByPlace(keysym))) {
             return std::nullopt;
         }
         own.symbols.append(keysym);

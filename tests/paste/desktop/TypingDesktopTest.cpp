@@ -138,13 +138,19 @@ TEST_P(SpareKeyReuseDesktopTest, KeysThatTakeNewCharactersDuringTheRunTypeEachOn
     EXPECT_EQ(application->textOnceItHolds(text, userKeys).toStdString(), text.toStdString());
 }
 
+const auto kReuseRowName = [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& row) {
+    return QString::fromLatin1(std::get<0>(row.param)).remove(u'-').toStdString() +
+           (std::get<1>(row.param) ? "EveryCoreBusy" : "Quiet");
+};
+
 INSTANTIATE_TEST_SUITE_P(SlowestReaders, SpareKeyReuseDesktopTest,
                          ::testing::Combine(::testing::Values("writer", "featherpad", "gnome-text-editor"),
                                             ::testing::Values(false, true)),
-                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& row) {
-                             return QString::fromLatin1(std::get<0>(row.param)).remove(u'-').toStdString() +
-                                    (std::get<1>(row.param) ? "EveryCoreBusy" : "Quiet");
-                         });
+                         kReuseRowName);
+// A browser acts on some keys the keyboard lacks by their place, whatever character they carry.
+INSTANTIATE_TEST_SUITE_P(Browsers, SpareKeyReuseDesktopTest,
+                         ::testing::Combine(::testing::Values("chromium-textarea"), ::testing::Values(false)),
+                         kReuseRowName);
 
 // The app's typing as a paste runs it: insertions are followed from the paste's shortcut on, well
 // before its first key (the answer's first part comes after a round trip to the backend; the

@@ -150,6 +150,25 @@ TEST_F(X11KeyboardDesktopTest, KeysTheKeyboardDoesNotHaveAreLentAndGivenBack)
     EXPECT_EQ(userKeys.mapping().join(u'\n').toStdString(), before.join(u'\n').toStdString());
 }
 
+// As many different characters as all spare keys hold: the keys a browser acts on by their place
+// keep their own symbols all along.
+TEST_F(X11KeyboardDesktopTest, KeysABrowserActsOnByTheirPlaceAreNeverLent)
+{
+    const QStringList actedOn{QStringLiteral("XF86Copy"),  QStringLiteral("XF86Cut"),
+                              QStringLiteral("XF86Paste"), QStringLiteral("XF86Reload"),
+                              QStringLiteral("XF86Close"), QStringLiteral("XF86ScrollUp")};
+    QString text;
+    for (char32_t codePoint = U'丁'; codePoint < U'丁' + 400; ++codePoint) {
+        text += QString::fromUcs4(&codePoint, 1);
+    }
+    ASSERT_TRUE(QCoro::waitFor(type(text)));
+
+    for (const QString& keysym : actedOn) {
+        EXPECT_NE(userKeys.keycodeOf(keysym), 0) << keysym.toStdString();
+    }
+    EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
+}
+
 TEST_F(X11KeyboardDesktopTest, ARunThatCannotStartStillGivesBorrowedKeysBack)
 {
     ASSERT_TRUE(QCoro::waitFor(type(QStringLiteral("ж"))));
