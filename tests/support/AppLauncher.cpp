@@ -24,9 +24,16 @@ AppLauncher::AppLauncher(FakeBackend& backend)
 
 AppLauncher::~AppLauncher()
 {
+    // Ended as the session ends it, it gives back the keys it lent to characters; killed, it
+    // would leave them typing those characters in every later test.
     for (auto& process : m_processes) {
-        process->kill();
-        process->waitForFinished();
+        process->terminate();
+    }
+    for (auto& process : m_processes) {
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished();
+        }
     }
     // A key the application was typing (a character's key stays down until its next one goes)
     // stays down on the server once the application is killed, and every later test would type
