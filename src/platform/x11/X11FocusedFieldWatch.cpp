@@ -14,6 +14,8 @@ const char* const kFocused = "object:state-changed:focused";
 constexpr int kFieldReadLimitMs = 1000;
 // No document nests its text deeper; a longer chain of editable elements is cut there.
 constexpr int kMaxFieldDepth = 16;
+// Nor a window its field.
+constexpr int kMaxHolderDepth = 64;
 
 } // namespace
 
@@ -33,11 +35,12 @@ void X11FocusedFieldWatch::start(quint64 id, qint64 processIdentifier, std::shar
     if (!focused) {
         return;
     }
-    const QString field = fieldOf(focused->node());
-    if (field.isEmpty()) {
+    const AtspiTree::Node field = fieldOf(focused->node());
+    if (!field) {
         return;
     }
-    m_watches.append({id, applicationOf(focused->node()), field, std::move(listener)});
+    m_watches.append({id, applicationOf(focused->node()), X11AccessibleElement(field).identity(), holdersOf(field),
+                      std::move(listener)});
     listen(true);
 }
 
@@ -90,10 +93,11 @@ void X11FocusedFieldWatch::take(AtspiEvent* event)
         }
         if (!field) {
             const AtspiTree::ReadDeadline bound{QDeadlineTimer(kFieldReadLimitMs)};
-            field = fieldOf(source);
+            const AtspiTree::Node node = fieldOf(source);
+            field = node ? X11AccessibleElement(node).identity() : QString();
         }
         // An element that no longer answers tells nothing either.
-        if (field->isEmpty() || *field == watch.field) {
+        if (field->isEmpty() || *field == watch.field || watch.holders.contains(*field)) {
             continue;
         }
         left << watch.id;
@@ -111,33 +115,56 @@ void X11FocusedFieldWatch::take(AtspiEvent* event)
     }
 }
 
-// The outermost editable element around `node` and `node` included; empty when that cannot be
+// The outermost editable element around `node` and `node` included; none when that cannot be
 // told. A walk the time bound or a failed read cut short names an element inside the field, which
 // would count as another field: it tells nothing.
-QString X11FocusedFieldWatch::fieldOf(const AtspiTree::Node& node)
+AtspiTree::Node X11FocusedFieldWatch::fieldOf(const AtspiTree::Node& node)
 {
     AtspiTree::Node field = node;
     for (int depth = 0; depth < kMaxFieldDepth; ++depth) {
         if (!AtspiTree::mayAsk()) {
-            return QString();
+            return nullptr;
         }
         GError* error = nullptr;
         AtspiTree::Node parent = AtspiTree::adopt(atspi_accessible_get_parent(field.get(), &error));
         const bool failed = error != nullptr;
         AtspiTree::takeError(error);
         if (failed) {
-            return QString();
+            return nullptr;
         }
         const bool editable = parent && AtspiTree::hasState(parent, ATSPI_STATE_EDITABLE);
         if (!AtspiTree::mayAsk()) {
-            return QString();
+            return nullptr;
         }
         if (!editable) {
             break;
         }
         field = std::move(parent);
     }
-    return X11AccessibleElement(field).identity();
+    return field;
+}
+
+// The elements that stand for the window around `field`. Only those: a page whose document takes
+// the focus from the field takes the keys that follow, and they may be its shortcuts. As far as
+// the reads go: a holder left out only makes its focus count as a move.
+QSet<QString> X11FocusedFieldWatch::holdersOf(const AtspiTree::Node& field)
+{
+    QSet<QString> holders;
+    AtspiTree::Node node = field;
+    for (int depth = 0; depth < kMaxHolderDepth && AtspiTree::mayAsk(); ++depth) {
+        GError* error = nullptr;
+        node = AtspiTree::adopt(atspi_accessible_get_parent(node.get(), &error));
+        AtspiTree::takeError(error);
+        const AtspiRole role = node ? AtspiTree::role(node) : ATSPI_ROLE_INVALID;
+        if (!node || role == ATSPI_ROLE_APPLICATION) {
+            break;
+        }
+        if (role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_ROOT_PANE ||
+            role == ATSPI_ROLE_DIALOG) {
+            holders.insert(X11AccessibleElement(node).identity());
+        }
+    }
+    return holders;
 }
 
 QString X11FocusedFieldWatch::applicationOf(const AtspiTree::Node& node)

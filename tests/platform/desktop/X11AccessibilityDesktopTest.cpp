@@ -12,6 +12,8 @@
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 namespace {
 
 struct Focused {
@@ -201,6 +203,19 @@ TEST(X11Accessibility, AFocusWatchFollowsADocumentAlongItsParagraphs)
     ASSERT_EQ(writer->textOnceItHolds(QStringLiteral("a\nb\nc"), keys), QStringLiteral("a\nb\nc"));
     QTest::qWait(200);
     EXPECT_EQ(left, 0) << "the paragraphs are one field";
+
+    // A shortcut holds the keyboard for a moment: Writer focuses its window's root pane when it
+    // gets the keys back, then the paragraph again.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    ASSERT_EQ(XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    XSync(display, False);
+    QTest::qWait(300);
+    XUngrabKeyboard(display, CurrentTime);
+    XCloseDisplay(display);
+    QTest::qWait(1000);
+    EXPECT_EQ(left, 0) << "the window getting the keyboard back is no other field";
 
     keys.tap({QStringLiteral("Control_L"), QStringLiteral("f")});
     EXPECT_TRUE(waitUntil([&] { return left > 0; }));
