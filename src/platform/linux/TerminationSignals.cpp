@@ -28,12 +28,19 @@ void TerminationSignals::quitApplication()
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
         unsigned char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], &byte, 1);
-        // A second signal while quitting changes nothing.
+        // A quit that hangs can still be ended by a second signal, as the user pressing Ctrl+C
+        // again expects.
         notifier->setEnabled(false);
+        handle(SIG_DFL);
         QCoreApplication::quit();
     });
+    handle(noteSignal);
+}
+
+void TerminationSignals::handle(void (*handler)(int))
+{
     struct sigaction action {};
-    action.sa_handler = noteSignal;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {

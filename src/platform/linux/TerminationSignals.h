@@ -8,4 +8,7 @@ public:
     // From now on those signals quit the application's event loop, so it ends as on "Quit". Call
     // once the application object exists.
     static void quitApplication();
+
+private:
+    static void handle(void (*handler)(int));
 };
