@@ -112,10 +112,6 @@ class SpareKeyReuseDesktopTest : public ::testing::TestWithParam<std::tuple<cons
 TEST_P(SpareKeyReuseDesktopTest, KeysThatTakeNewCharactersDuringTheRunTypeEachOneRight)
 {
     const auto [name, busy] = GetParam();
-    if (busy && QString::fromLatin1(name) == u"writer") {
-        GTEST_SKIP() << "on a busy machine Writer drops some characters typed on keys that have just changed hands "
-                        "(they are missing, not wrong); the fix is still missing";
-    }
     std::unique_ptr<WritableApplication> application = WritableApplication::named(QString::fromLatin1(name));
     ASSERT_TRUE(application && application->start());
     CapturedLog log;
