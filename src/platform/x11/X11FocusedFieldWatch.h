@@ -16,8 +16,8 @@ typedef struct _AtspiEventListener AtspiEventListener;
 // along a document's paragraphs stays in it while a page's other input is another field. The
 // element that stands for the window around the field (its frame, its root pane) is no other
 // field: a window that gets the keyboard back (after a grab, say) focuses it for a moment before
-// the field again. Lives on the
-// accessibility reading thread: every call, and the events, come there.
+// the field again. Lives on the accessibility reading thread: every call, and the events, come
+// there.
 class X11FocusedFieldWatch {
 public:
     // Whom a watch tells, on the main thread. `watching` is cleared there when the watch ends, so
