@@ -67,4 +67,20 @@ inline bool appStarted(benchmark::State& state, AppLauncher& launcher)
     return true;
 }
 
+// The user opening the chat popup with Alt+L and asking "hi", each key held for `held`; skips the
+// benchmark when the popup does not open.
+inline bool askInThePopup(benchmark::State& state, AppLauncher& launcher, qint64 app,
+                          std::chrono::milliseconds held = {})
+{
+    press(launcher, {QStringLiteral("Alt_L"), QStringLiteral("l")}, held);
+    if (!QTest::qWaitFor([&] { return popupShown(app); }, 10000)) {
+        state.SkipWithError("the popup did not open");
+        return false;
+    }
+    for (const char* key : {"h", "i", "Return"}) {
+        press(launcher, {QString::fromLatin1(key)}, held);
+    }
+    return true;
+}
+
 } // namespace AppPopupBench

@@ -97,13 +97,8 @@ void escapeAndAltLDuringAHugeAnswer(benchmark::State& state)
         QTest::qWait(10000);
         const TreeMemory idle = treeMemory(app);
 
-        press(launcher, {QStringLiteral("Alt_L"), QStringLiteral("l")});
-        if (!QTest::qWaitFor([&] { return popupShown(app); }, 10000)) {
-            state.SkipWithError("the popup did not open");
+        if (!AppPopupBench::askInThePopup(state, launcher, app)) {
             return;
-        }
-        for (const char* key : {"h", "i", "Return"}) {
-            press(launcher, {QString::fromLatin1(key)});
         }
         QElapsedTimer streaming;
         streaming.start();

@@ -101,13 +101,8 @@ void treeMemoryAroundAnAnsweredPopup(benchmark::State& state)
         const TreeMemory idle = measureTree(app, "idle, 10 s after the start");
         const QHash<QString, qint64> idleMappings = ProcessTree::residentKiBByMapping(app);
 
-        press(launcher, {QStringLiteral("Alt_L"), QStringLiteral("l")});
-        if (!QTest::qWaitFor([&] { return popupShown(app); }, 10000)) {
-            state.SkipWithError("the popup did not open");
+        if (!AppPopupBench::askInThePopup(state, launcher, app, std::chrono::milliseconds(50))) {
             return;
-        }
-        for (const char* key : {"h", "i", "Return"}) {
-            press(launcher, {QString::fromLatin1(key)});
         }
         const QString answered = QStringLiteral("✅ [AGENTIC COMPLETE]");
         if (launcher.logOnceItHolds(answered).filter(answered).isEmpty() ||
