@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QResizeEvent>
 #include <QTextBrowser>
+#include <QWindow>
 
 HintPopupWidgetPanel::HintPopupWidgetPanel(QWidget* widget, WindowSystem& windowSystem)
     : m_widget(widget)
@@ -111,6 +112,10 @@ void HintPopupWidgetPanel::takeSettledPlace()
     const std::optional<QPoint> held = placeOnScreen();
     if (held && *held != m_widget->pos()) {
         m_widget->move(*held);
+    } else if (held && m_widget->windowHandle() && m_widget->windowHandle()->position() != *held) {
+        // The widget has its place and its native window kept the mapping's: menus and tooltips,
+        // which open from the native window's place, would open that far off.
+        m_widget->windowHandle()->setPosition(*held);
     }
     m_frame = QRect(held.value_or(m_widget->pos()), m_widget->size());
 }
@@ -199,7 +204,11 @@ bool HintPopupWidgetPanel::eventFilter(QObject* watched, QEvent* event)
             }
         });
     }
-    if (watched == m_widget && event->type() == QEvent::Move && event->spontaneous() && m_widget->isVisible()) {
+    // A mapping can leave the toolkit at a place of its own without any move to tell of it: the
+    // place is checked once the window has kept still after being shown, too.
+    const bool shown = event->type() == QEvent::Show;
+    if (watched == m_widget && (shown || (event->type() == QEvent::Move && event->spontaneous())) &&
+        m_widget->isVisible()) {
         m_moveSettle.start();
     }
     // Qt tells of a size set here at once, and the window system confirms it later: only the

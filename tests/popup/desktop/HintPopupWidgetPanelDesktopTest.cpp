@@ -3,9 +3,12 @@
 #include "platform/x11/X11Connection.h"
 #include "popup/HintPopupWidgetPanel.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QResizeEvent>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -75,15 +78,50 @@ void reportPlaceToTheToolkitOnly(QWidget* widget, QPoint place)
     xcb_flush(connection);
 }
 
+// When the window system last told the toolkit of a window's place or size. The window manager
+// goes on reporting the place of a window it maps for a while after the window is shown.
+class PlaceReports : public QAbstractNativeEventFilter {
+public:
+    explicit PlaceReports(QWidget* widget)
+        : m_window(xcb_window_t(widget->winId()))
+    {
+        m_sinceLast.start();
+        QApplication::instance()->installNativeEventFilter(this);
+    }
+    ~PlaceReports() override { QApplication::instance()->removeNativeEventFilter(this); }
+
+    qint64 msSinceLast() const { return m_sinceLast.elapsed(); }
+
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY &&
+            reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == m_window) {
+            m_sinceLast.restart();
+        }
+        return false;
+    }
+
+private:
+    xcb_window_t m_window;
+    QElapsedTimer m_sinceLast;
+};
+
 const QRect placed(500, 300, 400, 200);
 
-// Shows the panel's window at `placed`, once the toolkit knows it there too.
+// Shows the panel's window at `frame`, once the toolkit knows it there too (the widget and its
+// native window) and the window manager has done mapping it: a report of the mapping's arriving
+// later would undo what a test does next.
 bool showPlaced(HintPopupWidgetPanel& panel, const QRect& frame)
 {
+    const PlaceReports reports(panel.widget());
     panel.setFrame(frame);
     panel.widget()->show();
+    const qint64 quiet = 2 * HintPopupWidgetPanel::kResizeSettle.count();
     return QTest::qWaitForWindowExposed(panel.widget()) &&
-           QTest::qWaitFor([&] { return panel.widget()->geometry() == frame; }, 5000);
+           QTest::qWaitFor([&] { return panel.widget()->geometry() == frame; }, 5000) &&
+           QTest::qWaitFor([&] { return panel.widget()->windowHandle()->geometry() == frame; }, 5000) &&
+           QTest::qWaitFor([&] { return reports.msSinceLast() >= quiet; }, 5000);
 }
 
 } // namespace
@@ -123,7 +161,6 @@ TEST(HintPopupWidgetPanelDesktopTest, APlaceTheWindowSystemReportsForAMomentIsNo
     HintPopupWidgetPanel panel(new QWidget, WindowSystem::shared());
     QWidget* widget = panel.widget();
     ASSERT_TRUE(showPlaced(panel, placed));
-    QTest::qWait(2 * HintPopupWidgetPanel::kResizeSettle.count());
 
     moveAsTheWindowSystem(widget, QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->pos() == QPoint(0, 0); }, 2000));
@@ -155,4 +192,23 @@ TEST(HintPopupWidgetPanelDesktopTest, APlaceOnlyTheToolkitWasToldGivesWayToTheOn
     QTest::qWait(2 * HintPopupWidgetPanel::kResizeSettle.count());
     EXPECT_EQ(panel.frame(), placed);
     EXPECT_EQ(WindowSystem::shared().frameOnScreen(quint64(widget->winId())), placed);
+}
+
+// Mapping a window made before its place was set, the window manager can leave the toolkit's
+// native window at the place it was made at while the widget has the one set here, and nothing
+// tells of it: menus and tooltips, placed from the native window, would open that far off.
+TEST(HintPopupWidgetPanelDesktopTest, WhatOpensFromANewPopupOpensWhereThePopupIs)
+{
+    for (int popup = 1; popup <= 10; ++popup) {
+        HintPopupWidgetPanel panel(new QWidget, WindowSystem::shared());
+        QWidget* widget = panel.widget();
+        widget->winId();
+        panel.setFrame(placed);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget)) << "popup " << popup;
+        QTest::qWait(2 * HintPopupWidgetPanel::kResizeSettle.count());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return widget->mapToGlobal(QPoint(0, 0)) == placed.topLeft(); }, 2000))
+            << "popup " << popup << ": what opens from its corner opens at " << widget->mapToGlobal(QPoint(0, 0)).x()
+            << "," << widget->mapToGlobal(QPoint(0, 0)).y();
+    }
 }
