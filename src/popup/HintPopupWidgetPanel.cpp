@@ -30,6 +30,9 @@ HintPopupWidgetPanel::HintPopupWidgetPanel(QWidget* widget, WindowSystem& window
     m_moveSettle.setSingleShot(true);
     m_moveSettle.setInterval(kResizeSettle);
     connect(&m_moveSettle, &QTimer::timeout, this, &HintPopupWidgetPanel::takeSettledPlace);
+    m_mapSettle.setSingleShot(true);
+    m_mapSettle.setInterval(kResizeSettle);
+    connect(&m_mapSettle, &QTimer::timeout, this, &HintPopupWidgetPanel::takeMappedPlace);
     m_frame = m_widget->geometry();
 }
 
@@ -82,6 +85,7 @@ void HintPopupWidgetPanel::hide()
     if (m_widget) {
         m_resizeSettle.stop();
         m_moveSettle.stop();
+        m_mapSettle.stop();
         m_widget->hide();
     }
 }
@@ -112,12 +116,23 @@ void HintPopupWidgetPanel::takeSettledPlace()
     const std::optional<QPoint> held = placeOnScreen();
     if (held && *held != m_widget->pos()) {
         m_widget->move(*held);
-    } else if (held && m_widget->windowHandle() && m_widget->windowHandle()->position() != *held) {
-        // The widget has its place and its native window kept the mapping's: menus and tooltips,
-        // which open from the native window's place, would open that far off.
-        m_widget->windowHandle()->setPosition(*held);
     }
     m_frame = QRect(held.value_or(m_widget->pos()), m_widget->size());
+}
+
+void HintPopupWidgetPanel::takeMappedPlace()
+{
+    if (!m_widget || !m_widget->isVisible() || !m_widget->windowHandle()) {
+        return;
+    }
+    // Mapping a window made before its place was set, the toolkit can leave its native window at
+    // the place it was made at, with no move to tell of it; menus and tooltips, which open from
+    // the native window's place, would open that far off. Only where the widget and the window
+    // system agree is that place certain: while a move is under way they differ, and it is left.
+    const std::optional<QPoint> held = placeOnScreen();
+    if (held && *held == m_widget->pos() && m_widget->windowHandle()->position() != *held) {
+        m_widget->windowHandle()->setPosition(*held);
+    }
 }
 
 std::optional<QPoint> HintPopupWidgetPanel::placeOnScreen() const
@@ -204,11 +219,10 @@ bool HintPopupWidgetPanel::eventFilter(QObject* watched, QEvent* event)
             }
         });
     }
-    // A mapping can leave the toolkit at a place of its own without any move to tell of it: the
-    // place is checked once the window has kept still after being shown, too.
-    const bool shown = event->type() == QEvent::Show;
-    if (watched == m_widget && (shown || (event->type() == QEvent::Move && event->spontaneous())) &&
-        m_widget->isVisible()) {
+    if (watched == m_widget && event->type() == QEvent::Show) {
+        m_mapSettle.start();
+    }
+    if (watched == m_widget && event->type() == QEvent::Move && event->spontaneous() && m_widget->isVisible()) {
         m_moveSettle.start();
     }
     // Qt tells of a size set here at once, and the window system confirms it later: only the

@@ -53,6 +53,7 @@ private:
 
     void expectSize(QSize size);
     void takeSettledPlace();
+    void takeMappedPlace();
     // Where the window system holds the window, in the toolkit's units; absent when it cannot tell.
     std::optional<QPoint> placeOnScreen() const;
 
@@ -61,6 +62,8 @@ private:
     QTimer m_resizeSettle;
     // Runs from the window system's last move of the window until it has kept still a while.
     QTimer m_moveSettle;
+    // Runs from the window's showing until the window manager has mapped it.
+    QTimer m_mapSettle;
     // The frame set here, or the one the window system settled on since.
     QRect m_frame;
     // Sizes set here that the window has not reported yet, oldest first. A window manager that is
