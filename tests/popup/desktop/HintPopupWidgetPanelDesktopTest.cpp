@@ -202,10 +202,11 @@ TEST(HintPopupWidgetPanelDesktopTest, WhatOpensFromANewPopupOpensWhereThePopupIs
     for (int popup = 1; popup <= 10; ++popup) {
         HintPopupWidgetPanel panel(new QWidget, WindowSystem::shared());
         QWidget* widget = panel.widget();
-        widget->winId();
+        widget->winId(); // the native window is made at the toolkit's default place
         panel.setFrame(placed);
         widget->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget)) << "popup " << popup;
+        // Looked at once the window manager is done mapping it.
         QTest::qWait(2 * HintPopupWidgetPanel::kResizeSettle.count());
         EXPECT_TRUE(QTest::qWaitFor([&] { return widget->mapToGlobal(QPoint(0, 0)) == placed.topLeft(); }, 2000))
             << "popup " << popup << ": what opens from its corner opens at " << widget->mapToGlobal(QPoint(0, 0)).x()
