@@ -58,6 +58,12 @@ public:
     // From now on lastWriteWasRead() counts only fetches made after this call: a clipboard manager
     // that fetches every new content at once must not pass for the application behind a paste.
     virtual void forgetEarlierReads() = 0;
+    // Whether the application of `window` asked for the last write (its list of formats or its
+    // data) within `quiet`, since forgetEarlierReads(). A paste in some browsers asks dozens of
+    // times before it inserts anything, each ask a round trip through us, so on a busy machine it
+    // can take seconds; every ask shows it is still under way. Other readers (a clipboard manager,
+    // a tool that polls) do not count.
+    virtual bool lastWriteIsBeingReadBy(quint64 window, std::chrono::milliseconds quiet) = 0;
 
     // A paste whose restore is still due: the user's contents from before it, and the change
     // count right after its write.

@@ -32,6 +32,12 @@ public:
     xcb_screen_t* screen() const { return m_screen; }
     xcb_window_t root() const { return m_screen ? m_screen->root : xcb_window_t(XCB_WINDOW_NONE); }
     int screenNumber() const { return m_screenNumber; }
+    // The client that made `resource` (a window, a pixmap): the bits of its identifier that every
+    // resource of that client shares.
+    quint32 clientOf(quint32 resource) const
+    {
+        return m_connection ? resource & ~xcb_get_setup(m_connection)->resource_id_mask : resource;
+    }
 
     bool hasExtension(const char* name);
     xcb_atom_t atom(const char* name);

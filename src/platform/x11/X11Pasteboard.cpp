@@ -6,6 +6,7 @@
 #include "platform/HtmlReadableText.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSocketNotifier>
@@ -134,9 +135,43 @@ X11Pasteboard::X11Pasteboard()
             }
         });
     }
+    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-X11Pasteboard::~X11Pasteboard() = default;
+X11Pasteboard::~X11Pasteboard()
+{
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool X11Pasteboard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t" || !m_lastWriteRead) {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) {
+        return false;
+    }
+    const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+    if (request->selection == m_reader.x11().atom("CLIPBOARD")) {
+        m_lastRequests[m_reader.x11().clientOf(request->requestor)].start();
+    }
+    return false;
+}
+
+void X11Pasteboard::forgetEarlierReads()
+{
+    if (m_lastWriteRead) {
+        *m_lastWriteRead = false;
+    }
+    m_lastRequests.clear();
+}
+
+bool X11Pasteboard::lastWriteIsBeingReadBy(quint64 window, std::chrono::milliseconds quiet)
+{
+    const auto request = m_lastRequests.constFind(m_reader.x11().clientOf(quint32(window)));
+    return m_lastWriteRead && request != m_lastRequests.cend() && request->elapsed() < quiet.count();
+}
 
 long X11Pasteboard::changeCount()
 {
@@ -252,6 +287,7 @@ bool X11Pasteboard::writeImage(const QImage& image)
 std::unique_ptr<QMimeData> X11Pasteboard::servedData()
 {
     m_lastWriteRead = std::make_shared<bool>(false);
+    m_lastRequests.clear();
     return std::make_unique<ServedMimeData>(m_lastWriteRead);
 }
 

@@ -3,6 +3,9 @@
 #include "X11SelectionReader.h"
 #include "platform/Pasteboard.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <memory>
 
@@ -16,7 +19,7 @@ class X11Connection;
 // owner that stopped answering. The change count follows the
 // selection's owner changes, which the XFIXES extension reports on a connection of our own, so a
 // copy in any application counts as soon as the server has seen it.
-class X11Pasteboard : public QObject, public Pasteboard {
+class X11Pasteboard : public QObject, public Pasteboard, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     X11Pasteboard();
@@ -32,14 +35,12 @@ public:
     bool writeHtml(const QString& html) override;
     bool writeImage(const QImage& image) override;
     bool lastWriteWasRead() override { return m_lastWriteRead && *m_lastWriteRead; }
-    void forgetEarlierReads() override
-    {
-        if (m_lastWriteRead) {
-            *m_lastWriteRead = false;
-        }
-    }
+    void forgetEarlierReads() override;
+    bool lastWriteIsBeingReadBy(quint64 window, std::chrono::milliseconds quiet) override;
 
 private:
+    // Notes every request for the clipboard while it holds a write of ours; the toolkit answers it.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     PasteboardSnapshot ownSnapshot();
     bool watchOwnerChanges();
     void readOwnerChanges();
@@ -56,4 +57,7 @@ private:
     long m_changeCount = 0;
     // Set by the data of the last write when another application fetches it.
     std::shared_ptr<bool> m_lastWriteRead;
+    // When each client of the X server last asked for it, formats included, since it was written
+    // or since forgetEarlierReads().
+    QHash<quint32, QElapsedTimer> m_lastRequests;
 };

@@ -78,15 +78,13 @@ void X11PingRoundTrip::listenToRoot(bool listen)
 
 bool X11PingRoundTrip::answered(quint32 stamp, xcb_window_t window, Answer& answer)
 {
-    // Window ids carry the number of the client that made them.
-    const uint32_t clientBits = ~xcb_get_setup(m_x11.connection())->resource_id_mask;
     while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_x11.connection())}) {
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_CREATE_NOTIFY) {
             const auto* created = reinterpret_cast<const xcb_create_notify_event_t*>(event.get());
             answer.openedWindow =
                 answer.openedWindow || (!created->override_redirect && created->parent == m_x11.root() &&
-                                        (created->window & clientBits) == (window & clientBits));
+                                        m_x11.clientOf(created->window) == m_x11.clientOf(window));
         } else if (type == XCB_CLIENT_MESSAGE) {
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
             answer.answered = answer.answered || (message->type == m_protocols && message->data.data32[0] == m_ping &&

@@ -21,6 +21,8 @@ public:
 
     bool isConnected() const { return m_requestor != XCB_WINDOW_NONE; }
     X11Connection& x11() { return m_x11; }
+    // The window the owner's answers come to.
+    xcb_window_t requestor() const { return m_requestor; }
 
     // The window that owns the selection now; none when nobody does.
     xcb_window_t owner();

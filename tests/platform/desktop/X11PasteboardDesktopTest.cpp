@@ -1,8 +1,13 @@
 #include "ClipboardOwner.h"
 #include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11SelectionReader.h"
 
 #include <QElapsedTimer>
+#include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 TEST(X11PasteboardDesktop, EveryOwnerChangeCountsAtOnce)
 {
@@ -26,6 +31,32 @@ TEST(X11PasteboardDesktop, EveryOwnerChangeCountsAtOnce)
     EXPECT_FALSE(pasteboard.lastWriteWasRead());
     ASSERT_TRUE(owner.read());
     EXPECT_TRUE(pasteboard.lastWriteWasRead());
+}
+
+// A paste in a browser asks for the formats again and again before it inserts; what a clipboard
+// manager or another tool asks meanwhile tells nothing of it.
+TEST(X11PasteboardDesktop, AWriteIsBeingReadByTheApplicationThatLastAskedForIt)
+{
+    X11Pasteboard pasteboard;
+    ASSERT_TRUE(pasteboard.writeText("ours"));
+    pasteboard.forgetEarlierReads();
+    // Made first: the server hands a client's number on once it has gone.
+    X11SelectionReader bystander(X11Connection::sessionDisplayName(), "CLIPBOARD");
+    // The asker's own thread waits for the answer, which comes from this one.
+    QFuture<xcb_window_t> asked = QtConcurrent::run([] {
+        X11SelectionReader reader(X11Connection::sessionDisplayName(), "CLIPBOARD");
+        return reader.targets(QDeadlineTimer(5000)) ? reader.requestor() : xcb_window_t(XCB_WINDOW_NONE);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.isFinished(); }, 6000));
+    const xcb_window_t asker = asked.result();
+    ASSERT_NE(asker, xcb_window_t(XCB_WINDOW_NONE));
+    EXPECT_TRUE(pasteboard.lastWriteIsBeingReadBy(asker, 10s));
+    EXPECT_FALSE(pasteboard.lastWriteIsBeingReadBy(bystander.requestor(), 10s));
+
+    QTest::qWait(50);
+    EXPECT_FALSE(pasteboard.lastWriteIsBeingReadBy(asker, 20ms)) << "quiet for longer than asked";
+    pasteboard.forgetEarlierReads();
+    EXPECT_FALSE(pasteboard.lastWriteIsBeingReadBy(asker, 10s));
 }
 
 TEST(X11PasteboardDesktop, HtmlIsServedWithTheTextItsReaderSeesAsPlainText)

@@ -33,6 +33,9 @@ public:
     bool lastWriteWasRead() override { return lastWriteRead; }
     // Reads happen when a test says so.
     void forgetEarlierReads() override {}
+    // Whether the application behind the paste (of any window) is still asking for the last write.
+    bool beingRead = false;
+    bool lastWriteIsBeingReadBy(quint64, std::chrono::milliseconds) override { return beingRead; }
 
 private:
     bool write(const QList<std::pair<QString, QByteArray>>& formats);
