@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <algorithm>
 
 namespace {
@@ -141,12 +142,13 @@ QCoro::Task<bool> PasteLanding::awaitReport(WindowSystem& windowSystem, quint64 
 }
 
 // Reads only what outlives this object: the output that owns it may go away during the wait.
-QCoro::Task<bool> PasteLanding::awaitLanding(Aim aim, QString text)
+QCoro::Task<bool> PasteLanding::awaitLanding(Aim aim, QString text, std::function<bool()> stillReading)
 {
     WindowSystem& windowSystem = m_windowSystem;
     Accessibility* accessibility = m_accessibility;
     Logger& logger = m_logger;
-    const QDeadlineTimer deadline(kLandingLimit);
+    QElapsedTimer waited;
+    waited.start();
     const WindowSystem::EventQueueAnswer queue = co_await windowSystem.waitForEventsHandled(aim.window, kLandingLimit);
     if (queue == WindowSystem::EventQueueAnswer::openedWindow) {
         QLOG(logger, LogLevel::warning, "awaitLanding(_:)",
@@ -160,10 +162,12 @@ QCoro::Task<bool> PasteLanding::awaitLanding(Aim aim, QString text)
         if (!hasFocus(windowSystem, aim.window)) {
             break;
         }
-        if (deadline.hasExpired()) {
+        // An application that still asks for the paste has not inserted it yet, however slowly.
+        const qint64 elapsed = waited.elapsed();
+        if (elapsed >= kLandingLimit.count() && (elapsed >= kReadingLimit.count() || !stillReading())) {
             QLOG(logger, LogLevel::warning, "awaitLanding(_:)",
                  QStringLiteral("⚠️ The application did not report the pasted text within %1 ms; going on")
-                     .arg(kLandingLimit.count()));
+                     .arg(elapsed));
             break;
         }
         co_await preciseDelay(kLandingPollInterval);

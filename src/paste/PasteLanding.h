@@ -64,8 +64,12 @@ public:
     QCoro::Task<> awaitLineBreak(Aim aim);
 
     // Returns once the paste of `text` (empty for an image) has landed, or the limit ran out
-    // (logged). False when the focus left the window meanwhile: nothing more may go to it.
-    QCoro::Task<bool> awaitLanding(Aim aim, QString text);
+    // (logged). False when the focus left the window meanwhile: nothing more may go to it. While
+    // `stillReading` tells that the application keeps asking for the paste, the limit waits on, up
+    // to kReadingLimit: it has not inserted the paste yet, and a key or a write sent now would
+    // overtake it or take its place.
+    QCoro::Task<bool> awaitLanding(Aim aim, QString text, std::function<bool()> stillReading);
+    static constexpr std::chrono::milliseconds kReadingLimit{10000};
 
     // Whether an insertion the application reported is the start of the pasted text, rather than
     // a key typed before it.

@@ -11,6 +11,7 @@
 #include "platform/WindowSystem.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <utility>
 
@@ -140,6 +141,15 @@ QCoro::Task<bool> PasteboardOutput::beginPaste()
         }
     }
     m_restoreTimer.stop();
+    // An application that sees the pasteboard change while it reads a paste drops that paste.
+    const QDeadlineTimer deadline(PasteLanding::kReadingLimit);
+    while (m_pastedInto && holdsOurWrite() && m_pasteboard.lastWriteIsBeingReadBy(*m_pastedInto, kWriteQuiet) &&
+           !deadline.hasExpired()) {
+        co_await preciseDelay(kTurnPollInterval);
+        if (!self) {
+            co_return false;
+        }
+    }
     if (!m_snapshot || !holdsOurWrite()) {
         PasteboardSnapshot contents = co_await usersContents();
         if (!self) {
@@ -225,6 +235,7 @@ QCoro::Task<bool> PasteboardOutput::pressPasteChord(KeyAction chord, std::chrono
     if (ready) {
         m_keyboard.keepKeysIn(intoWindow);
         aim = m_landing.aim();
+        m_pastedInto = aim ? std::optional(aim->window) : std::nullopt;
     }
     PasteChordOutcome outcome = PasteChordOutcome::notPosted;
     if (ready) {
@@ -259,7 +270,10 @@ QCoro::Task<bool> PasteboardOutput::pressPasteChord(KeyAction chord, std::chrono
     }
     bool landed = true;
     if (outcome == PasteChordOutcome::fetched && aim) {
-        landed = co_await m_landing.awaitLanding(*aim, std::move(pastedText));
+        Pasteboard& pasteboard = m_pasteboard;
+        landed = co_await m_landing.awaitLanding(*aim, std::move(pastedText), [&pasteboard, window = aim->window] {
+            return pasteboard.lastWriteIsBeingReadBy(window, kReadingQuiet);
+        });
     }
     if (!self) {
         co_return false;
@@ -303,6 +317,22 @@ void PasteboardOutput::restorePasteboard()
              QStringLiteral("⚠️ The paste was never fetched; the pasteboard's contents come back now"));
     }
     m_unfetchedSince.reset();
+    // An application still asking for the paste would paste the user's contents instead.
+    if (m_pastedInto && holdsOurWrite() && m_pasteboard.lastWriteIsBeingReadBy(*m_pastedInto, kReadingQuiet)) {
+        if (!m_readSince) {
+            m_readSince.emplace();
+            m_readSince->start();
+        }
+        if (m_readSince->elapsed() < kLateFetchLimit.count()) {
+            m_restoreTimer.start(kLateFetchPollInterval);
+            return;
+        }
+        QLOG(
+            m_logger, LogLevel::warning, "restorePasteboard()",
+            QStringLiteral("⚠️ The paste was still being read after %1 ms; the pasteboard's contents come back now")
+                .arg(kLateFetchLimit.count()));
+    }
+    m_readSince.reset();
     if (holdsOurWrite() && !m_snapshot->complete) {
         QLOG(m_logger, LogLevel::warning, "restorePasteboard()",
              QStringLiteral("⚠️ Pasteboard contents were not read whole; the pasted content stays"));
@@ -323,6 +353,8 @@ void PasteboardOutput::restorePasteboard()
 void PasteboardOutput::noteWrite()
 {
     m_unfetchedSince.reset();
+    m_readSince.reset();
+    m_pastedInto.reset();
     m_writtenChangeCount = m_pasteboard.changeCount();
     m_pasteboard.setPendingRestore(Pasteboard::PendingRestore{*m_snapshot, m_writtenChangeCount});
 }

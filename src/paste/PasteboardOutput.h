@@ -26,12 +26,15 @@ class WindowSystem;
 // and moves the restore back. The restore happens only while the pasteboard still holds what we
 // wrote; something the user copied in the meantime stays. A paste returns only once the
 // application behind the paste key has fetched its write and the paste has landed there
-// (PasteLanding), so neither the next key nor a later paste nor the restore overtakes it. Another
+// (PasteLanding), so neither the next key nor a later paste nor the restore overtakes it. An application
+// that sees the pasteboard change while it reads a paste drops the paste (Chromium asks dozens of times per
+// paste), so the next paste's write waits until it has stopped asking (kWriteQuiet). Another
 // window taking the focus meanwhile stops the paste and gives the user's contents back at once. An application that has
 // not fetched within the fetch limit fails the paste; the restore then waits on for its fetch (for at most
-// kLateFetchLimit), or a late fetch would paste the user's own contents. One paste runs at a time: a paste asked for
-// while another is under way (its chord held, its write not fetched yet, or waiting for the user to let go of a
-// modifier) waits for it, in the order asked. Pasted content is never logged, only its length. A paste whose object
+// kLateFetchLimit), or a late fetch would paste the user's own contents. For the same reason the restore waits
+// while the application keeps asking for the paste (at most kLateFetchLimit too). One paste runs at a time: a paste
+// asked for while another is under way (its chord held, its write not fetched yet, or waiting for the user to let go of
+// a modifier) waits for it, in the order asked. Pasted content is never logged, only its length. A paste whose object
 // goes away stops and fails.
 //
 // A terminal that takes no paste chord (see KeyAction::pasteChord) gets the text typed instead
@@ -50,8 +53,15 @@ public:
     static constexpr std::chrono::milliseconds kImageRestoreDelay{100};
     // Between the key down and the key up of the paste chord.
     static constexpr std::chrono::milliseconds kPasteKeyDelay{1};
-    // How long the restore waits for a fetch that did not come within the fetch limit.
+    // How long the restore waits for a fetch that did not come within the fetch limit, or for an
+    // application that keeps asking for the paste.
     static constexpr std::chrono::milliseconds kLateFetchLimit{30000};
+    // An application that asked for the paste this recently is still reading it: the restore
+    // and the wait for its landing hold on.
+    static constexpr std::chrono::milliseconds kReadingQuiet{500};
+    // The next paste's write waits until the application has not asked for the last one for this
+    // long; a busy machine spaces its asks out, but each wait here slows a burst of pastes.
+    static constexpr std::chrono::milliseconds kWriteQuiet{150};
 
     // How long the application behind the chord may take to fetch (kPasteFetchLimit unless set).
     void setFetchLimit(std::chrono::milliseconds limit) { m_fetchLimit = limit; }
@@ -121,6 +131,10 @@ private:
     std::chrono::milliseconds m_fetchLimit = kPasteFetchLimit;
     // Since when the restore waits for a chord's fetch that did not come in time.
     std::optional<QElapsedTimer> m_unfetchedSince;
+    // The window the last chord went to, and since when the restore waits for its application,
+    // which still reads the paste.
+    std::optional<quint64> m_pastedInto;
+    std::optional<QElapsedTimer> m_readSince;
     // Pastes take turns: each waits until the current turn is its own.
     quint64 m_nextTurn = 0;
     quint64 m_currentTurn = 0;

@@ -320,6 +320,30 @@ TEST_F(PasteboardOutputTest, ContentsThatCouldNotBeReadWholeAreNeverRestored)
     EXPECT_EQ(log.linesContaining("[WARNING]").size(), 2);
 }
 
+// An application that sees the pasteboard change while it still reads a paste drops that paste,
+// or pastes what came instead: the user's contents.
+TEST_F(PasteboardOutputTest, NeitherTheNextPasteNorTheRestoreChangesThePasteboardWhileItIsRead)
+{
+    windowSystem.focused = FocusedWindow{7, QStringLiteral("Draft"), RunningApplication{}};
+    pasteboard.beingRead = true;
+    ASSERT_TRUE(QCoro::waitFor(output.pasteText("first")));
+    auto second = output.pasteText("second");
+    waitForRestore();
+    EXPECT_EQ(pasteboard.data("text/plain"), "first");
+    pasteboard.beingRead = false;
+    EXPECT_TRUE(QCoro::waitFor(std::move(second)));
+    EXPECT_EQ(pasteboard.data("text/plain"), "second");
+
+    pasteboard.beingRead = true;
+    waitForRestore();
+    waitForRestore();
+    EXPECT_EQ(pasteboard.data("text/plain"), "second");
+    EXPECT_TRUE(output.isRestorePending());
+    pasteboard.beingRead = false;
+    waitForRestore();
+    EXPECT_EQ(pasteboard.content.formats, kUsersContents.formats);
+}
+
 TEST_F(PasteboardOutputTest, AChordMeantForOneWindowIsNotPostedIntoAnother)
 {
     windowSystem.focused = FocusedWindow{7, QStringLiteral("Draft"), RunningApplication{}};

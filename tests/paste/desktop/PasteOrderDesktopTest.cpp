@@ -1,4 +1,5 @@
 #include "AccessibilityBus.h"
+#include "BrowserField.h"
 #include "BusyCores.h"
 #include "CapturedLog.h"
 #include "ClipboardOwner.h"
@@ -15,9 +16,12 @@
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11WindowSystem.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 using namespace std::chrono_literals;
 
@@ -114,7 +118,7 @@ protected:
             load.emplace();
         }
         ASSERT_TRUE(send(kAnswer));
-        EXPECT_EQ(application->textOnceItHolds(kAnswerText, keys), kAnswerText);
+        EXPECT_EQ(application->textOnceItHolds(kAnswerText, keys), kAnswerText) << log.lines().join('\n').toStdString();
         EXPECT_TRUE(usersContentsAreBack());
     }
 };
@@ -183,6 +187,60 @@ TEST_P(PasteLandsBeforeTheNextKeyTest, InWriter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, PasteLandsBeforeTheNextKeyTest, kLoads, rowName);
+
+namespace {
+
+// Holds every request for the clipboard before the toolkit answers it, as a busy machine does
+// with each round trip.
+class SlowClipboardAnswers : public QAbstractNativeEventFilter {
+public:
+    explicit SlowClipboardAnswers(std::chrono::milliseconds hold)
+        : m_hold(hold)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~SlowClipboardAnswers() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
+    {
+        if ((static_cast<xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+            QThread::msleep(m_hold.count());
+        }
+        return false;
+    }
+
+private:
+    std::chrono::milliseconds m_hold;
+};
+
+} // namespace
+
+// Chromium asks for the clipboard's formats a few dozen times per paste, each a round trip through
+// us: on a busy machine its paste takes a second or more. It drops a paste when the clipboard
+// changes meanwhile, so the answer's next write and the restore wait until it has done reading,
+// and where it reports its insertions, the next key waits for the paste's as long as it reads.
+TEST_F(PasteOrderDesktopTest, AChromiumPasteThatTakesLongToReadIsWaitedFor)
+{
+    struct Case {
+        const char* page;
+        bool accessible;
+        // Per ask: the accessible page's paste then takes longer than the wait for the report of
+        // its insertion.
+        std::chrono::milliseconds hold;
+    };
+    for (const Case c : {Case{"accessible", true, 150ms}, Case{"hidden", false, 60ms}}) {
+        SCOPED_TRACE(c.page);
+        BrowserField application(BrowserField::Field::contentEditable, QString(), c.accessible);
+        ASSERT_TRUE(application.start());
+        QTest::qWait(1000);
+        {
+            const SlowClipboardAnswers slow(c.hold);
+            ASSERT_TRUE(send(kAnswer));
+        }
+        EXPECT_EQ(application.textOnceItHolds(kAnswerText, keys), kAnswerText) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(usersContentsAreBack());
+    }
+}
 
 // xfce4-terminal asks before it pastes a line break ("Potentially Unsafe Paste"): its dialog takes
 // the focus, and the next key would answer it. The paste stops there and the user's clipboard
