@@ -3,8 +3,11 @@
 // button for each suggestion shown, every link closed), since none of their markup reaches the
 // page unescaped. The one-pass tag tests also answer as the patterns they stand for, and the test
 // for elements that swallow the rest of a text finishes on any text. A long content's pieces
-// are the whole of it, and each one of markup is cut where nothing is cut in two.
+// are the whole of it, each one of markup is cut where nothing is cut in two, and so still with
+// the elements open before it opened again; a content cut as it grows is cut as it would be
+// afresh.
 #include "core/HtmlTagPattern.h"
+#include "popup/ContentPieces.h"
 #include "popup/TranscriptHtml.h"
 
 #include <QRegularExpression>
@@ -41,11 +44,17 @@ void checkScansAgainstPatterns(const QString& text)
 }
 
 // Pieces of any length are the whole content, each markup piece parsed on its own swallows
-// nothing, and each but the last ends outside any tag, comment or raw-text element: an element
-// left open just after it is where the rest would be swallowed from.
+// nothing, with its elements opened again or without, and each but the last ends outside any tag,
+// comment or raw-text element: an element left open just after it is where the rest would be
+// swallowed from. Cut after its first half was, the content is cut as it is at once.
 void checkPieces(const QString& text, qsizetype length)
 {
     const QList<ContentPiece> pieces = contentPieces(text, length);
+    ContentPieces growing(length);
+    growing.update(text.first(text.size() / 2));
+    if (growing.update(text) != pieces) {
+        std::abort();
+    }
     QString whole;
     qsizetype markupPieces = 0;
     for (const ContentPiece& piece : pieces) {
@@ -57,7 +66,8 @@ void checkPieces(const QString& text, qsizetype length)
     }
     for (qsizetype index = 0; index < markupPieces; ++index) {
         const QString& piece = pieces.at(index).text;
-        if (pieces.at(index).kind != TranscriptContentKind::html || piece.isEmpty() || swallowsTheRest(piece)) {
+        if (pieces.at(index).kind != TranscriptContentKind::html || piece.isEmpty() || swallowsTheRest(piece) ||
+            swallowsTheRest(QString(pieces.at(index).reopening + piece))) {
             std::abort();
         }
         if (index + 1 < markupPieces && swallowingStart(QString(piece + QStringLiteral("<style>"))) != piece.size()) {

@@ -1,5 +1,7 @@
 #include "core/HtmlTagPattern.h"
 
+#include "core/OpenElements.h"
+
 #include <algorithm>
 #include <array>
 
@@ -79,10 +81,10 @@ bool endsName(QChar c)
     return isSpace(c) || c == u'/' || c == u'>';
 }
 
-// Where the tag whose "<" is at `at` ends, just past its ">"; -1 when the text ends first. Its
-// name, then attributes: a value runs to its closing quote when it opens with one, else to a
-// space or ">".
-qsizetype tagEnd(QStringView text, qsizetype at)
+// Walks the tag whose "<" is at `at`: its name, then attributes, each given to `visit` with its
+// value (a value runs to its closing quote when it opens with one, else to a space or ">").
+// Returns where the tag ends, just past its ">"; -1 when the text ends first.
+template <typename Visit> qsizetype walkTag(QStringView text, qsizetype at, Visit visit)
 {
     qsizetype i = at + 1;
     while (i < text.size() && !endsName(text[i])) {
@@ -101,12 +103,15 @@ qsizetype tagEnd(QStringView text, qsizetype at)
             continue;
         }
         // An attribute's name; an "=" in front of it belongs to it.
+        const qsizetype nameStart = i;
         ++i;
         while (i < text.size() && !endsName(text[i]) && text[i] != u'=') {
             ++i;
         }
+        const QStringView name = text.sliced(nameStart, i - nameStart);
         i = skipSpaces(text, i);
         if (i >= text.size() || text[i] != u'=') {
+            visit(name, QStringView(u""));
             continue;
         }
         i = skipSpaces(text, i + 1);
@@ -115,13 +120,22 @@ qsizetype tagEnd(QStringView text, qsizetype at)
             if (closingQuote < 0) {
                 return -1;
             }
+            visit(name, text.sliced(i + 1, closingQuote - i - 1));
             i = closingQuote + 1;
             continue;
         }
+        const qsizetype valueStart = i;
         while (i < text.size() && !isSpace(text[i]) && text[i] != u'>') {
             ++i;
         }
+        visit(name, text.sliced(valueStart, i - valueStart));
     }
+}
+
+// Where the tag whose "<" is at `at` ends, just past its ">"; -1 when the text ends first.
+qsizetype tagEnd(QStringView text, qsizetype at)
+{
+    return walkTag(text, at, [](QStringView, QStringView) {});
 }
 
 // Where the comment opening at `at` ("<!--") ends, just past its "-->" (or "--!>"); -1 when it
@@ -145,22 +159,6 @@ qsizetype commentEnd(QStringView text, qsizetype at)
         }
     }
     return -1;
-}
-
-// Elements whose content is raw text up to their own end tag. Plaintext has none.
-bool holdsRawText(QStringView name)
-{
-    static constexpr std::array names = {QLatin1StringView("script"),   QLatin1StringView("style"),
-                                         QLatin1StringView("title"),    QLatin1StringView("textarea"),
-                                         QLatin1StringView("xmp"),      QLatin1StringView("iframe"),
-                                         QLatin1StringView("noembed"),  QLatin1StringView("noframes"),
-                                         QLatin1StringView("noscript"), QLatin1StringView("plaintext")};
-    for (QLatin1StringView candidate : names) {
-        if (name.compare(candidate, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Where the end tag of the raw-text element `name` begins at or after `from`; -1 when none does.
@@ -225,22 +223,29 @@ qsizetype constructEnd(QStringView html, qsizetype at)
     return closeEnd < 0 ? kRestInsideATag : closeEnd;
 }
 
+// Where a character reference that runs to `limit` begins, looking back no further than `from`;
+// -1 when the text before `limit` does not end in one.
+qsizetype referenceStartBefore(QStringView html, qsizetype from, qsizetype limit)
+{
+    constexpr qsizetype kLongestReference = 40;
+    const qsizetype earliest = std::max(from, limit - kLongestReference + 1);
+    for (qsizetype at = limit - 1; at >= earliest; --at) {
+        if (html[at] == u'&') {
+            return at;
+        }
+        if (!html[at].isLetterOrNumber() && html[at] != u'#') {
+            return -1;
+        }
+    }
+    return -1;
+}
+
 // Where a cut at or before `limit` in text (no markup) that begins at `from` leaves no character
 // and no character reference in two.
 qsizetype textCut(QStringView html, qsizetype from, qsizetype limit)
 {
-    constexpr qsizetype kLongestReference = 40;
-    qsizetype cut = limit;
-    const qsizetype ampersand = html.lastIndexOf(u'&', limit - 1);
-    if (ampersand > from && limit - ampersand < kLongestReference) {
-        bool inReference = true;
-        for (qsizetype at = ampersand + 1; at < limit && inReference; ++at) {
-            inReference = html[at].isLetterOrNumber() || html[at] == u'#';
-        }
-        if (inReference) {
-            cut = ampersand;
-        }
-    }
+    const qsizetype reference = referenceStartBefore(html, from + 1, limit);
+    qsizetype cut = reference >= 0 ? reference : limit;
     if (html[cut - 1].isHighSurrogate()) {
         // The character goes with the next piece, or takes a piece of its own.
         cut = cut - 1 > from ? cut - 1 : cut + 1;
@@ -248,7 +253,79 @@ qsizetype textCut(QStringView html, qsizetype from, qsizetype limit)
     return cut;
 }
 
+// A place a piece may end at, and how the elements stood there.
+struct PieceCut {
+    qsizetype at = -1;
+    qsizetype depth = 0;
+    bool isLineEnd = false;
+    qsizetype changes = 0;
+};
+
+// The places a piece that begins at `from` may end at, as the scan finds them in order: the best
+// of those in the piece's second half, and the last of all.
+class PieceCuts {
+public:
+    PieceCuts(qsizetype from, qsizetype length)
+        : m_from(from)
+        , m_secondHalf(from + length / 2)
+    {
+    }
+
+    void offer(qsizetype at, bool isLineEnd, const OpenElements& open)
+    {
+        if (at <= m_from) {
+            return;
+        }
+        // Nesting deeper than a page shows makes no difference to a cut.
+        const PieceCut cut{at, std::min(open.depth(), OpenElements::kDeepestShown), isLineEnd, open.changeCount()};
+        if (at >= m_last.at) {
+            m_last = cut;
+        }
+        if (at >= m_secondHalf && (m_best.at < 0 || cut.depth < m_best.depth ||
+                                   (cut.depth == m_best.depth && (isLineEnd || !m_best.isLineEnd)))) {
+            m_best = cut;
+        }
+    }
+
+    const PieceCut& chosen() const { return m_best.at >= 0 ? m_best : m_last; }
+
+private:
+    qsizetype m_from;
+    qsizetype m_secondHalf;
+    PieceCut m_best;
+    PieceCut m_last;
+};
+
 } // namespace
+
+bool holdsRawText(QStringView name)
+{
+    static constexpr std::array names = {QLatin1StringView("script"),   QLatin1StringView("style"),
+                                         QLatin1StringView("title"),    QLatin1StringView("textarea"),
+                                         QLatin1StringView("xmp"),      QLatin1StringView("iframe"),
+                                         QLatin1StringView("noembed"),  QLatin1StringView("noframes"),
+                                         QLatin1StringView("noscript"), QLatin1StringView("plaintext")};
+    for (QLatin1StringView candidate : names) {
+        if (name.compare(candidate, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringView attributeValue(QStringView tag, QLatin1StringView name)
+{
+    QStringView found;
+    bool seen = false;
+    walkTag(tag, 0, [&](QStringView attribute, QStringView value) {
+        // The first of two attributes of one name is the one that counts.
+        if (!seen && attribute.compare(name, Qt::CaseInsensitive) == 0) {
+            found = value;
+            seen = true;
+        }
+    });
+    return found;
+}
 
 bool containsHtmlTag(QStringView text)
 {
@@ -294,9 +371,9 @@ bool containsExternalResourceTag(QStringView html)
     return false;
 }
 
-qsizetype swallowingStart(QStringView html)
+qsizetype swallowingStart(QStringView html, qsizetype from)
 {
-    for (qsizetype at = html.indexOf(u'<'); at >= 0; at = html.indexOf(u'<', at)) {
+    for (qsizetype at = html.indexOf(u'<', from); at >= 0; at = html.indexOf(u'<', at)) {
         const qsizetype end = constructEnd(html, at);
         if (end == kSwallowsTheRest) {
             return at;
@@ -315,43 +392,99 @@ bool swallowsTheRest(QStringView html)
     return swallowingStart(html) >= 0;
 }
 
-qsizetype markupPieceEnd(QStringView html, qsizetype from, qsizetype length)
+qsizetype markupPieceEnd(QStringView html, qsizetype from, qsizetype length, OpenElements& open)
 {
+    open.settle();
     const qsizetype limit = from + length;
     if (html.size() <= limit) {
         return html.size();
     }
-    // The last line end in text before the limit, and the last place between two constructs.
-    qsizetype lineEnd = -1;
-    qsizetype between = -1;
-    const auto preferred = [&] { return lineEnd >= from + length / 2 ? lineEnd : std::max(lineEnd, between); };
+    PieceCuts cuts(from, length);
     for (qsizetype at = from;;) {
         const qsizetype construct = html.indexOf(u'<', at);
         const qsizetype textEnd = construct < 0 || construct > limit ? limit : construct;
-        const qsizetype lineBreak = textEnd > at ? html.lastIndexOf(u'\n', textEnd - 1) : -1;
-        if (lineBreak >= at) {
-            lineEnd = lineBreak + 1;
+        // Only the last line end of a stretch of text can be the best place in it.
+        const qsizetype lineBreak = html.sliced(at, textEnd - at).lastIndexOf(u'\n');
+        if (lineBreak >= 0) {
+            cuts.offer(at + lineBreak + 1, true, open);
         }
         if (textEnd == limit) {
             // Text runs across the limit.
-            return lineEnd >= from + length / 2 ? lineEnd : textCut(html, std::max(at, from), limit);
+            cuts.offer(textCut(html, std::max(at, from), limit), false, open);
+            break;
         }
-        if (construct > from) {
-            between = construct;
-        }
+        cuts.offer(construct, false, open);
         const qsizetype end = constructEnd(html, construct);
         if (end < 0 || end > limit) {
             // A construct runs across the limit (or to the end): the piece ends before it, or when
             // nothing comes before it, with it.
-            const qsizetype cut = preferred();
-            if (cut > from) {
-                return cut;
+            if (cuts.chosen().at > from) {
+                break;
             }
-            return end < 0 ? html.size() : end;
+            if (end < 0) {
+                return html.size();
+            }
+            open.take(html, construct, end);
+            return end;
         }
-        between = end;
+        open.take(html, construct, end);
+        cuts.offer(end, false, open);
         at = end;
     }
+    const PieceCut& cut = cuts.chosen();
+    open.rewind(cut.changes);
+    return cut.at;
+}
+
+qsizetype elementsHoldingContent(QStringView html, qsizetype from, qsizetype to, OpenElements& open)
+{
+    const qsizetype changes = open.changeCount();
+    for (qsizetype at = skipSpaces(html, from); at < to && html[at] == u'<';) {
+        const qsizetype end = constructEnd(html, at);
+        if (end < 0) {
+            break;
+        }
+        open.take(html, at, end);
+        if (at + 1 < end && isAsciiLetter(html[at + 1])) {
+            // A start tag: what it ends is closed before it, what it opens holds content.
+            break;
+        }
+        at = skipSpaces(html, end);
+    }
+    const qsizetype holding = open.lowestDepthSince(changes);
+    open.rewind(changes);
+    return holding;
+}
+
+void takeTags(QStringView html, qsizetype from, qsizetype to, OpenElements& open)
+{
+    for (qsizetype at = html.indexOf(u'<', from); at >= 0 && at < to; at = html.indexOf(u'<', at)) {
+        const qsizetype end = constructEnd(html, at);
+        if (end < 0) {
+            return;
+        }
+        open.take(html, at, end);
+        at = end;
+    }
+}
+
+qsizetype wholeMarkupPrefix(QStringView html, qsizetype limit)
+{
+    if (html.size() <= limit) {
+        return html.size();
+    }
+    const QStringView shown = html.first(html[limit - 1].isHighSurrogate() ? limit - 1 : limit);
+    qsizetype textStart = 0;
+    for (qsizetype at = shown.indexOf(u'<'); at >= 0; at = shown.indexOf(u'<', textStart)) {
+        // A "<" at the very end may open anything.
+        const qsizetype end = at + 1 < shown.size() ? constructEnd(shown, at) : -1;
+        if (end < 0) {
+            return at;
+        }
+        textStart = end;
+    }
+    const qsizetype reference = referenceStartBefore(shown, textStart, shown.size());
+    return reference >= 0 ? reference : shown.size();
 }
 
 bool isRenderableMarkup(QStringView text)

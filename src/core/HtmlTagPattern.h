@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class OpenElements;
+
 // How generated text is recognised as markup. Each test is one pass over the text, whatever its
 // shape: a streamed chunk or an agent's answer full of "<" and no ">" cannot stall the caller the
 // way a backtracking pattern does.
@@ -21,15 +23,39 @@ bool containsExternalResourceTag(QStringView html);
 // Tags are read as a browser reads them: quoted attribute values are skipped, and the text after
 // an opening tag that never ends is part of that tag.
 bool swallowsTheRest(QStringView html);
-// Where the element that swallows the rest of `html` begins; -1 when none does.
-qsizetype swallowingStart(QStringView html);
+// Where the element that swallows the rest of `html` begins; -1 when none does. The search may
+// begin at `from`, outside any tag, comment or raw-text element, when nothing before it swallows.
+qsizetype swallowingStart(QStringView html, qsizetype from = 0);
+
+// Whether the element `name` holds raw text up to its own end tag (script, style, textarea...).
+bool holdsRawText(QStringView name);
+// The value of the attribute `name` (letter case ignored) of the start tag `tag` as written, its
+// quotes taken off; a null view when the tag has no such attribute.
+QStringView attributeValue(QStringView tag, QLatin1StringView name);
 
 // Where a piece of `html` that begins at `from`, outside any tag, comment or raw-text element,
-// ends when it is to be about `length` long and parsed on its own as the whole would be: at a
-// line end in text near the length where there is one, else between two tags or in text, never
-// inside a tag, a comment, a raw-text element, a character reference or a character. A single
+// ends when it is to be about `length` long and parsed on its own: never inside a tag, a comment,
+// a raw-text element, a character reference or a character. Of the places in its second half it
+// takes the one with the fewest elements open (a cut tears the fewest apart there), of those a
+// line end in text, else the last; without one there, the last place before the length. A single
 // construct longer than `length` makes a piece of its own; one that never ends takes the rest.
-qsizetype markupPieceEnd(QStringView html, qsizetype from, qsizetype length);
+// `open` holds the elements open at `from` and is left holding those open at the piece's end,
+// its changes since `from` noted so that they can be taken back.
+qsizetype markupPieceEnd(QStringView html, qsizetype from, qsizetype length, OpenElements& open);
+
+// How many of the elements `open` at `from` (outside any tag, comment or raw-text element) hold
+// any of the markup up to `to`: the end tags, and the start tags that end open elements, that
+// come before its first text or element close the rest, which so need not be opened again there.
+// `open` is left as it was.
+qsizetype elementsHoldingContent(QStringView html, qsizetype from, qsizetype to, OpenElements& open);
+// Takes the tags of `html` from `from` to `to` (both outside any tag, comment or raw-text
+// element) into `open`.
+void takeTags(QStringView html, qsizetype from, qsizetype to, OpenElements& open);
+
+// The longest start of `html`, at most `limit` long, that leaves no tag, comment, raw-text
+// element, character reference or character cut in two. A construct that does not end within
+// `limit` is left out whole, so nothing beyond `limit` is read.
+qsizetype wholeMarkupPrefix(QStringView html, qsizetype limit);
 
 // Whether `text` is markup to render: it holds a tag, and nothing in it swallows the rest. Text
 // that fails either test is shown and pasted as the text it is, so none of it goes missing.

@@ -1,5 +1,8 @@
 #include "popup/TranscriptCap.h"
 
+#include "core/HtmlTagPattern.h"
+#include "popup/TranscriptHtml.h"
+
 namespace {
 
 bool isLong(const QString& text)
@@ -10,6 +13,15 @@ bool isLong(const QString& text)
 } // namespace
 
 QString TranscriptCap::shownPart(const QString& text)
+{
+    const QString shown = shownTextPart(text);
+    if (shown.size() == text.size() || transcriptContentKind(shown) != TranscriptContentKind::html) {
+        return shown;
+    }
+    return shown.left(wholeMarkupPrefix(text, kShownLength));
+}
+
+QString TranscriptCap::shownTextPart(const QString& text)
 {
     if (!isLong(text)) {
         return text;
@@ -24,7 +36,7 @@ ChatTurn TranscriptCap::shownTurn(const ChatTurn& turn)
     if (shown.response) {
         shown.response = shownPart(*shown.response);
     }
-    shown.thinking = shownPart(shown.thinking);
+    shown.thinking = shownTextPart(shown.thinking);
     if (shown.pastePreview) {
         shown.pastePreview = shownPart(*shown.pastePreview);
     }

@@ -1,6 +1,7 @@
 #include "popup/TranscriptHtml.h"
 
 #include "core/HtmlTagPattern.h"
+#include "popup/ContentPieces.h"
 #include "ui/HtmlPayload.h"
 #include "ui/Linkify.h"
 #include "ui/TranscriptEscaping.h"
@@ -66,50 +67,6 @@ bool isDataImageAddress(QStringView content)
     return dataEnd > dataStart && at == content.size();
 }
 
-// Where a piece of text that begins at `from` ends when it is to be about `length` long: at a line
-// end in its second half where there is one, never inside a character.
-qsizetype textPieceEnd(QStringView text, qsizetype from, qsizetype length)
-{
-    if (text.size() - from <= length) {
-        return text.size();
-    }
-    const qsizetype limit = from + length;
-    const qsizetype lineEnd = text.lastIndexOf(u'\n', limit - 1);
-    if (lineEnd >= from + length / 2) {
-        return lineEnd + 1;
-    }
-    if (!text.at(limit - 1).isHighSurrogate()) {
-        return limit;
-    }
-    // A character is never cut in two: it goes with the next piece, or takes a piece of its own.
-    return limit - 1 > from ? limit - 1 : limit + 1;
-}
-
-QList<ContentPiece> piecesOf(const QString& content, TranscriptContentKind kind, qsizetype length)
-{
-    if (kind == TranscriptContentKind::base64Image || kind == TranscriptContentKind::table || content.isEmpty()) {
-        return {{kind, content}};
-    }
-    QList<ContentPiece> pieces;
-    qsizetype markupEnd = 0;
-    if (kind == TranscriptContentKind::html) {
-        const qsizetype swallowed = swallowingStart(content);
-        markupEnd = swallowed < 0 ? content.size() : swallowed;
-        const QStringView markup = QStringView(content).first(markupEnd);
-        for (qsizetype at = 0; at < markupEnd;) {
-            const qsizetype end = markupPieceEnd(markup, at, length);
-            pieces.append({TranscriptContentKind::html, content.mid(at, end - at)});
-            at = end;
-        }
-    }
-    for (qsizetype at = markupEnd; at < content.size();) {
-        const qsizetype end = textPieceEnd(content, at, length);
-        pieces.append({TranscriptContentKind::plainText, content.mid(at, end - at)});
-        at = end;
-    }
-    return pieces;
-}
-
 } // namespace
 
 QString combinedHistoryHtml(const TranscriptState& state)
@@ -170,19 +127,24 @@ QString renderedContentBlockHtml(const QString& label, const QString& contentHtm
 
 TranscriptContentKind transcriptContentKind(const QString& content)
 {
+    const qsizetype swallowed = swallowingStart(content);
+    return transcriptContentKind(content, swallowed < 0 ? content.size() : swallowed);
+}
+
+TranscriptContentKind transcriptContentKind(const QString& content, qsizetype markupEnd)
+{
     if (isDataImageAddress(QStringView(content).trimmed())) {
         return TranscriptContentKind::base64Image;
     }
-    const qsizetype swallowed = swallowingStart(content);
-    return containsHtmlTag(swallowed < 0 ? QStringView(content) : QStringView(content).first(swallowed))
-               ? TranscriptContentKind::html
-               : TranscriptContentKind::plainText;
+    return containsHtmlTag(QStringView(content).first(markupEnd)) ? TranscriptContentKind::html
+                                                                  : TranscriptContentKind::plainText;
 }
 
 QString renderContentHtml(const QString& content, TranscriptContentKind kind)
 {
     QString html;
-    for (const ContentPiece& piece : piecesOf(content, kind, std::max<qsizetype>(content.size(), 1))) {
+    ContentPieces whole(std::max<qsizetype>(content.size(), 1));
+    for (const ContentPiece& piece : whole.update(content, kind)) {
         html += contentPieceHtml(piece);
     }
     return html;
@@ -190,7 +152,7 @@ QString renderContentHtml(const QString& content, TranscriptContentKind kind)
 
 QList<ContentPiece> contentPieces(const QString& content, qsizetype length)
 {
-    return piecesOf(content, transcriptContentKind(content), length);
+    return ContentPieces(length).update(content);
 }
 
 QString contentPieceHtml(const ContentPiece& piece)
@@ -200,7 +162,7 @@ QString contentPieceHtml(const ContentPiece& piece)
     case TranscriptContentKind::plainText:
         return QStringLiteral("<pre>") + linkifyAndEscapeHTML(content, true) + QStringLiteral("</pre>");
     case TranscriptContentKind::html:
-        return sandboxedMarkupHtml(content);
+        return sandboxedMarkupHtml(piece.reopening + content);
     case TranscriptContentKind::base64Image: {
         const QString address = content.trimmed();
         const QString source = address.startsWith(QLatin1String("data:image/"))

@@ -40,6 +40,9 @@ QString renderedContentBlockHtml(const QString& label, const QString& contentHtm
 // An image when the whole content (around white space) is a base64 "data:image/" address; markup
 // when it holds a tag before anything in it that would swallow the rest; otherwise plain text.
 TranscriptContentKind transcriptContentKind(const QString& content);
+// The same for a content whose markup ends at `markupEnd`: where an element that would swallow
+// the rest begins, else at its end.
+TranscriptContentKind transcriptContentKind(const QString& content, qsizetype markupEnd);
 // Markup is rendered up to an element that would swallow the rest, and from there on shown as
 // the text it is, so none of it goes missing.
 QString renderContentHtml(const QString& content, TranscriptContentKind kind);
@@ -48,12 +51,14 @@ QString renderContentHtml(const QString& content, TranscriptContentKind kind);
 struct ContentPiece {
     TranscriptContentKind kind = TranscriptContentKind::plainText;
     QString text;
+    // Of markup, the start tags that open again the elements open where the piece begins: they
+    // go before its text when it is parsed, so it stays inside them (OpenElements).
+    QString reopening = {};
 
     bool operator==(const ContentPiece&) const = default;
 };
-// The content in pieces of about `length` characters, in order, together the whole content: markup
-// up to an element that would swallow the rest, cut where no tag, comment or character is cut,
-// then that element on as text, cut at line ends where there are some. An image is one piece.
+// The content in pieces of about `length` characters, in order, their texts together the whole
+// content (ContentPieces).
 QList<ContentPiece> contentPieces(const QString& content, qsizetype length);
 QString contentPieceHtml(const ContentPiece& piece);
 // Markup that came with the content (an answer, a suggestion, a selection) as the page takes it:

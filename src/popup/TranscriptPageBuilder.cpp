@@ -42,6 +42,9 @@ HtmlPageContent TranscriptPageBuilder::build(const TranscriptState& state)
         }
         content.blocks.append(m_selectionHtml);
     }
+    std::erase_if(m_pieces, [&](const auto& turn) {
+        return turn.first >= state.turns.size() || !isShownInTranscript(state, turn.first);
+    });
     QList<Block> blocks;
     for (qsizetype index = 0; index < state.turns.size(); ++index) {
         if (isShownInTranscript(state, index)) {
@@ -57,11 +60,12 @@ HtmlPageContent TranscriptPageBuilder::build(const TranscriptState& state)
     return content;
 }
 
-void TranscriptPageBuilder::appendTurnBlocks(const TranscriptState& state, qsizetype index, QList<Block>& blocks) const
+void TranscriptPageBuilder::appendTurnBlocks(const TranscriptState& state, qsizetype index, QList<Block>& blocks)
 {
     const ChatTurn& whole = state.turns.at(index);
     const ChatTurn turn = TranscriptCap::shownTurn(whole);
-    const QList<ContentPiece> pieces = contentPieces(turn.response.value_or(QString()), m_pieceLength);
+    const QList<ContentPiece>& pieces =
+        m_pieces.try_emplace(int(index), m_pieceLength).first->second.update(turn.response.value_or(QString()));
     for (qsizetype piece = 0; piece < pieces.size(); ++piece) {
         Block block;
         block.index = int(index);

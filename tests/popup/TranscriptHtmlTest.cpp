@@ -33,7 +33,8 @@ QStringList pasteButtonIndices(const QString& html)
 
 void PrintTo(const ContentPiece& piece, std::ostream* out)
 {
-    *out << (piece.kind == TranscriptContentKind::html ? "markup " : "other ") << piece.text.toStdString();
+    *out << (piece.kind == TranscriptContentKind::html ? "markup " : "other ") << piece.reopening.toStdString() << "|"
+         << piece.text.toStdString();
 }
 
 TEST(TranscriptHtml, ContentKinds)
@@ -128,15 +129,17 @@ TEST(TranscriptHtml, ContentPieces)
          14,
          {{html, QStringLiteral("<b>one</b>")},
           {html, QStringLiteral("<a href=\"x\">tw")},
-          {html, QStringLiteral("o</a>")}}},
+          {html, QStringLiteral("o</a>"), QStringLiteral("<a href=\"x\">")}}},
         {"a character reference across the length",
          QStringLiteral("<b>ab &amp; cd</b>"),
          9,
-         {{html, QStringLiteral("<b>ab ")}, {html, QStringLiteral("&amp; cd")}, {html, QStringLiteral("</b>")}}},
+         {{html, QStringLiteral("<b>ab ")},
+          {html, QStringLiteral("&amp; cd"), QStringLiteral("<b>")},
+          {html, QStringLiteral("</b>")}}},
         {"a character across the length",
          QStringLiteral("<b>abcd") + wizard + QStringLiteral("ef</b>"),
          8,
-         {{html, QStringLiteral("<b>abcd")}, {html, wizard + QStringLiteral("ef</b>")}}},
+         {{html, QStringLiteral("<b>abcd")}, {html, wizard + QStringLiteral("ef</b>"), QStringLiteral("<b>")}}},
         {"a closed style longer than the length",
          QStringLiteral("<style>p{color:red;}</style><b>x</b>"),
          10,
@@ -159,7 +162,7 @@ TEST(TranscriptHtml, ContentPieces)
          QStringLiteral("<b>") + wizard + QStringLiteral("</b>") + wizard + u'a',
          1,
          {{html, QStringLiteral("<b>")},
-          {html, wizard},
+          {html, wizard, QStringLiteral("<b>")},
           {html, QStringLiteral("</b>")},
           {html, wizard},
           {html, QStringLiteral("a")}}},

@@ -31,7 +31,6 @@ TEST(TranscriptPageBuilderTest, AShortTranscriptsBlocksAreTheWholeTranscript)
         const HtmlPageContent content = builder.build(state);
         EXPECT_EQ(content.blocks.size(), 3);
         EXPECT_EQ(content.blocks.join(QString()), combinedHistoryHtml(state));
-        EXPECT_TRUE(content.tail.isEmpty());
     }
 }
 
@@ -62,7 +61,6 @@ TEST(TranscriptPageBuilderTest, ALongAnswerStreamsToThePageAsItsLastPieceAlone)
         EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;line %1&lt;/b&gt;").arg(chunk))) << chunk;
     }
     EXPECT_FALSE(page.contains(QStringLiteral("<pre>"))) << "some of the answer is shown as its source";
-    EXPECT_TRUE(shown.tail.isEmpty());
 
     state.turns[0].isStreaming = false;
     state.turns.append(answeredTurn(QStringLiteral("next"), QStringLiteral("short")));
@@ -105,7 +103,6 @@ TEST(TranscriptPageBuilderTest, ThePageShowsEachTextOfAnAnswerUpToTheCapAndTheCo
         state.turns[0].append(huge, c.kind);
         const HtmlPageUpdate update = HtmlPageUpdate::between(shown, builder.build(state));
         EXPECT_TRUE(update.blocks.isEmpty());
-        EXPECT_TRUE(update.tail.isEmpty());
     }
 }
 

@@ -1,0 +1,106 @@
+#include "popup/ContentPieces.h"
+
+#include "core/HtmlTagPattern.h"
+
+namespace {
+
+// Where a piece of text that begins at `from` ends when it is to be about `length` long: at a line
+// end in its second half where there is one, never inside a character.
+qsizetype textPieceEnd(QStringView text, qsizetype from, qsizetype length)
+{
+    if (text.size() - from <= length) {
+        return text.size();
+    }
+    const qsizetype limit = from + length;
+    const qsizetype secondHalf = from + length / 2;
+    const qsizetype lineEnd = text.sliced(secondHalf, limit - secondHalf).lastIndexOf(u'\n');
+    if (lineEnd >= 0) {
+        return secondHalf + lineEnd + 1;
+    }
+    if (!text.at(limit - 1).isHighSurrogate()) {
+        return limit;
+    }
+    // A character is never cut in two: it goes with the next piece, or takes a piece of its own.
+    return limit - 1 > from ? limit - 1 : limit + 1;
+}
+
+qsizetype markupEndOf(const QString& content, qsizetype from)
+{
+    const qsizetype swallowed = swallowingStart(content, from);
+    return swallowed < 0 ? content.size() : swallowed;
+}
+
+} // namespace
+
+ContentPieces::ContentPieces(qsizetype length)
+    : m_length(length)
+{
+}
+
+const QList<ContentPiece>& ContentPieces::update(const QString& content)
+{
+    // The markup before the settled pieces' end swallows nothing in a content that goes on from the
+    // last one either.
+    const bool continues = m_kind == TranscriptContentKind::html && content.startsWith(m_content);
+    const qsizetype markupEnd = markupEndOf(content, continues ? m_settledEnd : 0);
+    const TranscriptContentKind kind = transcriptContentKind(content, markupEnd);
+    if (!continues || kind != TranscriptContentKind::html) {
+        m_settled = 0;
+        m_settledEnd = 0;
+        m_openAtSettledEnd = OpenElements();
+    }
+    cut(content, kind, markupEnd);
+    return m_pieces;
+}
+
+const QList<ContentPiece>& ContentPieces::update(const QString& content, TranscriptContentKind kind)
+{
+    m_settled = 0;
+    m_settledEnd = 0;
+    m_openAtSettledEnd = OpenElements();
+    cut(content, kind, kind == TranscriptContentKind::html ? markupEndOf(content, 0) : 0);
+    return m_pieces;
+}
+
+void ContentPieces::cut(const QString& content, TranscriptContentKind kind, qsizetype markupEnd)
+{
+    m_content = content;
+    m_kind = kind;
+    if (kind == TranscriptContentKind::base64Image || kind == TranscriptContentKind::table || content.isEmpty()) {
+        m_pieces = {{kind, content}};
+        return;
+    }
+    m_pieces.resize(m_settled);
+    if (kind == TranscriptContentKind::html) {
+        cutMarkup(content, markupEnd);
+    }
+    cutText(content, kind == TranscriptContentKind::html ? markupEnd : 0);
+}
+
+void ContentPieces::cutMarkup(const QString& content, qsizetype markupEnd)
+{
+    const QStringView markup = QStringView(content).first(markupEnd);
+    OpenElements& open = m_openAtSettledEnd;
+    for (qsizetype at = m_settledEnd; at < markupEnd;) {
+        const qsizetype end = markupPieceEnd(markup, at, m_length, open);
+        // What the piece closes before its first text or element is not opened again.
+        open.rewind(0);
+        const QString reopening = open.reopening(markup, elementsHoldingContent(markup, at, end, open));
+        m_pieces.append({TranscriptContentKind::html, content.mid(at, end - at), reopening});
+        if (end < markupEnd) {
+            takeTags(markup, at, end, open);
+            m_settled = m_pieces.size();
+            m_settledEnd = end;
+        }
+        at = end;
+    }
+}
+
+void ContentPieces::cutText(const QString& content, qsizetype from)
+{
+    for (qsizetype at = from; at < content.size();) {
+        const qsizetype end = textPieceEnd(content, at, m_length);
+        m_pieces.append({TranscriptContentKind::plainText, content.mid(at, end - at)});
+        at = end;
+    }
+}
