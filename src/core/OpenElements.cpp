@@ -178,9 +178,9 @@ constexpr std::array<Known, kKnownCount> kKnown{{
 // The elements that end the search of an end tag, or of a start tag ending an element, for an
 // open element of its name: what is open outside them is out of its reach.
 constexpr std::array<int, 9> kPlainScope{kApplet, kCaption, kHtml, kTable, kTd, kTh, kMarquee, kObject, kTemplate};
-constexpr std::array<int, 11> kListItemScope{kApplet, kCaption, kHtml,     kTable, kTd, kTh,
-                                             kMarquee, kObject, kTemplate, kOl,    kUl};
-constexpr std::array<int, 10> kButtonScope{kApplet, kCaption, kHtml,     kTable, kTd,
+constexpr std::array<int, 11> kListItemScope{kApplet,  kCaption, kHtml,     kTable, kTd, kTh,
+                                             kMarquee, kObject,  kTemplate, kOl,    kUl};
+constexpr std::array<int, 10> kButtonScope{kApplet, kCaption, kHtml,   kTable,    kTd,
                                            kTh,     kMarquee, kObject, kTemplate, kButton};
 constexpr std::array<int, 3> kTableScope{kHtml, kTable, kTemplate};
 

@@ -70,37 +70,31 @@ TEST(ContentPieces, AnElementAcrossPiecesIsOpenedAgainInTheNext)
     };
     const QList<Case> cases{
         {"a pre keeps its white space, its first line end included",
-         QStringLiteral("<pre>one\n\ntwo\nthree\n</pre><p>after</p>"),
-         12,
+         QStringLiteral("<pre>one\n\ntwo\nthree\n</pre><p>after</p>"), 12,
          QStringLiteral("|<pre>one\n\n ## <pre>\n|two\nthree\n ## |</pre> ## |<p>after</p>")},
         {"a table goes on as the table, and what follows it is outside",
-         QStringLiteral("<table border=\"1\"><tr><td>a1</td></tr><tr><td>a2</td></tr></table><p>after</p>"),
-         40,
+         QStringLiteral("<table border=\"1\"><tr><td>a1</td></tr><tr><td>a2</td></tr></table><p>after</p>"), 40,
          QStringLiteral("|<table border=\"1\"><tr><td>a1</td></tr> ## <table border=\"1\">|<tr><td>a2</td></tr></table>"
                         "<p>after</p>")},
         {"a closed details stays closed",
-         QStringLiteral("<details><summary>More</summary><p>one</p><p>two</p></details><p>after</p>"),
-         34,
-         QStringLiteral("|<details><summary>More</summary> ## <details>|<p>one</p><p>two</p></details> ## |<p>after</p>")},
-        {"an open details stays open",
-         QStringLiteral("<details open><summary>More</summary><p>one</p></details>"),
-         40,
+         QStringLiteral("<details><summary>More</summary><p>one</p><p>two</p></details><p>after</p>"), 34,
+         QStringLiteral(
+             "|<details><summary>More</summary> ## <details>|<p>one</p><p>two</p></details> ## |<p>after</p>")},
+        {"an open details stays open", QStringLiteral("<details open><summary>More</summary><p>one</p></details>"), 40,
          QStringLiteral("|<details open><summary>More</summary> ## <details open>|<p>one</p></details>")},
         {"a numbered list goes on counting from where it began",
-         QStringLiteral("<ol start=\"3\"><li>one</li><li>two</li><li>three</li></ol>"),
-         26,
-         QStringLiteral("|<ol start=\"3\"><li>one</li> ## <ol start=\"4\" start=\"3\">|<li>two</li><li>three</li> ## |</ol>")},
+         QStringLiteral("<ol start=\"3\"><li>one</li><li>two</li><li>three</li></ol>"), 26,
+         QStringLiteral(
+             "|<ol start=\"3\"><li>one</li> ## <ol start=\"4\" start=\"3\">|<li>two</li><li>three</li> ## |</ol>")},
         {"an item cut in two goes on under its own number",
-         QStringLiteral("<ol><li>a long first item</li><li>b</li></ol>"),
-         16,
-         QStringLiteral("|<ol><li>a long f ## <ol start=\"1\"><li>|irst item</li> ## <ol start=\"2\">|<li>b</li></ol>")},
+         QStringLiteral("<ol><li>a long first item</li><li>b</li></ol>"), 16,
+         QStringLiteral(
+             "|<ol><li>a long f ## <ol start=\"1\"><li>|irst item</li> ## <ol start=\"2\">|<li>b</li></ol>")},
         {"an element that crosses the cut begins the next piece",
-         QStringLiteral("<p>intro text</p><div><p>inside</p></div>"),
-         30,
+         QStringLiteral("<p>intro text</p><div><p>inside</p></div>"), 30,
          QStringLiteral("|<p>intro text</p> ## |<div><p>inside</p></div>")},
         {"implied ends close paragraphs, items and cells",
-         QStringLiteral("<ul><li><p>one<li>two<div>three</div><li>four and five</ul>"),
-         40,
+         QStringLiteral("<ul><li><p>one<li>two<div>three</div><li>four and five</ul>"), 40,
          QStringLiteral("|<ul><li><p>one<li>two<div>three</div> ## <ul>|<li>four and five</ul>")},
     };
     for (const Case& c : cases) {
@@ -131,7 +125,8 @@ TEST(ContentPieces, AGrowingContentIsCutAsItWouldBeAfresh)
         QStringLiteral("<ol><li>one</li>\n<li>two &amp; three</li>\n<li><pre>a\nb\n</pre></li></ol><table><tr><td>x"
                        "</td></tr></table><details><summary>s</summary>hidden</details>after"),
         QStringLiteral("prose first, no tag for a while, then <b>bold</b> and <style title=\">\">p{} <i>x</i>"),
-        QStringLiteral("<b>x</b> and <!-- a comment --> then <style>s</style><i>") + wizard + QStringLiteral("</i>&#x1F9D9;"),
+        QStringLiteral("<b>x</b> and <!-- a comment --> then <style>s</style><i>") + wizard +
+            QStringLiteral("</i>&#x1F9D9;"),
         QStringLiteral("<div>").repeated(40) + QStringLiteral("<p>deep</p>") + QStringLiteral("</div>").repeated(40),
     };
     for (const QString& content : contents) {

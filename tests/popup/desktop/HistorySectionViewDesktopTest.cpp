@@ -6,6 +6,7 @@
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeWorkspace.h"
 #include "popup/HistorySectionView.h"
+#include "popup/TranscriptCap.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -175,6 +176,52 @@ TEST_F(HistorySectionViewDesktopTest, ALongAnswerIsFormattedThroughout)
     EXPECT_FALSE(shown.contains(QStringLiteral("<b>")));
     EXPECT_TRUE(shown.simplified().contains(text.simplified())) << "some of the answer is missing";
     EXPECT_TRUE(shown.contains(QStringLiteral("suggested")));
+}
+
+// An answer's elements longer than a piece of the page keep their form across the pieces: every
+// line of a code block stays in a pre, every row in a table, a closed details element stays closed
+// around all of its content, and what follows each is outside it.
+TEST_F(HistorySectionViewDesktopTest, ElementsAcrossPiecesKeepTheirFormOnThePage)
+{
+    QString answer = QStringLiteral("<p>start</p><pre>");
+    for (int line = 0; line < 8000; ++line) {
+        answer += QStringLiteral("line %1\n").arg(line);
+    }
+    answer += QStringLiteral("</pre><table>");
+    for (int row = 0; row < 4000; ++row) {
+        answer += QStringLiteral("<tr><td>r%1</td></tr>").arg(row);
+    }
+    answer += QStringLiteral("</table><details><summary>More</summary>");
+    for (int paragraph = 0; paragraph < 4000; ++paragraph) {
+        answer += QStringLiteral("<p>hidden %1</p>").arg(paragraph);
+    }
+    answer += QStringLiteral("</details><p>after</p>");
+    ASSERT_GT(answer.size(), 3 * TranscriptPageBuilder::kPieceLength);
+    ASSERT_LT(answer.size(), TranscriptCap::kShownLength);
+    section.setTranscript(answered(answer), true);
+    PageProbe* page = madePage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->waitFor(QStringLiteral("document.querySelectorAll('.sandboxed-markup td').length === 4000")));
+
+    const QString lines = QStringLiteral("Array.from(document.querySelectorAll('.sandboxed-markup pre'))"
+                                         ".map(function (pre) { return pre.textContent; }).join('')");
+    EXPECT_EQ(page->evaluate(lines + QStringLiteral(".split('\\n').length - 1")).toInt(), 8000);
+    EXPECT_TRUE(page->evaluate(lines + QStringLiteral(".endsWith('line 7999\\n')")).toBool());
+    EXPECT_EQ(page->evaluate(QStringLiteral("document.querySelectorAll('.sandboxed-markup table td').length")).toInt(),
+              4000);
+    EXPECT_EQ(
+        page->evaluate(QStringLiteral("document.querySelectorAll('.sandboxed-markup details[open]').length")).toInt(),
+        0);
+    EXPECT_TRUE(page->evaluate(QStringLiteral("Array.from(document.querySelectorAll('.sandboxed-markup p'))"
+                                              ".filter(function (p) { return p.textContent.startsWith('hidden'); })"
+                                              ".every(function (p) { return p.closest('details') !== null; })"))
+                    .toBool());
+    EXPECT_EQ(page->evaluate(QStringLiteral("Array.from(document.querySelectorAll('.sandboxed-markup p'))"
+                                            ".filter(function (p) { return p.textContent === 'after'; })"
+                                            ".filter(function (p) { return !p.closest('pre, table, details'); })"
+                                            ".length"))
+                  .toInt(),
+              1);
 }
 
 // The page runs in another process: the reader's own pointer and keys, through the display, must
