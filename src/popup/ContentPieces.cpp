@@ -44,9 +44,12 @@ const QList<ContentPiece>& ContentPieces::update(const QString& content)
     const bool continues = m_kind == TranscriptContentKind::html && content.startsWith(m_content);
     const qsizetype markupEnd = markupEndOf(content, continues ? m_settledEnd : 0);
     const TranscriptContentKind kind = transcriptContentKind(content, markupEnd);
-    if (!continues || kind != TranscriptContentKind::html) {
+    // A tag that ended the last content unfinished can open an element that swallows the rest, and
+    // so end the markup where a settled piece looked for its end.
+    if (!continues || kind != TranscriptContentKind::html || markupEnd <= m_settledLimit) {
         m_settled = 0;
         m_settledEnd = 0;
+        m_settledLimit = 0;
         m_openAtSettledEnd = OpenElements();
     }
     cut(content, kind, markupEnd);
@@ -57,6 +60,7 @@ const QList<ContentPiece>& ContentPieces::update(const QString& content, Transcr
 {
     m_settled = 0;
     m_settledEnd = 0;
+    m_settledLimit = 0;
     m_openAtSettledEnd = OpenElements();
     cut(content, kind, kind == TranscriptContentKind::html ? markupEndOf(content, 0) : 0);
     return m_pieces;
@@ -91,6 +95,7 @@ void ContentPieces::cutMarkup(const QString& content, qsizetype markupEnd)
             takeTags(markup, at, end, open);
             m_settled = m_pieces.size();
             m_settledEnd = end;
+            m_settledLimit = at + m_length;
         }
         at = end;
     }

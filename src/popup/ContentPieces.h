@@ -14,8 +14,9 @@
 // What is open where a markup piece ends is closed there, as its parser closes what is open at
 // its end, and opened again before the next piece (ContentPiece::reopening): the content stays
 // formatted throughout, a pre, a table, a list or a details element across two pieces included.
-// A piece of markup that ends before the last one stays as it is whatever follows it, so a content
-// that grows at its end has only its last piece of markup and what follows it cut again.
+// A piece of markup that ends before the last one stays as it is whatever follows it (unless the
+// markup comes to end within the length it looked at), so a content that grows at its end has only
+// its last piece of markup and what follows it cut again.
 class ContentPieces {
 public:
     explicit ContentPieces(qsizetype length);
@@ -34,9 +35,11 @@ private:
     QString m_content;
     TranscriptContentKind m_kind = TranscriptContentKind::plainText;
     QList<ContentPiece> m_pieces;
-    // The pieces of markup before the last, which nothing after them changes, where they end, and
-    // the elements open there.
+    // The pieces of markup before the last, which nothing after them changes while the markup goes
+    // on past where the last of them looked for its end; where they end, and the elements open
+    // there.
     qsizetype m_settled = 0;
     qsizetype m_settledEnd = 0;
+    qsizetype m_settledLimit = 0;
     OpenElements m_openAtSettledEnd;
 };

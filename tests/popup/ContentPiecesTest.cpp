@@ -128,6 +128,7 @@ TEST(ContentPieces, AGrowingContentIsCutAsItWouldBeAfresh)
         QStringLiteral("<b>x</b> and <!-- a comment --> then <style>s</style><i>") + wizard +
             QStringLiteral("</i>&#x1F9D9;"),
         QStringLiteral("<div>").repeated(40) + QStringLiteral("<p>deep</p>") + QStringLiteral("</div>").repeated(40),
+        QStringLiteral("<i>an</i>\n <title x='</ti>'>t</ti"),
     };
     for (const QString& content : contents) {
         for (const qsizetype length : {3, 8, 20}) {
