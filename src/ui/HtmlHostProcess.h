@@ -74,7 +74,6 @@ private:
     void watch();
     void ask();
     void answerLate();
-    bool madeProgress();
     void stopAnswering();
     void ended();
     void lose(const QString& why);
