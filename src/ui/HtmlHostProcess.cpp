@@ -250,12 +250,12 @@ void HtmlHostProcess::answerLate()
     }
     if (!m_checkingProgress) {
         m_checkingProgress = true;
-        m_cpuAtCheck = ProcessStat::treeCpuMilliseconds(m_process.processId());
+        m_cpu.start(ProcessStat::treeOf(m_process.processId()));
         m_sinceCheck.start();
         m_watchdog.start(m_answerWithin / 2);
         return;
     }
-    const qint64 used = ProcessStat::treeCpuMilliseconds(m_process.processId()) - m_cpuAtCheck;
+    const qint64 used = m_cpu.usedMilliseconds(ProcessStat::treeOf(m_process.processId()));
     if (used * 1000 < m_sinceCheck.elapsed() * kBusyPerMille) {
         stopAnswering();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/ProcessTreeCpuTime.h"
 #include "ui/HtmlHostChannel.h"
 
 #include <QElapsedTimer>
@@ -87,10 +88,10 @@ private:
     // Requests the host has not answered yet, by view; while there are any, the watchdog runs.
     QHash<int, int> m_awaited;
     QTimer m_watchdog;
-    // The late host is being watched for progress: the processor time its processes had used
-    // when that began, and since when.
+    // The late host is being watched for progress: the processor time its processes use from when
+    // that began, and since when.
     bool m_checkingProgress = false;
-    qint64 m_cpuAtCheck = 0;
+    ProcessTreeCpuTime m_cpu;
     QElapsedTimer m_sinceCheck;
     std::chrono::milliseconds m_answerWithin = kAnswerWithin;
     std::chrono::milliseconds m_startWithin = kStartWithin;
