@@ -694,6 +694,33 @@ TEST_F(HTMLStringViewDesktopTest, AHostLateWhileItsPageWorksIsLeftToFinishAndASt
     }
 }
 
+// A page at work without end keeps its processes busy however long it is given: the reader waits
+// for an answer no longer than the bound of a host at work, then has the view's text, and the log
+// says why.
+TEST_F(HTMLStringViewDesktopTest, AHostAtWorkThatDoesNotAnswerIsWaitedForNoLongerThanItsBound)
+{
+    HtmlHostProcess& host = HtmlHostProcess::shared();
+    const auto restore = qScopeGuard([&] {
+        host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
+        host.setBusyAnswerWithin(HtmlHostProcess::kBusyAnswerWithin);
+    });
+    HTMLStringView& view = show(QStringLiteral("<p id=\"p\">before</p>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    host.setAnswerWithin(500ms);
+    host.setBusyAnswerWithin(3s);
+    // Far longer than the test waits; the content below waits behind it in the page.
+    view.evaluate(QStringLiteral("(function () { var end = Date.now() + 20000; while (Date.now() < end) {} "
+                                 "return true; })()"),
+                  [](const QVariant&) {});
+    view.setContent(QStringLiteral("<p id=\"p\">after</p>"));
+
+    ASSERT_TRUE(waitUntil([&] { return !view.isRendered(); }, 10s));
+    auto* text = qobject_cast<QTextBrowser*>(view.contentWidget());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("after"));
+    EXPECT_EQ(log.linesContaining(QStringLiteral("The HTML host stopped answering (no answer for 3 s)")).size(), 1);
+}
+
 // Page processes that end while a page keeps the host late take the processor time they used
 // with them; the host is at work all the same and is left to finish. They end one after another
 // across more than one turn of the host's watch, so one of them ends while it measures.
