@@ -99,11 +99,6 @@ function isPasteBoxButton(button, content) {
 
 // The nodes of each block of the content, in order.
 var blockNodes = [];
-// The tail's text, shown in pieces of whole lines: a piece grown past this many characters is
-// not grown further from the next line on, so each addition lays out only the newest piece.
-var kTailPieceLength = 16384;
-var tailHolder = null;
-var tailPieceLength = 0;
 
 // One block's nodes, its markup parsed and its paste boxes' buttons noted.
 function blockFragment(html) {
@@ -122,57 +117,8 @@ function blockFragment(html) {
     return content;
 }
 
-// Where the tail goes: the last block's own holder (never one in markup that came with the
-// content), else the end of the content.
-function tailHolderOf(content) {
-    var nodes = blockNodes.length > 0 ? blockNodes[blockNodes.length - 1] : [];
-    for (var index = nodes.length - 1; index >= 0; --index) {
-        var node = nodes[index];
-        if (!(node instanceof Element)) {
-            continue;
-        }
-        var holders = node.matches('.content-tail') ? [node] : Array.from(node.querySelectorAll('.content-tail'));
-        for (var at = holders.length - 1; at >= 0; --at) {
-            if (holders[at].closest('.sandboxed-markup') === null) {
-                return holders[at];
-            }
-        }
-    }
-    return content;
-}
-
-function appendToTail(text) {
-    while (text.length > 0) {
-        var piece = tailHolder.lastElementChild;
-        if (piece === null || !piece.classList.contains('tail-piece')) {
-            piece = document.createElement('pre');
-            piece.className = 'tail-piece';
-            tailHolder.append(piece);
-            tailPieceLength = 0;
-        }
-        var take = text.length;
-        if (tailPieceLength + text.length > kTailPieceLength) {
-            var lineEnd = text.indexOf('\n');
-            if (lineEnd >= 0) {
-                take = lineEnd + 1;
-            }
-        }
-        piece.append(text.slice(0, take));
-        tailPieceLength += take;
-        text = text.slice(take);
-        if (text.length > 0) {
-            // The next piece starts on a new line.
-            piece = document.createElement('pre');
-            piece.className = 'tail-piece';
-            tailHolder.append(piece);
-            tailPieceLength = 0;
-        }
-    }
-}
-
 // Shows the content with its first `update.keep` blocks as they are: the blocks after them are
-// replaced by `update.blocks`, and the tail's text by `update.tail`, or it grows by it when
-// `update.tailAppends`.
+// replaced by `update.blocks`.
 function updateContent(update) {
     var follow = autoScroll;
     var content = document.getElementById('content');
@@ -189,29 +135,13 @@ function updateContent(update) {
         blockNodes.push(Array.from(fragment.childNodes));
         content.append(fragment);
     });
-    var holder = tailHolderOf(content);
-    var pieces = tailHolder === null ? [] : Array.from(tailHolder.children).filter(function (piece) {
-        return piece.classList.contains('tail-piece');
-    });
-    if (!update.tailAppends) {
-        pieces.forEach(function (piece) { piece.remove(); });
-        pieces = [];
-        tailPieceLength = 0;
-    }
-    if (holder !== tailHolder || update.blocks.length > 0) {
-        // The block that held the tail was made again, or blocks came after it: the text it had
-        // moves to where the tail now goes.
-        holder.append.apply(holder, pieces);
-        tailHolder = holder;
-    }
-    appendToTail(update.tail);
     if (follow) {
         scrollToEnd();
     }
 }
 
 function setContent(html) {
-    updateContent({ keep: 0, blocks: [html], tail: '', tailAppends: false });
+    updateContent({ keep: 0, blocks: [html] });
 }
 
 function elementOf(node) {

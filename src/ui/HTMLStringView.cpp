@@ -147,7 +147,7 @@ HtmlPageContent HTMLStringView::payloadContent()
     }
     m_payloadSources = m_content.blocks;
     m_payloads = payloads;
-    return {payloads, m_content.tail};
+    return {payloads};
 }
 
 std::optional<QString> HTMLStringView::pendingPayload() const

@@ -35,8 +35,8 @@ public:
     QString htmlContent() const { return m_content.html(); }
     // Hands the fragment to the page; the page is never reloaded.
     void setContent(const QString& htmlContent);
-    // The same for content in blocks: the page is given only the blocks that changed and the
-    // tail's new end, so a stream that grows the last block costs the page that block alone.
+    // The same for content in blocks: the page is given only the blocks that changed, so a stream
+    // that grows the last block costs the page that block alone.
     void setContent(const HtmlPageContent& content);
     // What the page is given for the fragment: the fragment itself, or escaped text when it asks
     // for something from the network.

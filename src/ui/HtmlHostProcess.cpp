@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,6 +31,8 @@ HtmlHostProcess::HtmlHostProcess(Logger& logger, QObject* parent)
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     connect(&m_process, &QProcess::finished, this, &HtmlHostProcess::ended);
     m_watchdog.setSingleShot(true);
+    // A coarse timer may run out before the bound of a host at work has.
+    m_watchdog.setTimerType(Qt::PreciseTimer);
     connect(&m_watchdog, &QTimer::timeout, this, &HtmlHostProcess::answerLate);
     m_asking.setInterval(kAskEvery);
     connect(&m_asking, &QTimer::timeout, this, &HtmlHostProcess::ask);
@@ -176,6 +179,12 @@ void HtmlHostProcess::setAnswerWithin(std::chrono::milliseconds limit)
     watch();
 }
 
+void HtmlHostProcess::setBusyAnswerWithin(std::chrono::milliseconds limit)
+{
+    m_busyAnswerWithin = limit;
+    watch();
+}
+
 void HtmlHostProcess::setStartWithin(std::chrono::milliseconds limit)
 {
     m_startWithin = limit;
@@ -199,6 +208,7 @@ void HtmlHostProcess::send(int id, QLatin1StringView what, QJsonObject message, 
         const bool idle = m_awaited.isEmpty();
         ++m_awaited[id];
         if (idle) {
+            m_sinceAnswer.start();
             watch();
         }
     }
@@ -226,6 +236,7 @@ void HtmlHostProcess::answered(int id)
         m_awaited.erase(awaited);
     }
     // Any answer shows the host at work: the next one has the whole limit again.
+    m_sinceAnswer.start();
     watch();
 }
 
@@ -236,35 +247,63 @@ void HtmlHostProcess::watch()
         return;
     }
     m_checkingProgress = false;
-    m_watchdog.start(m_started ? m_answerWithin : m_startWithin);
+    if (m_started) {
+        lateAgainWithin(m_answerWithin);
+    } else {
+        m_watchdog.start(m_startWithin);
+    }
 }
 
 void HtmlHostProcess::answerLate()
 {
     // A stopped host is hung whatever its engine's processes do; the cold start has a bound of its
     // own, however busy the engine is meanwhile.
-    const std::optional<ProcessStat> host = ProcessStat::of(m_process.processId());
-    if (!m_started || !host || host->isStopped()) {
-        stopAnswering();
+    const qint64 pid = m_process.processId();
+    const std::optional<ProcessStat> host = ProcessStat::of(pid);
+    if (!m_started) {
+        stopAnswering(QStringLiteral("The HTML host did not finish starting within %1 s")
+                          .arg(std::chrono::duration_cast<std::chrono::seconds>(m_startWithin).count()));
+        return;
+    }
+    if (!host || host->isStopped()) {
+        stopAnswering(QStringLiteral("The HTML host stopped answering"));
+        return;
+    }
+    if (std::chrono::milliseconds(m_sinceAnswer.elapsed()) >= silentAtMost()) {
+        stopAnswering(QStringLiteral("The HTML host stopped answering (no answer for %1 s)")
+                          .arg(std::chrono::duration_cast<std::chrono::seconds>(silentAtMost()).count()));
         return;
     }
     if (!m_checkingProgress) {
         m_checkingProgress = true;
-        m_cpuAtCheck = ProcessStat::treeCpuMilliseconds(m_process.processId());
+        m_cpu.start(ProcessStat::treeOf(pid));
         m_sinceCheck.start();
-        m_watchdog.start(m_answerWithin / 2);
+        lateAgainWithin(m_answerWithin / 2);
         return;
     }
-    const qint64 used = ProcessStat::treeCpuMilliseconds(m_process.processId()) - m_cpuAtCheck;
+    const qint64 used = m_cpu.usedMilliseconds(ProcessStat::treeOf(pid));
     if (used * 1000 < m_sinceCheck.elapsed() * kBusyPerMille) {
-        stopAnswering();
+        stopAnswering(QStringLiteral("The HTML host stopped answering"));
         return;
     }
     QLOG(m_logger, LogLevel::debug, "answerLate()",
          QStringLiteral("The HTML host is late but at work (%1 ms of processor time in %2 ms)")
              .arg(used)
              .arg(m_sinceCheck.elapsed()));
-    watch();
+    m_checkingProgress = false;
+    lateAgainWithin(m_answerWithin);
+}
+
+void HtmlHostProcess::lateAgainWithin(std::chrono::milliseconds limit)
+{
+    const std::chrono::milliseconds left = silentAtMost() - std::chrono::milliseconds(m_sinceAnswer.elapsed());
+    m_watchdog.start(std::clamp(left, std::chrono::milliseconds(0), limit));
+}
+
+std::chrono::milliseconds HtmlHostProcess::silentAtMost() const
+{
+    // A host given longer for any one answer is given that long at work too.
+    return std::max(m_answerWithin, m_busyAnswerWithin);
 }
 
 void HtmlHostProcess::ask()
@@ -275,14 +314,9 @@ void HtmlHostProcess::ask()
     }
 }
 
-void HtmlHostProcess::stopAnswering()
+void HtmlHostProcess::stopAnswering(const QString& why)
 {
-    if (m_started) {
-        lose(QStringLiteral("The HTML host stopped answering"));
-    } else {
-        lose(QStringLiteral("The HTML host did not finish starting within %1 s")
-                 .arg(std::chrono::duration_cast<std::chrono::seconds>(m_startWithin).count()));
-    }
+    lose(why);
     m_process.kill();
 }
 

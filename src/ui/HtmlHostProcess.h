@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/ProcessTreeCpuTime.h"
 #include "ui/HtmlHostChannel.h"
 
 #include <QElapsedTimer>
@@ -21,8 +22,9 @@ class QLocalSocket;
 // A host that ends on its own or hangs is reported to every view and ended. A host hangs when an
 // answer is late and it made no progress meanwhile: it is stopped, or it and its engine's
 // processes used next to no processor time. One busy rendering a large page answers late and is
-// left to finish. While a view is shown the host is asked now and then whether it still answers,
-// so a hang shows within seconds rather than at the next request.
+// left to finish, but the user waits no longer than a bound for any answer from it: a page busy
+// without end is no page to wait for. While a view is shown the host is asked now and then
+// whether it still answers, so a hang shows within seconds rather than at the next request.
 class HtmlHostProcess : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,8 @@ public:
     // A late host is watched for half the answer's bound more: one that used at least this share
     // of that time (its engine's processes included) is at work; a hung one uses next to none.
     static constexpr int kBusyPerMille = 100;
+    // How long a host at work may go without any answer before it is taken for hung all the same.
+    static constexpr std::chrono::milliseconds kBusyAnswerWithin = std::chrono::seconds(30);
     // The engine's cold start, until its first page holds content: loading the engine and its
     // first page process takes far longer than an answer, most of all on a busy machine.
     static constexpr std::chrono::milliseconds kStartWithin = std::chrono::seconds(60);
@@ -50,6 +54,8 @@ public:
     void stopWhenUnused();
     // How long the host may take to answer a request that waits for one, once started.
     void setAnswerWithin(std::chrono::milliseconds limit);
+    // How long a host at work may go without any answer, once started.
+    void setBusyAnswerWithin(std::chrono::milliseconds limit);
     // How long the host may take to start, until its first page holds content.
     void setStartWithin(std::chrono::milliseconds limit);
     // Whether the running host's engine has started: its first page has shown content.
@@ -74,8 +80,11 @@ private:
     void watch();
     void ask();
     void answerLate();
-    bool madeProgress();
-    void stopAnswering();
+    // Runs the watchdog for `limit`, or for what is left of the bound of a host at work.
+    void lateAgainWithin(std::chrono::milliseconds limit);
+    // How long the host may go without any answer, however much at work.
+    std::chrono::milliseconds silentAtMost() const;
+    void stopAnswering(const QString& why);
     void ended();
     void lose(const QString& why);
 
@@ -88,12 +97,15 @@ private:
     // Requests the host has not answered yet, by view; while there are any, the watchdog runs.
     QHash<int, int> m_awaited;
     QTimer m_watchdog;
-    // The late host is being watched for progress: the processor time its processes had used
-    // when that began, and since when.
+    // Since the host last answered, or was asked after it had answered everything.
+    QElapsedTimer m_sinceAnswer;
+    // The late host is being watched for progress: the processor time its processes use from when
+    // that began, and since when.
     bool m_checkingProgress = false;
-    qint64 m_cpuAtCheck = 0;
+    ProcessTreeCpuTime m_cpu;
     QElapsedTimer m_sinceCheck;
     std::chrono::milliseconds m_answerWithin = kAnswerWithin;
+    std::chrono::milliseconds m_busyAnswerWithin = kBusyAnswerWithin;
     std::chrono::milliseconds m_startWithin = kStartWithin;
     // The host's first page has shown content: the engine has started.
     bool m_started = false;

@@ -2,5 +2,5 @@
 
 QString HtmlPageContent::html() const
 {
-    return blocks.join(QString()) + tail.toHtmlEscaped();
+    return blocks.join(QString());
 }

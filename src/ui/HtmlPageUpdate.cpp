@@ -7,8 +7,6 @@ namespace {
 
 const QString kKeep = QStringLiteral("keep");
 const QString kBlocks = QStringLiteral("blocks");
-const QString kTail = QStringLiteral("tail");
-const QString kTailAppends = QStringLiteral("tailAppends");
 
 } // namespace
 
@@ -20,14 +18,12 @@ HtmlPageUpdate HtmlPageUpdate::between(const HtmlPageContent& shown, const HtmlP
         ++update.keep;
     }
     update.blocks = wanted.blocks.mid(update.keep);
-    update.tailAppends = wanted.tail.startsWith(shown.tail);
-    update.tail = update.tailAppends ? wanted.tail.mid(shown.tail.size()) : wanted.tail;
     return update;
 }
 
 QJsonObject HtmlPageUpdate::toJson() const
 {
-    return {{kKeep, keep}, {kBlocks, QJsonArray::fromStringList(blocks)}, {kTail, tail}, {kTailAppends, tailAppends}};
+    return {{kKeep, keep}, {kBlocks, QJsonArray::fromStringList(blocks)}};
 }
 
 HtmlPageUpdate HtmlPageUpdate::fromJson(const QJsonObject& object)
@@ -37,13 +33,10 @@ HtmlPageUpdate HtmlPageUpdate::fromJson(const QJsonObject& object)
     for (const QJsonValue& block : object.value(kBlocks).toArray()) {
         update.blocks.append(block.toString());
     }
-    update.tail = object.value(kTail).toString();
-    update.tailAppends = object.value(kTailAppends).toBool();
     return update;
 }
 
 void HtmlPageUpdate::applyTo(HtmlPageContent& content) const
 {
     content.blocks = content.blocks.mid(0, std::min(keep, content.blocks.size())) + blocks;
-    content.tail = tailAppends ? content.tail + tail : tail;
 }

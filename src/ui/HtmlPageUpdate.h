@@ -5,14 +5,11 @@
 #include <QJsonObject>
 
 // What a page that shows one content needs to show the next: the blocks from the first that
-// differs on, and the tail, or only its new end where the old tail is the start of the new one.
+// differs on.
 struct HtmlPageUpdate {
     // Blocks kept from the page's content; the rest are replaced by `blocks`.
     qsizetype keep = 0;
     QStringList blocks;
-    QString tail;
-    // `tail` goes after the tail the page has, rather than in its place.
-    bool tailAppends = false;
 
     static HtmlPageUpdate between(const HtmlPageContent& shown, const HtmlPageContent& wanted);
     // The update as the channel carries it, and back; an object that is not one reads as an

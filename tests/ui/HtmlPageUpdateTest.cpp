@@ -14,46 +14,22 @@ TEST(HtmlPageUpdateTest, CarriesOnlyWhatChangedAndBringsThePageToTheWantedConten
         HtmlPageContent wanted;
         qsizetype keep;
         QStringList blocks;
-        QString tail;
-        bool tailAppends;
     };
     const QString a = QStringLiteral("<p>a</p>");
     const QString b = QStringLiteral("<p>b</p>");
     const QString c = QStringLiteral("<p>c</p>");
     const QList<Case> cases{
-        {"first content", {}, {{a, b}, QStringLiteral("rest")}, 0, {a, b}, QStringLiteral("rest"), true},
-        {"the tail grows",
-         {{a, b}, QStringLiteral("re")},
-         {{a, b}, QStringLiteral("rest")},
-         2,
-         {},
-         QStringLiteral("st"),
-         true},
-        {"the last block changes", {{a, b}, {}}, {{a, c}, {}}, 1, {c}, {}, true},
-        {"a block is added",
-         {{a}, QStringLiteral("x")},
-         {{a, b}, QStringLiteral("xy")},
-         1,
-         {b},
-         QStringLiteral("y"),
-         true},
-        {"blocks go", {{a, b, c}, {}}, {{a}, {}}, 1, {}, {}, true},
-        {"the tail is another",
-         {{a}, QStringLiteral("old")},
-         {{a}, QStringLiteral("new")},
-         1,
-         {},
-         QStringLiteral("new"),
-         false},
-        {"the tail goes", {{a}, QStringLiteral("old")}, {{a}, {}}, 1, {}, {}, false},
+        {"first content", {}, {{a, b}}, 0, {a, b}},
+        {"nothing changes", {{a, b}}, {{a, b}}, 2, {}},
+        {"the last block changes", {{a, b}}, {{a, c}}, 1, {c}},
+        {"a block is added", {{a}}, {{a, b}}, 1, {b}},
+        {"blocks go", {{a, b, c}}, {{a}}, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const HtmlPageUpdate update = HtmlPageUpdate::fromJson(HtmlPageUpdate::between(c.shown, c.wanted).toJson());
         EXPECT_EQ(update.keep, c.keep);
         EXPECT_EQ(update.blocks, c.blocks);
-        EXPECT_EQ(update.tail, c.tail);
-        EXPECT_EQ(update.tailAppends, c.tailAppends);
         HtmlPageContent page = c.shown;
         update.applyTo(page);
         EXPECT_EQ(page, c.wanted);
@@ -64,9 +40,9 @@ TEST(HtmlPageUpdateTest, AnUpdateFromOutsideKeepsNoMoreThanThePageHas)
 {
     HtmlPageUpdate update = HtmlPageUpdate::fromJson({{QStringLiteral("keep"), -3}});
     EXPECT_EQ(update.keep, 0);
-    HtmlPageContent page{{QStringLiteral("a")}, {}};
-    HtmlPageUpdate{5, {QStringLiteral("b")}, QStringLiteral("t"), true}.applyTo(page);
-    EXPECT_EQ(page, (HtmlPageContent{{QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("t")}));
+    HtmlPageContent page{{QStringLiteral("a")}};
+    HtmlPageUpdate{5, {QStringLiteral("b")}}.applyTo(page);
+    EXPECT_EQ(page, (HtmlPageContent{{QStringLiteral("a"), QStringLiteral("b")}}));
 }
 
 } // namespace

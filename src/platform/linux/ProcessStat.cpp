@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <unistd.h>
 
 namespace {
 
@@ -39,10 +37,10 @@ std::optional<ProcessStat> ProcessStat::of(qint64 pid)
     return stat;
 }
 
-qint64 ProcessStat::treeCpuMilliseconds(qint64 pid)
+QHash<qint64, ProcessStat> ProcessStat::treeOf(qint64 pid)
 {
     QHash<qint64, QList<qint64>> children;
-    QHash<qint64, quint64> ticks;
+    QHash<qint64, ProcessStat> all;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         bool isNumber = false;
@@ -52,16 +50,17 @@ qint64 ProcessStat::treeCpuMilliseconds(qint64 pid)
         }
         if (const std::optional<ProcessStat> stat = of(process)) {
             children[stat->parent].append(process);
-            ticks.insert(process, stat->cpuTicks);
+            all.insert(process, *stat);
         }
     }
-    quint64 total = 0;
+    QHash<qint64, ProcessStat> tree;
     QList<qint64> waiting{pid};
     while (!waiting.isEmpty()) {
         const qint64 process = waiting.takeLast();
-        total += ticks.value(process);
+        if (const auto stat = all.constFind(process); stat != all.cend()) {
+            tree.insert(process, *stat);
+        }
         waiting.append(children.value(process));
     }
-    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    return ticksPerSecond > 0 ? qint64(total * 1000 / quint64(ticksPerSecond)) : 0;
+    return tree;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QtGlobal>
 #include <optional>
 
@@ -19,6 +20,6 @@ struct ProcessStat {
 
     bool isStopped() const { return state == 'T' || state == 't'; }
 
-    // The processor time that `pid` and every process below it used, in milliseconds.
-    static qint64 treeCpuMilliseconds(qint64 pid);
+    // `pid` and every process below it, by process id.
+    static QHash<qint64, ProcessStat> treeOf(qint64 pid);
 };

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
@@ -691,6 +692,89 @@ TEST_F(HTMLStringViewDesktopTest, AHostLateWhileItsPageWorksIsLeftToFinishAndASt
         host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
         window().hide();
     }
+}
+
+// A page at work without end keeps its processes busy however long it is given: the reader waits
+// for an answer no longer than the bound of a host at work, then has the view's text, and the log
+// says why.
+TEST_F(HTMLStringViewDesktopTest, AHostAtWorkThatDoesNotAnswerIsWaitedForNoLongerThanItsBound)
+{
+    HtmlHostProcess& host = HtmlHostProcess::shared();
+    const auto restore = qScopeGuard([&] {
+        host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
+        host.setBusyAnswerWithin(HtmlHostProcess::kBusyAnswerWithin);
+    });
+    HTMLStringView& view = show(QStringLiteral("<p id=\"p\">before</p>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    host.setAnswerWithin(500ms);
+    host.setBusyAnswerWithin(3s);
+    // Far longer than the test waits; the content below waits behind it in the page.
+    view.evaluate(QStringLiteral("(function () { var end = Date.now() + 20000; while (Date.now() < end) {} "
+                                 "return true; })()"),
+                  [](const QVariant&) {});
+    view.setContent(QStringLiteral("<p id=\"p\">after</p>"));
+
+    ASSERT_TRUE(waitUntil([&] { return !view.isRendered(); }, 10s));
+    auto* text = qobject_cast<QTextBrowser*>(view.contentWidget());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("after"));
+    EXPECT_EQ(log.linesContaining(QStringLiteral("The HTML host stopped answering (no answer for 3 s)")).size(), 1);
+}
+
+// Page processes that end while a page keeps the host late take the processor time they used
+// with them; the host is at work all the same and is left to finish. They end one after another
+// across more than one turn of the host's watch, so one of them ends while it measures.
+TEST_F(HTMLStringViewDesktopTest, PageProcessesThatEndWhileAnotherPageWorksLeaveTheHostAtWork)
+{
+    HtmlHostProcess& host = HtmlHostProcess::shared();
+    const auto restore = qScopeGuard([&] { host.setAnswerWithin(HtmlHostProcess::kAnswerWithin); });
+    const qint64 self = QCoreApplication::applicationPid();
+    const QString logged = QStringLiteral("The HTML host stopped answering");
+    HTMLStringView& view = show(QStringLiteral("<p id=\"p\">before</p>"));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
+    QSet<qint64> working;
+    for (const ProcessTree::Process& renderer : ProcessTree::rendererProcessesOf(self)) {
+        working.insert(renderer.pid);
+    }
+
+    // Pages of their own that have used a second of processor time each.
+    constexpr int kOthers = 5;
+    std::vector<std::unique_ptr<HTMLStringView>> others;
+    int burnt = 0;
+    for (int i = 0; i < kOthers; ++i) {
+        others.push_back(std::make_unique<HTMLStringView>(QStringLiteral("<p id=\"p\">other</p>"), *opener));
+        others.back()->resize(100, 50);
+        others.back()->show();
+        ASSERT_TRUE(PageProbe(others.back().get()).waitFor(QStringLiteral("document.getElementById('p') !== null")));
+        others.back()->evaluate(
+            QStringLiteral("(function () { var end = Date.now() + 1000; while (Date.now() < end) {} return true; })()"),
+            [&burnt](const QVariant&) { ++burnt; });
+    }
+    ASSERT_TRUE(waitUntil([&] { return burnt == kOthers; }, 30s));
+    QList<pid_t> ending;
+    for (const ProcessTree::Process& renderer : ProcessTree::rendererProcessesOf(self)) {
+        if (!working.contains(renderer.pid)) {
+            ending << pid_t(renderer.pid);
+        }
+    }
+    ASSERT_GE(ending.size(), 3) << "the pages share their processes";
+
+    // Late from 300 ms on; each turn of the watch waits 300 ms and measures 150 ms.
+    host.setAnswerWithin(300ms);
+    view.evaluate(QStringLiteral("(function () { var end = Date.now() + 4000; while (Date.now() < end) {} "
+                                 "return true; })()"),
+                  [](const QVariant&) {});
+    view.setContent(QStringLiteral("<p id=\"p\">after</p>"));
+    QCoro::waitFor(QCoro::sleepFor(300ms));
+    for (const pid_t pid : std::as_const(ending)) {
+        ::kill(pid, SIGKILL);
+        QCoro::waitFor(QCoro::sleepFor(500ms / ending.size()));
+    }
+
+    EXPECT_TRUE(waitUntil([&] { return !view.isRendered() || view.pendingPayload() == std::nullopt; }, 30s));
+    EXPECT_TRUE(view.isRendered());
+    EXPECT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p').textContent === 'after'")));
+    EXPECT_TRUE(log.linesContaining(logged).isEmpty());
 }
 
 // Loading the engine and its first page takes far longer than an answer, most of all on a busy
