@@ -5,6 +5,7 @@
 #include "core/QuorbellePaths.h"
 #include "popup/ClipboardContextSectionView.h"
 #include "popup/ContextThumbnailView.h"
+#include "popup/CustomTextField.h"
 #include "popup/HistorySectionView.h"
 #include "ui/HTMLStringView.h"
 
@@ -12,10 +13,12 @@
 #include <QCoro/QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 
@@ -223,6 +226,71 @@ void agentStreamOf1000ChunksIntoTheTranscript(benchmark::State& state)
     }
 }
 
+// A one-line answer of `bytes` (first argument) streamed into an open popup in chunks of about
+// 1 kB, one every millisecond: dense markup, "<i>x</i>a<b>" repeated (second argument 0), or
+// elements opened and never closed, "<div>nested " repeated (1). The transcript is on the web
+// engine, or shown as text when the process runs with QTWEBENGINEPROCESS_PATH=/nonexistent. While
+// it streams, a 2 ms timer measures how late the main thread runs it (the longest stall), and a
+// letter typed into the popup's input every second waits for the main thread to take it. Goals:
+// both ≤ 100 ms.
+void oneLineOfMarkupStreamedIntoThePopup(benchmark::State& state)
+{
+    const qsizetype bytes = state.range(0);
+    const QString unit = state.range(1) == 0 ? QStringLiteral("<i>x</i>a<b>") : QStringLiteral("<div>nested ");
+    const QString chunk =
+        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("result"), unit.repeated(1024 / unit.size())}})
+                              .toJson(QJsonDocument::Compact));
+    PopupBed bed;
+    bed.model().switchToMode(HintPopupViewModel::agentMode);
+    bed.presentAndMeasure(true);
+    for (auto _ : state) {
+        bed.bed.lines = {QStringLiteral(R"({"result":"Starting. "})")};
+        bed.model().setHintInput(QStringLiteral("Write me a long answer"));
+        bed.bed.holdStream = true;
+        bed.controller->triggerEnterActionAsync();
+        if (!spinUntil([&] { return bed.window->historySection()->htmlView() != nullptr; })) {
+            state.SkipWithError("no transcript");
+            return;
+        }
+        CustomTextField* input = bed.window->inputField();
+        StallMeter stalls;
+        stalls.start();
+        QElapsedTimer streaming;
+        streaming.start();
+        double slowestLetterMs = 0;
+        int letters = 0;
+        for (qsizetype sent = 0; sent < bytes; sent += 1024) {
+            QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(1)));
+            bed.controller->handleAgenticChatStreamChunk(chunk, AgentAPIMode::agentic);
+            if (streaming.elapsed() >= 500 + 1000 * letters) {
+                const qsizetype before = input->toPlainText().size();
+                QElapsedTimer typed;
+                typed.start();
+                QCoreApplication::postEvent(
+                    input, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+                spinUntil([&] { return input->toPlainText().size() > before; });
+                slowestLetterMs = std::max(slowestLetterMs, typed.nsecsElapsed() / 1e6);
+                ++letters;
+            }
+        }
+        const double streamedS = streaming.elapsed() / 1e3;
+        stalls.stop();
+        const bool rendered = bed.window->historySection()->htmlView()->isRendered();
+        bed.bed.holdStream = false;
+        bed.controller->viewModel().stopCurrentGeneration();
+        spinUntil([&] { return !bed.controller->isChatStreaming(); });
+        state.counters["longest_stall_ms"] = stalls.longestMs();
+        state.counters["slowest_letter_ms"] = slowestLetterMs;
+        state.counters["streamed_s"] = streamedS;
+        std::printf("%s, a %lld kB one-line answer of %s streamed in %.1f s: longest stall %.0f ms, slowest of %d "
+                    "letters taken after %.0f ms (goals 100)\n",
+                    rendered ? "on the web engine" : "as text", static_cast<long long>(bytes / 1024),
+                    state.range(1) == 0 ? "dense markup" : "unclosed elements", streamedS, stalls.longestMs(), letters,
+                    slowestLetterMs);
+        std::fflush(stdout);
+    }
+}
+
 BENCHMARK_CAPTURE(popupShownFromPresentPopup, empty, Opening::empty)
     ->Iterations(20)
     ->UseManualTime()
@@ -232,6 +300,13 @@ BENCHMARK_CAPTURE(popupShownFromPresentPopup, conversation, Opening::conversatio
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(agentStreamOf1000ChunksIntoTheTranscript)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(oneLineOfMarkupStreamedIntoThePopup)
+    ->Args({300 * 1024, 0})
+    ->Args({1024 * 1024, 0})
+    ->Args({10 * 1024 * 1024, 0})
+    ->Args({50000 * 12, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(popupShownWithAStripOf20Captures)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,15 +16,21 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
-// The built application while the chat popup streams a 10 MB answer that the backend sends as fast
+// The built application while the chat popup streams a long answer that the backend sends as fast
 // as the loopback takes it, with the HTML helper (first argument 1) and with the answer shown as
-// text because the web engine cannot start (0); the second argument is the answer's size, and a
-// 64 kB answer with the helper shows what the web engine alone costs. Halfway through the answer
-// the user presses Escape, and Alt+L 3 s later. Goals: Escape → popup hidden ≤ 300 ms and the
-// request's connection closed ≤ 1 s; Alt+L → popup shown ≤ 500 ms; the process tree's resident
-// memory at most 300 MB above idle at any time, and back within 10 MB of idle a minute after the
-// popup was last hidden. RSS sums count the pages the processes share once per process, PSS sums
-// share them out.
+// text because the web engine cannot start (0). The second argument is the answer's size, the
+// third its shape: lines of text with a little markup (0); one line of dense markup,
+// "<i>x</i>a<b>" repeated (1); one line of elements opened and never closed, "<div>nested "
+// repeated (2); one line of balanced paragraphs, "<p>word <b>bold</b></p>" repeated (3). The one-line
+// answers come in data lines of about 1 kB. A 64 kB answer of lines with the helper shows what the
+// web engine alone costs.
+// 3 s after the answer's first chunk the user presses Escape, and Alt+L 3 s later
+// (HintPopupDesktopBench measures the main thread's stalls and a typed letter while such answers
+// stream). Goals: Escape → popup hidden ≤ 300 ms and the request's connection closed ≤ 1 s;
+// Alt+L → popup shown ≤ 500 ms; the process tree's resident memory at most 300 MB above idle at
+// any time, and, for the answer of lines, back within 10 MB of idle a minute after the popup was
+// last hidden. RSS sums count the pages the processes share once per process, PSS sums share them
+// out.
 namespace {
 
 using namespace std::chrono_literals;
@@ -33,6 +39,29 @@ using AppPopupBench::press;
 using Response = FakeBackend::Response;
 
 const QByteArray kChatPath = "/api/v1/agent/chat";
+
+enum Shape { lines, denseMarkup, unclosedElements, balancedParagraphs };
+
+FakeBackend::Response answerOf(Shape shape, qsizetype bytes)
+{
+    switch (shape) {
+    case lines:
+        break;
+    case denseMarkup:
+        return endlessOneLineAnswer(bytes, "<i>x</i>a<b>");
+    case unclosedElements:
+        return endlessOneLineAnswer(bytes, "<div>nested ");
+    case balancedParagraphs:
+        return endlessOneLineAnswer(bytes, "<p>word <b>bold</b></p>");
+    }
+    return endlessAgentAnswer(bytes);
+}
+
+const char* nameOf(Shape shape)
+{
+    static const char* const names[] = {"lines", "dense markup", "unclosed elements", "balanced paragraphs"};
+    return names[shape];
+}
 
 // The tree's resident memory.
 struct TreeMemory {
@@ -72,13 +101,14 @@ void escapeAndAltLDuringAHugeAnswer(benchmark::State& state)
 {
     const bool withHelper = state.range(0) != 0;
     const qsizetype answerBytes = state.range(1);
+    const auto shape = Shape(state.range(2));
     TestTray::Host tray;
     FakeBackend backend;
     TypingTarget front;
     if (!AppPopupBench::prepareDesktop(state, tray, backend, front)) {
         return;
     }
-    backend.on("POST", kChatPath, endlessAgentAnswer(answerBytes));
+    backend.on("POST", kChatPath, answerOf(shape, answerBytes));
     qsizetype chunksSent = 0;
     QObject::connect(&backend, &FakeBackend::chunkSent, [&](qsizetype index) { chunksSent = index + 1; });
 
@@ -100,18 +130,16 @@ void escapeAndAltLDuringAHugeAnswer(benchmark::State& state)
         if (!AppPopupBench::askInThePopup(state, launcher, app)) {
             return;
         }
+        if (!QTest::qWaitFor([&] { return chunksSent > 0; }, 10000)) {
+            state.SkipWithError("the answer did not stream");
+            return;
+        }
         QElapsedTimer streaming;
         streaming.start();
         TreeMemory peak;
-        // Halfway: the application is busy with the answer, which the backend sends no faster
-        // than the application reads it.
-        while (chunksSent * std::min<qsizetype>(64 * 1024, answerBytes) < answerBytes / 2) {
+        while (streaming.elapsed() < 3000) {
             peak = peak.max(treeMemory(app));
             QTest::qWait(100);
-            if (streaming.elapsed() > 120000) {
-                state.SkipWithError("the answer did not stream");
-                return;
-            }
         }
         const double escapedAfterMs = double(streaming.elapsed());
 
@@ -139,7 +167,8 @@ void escapeAndAltLDuringAHugeAnswer(benchmark::State& state)
             state.SkipWithError("the popup did not close");
             return;
         }
-        while (hidden.elapsed() < 75000) {
+        const bool measuresRelease = shape == lines;
+        while (measuresRelease && hidden.elapsed() < 75000) {
             peak = peak.max(treeMemory(app));
             QTest::qWait(1000);
         }
@@ -152,24 +181,29 @@ void escapeAndAltLDuringAHugeAnswer(benchmark::State& state)
         state.counters["idle_tree_rss_MB"] = idle.residentMB;
         state.counters["peak_over_idle_rss_MB"] = peak.residentMB - idle.residentMB;
         state.counters["peak_over_idle_pss_MB"] = peak.proportionalMB - idle.proportionalMB;
-        state.counters["after75s_over_idle_rss_MB"] = after.residentMB - idle.residentMB;
-        state.counters["after75s_over_idle_pss_MB"] = after.proportionalMB - idle.proportionalMB;
-        std::printf("%s, a %lld kB answer: Escape %.0f ms into the answer; hidden after %.0f ms (goal 300), "
-                    "connection closed after %.0f ms (goal 1000), Alt+L 3 s later shown after %.0f ms (goal 500); "
-                    "tree idle RSS %.1f MB (PSS %.1f), peak +%.1f MB (PSS +%.1f; goal +300), 75 s after the last "
-                    "close +%.1f MB (PSS +%.1f; goal +10)\n",
+        std::printf("%s, a %lld kB answer of %s: Escape %.0f ms into it: hidden after %.0f ms (goal 300), connection "
+                    "closed after %.0f ms (goal 1000); Alt+L 3 s later shown after %.0f ms (goal 500); tree idle RSS "
+                    "%.1f MB (PSS %.1f), peak +%.1f MB (PSS +%.1f; goal +300)",
                     withHelper ? "with the HTML helper" : "as text", static_cast<long long>(answerBytes / 1024),
-                    escapedAfterMs, hiddenMs, closedMs, shownMs, idle.residentMB, idle.proportionalMB,
-                    peak.residentMB - idle.residentMB, peak.proportionalMB - idle.proportionalMB,
-                    after.residentMB - idle.residentMB, after.proportionalMB - idle.proportionalMB);
+                    nameOf(shape), escapedAfterMs, hiddenMs, closedMs, shownMs, idle.residentMB, idle.proportionalMB,
+                    peak.residentMB - idle.residentMB, peak.proportionalMB - idle.proportionalMB);
+        if (measuresRelease) {
+            state.counters["after75s_over_idle_rss_MB"] = after.residentMB - idle.residentMB;
+            state.counters["after75s_over_idle_pss_MB"] = after.proportionalMB - idle.proportionalMB;
+            std::printf(", 75 s after the last close +%.1f MB (PSS +%.1f; goal +10)",
+                        after.residentMB - idle.residentMB, after.proportionalMB - idle.proportionalMB);
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
 }
 
 BENCHMARK(escapeAndAltLDuringAHugeAnswer)
-    ->Args({1, 10 * 1024 * 1024})
-    ->Args({0, 10 * 1024 * 1024})
-    ->Args({1, 64 * 1024})
+    ->ArgsProduct({{1, 0}, {10 * 1024 * 1024}, {lines}})
+    ->Args({1, 64 * 1024, lines})
+    ->ArgsProduct({{1, 0}, {300 * 1024, 1024 * 1024, 10 * 1024 * 1024}, {denseMarkup}})
+    ->ArgsProduct({{1, 0}, {50000 * 12}, {unclosedElements}})
+    ->ArgsProduct({{1, 0}, {300 * 1024}, {balancedParagraphs}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -1,5 +1,7 @@
 #include "HtmlReadableText.h"
 
+#include "ShallowMarkup.h"
+
 #include <QTextDocumentFragment>
 
 namespace {
@@ -27,11 +29,16 @@ QString withStrayLessThansEscaped(const QString& html)
     return escaped;
 }
 
+// Deeper than any document is written; markup nested deeper (elements opened and never closed)
+// would cost the parser the square of its length.
+constexpr int kDeepestNesting = 64;
+
 } // namespace
 
 QString htmlReadableText(const QString& html)
 {
-    QString text = QTextDocumentFragment::fromHtml(withStrayLessThansEscaped(html)).toPlainText();
+    const QString markup = shallowMarkup(withStrayLessThansEscaped(html), kDeepestNesting);
+    QString text = QTextDocumentFragment::fromHtml(markup).toPlainText();
     // The document keeps a placeholder where each image stood.
     text.remove(QChar::ObjectReplacementCharacter);
     return text;

@@ -81,7 +81,7 @@ void HTMLStringView::showAsText()
         coordinator->didReceive(QStringLiteral("selectionHandler"), text);
     };
     m_fallback = new HtmlTextFallback(std::move(pasteTurn), selectionChanged);
-    m_fallback->setFragment(htmlContent());
+    m_fallback->setContent(m_content);
     layout()->addWidget(m_fallback);
 }
 
@@ -127,7 +127,7 @@ void HTMLStringView::setContent(const HtmlPageContent& content)
     if (m_view) {
         m_view->setContent(payloadContent());
     } else if (m_fallback) {
-        m_fallback->setFragment(this->htmlContent());
+        m_fallback->setContent(m_content);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/HtmlTextFallback.h"
 
+#include "ui/ReadableContent.h"
 #include "ui/ReadableFragment.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +26,7 @@ HtmlTextFallback::HtmlTextFallback(PasteTurn pasteTurn, SelectionChanged selecti
     : QWidget(parent)
     , m_pasteTurn(std::move(pasteTurn))
     , m_text(new QTextBrowser)
+    , m_readable(new ReadableContent(bool(m_pasteTurn), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,6 +36,9 @@ HtmlTextFallback::HtmlTextFallback(PasteTurn pasteTurn, SelectionChanged selecti
     notice->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(notice);
 
+    // The text is edited where it changed; no edit is kept to undo.
+    m_text->document()->setUndoRedoEnabled(false);
+    connect(m_readable, &ReadableContent::changed, this, &HtmlTextFallback::showBlocks);
     // Its own links only: nothing opens a page or a file.
     m_text->setOpenLinks(false);
     m_text->setOpenExternalLinks(false);
@@ -105,17 +112,33 @@ void HtmlTextFallback::readerActed()
     QTimer::singleShot(0, this, [this] { m_readerActed = false; });
 }
 
-void HtmlTextFallback::setFragment(const QString& html)
+void HtmlTextFallback::setContent(const HtmlPageContent& content)
 {
-    const QString readable = readableFragmentHtml(html, bool(m_pasteTurn));
-    if (readable == m_shownHtml) {
-        return;
-    }
-    m_shownHtml = readable;
+    m_readable->setContent(content);
+}
+
+void HtmlTextFallback::showBlocks(qsizetype keep, const QStringList& blocks)
+{
     // The reader's input came before: the moves of the new text are not the reader's.
     m_readerActed = false;
     m_holding = true;
-    m_text->setHtml(readable);
+    QTextCursor cursor(m_text->document());
+    cursor.movePosition(QTextCursor::End);
+    if (keep < m_blockStarts.size()) {
+        cursor.setPosition(m_blockStarts.at(keep), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        m_blockStarts.resize(keep);
+    }
+    for (const QString& block : blocks) {
+        m_blockStarts.append(cursor.position());
+        if (block.isEmpty()) {
+            continue;
+        }
+        if (cursor.position() > 0) {
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        }
+        cursor.insertHtml(block);
+    }
     m_holding = false;
     holdPlace();
 }

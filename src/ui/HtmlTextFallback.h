@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/HtmlPageContent.h"
+
+#include <QList>
 #include <QWidget>
 #include <functional>
 
@@ -10,7 +13,9 @@ class QTextBrowser;
 // reader of the fragment would see, line breaks kept. The transcript's "Paste to App" buttons
 // stay as links that paste their turn, and the reader's selection is reported as the page's is.
 // Nothing in it loads or runs anything. As the page does, the text follows its end while new
-// content comes, until the reader scrolls up; scrolling back to the end follows it again.
+// content comes, until the reader scrolls up; scrolling back to the end follows it again. The
+// text of a content comes a little after it, made away from the main thread, and only its blocks
+// that changed are made and laid out again.
 class HtmlTextFallback : public QWidget {
     Q_OBJECT
 public:
@@ -22,7 +27,7 @@ public:
     // Without `pasteTurn` the buttons leave nothing behind.
     HtmlTextFallback(PasteTurn pasteTurn, SelectionChanged selectionChanged, QWidget* parent = nullptr);
 
-    void setFragment(const QString& html);
+    void setContent(const HtmlPageContent& content);
     // The text, which takes the keyboard.
     QTextBrowser* textView() const { return m_text; }
 
@@ -33,6 +38,8 @@ private:
     // The reader's input came: the scrolls it causes at once are the reader's.
     bool pressesLinkBySpace(QObject* watched, const QKeyEvent* key);
     void readerActed();
+    // The text of the blocks from `keep` on is now `blocks`.
+    void showBlocks(qsizetype keep, const QStringList& blocks);
     void scrolled(int position);
     // After new text or a change of its length: at the end while following it, else where the
     // reader left it.
@@ -40,7 +47,10 @@ private:
 
     PasteTurn m_pasteTurn;
     QTextBrowser* m_text;
-    QString m_shownHtml;
+    class ReadableContent* m_readable;
+    // Where the text of each block begins in the document (before the line break that parts it
+    // from the one before).
+    QList<int> m_blockStarts;
     bool m_follows = true;
     // Where the reader scrolled to last, kept while not following the end.
     int m_place = 0;

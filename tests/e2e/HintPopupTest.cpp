@@ -345,7 +345,8 @@ TEST_F(HintPopupTest, PasteToAppInTheTranscriptIsPressedByReturnAndBySpace)
             QTest::qWait(150);
         }
         AppKeyboardUser::saveScreen(QStringLiteral("keyboard-paste-to-app-") + QLatin1String(key));
-        EXPECT_TRUE(target.text().isEmpty() || answers > 1) << "nothing pasted before the press";
+        EXPECT_EQ(target.text().count(QStringLiteral("Dear Anna, thanks!")), answers - 1)
+            << "nothing pasted before the press";
         press({QString::fromLatin1(key)});
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return target.text().count(QStringLiteral("Dear Anna, thanks!")) == answers; }, 10000))

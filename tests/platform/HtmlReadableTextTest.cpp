@@ -1,6 +1,10 @@
 #include "platform/HtmlReadableText.h"
 
+#include <QElapsedTimer>
+#include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(HtmlReadableText, IsWhatAReaderOfTheHtmlSees)
 {
@@ -23,4 +27,39 @@ TEST(HtmlReadableText, IsWhatAReaderOfTheHtmlSees)
     for (const Case& c : cases) {
         EXPECT_EQ(htmlReadableText(c.html), c.text) << c.html.toStdString();
     }
+}
+
+// Elements opened and never closed, thousands deep, read as their text, each block on a line of its
+// own as in shallow markup; and the reading takes time in proportion to the markup's length, not
+// to its square: four times the depth takes about four times as long (the square would be
+// sixteen).
+TEST(HtmlReadableText, MarkupNestedThousandsDeepReadsAsItsTextInLinearTime)
+{
+    const auto nestedBlocks = [](int depth) {
+        QString html;
+        QStringList lines;
+        for (int level = 0; level < depth; ++level) {
+            html += QStringLiteral("<div>level %1 <b>").arg(level);
+            lines << QStringLiteral("level %1 ").arg(level);
+        }
+        return std::pair(html, lines.join(u"\n"));
+    };
+    const auto [blocks, blockLines] = nestedBlocks(3000);
+    EXPECT_EQ(htmlReadableText(blocks), blockLines);
+    EXPECT_EQ(htmlReadableText(QStringLiteral("<i>x</i>a<b>").repeated(3000)), QStringLiteral("xa").repeated(3000));
+
+    const auto fastestMs = [](const QString& html) {
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            htmlReadableText(html);
+            fastest = std::min(fastest, timer.nsecsElapsed());
+        }
+        return double(fastest) / 1e6;
+    };
+    const QString unit = QStringLiteral("<div>");
+    const double shallower = fastestMs(unit.repeated(4000));
+    const double deeper = fastestMs(unit.repeated(16000));
+    EXPECT_LT(deeper, 8 * std::max(shallower, 1.0)) << shallower << " ms, four times as deep " << deeper << " ms";
 }

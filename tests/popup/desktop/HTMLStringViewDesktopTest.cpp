@@ -516,7 +516,8 @@ TEST_F(HTMLStringViewDesktopTest, AHostThatEndsOrStopsAnsweringLeavesTheTextAndT
         ASSERT_TRUE(waitUntil([&] { return !view.isRendered(); }));
         auto* text = qobject_cast<QTextBrowser*>(view.contentWidget());
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->toPlainText(), QLatin1String(c.what));
+        EXPECT_TRUE(waitUntil([&] { return text->toPlainText() == QLatin1String(c.what); }))
+            << text->toPlainText().toStdString();
         EXPECT_EQ(log.linesContaining(c.logged).size(), 1);
 
         host.setAnswerWithin(HtmlHostProcess::kAnswerWithin);
@@ -546,6 +547,7 @@ TEST_F(HTMLStringViewDesktopTest, ATranscriptWhosePageIsLostShowsItsTextSaidSoAn
 
     auto* text = qobject_cast<QTextBrowser*>(view.contentWidget());
     ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return text->toPlainText().contains(QLatin1String("Dear Anna,\nsee you.")); }));
     const QString shown = text->toPlainText();
     for (const char* part : {"Query: q0", "Antwort fett\nzweite Zeile", "Query: q1", "plain\nlines",
                              "Agent Suggestion (Paste):", "Dear Anna,\nsee you."}) {

@@ -3,24 +3,27 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
-// A transcript of `turns` answered questions, each a few dozen lines long.
-QString transcript(int turns)
+// A transcript of `turns` answered questions, each a few dozen lines long and a block of its own.
+HtmlPageContent transcript(int turns)
 {
-    QString html;
+    HtmlPageContent content;
     for (int turn = 0; turn < turns; ++turn) {
-        html += QStringLiteral("<div class='content-wrapper'><div class='content-label'>Query: question %1</div><pre>")
-                    .arg(turn);
+        QString html =
+            QStringLiteral("<div class='content-wrapper'><div class='content-label'>Query: question %1</div><pre>")
+                .arg(turn);
         for (int line = 0; line < 30; ++line) {
             html += QStringLiteral("answer %1, line %2\n").arg(turn).arg(line);
         }
-        html += QStringLiteral("</pre></div>");
+        content.blocks.append(html + QStringLiteral("</pre></div>"));
     }
-    return html;
+    return content;
 }
 
 } // namespace
@@ -42,7 +45,7 @@ TEST(HtmlTextFallbackDesktopTest, TheTextFollowsNewAnswersUntilTheReaderScrollsU
 
     int turns = 0;
     for (; turns < 6; ++turns) {
-        fallback->setFragment(transcript(turns + 1));
+        fallback->setContent(transcript(turns + 1));
         EXPECT_TRUE(QTest::qWaitFor(atEnd, 5000)) << "after question " << turns + 1;
     }
 
@@ -50,14 +53,38 @@ TEST(HtmlTextFallbackDesktopTest, TheTextFollowsNewAnswersUntilTheReaderScrollsU
     const int left = bar->value();
     ASSERT_LT(left, bar->maximum());
     int laidOut = bar->maximum();
-    fallback->setFragment(transcript(++turns));
+    fallback->setContent(transcript(++turns));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > laidOut; }, 5000));
     EXPECT_EQ(bar->value(), left) << "the reader scrolled up";
 
     QTest::keyClick(fallback->textView(), Qt::Key_End);
     ASSERT_TRUE(atEnd());
     laidOut = bar->maximum();
-    fallback->setFragment(transcript(++turns));
+    fallback->setContent(transcript(++turns));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > laidOut; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor(atEnd, 5000)) << "the reader came back to the end";
+}
+
+// A stream that grows the last block changes the text of that block alone: what the reader has
+// read stays in the document as it was laid out.
+TEST(HtmlTextFallbackDesktopTest, AGrowingLastBlockChangesOnlyItsText)
+{
+    HtmlTextFallback fallback({}, {});
+    QTextDocument* const document = fallback.textView()->document();
+    HtmlPageContent content = transcript(3);
+    fallback.setContent(content);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->toPlainText().contains(QLatin1String("answer 2, line 29")); }));
+    const QString shown = document->toPlainText();
+    const qsizetype lastBlock = shown.indexOf(QLatin1String("Query: question 2"));
+    int firstChanged = std::numeric_limits<int>::max();
+    QObject::connect(document, &QTextDocument::contentsChange,
+                     [&](int position, int, int) { firstChanged = std::min(firstChanged, position); });
+
+    const QLatin1String end("answer 2, line 29");
+    const QLatin1String grown("answer 2, line 29 and more");
+    content.blocks.last().replace(end, grown);
+    fallback.setContent(content);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->toPlainText().contains(QLatin1String("and more")); }));
+    EXPECT_GE(firstChanged, lastBlock - 1) << "the block before the last one was changed";
+    EXPECT_EQ(document->toPlainText().toStdString(), QString(shown).replace(end, grown).toStdString());
 }
