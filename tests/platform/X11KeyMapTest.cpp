@@ -76,8 +76,8 @@ TEST(X11KeyMap, NoKeyOfALaptopIsLent)
             }
         }
     }
-    EXPECT_EQ(notSeen, QStringList()) << "the keymap lacks laptop keys it should have";
-    EXPECT_EQ(lent, QStringList());
+    EXPECT_EQ(notSeen.join(u' ').toStdString(), "") << "the keymap lacks laptop keys it should have";
+    EXPECT_EQ(lent.join(u' ').toStdString(), "");
     EXPECT_GT(spare, 0) << "the keycodes without symbols are lent";
 }
 

@@ -212,7 +212,7 @@ TEST_F(X11KeyboardDesktopTest, AKeyboardMadeLaterGivesBackWhatAKilledRunLeftLent
     const X11Keyboard later;
     EXPECT_EQ(userKeys.keycodeOf(QStringLiteral("U4E01")), 0);
     EXPECT_EQ(userKeys.keycodeOf(QStringLiteral("U4E03")), changedSince);
-    EXPECT_EQ(QDir(QuorbellePaths::runtime()).entryList(QDir::Files), QStringList()) << "the record went";
+    EXPECT_EQ(QDir(QuorbellePaths::runtime()).entryList(QDir::Files).join(u' ').toStdString(), "") << "the record went";
     userKeys.setSymbol(lent, QString());
     userKeys.setSymbol(changedSince, QString());
 }
