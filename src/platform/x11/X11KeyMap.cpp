@@ -352,27 +352,30 @@ void X11KeyMap::lendSpareKeys(char32_t codePoint, std::span<const char32_t> upco
 QList<X11KeyMap::CaseGroup> X11KeyMap::charactersToLend(char32_t codePoint, std::span<const char32_t> upcoming,
                                                         QList<KeyCode>& neededSoon)
 {
-    QList<CaseGroup> characters;
-    const auto add = [&characters](KeySym keysym) {
-        KeySym lower = NoSymbol;
-        KeySym upper = NoSymbol;
-        XConvertCase(keysym, &lower, &upper);
-        const bool cased = lower != upper && (keysym == lower || keysym == upper);
-        const CaseGroup group = cased ? CaseGroup{lower, upper} : CaseGroup{keysym};
-        if (!characters.contains(group)) {
-            characters.append(group);
-        }
-    };
-    add(keysymOf(codePoint));
+    QList<KeySym> keysyms{keysymOf(codePoint)};
     for (char32_t next : upcoming) {
         const KeySym keysym = keysymOf(next);
-        if (keysym == NoSymbol || findOnLayout(next)) {
+        if (keysym == NoSymbol || keysyms.contains(keysym) || findOnLayout(next)) {
             continue;
         }
         if (const qsizetype holder = spareKeyHolding(keysym); holder >= 0) {
             neededSoon.append(m_spareKeys[holder].keycode);
         } else {
-            add(keysym);
+            keysyms.append(keysym);
+        }
+    }
+    // Caps Lock turns a small letter into its capital, which the key must then hold beside it; a
+    // capital it leaves as it is, so one typed without its small letter takes one level alone.
+    QList<CaseGroup> characters;
+    for (const KeySym keysym : std::as_const(keysyms)) {
+        KeySym lower = NoSymbol;
+        KeySym upper = NoSymbol;
+        XConvertCase(keysym, &lower, &upper);
+        const bool cased = lower != upper && (keysym == lower || keysym == upper);
+        const bool withOtherCase = cased && (keysym == lower || keysyms.contains(lower));
+        const CaseGroup group = withOtherCase ? CaseGroup{lower, upper} : CaseGroup{keysym};
+        if (!characters.contains(group)) {
+            characters.append(group);
         }
     }
     return characters;

@@ -60,7 +60,7 @@ TEST_F(X11KeyboardDesktopTest, CapsLockDoesNotChangeWhatIsTyped)
 {
     userKeys.setCapsLock(true);
     ASSERT_TRUE(userKeys.capsLockIsOn());
-    const QString text = QStringLiteral("aB1! éÉ жЖ ßx ÀàŽž 中文 ΓγΣσ 😀 Ωω");
+    const QString text = QStringLiteral("aB1! éÉ жЖ ßx ÀàŽž 中文 ΓγΣσ 😀 Ωω ŁØ");
     ASSERT_TRUE(QCoro::waitFor(type(text)));
     EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
     EXPECT_TRUE(userKeys.capsLockIsOn());
