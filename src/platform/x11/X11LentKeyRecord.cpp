@@ -1,7 +1,6 @@
 #include "X11LentKeyRecord.h"
 
 #include "core/Logger.h"
-#include "core/PrivateFile.h"
 #include "core/QuorbellePaths.h"
 
 #include <QDir>
@@ -9,6 +8,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -80,6 +80,9 @@ X11LentKeyRecord::X11LentKeyRecord(const QString& folder, const QString& display
 {
 }
 
+// Replaced whole by a rename, so a start never reads half of it, but not synced to the disk: the
+// keymap it describes does not outlive the system either, and a sync on a busy disk would hold up
+// the typing for as long.
 void X11LentKeyRecord::note(const LentKeys& lent)
 {
     if (lent.isEmpty()) {
@@ -87,10 +90,15 @@ void X11LentKeyRecord::note(const LentKeys& lent)
         return;
     }
     QString error;
-    if (!QuorbellePaths::makePrivateFolder(QFileInfo(m_path).path(), &error) ||
-        !PrivateFile::writeAtomically(m_path, textOf(lent), &error)) {
+    QFile file(m_path + QStringLiteral(".new"));
+    const bool noted =
+        QuorbellePaths::makePrivateFolder(QFileInfo(m_path).path(), &error) && file.open(QIODevice::WriteOnly) &&
+        file.write(textOf(lent)) >= 0 && file.flush() &&
+        std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_path).constData()) == 0;
+    if (!noted) {
         QLOG(Logger::shared(), LogLevel::warning, "note(_:)",
-             QStringLiteral("Cannot note the lent keys in %1 (%2): a crash would leave them lent").arg(m_path, error));
+             QStringLiteral("Cannot note the lent keys in %1 (%2): a crash would leave them lent")
+                 .arg(m_path, error.isEmpty() ? file.errorString() : error));
     }
 }
 
