@@ -14,11 +14,14 @@
 #include <benchmark/benchmark.h>
 #include <optional>
 
+#include "platform/x11/X11KeyMap.h"
+
 // Typing a text of about 2,000 characters into another application, against the sum of the fixed pauses
 // between and after the keys. The budget: at most 5 % over the pauses, for a mostly ASCII text and
 // for one where most characters are missing from the US layout and travel on borrowed keys; and for
 // a short text of which about half, in dozens of different characters, lies outside the layout, as
-// an answer in a few languages has it, typed into our target and into xterm and arriving exactly.
+// an answer in a few languages has it, typed into our target and into xterm and arriving exactly,
+// with the number of keys the display's keymap has for such characters.
 namespace {
 
 constexpr qsizetype kTextLength = 2000;
@@ -119,6 +122,24 @@ void typeText(benchmark::State& state, const QString& text)
     state.counters["outside_layout_percent"] = shareOutsideLayout(text);
 }
 
+// How many keys the display's keymap has for characters outside the layout.
+double spareKeys()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        return 0;
+    }
+    XkbStateRec state{};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    qsizetype count = 0;
+    {
+        X11KeyMap keyMap(display, X11Keyboard::kSpareKeyReuse);
+        count = keyMap.refresh(state) ? keyMap.spareKeyCount() : 0;
+    }
+    XCloseDisplay(display);
+    return double(count);
+}
+
 // Each iteration into a fresh document, which must then hold the text exactly.
 void typeMixedTextInto(benchmark::State& state, const QString& application)
 {
@@ -164,6 +185,7 @@ void typeMixedTextInto(benchmark::State& state, const QString& application)
         }
     }
     state.counters["distinct_outside_layout"] = double(distinct.size());
+    state.counters["spare_keys"] = spareKeys();
 }
 
 void typeMixedTextIntoTarget(benchmark::State& state)

@@ -41,6 +41,17 @@ protected:
 
     void pressAltV() { press({QStringLiteral("Alt_L"), QStringLiteral("v")}); }
 
+    // The symbols of every key of the test display, as the keymap compiler writes them out.
+    static QByteArray displaySymbols()
+    {
+        QProcess keymap;
+        keymap.start(QStringLiteral("xkbcomp"),
+                     {QStringLiteral("-xkb"), qEnvironmentVariable("DISPLAY"), QStringLiteral("-")});
+        keymap.waitForFinished(10000);
+        const QByteArray written = keymap.readAllStandardOutput();
+        return written.mid(written.indexOf("xkb_symbols"));
+    }
+
     // The properties of the last analytics event of that name, once one came.
     std::optional<QJsonObject> waitForEvent(const QString& name)
     {
@@ -163,13 +174,29 @@ TEST_F(MagicPasteTest, EndedByTheSessionRightAfterAPasteItGivesBackTheKeysItLent
 
     ASSERT_TRUE(app.process().waitForFinished(5000));
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
-    QProcess keymap;
-    keymap.start(QStringLiteral("xkbcomp"),
-                 {QStringLiteral("-xkb"), qEnvironmentVariable("DISPLAY"), QStringLiteral("-")});
-    ASSERT_TRUE(keymap.waitForFinished(10000));
-    const QByteArray symbols = keymap.readAllStandardOutput();
+    const QByteArray symbols = displaySymbols();
     ASSERT_TRUE(symbols.contains("xkb_symbols"));
     EXPECT_FALSE(symbols.contains("Greek_")) << symbols.toStdString();
+}
+
+// Killed right after a paste (by the user, or as a crash ends it), the app cannot give back the keys
+// it lent; its next start does, or they would type those characters for the rest of the session.
+TEST_F(MagicPasteTest, KilledRightAfterAPasteTheKeysItLentComeBackAtItsNextStart)
+{
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    stream({R"({"text":"Ωραία μέρα"})"});
+
+    pressAltV();
+    ASSERT_TRUE(target.waitForText(QStringLiteral("Ωραία μέρα"))) << target.text().toStdString();
+    ::kill(pid_t(app.process().processId()), SIGKILL);
+    ASSERT_TRUE(app.process().waitForFinished(5000));
+    ASSERT_TRUE(displaySymbols().contains("Greek_")) << "killed before its keys went back";
+
+    app.start();
+    ASSERT_EQ(app.waitForDockedIcons(), 1);
+    const bool givenBack = QTest::qWaitFor([&] { return !displaySymbols().contains("Greek_"); }, 5000);
+    EXPECT_TRUE(givenBack) << displaySymbols().toStdString();
 }
 
 TEST_F(MagicPasteTest, AClickOnAnotherWindowStopsThePasteThere)

@@ -148,6 +148,13 @@ QStringList X11TestKeys::mapping()
     return keys;
 }
 
+void X11TestKeys::setSymbol(int keycode, const QString& keysymName)
+{
+    KeySym keysym = keysymName.isEmpty() ? NoSymbol : XStringToKeysym(keysymName.toLatin1().constData());
+    XChangeKeyboardMapping(m_display, keycode, 1, &keysym, 1);
+    XSync(m_display, False);
+}
+
 unsigned char X11TestKeys::keycode(const QString& keyName)
 {
     return XKeysymToKeycode(m_display, XStringToKeysym(keyName.toLatin1().constData()));

@@ -33,6 +33,8 @@ public:
     int keycodeOf(const QString& keysymName);
     // Every key's symbols in the server's current mapping, by group and level, one key a line.
     QStringList mapping();
+    // Gives the key one symbol, as another program changing the mapping would; none empties it.
+    void setSymbol(int keycode, const QString& keysymName);
 
 private:
     // The modifier bit the lock sets while on.

@@ -1,9 +1,10 @@
 #include "X11KeyMap.h"
 
-#include "X11KeyboardGeometry.h"
+#include "core/QuorbellePaths.h"
 
-#include <X11/XF86keysym.h>
 #include <algorithm>
+#include <atomic>
+#include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
 namespace {
@@ -29,21 +30,6 @@ KeySym keysymOf(char32_t codePoint)
     return xkb_utf32_to_keysym(codePoint);
 }
 
-// The keysyms vendors give the media, launch and other function keys of their keyboards.
-bool isVendorFunction(KeySym keysym)
-{
-    return keysym >= 0x10080000 && keysym <= 0x1008ffff;
-}
-
-// Chromium acts on these keys by their place whatever symbol they carry now: a character lent to
-// one of them is not typed (and the key copies, pastes, reloads or closes instead).
-bool isActedOnByPlace(KeySym keysym)
-{
-    static constexpr KeySym kActedOnByPlace[] = {XF86XK_Copy,   XF86XK_Cut,   XF86XK_Paste,
-                                                 XF86XK_Reload, XF86XK_Close, XF86XK_ScrollUp};
-    return std::find(std::begin(kActedOnByPlace), std::end(kActedOnByPlace), keysym) != std::end(kActedOnByPlace);
-}
-
 // Writes the first group of a key in `xkb`: under key type `type` with `symbols` by level, or no
 // group at all without a type.
 bool writeKey(XkbDescPtr xkb, KeyCode keycode, int type, const QList<KeySym>& symbols,
@@ -64,12 +50,63 @@ bool writeKey(XkbDescPtr xkb, KeyCode keycode, int type, const QList<KeySym>& sy
     return true;
 }
 
+// The symbols of every group and level of a key, the empty places left out.
+QList<KeySym> symbolsOf(XkbDescPtr xkb, KeyCode keycode)
+{
+    QList<KeySym> symbols;
+    for (int group = 0; group < XkbKeyNumGroups(xkb, keycode); ++group) {
+        for (int level = 0; level < XkbKeyGroupWidth(xkb, keycode, group); ++level) {
+            if (const KeySym keysym = XkbKeySymEntry(xkb, keycode, level, group); keysym != NoSymbol) {
+                symbols.append(keysym);
+            }
+        }
+    }
+    return symbols;
+}
+
+// Empties the keys that still hold what was lent on them, in one change made on a fresh copy of
+// the mapping, so the keys between them keep what they have now and applications reload the
+// mapping once. A key that holds something else now (a layout the user loaded since) keeps it.
+void giveBack(Display* display, const X11LentKeyRecord::LentKeys& lent)
+{
+    XkbDescPtr xkb = XkbGetMap(display, kMapParts, XkbUseCoreKbd);
+    if (!xkb) {
+        return;
+    }
+    XkbMapChangesRec changes = {};
+    int first = xkb->max_key_code;
+    int last = xkb->min_key_code;
+    for (auto key = lent.cbegin(); key != lent.cend(); ++key) {
+        if (key.key() >= xkb->min_key_code && key.key() <= xkb->max_key_code &&
+            symbolsOf(xkb, key.key()) == key.value()) {
+            writeKey(xkb, key.key(), -1, {}, &changes);
+            first = std::min<int>(first, key.key());
+            last = std::max<int>(last, key.key());
+        }
+    }
+    if (first <= last) {
+        changes.changed |= XkbKeySymsMask;
+        changes.first_key_sym = static_cast<KeyCode>(first);
+        changes.num_key_syms = static_cast<unsigned char>(last - first + 1);
+        XkbChangeMap(display, xkb, &changes);
+        XSync(display, False);
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+}
+
+// Tells the records of the key maps of one process apart.
+std::atomic<int> keyMapsMade{0};
+
 } // namespace
 
 X11KeyMap::X11KeyMap(Display* display, std::chrono::milliseconds keepTime)
     : m_display(display)
     , m_keepTime(keepTime)
+    , m_record(QuorbellePaths::runtime(), QString::fromLocal8Bit(DisplayString(display)), ::getpid(), keyMapsMade++)
 {
+    X11LentKeyRecord::giveBackWhatEndedRunsLeft(
+        QuorbellePaths::runtime(), QString::fromLocal8Bit(DisplayString(display)),
+        [this](const X11LentKeyRecord::LentKeys& lent) { giveBack(m_display, lent); });
 }
 
 X11KeyMap::~X11KeyMap()
@@ -98,7 +135,7 @@ bool X11KeyMap::refresh(const XkbStateRec& state)
     // A layout switched by the user since the last run may have taken some of our spare keys.
     for (qsizetype i = m_spareKeys.size() - 1; i >= 0; --i) {
         const SpareKey& key = m_spareKeys[i];
-        if (currentSymbol(key.keycode) != firstSymbol(key.levels.isEmpty() ? key.own.symbols : key.levels)) {
+        if (symbolsOf(m_xkb, key.keycode) != key.levels) {
             m_borrowed.removeOne(key.keycode);
             m_spareKeys.removeAt(i);
         }
@@ -161,35 +198,18 @@ std::optional<KeyCode> X11KeyMap::keycodeOf(KeySym keysym) const
     return inOtherGroup;
 }
 
-// One change for all borrowed keys, made on a fresh copy of the mapping so the keys between
-// them keep what they have now; applications then reload the mapping once, not once per key.
 void X11KeyMap::returnBorrowedKeys()
 {
-    QHash<KeyCode, OwnMapping> own;
+    const X11LentKeyRecord::LentKeys lent = lentKeys();
     for (SpareKey& key : m_spareKeys) {
         key.levels.clear();
-        own.insert(key.keycode, key.own);
     }
     if (m_borrowed.isEmpty()) {
         return;
     }
-    if (XkbDescPtr xkb = XkbGetMap(m_display, kMapParts, XkbUseCoreKbd)) {
-        XkbMapChangesRec changes = {};
-        for (KeyCode keycode : std::as_const(m_borrowed)) {
-            const OwnMapping mapping = own.value(keycode);
-            if (!writeKey(xkb, keycode, mapping.type, mapping.symbols, &changes)) {
-                writeKey(xkb, keycode, -1, {}, &changes);
-            }
-        }
-        const auto [first, last] = std::minmax_element(m_borrowed.cbegin(), m_borrowed.cend());
-        changes.changed |= XkbKeySymsMask;
-        changes.first_key_sym = *first;
-        changes.num_key_syms = *last - *first + 1;
-        XkbChangeMap(m_display, xkb, &changes);
-        XSync(m_display, False);
-        XkbFreeKeyboard(xkb, 0, True);
-    }
+    giveBack(m_display, lent);
     m_borrowed.clear();
+    m_record.note({});
 }
 
 // Remembered for the run, misses included: most characters of a text come back many times.
@@ -316,6 +336,9 @@ void X11KeyMap::lendSpareKeys(char32_t codePoint, std::span<const char32_t> upco
     if (first > last) {
         return;
     }
+    // Noted first: killed between the two, the process leaves a note of keys that do not hold
+    // what it says, and a later start leaves them as they are.
+    m_record.note(lentKeys());
     XkbMapChangesRec changes = {};
     changes.changed = XkbKeySymsMask;
     changes.first_key_sym = static_cast<KeyCode>(first);
@@ -329,27 +352,30 @@ void X11KeyMap::lendSpareKeys(char32_t codePoint, std::span<const char32_t> upco
 QList<X11KeyMap::CaseGroup> X11KeyMap::charactersToLend(char32_t codePoint, std::span<const char32_t> upcoming,
                                                         QList<KeyCode>& neededSoon)
 {
-    QList<CaseGroup> characters;
-    const auto add = [&characters](KeySym keysym) {
-        KeySym lower = NoSymbol;
-        KeySym upper = NoSymbol;
-        XConvertCase(keysym, &lower, &upper);
-        const bool cased = lower != upper && (keysym == lower || keysym == upper);
-        const CaseGroup group = cased ? CaseGroup{lower, upper} : CaseGroup{keysym};
-        if (!characters.contains(group)) {
-            characters.append(group);
-        }
-    };
-    add(keysymOf(codePoint));
+    QList<KeySym> keysyms{keysymOf(codePoint)};
     for (char32_t next : upcoming) {
         const KeySym keysym = keysymOf(next);
-        if (keysym == NoSymbol || findOnLayout(next)) {
+        if (keysym == NoSymbol || keysyms.contains(keysym) || findOnLayout(next)) {
             continue;
         }
         if (const qsizetype holder = spareKeyHolding(keysym); holder >= 0) {
             neededSoon.append(m_spareKeys[holder].keycode);
         } else {
-            add(keysym);
+            keysyms.append(keysym);
+        }
+    }
+    // Caps Lock turns a small letter into its capital, which the key must then hold beside it; a
+    // capital it leaves as it is, so one typed without its small letter takes one level alone.
+    QList<CaseGroup> characters;
+    for (const KeySym keysym : std::as_const(keysyms)) {
+        KeySym lower = NoSymbol;
+        KeySym upper = NoSymbol;
+        XConvertCase(keysym, &lower, &upper);
+        const bool cased = lower != upper && (keysym == lower || keysym == upper);
+        const bool withOtherCase = cased && (keysym == lower || keysyms.contains(lower));
+        const CaseGroup group = withOtherCase ? CaseGroup{lower, upper} : CaseGroup{keysym};
+        if (!characters.contains(group)) {
+            characters.append(group);
         }
     }
     return characters;
@@ -377,7 +403,7 @@ bool X11KeyMap::putOnKey(SpareKey& key, const QList<CaseGroup>& groups)
     if (levels.size() > kLevelsPerSpareKey) {
         return false;
     }
-    // What the key holds now, to go back to: lent characters, its own symbols or nothing.
+    // What the key holds now, to go back to: lent characters or nothing.
     const QList<KeySym> levelsBefore = key.levels;
     const int typeBefore = XkbKeyNumGroups(m_xkb, key.keycode) > 0 ? XkbKeyKeyTypeIndex(m_xkb, key.keycode, 0) : -1;
     QList<KeySym> symbolsBefore;
@@ -413,44 +439,27 @@ bool X11KeyMap::everyLevelTypable(const SpareKey& key) const
     return true;
 }
 
-// Keys without symbols come first, so they are lent before any key that has symbols of its own.
 void X11KeyMap::findSpareKeys()
 {
-    const std::optional<QSet<KeyCode>> onKeyboard = keysOnTheKeyboard(m_display);
-    QList<SpareKey> notOnKeyboard;
     for (int code = m_xkb->min_key_code; code <= m_xkb->max_key_code; ++code) {
         const auto keycode = static_cast<KeyCode>(code);
-        if (m_xkb->map->modmap && m_xkb->map->modmap[keycode] != 0) {
-            continue;
-        }
-        if (currentSymbol(keycode) == NoSymbol) {
+        const bool boundToModifier = m_xkb->map->modmap && m_xkb->map->modmap[keycode] != 0;
+        if (mayLend(symbolsOf(m_xkb, keycode), boundToModifier)) {
             m_spareKeys.append(SpareKey{keycode});
-        } else if (onKeyboard && !onKeyboard->contains(keycode)) {
-            if (const std::optional<OwnMapping> own = lendableMapping(keycode)) {
-                notOnKeyboard.append(SpareKey{keycode, *own});
-            }
         }
     }
-    m_spareKeys += notOnKeyboard;
 }
 
-// A key the keyboard lacks may be lent when nothing is lost meanwhile: it has one group, no
-// actions, and no symbol but the vendor function keys of other keyboards (no character, no
-// modifier, nothing typing presses), none of which an application acts on by the key's place.
-std::optional<X11KeyMap::OwnMapping> X11KeyMap::lendableMapping(KeyCode keycode) const
+// Only a key that does nothing when pressed: one without any symbol and not a modifier. A keycode
+// with a symbol may be a key people press, whatever the keyboard's drawing says: the vendor
+// symbols (volume, brightness, media, sleep, wireless, launch and mail keys) are those of keys
+// that laptops and multimedia keyboards have without any keyboard model drawing them, and one of
+// them lent would type a character when pressed while text is typed, or for good once the process
+// is killed.
+bool X11KeyMap::mayLend(const QList<KeySym>& symbols, bool boundToModifier)
 {
-    if (XkbKeyNumGroups(m_xkb, keycode) != 1 || XkbKeyHasActions(m_xkb, keycode)) {
-        return std::nullopt;
-    }
-    OwnMapping own{XkbKeyKeyTypeIndex(m_xkb, keycode, 0)};
-    for (int level = 0; level < XkbKeyGroupWidth(m_xkb, keycode, 0); ++level) {
-        const KeySym keysym = XkbKeySymEntry(m_xkb, keycode, level, 0);
-        if (keysym != NoSymbol && (!isVendorFunction(keysym) || isActedOnByPlace(keysym))) {
-            return std::nullopt;
-        }
-        own.symbols.append(keysym);
-    }
-    return own;
+    return !boundToModifier &&
+           std::all_of(symbols.begin(), symbols.end(), [](KeySym keysym) { return keysym == NoSymbol; });
 }
 
 bool X11KeyMap::isSpare(KeyCode keycode) const
@@ -459,22 +468,13 @@ bool X11KeyMap::isSpare(KeyCode keycode) const
                        [keycode](const SpareKey& spare) { return spare.keycode == keycode; });
 }
 
-KeySym X11KeyMap::firstSymbol(const QList<KeySym>& symbols)
+X11LentKeyRecord::LentKeys X11KeyMap::lentKeys() const
 {
-    const auto found = std::find_if(symbols.cbegin(), symbols.cend(), [](KeySym keysym) { return keysym != NoSymbol; });
-    return found == symbols.cend() ? NoSymbol : *found;
-}
-
-KeySym X11KeyMap::currentSymbol(KeyCode keycode) const
-{
-    const int groups = XkbKeyNumGroups(m_xkb, keycode);
-    for (int group = 0; group < groups; ++group) {
-        const int width = XkbKeyGroupWidth(m_xkb, keycode, group);
-        for (int level = 0; level < width; ++level) {
-            if (KeySym keysym = XkbKeySymEntry(m_xkb, keycode, level, group); keysym != NoSymbol) {
-                return keysym;
-            }
+    X11LentKeyRecord::LentKeys lent;
+    for (const SpareKey& key : m_spareKeys) {
+        if (m_borrowed.contains(key.keycode)) {
+            lent.insert(key.keycode, key.levels);
         }
     }
-    return NoSymbol;
+    return lent;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "X11LentKeyRecord.h"
+
 #include <QHash>
 #include <QList>
 #include <chrono>
@@ -20,16 +22,17 @@ struct KeyPlacement {
 };
 
 // The keyboard mapping of one X connection, seen the way applications translate keys (active
-// layout group, Caps Lock). A character the layout lacks is put on a spare key: one of the keys
-// that have no symbols, or else one the keyboard does not have (a keycode its geometry leaves out
-// whose symbols are only the vendor function keys of other keyboards). A spare key holds up to
-// four characters, one per level, and gets its own symbols back when it is returned.
+// layout group, Caps Lock). A character the layout lacks is put on a spare key, one that has no
+// symbols (see mayLend()). A spare key holds up to four characters, one per level, and gets its
+// empty mapping back when it is returned.
 //
 // Applications read a changed mapping lazily: one that lags behind would translate a key event
 // with whatever the key holds when it catches up. So a spare key keeps its characters for
 // `keepTime` after the last event typed with it, and all borrowed keys keep theirs until
 // returnBorrowedKeys(). Spare keys are lent for several characters in one mapping change, because
-// every change makes every application reload the whole mapping.
+// every change makes every application reload the whole mapping. What is lent is noted in the
+// user's runtime folder until it is returned, and a key map made gives back first what the key
+// maps of ended processes left lent on the same display.
 class X11KeyMap {
 public:
     using Clock = std::chrono::steady_clock;
@@ -61,21 +64,19 @@ public:
     void returnBorrowedKeys();
     bool hasBorrowedKeys() const { return !m_borrowed.isEmpty(); }
 
+    // How many keys may be lent, as the last refresh() found them.
+    qsizetype spareKeyCount() const { return m_spareKeys.size(); }
+
+    // Whether a key with `symbols` (those of all its groups and levels) may be lent to characters.
+    static bool mayLend(const QList<KeySym>& symbols, bool boundToModifier);
+
 private:
     // A key without symbols of its own. While borrowed it holds characters by level; a cased
     // character comes with its other case on the neighbouring level, as on a letter key.
-    // What a spare key holds while it is not lent: its key type in the first group and its symbols
-    // by level; no type for a key without symbols.
-    struct OwnMapping {
-        int type = -1;
-        QList<KeySym> symbols = {};
-    };
     struct SpareKey {
         KeyCode keycode;
-        OwnMapping own = {};
         QList<KeySym> levels = {}; // empty while unused
         std::optional<Clock::time_point> lastTyped = {};
-        bool lentAhead = false; // mapped for a character not typed yet
     };
     // The symbols one character needs on a key: itself, or its lower and upper case.
     using CaseGroup = QList<KeySym>;
@@ -91,10 +92,8 @@ private:
     bool putOnKey(SpareKey& key, const QList<CaseGroup>& groups);
     bool everyLevelTypable(const SpareKey& key) const;
     void findSpareKeys();
-    std::optional<OwnMapping> lendableMapping(KeyCode keycode) const;
     bool isSpare(KeyCode keycode) const;
-    KeySym currentSymbol(KeyCode keycode) const;
-    static KeySym firstSymbol(const QList<KeySym>& symbols);
+    X11LentKeyRecord::LentKeys lentKeys() const;
 
     Display* m_display;
     std::chrono::milliseconds m_keepTime;
@@ -107,4 +106,5 @@ private:
     QList<KeyCode> m_borrowed;
     QHash<char32_t, std::optional<KeyPlacement>> m_onLayout;
     std::optional<Clock::time_point> m_lastChange;
+    X11LentKeyRecord m_record;
 };

@@ -1,11 +1,17 @@
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
+#include "core/QuorbellePaths.h"
 #include "platform/PreciseDelay.h"
 #include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11LentKeyRecord.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -54,7 +60,7 @@ TEST_F(X11KeyboardDesktopTest, CapsLockDoesNotChangeWhatIsTyped)
 {
     userKeys.setCapsLock(true);
     ASSERT_TRUE(userKeys.capsLockIsOn());
-    const QString text = QStringLiteral("aB1! éÉ жЖ ßx ÀàŽž 中文 ΓγΣσ 😀 Ωω");
+    const QString text = QStringLiteral("aB1! éÉ жЖ ßx ÀàŽž 中文 ΓγΣσ 😀 Ωω ŁØ");
     ASSERT_TRUE(QCoro::waitFor(type(text)));
     EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
     EXPECT_TRUE(userKeys.capsLockIsOn());
@@ -104,7 +110,7 @@ TEST_F(X11KeyboardDesktopTest, NoKeyStaysDownAndBorrowedKeysAreGivenBack)
 }
 
 // Two runs less than the keep time apart with more new characters than the spare keys of the
-// test display hold (about 110 keys, four each): the second may only take keys the first typed
+// test display hold (about twenty keys, four each): the second may only take keys the first typed
 // with long enough ago.
 TEST_F(X11KeyboardDesktopTest, ABurstOfRunsWithDifferentCharactersArrivesExactly)
 {
@@ -125,26 +131,28 @@ TEST_F(X11KeyboardDesktopTest, ABurstOfRunsWithDifferentCharactersArrivesExactly
 }
 
 // More different characters than the keys without symbols of the test display hold (about twenty
-// keys, four each): the keycodes the keyboard has no key for take the rest, so each character has
-// a key at once, and those keycodes get their own symbols back with the others.
-TEST_F(X11KeyboardDesktopTest, KeysTheKeyboardDoesNotHaveAreLentAndGivenBack)
+// keys, four each), so keys change hands: no key that has symbols (among them the volume, media,
+// brightness and launch keys that the keyboard's drawing leaves out) is lent meanwhile, and the
+// keys that were come back empty.
+TEST_F(X11KeyboardDesktopTest, OnlyKeysWithoutSymbolsAreLentAndTheyAreGivenBack)
 {
     const QStringList before = userKeys.mapping();
+    const QStringList withSymbols = before.filter(QStringLiteral("type"));
+    ASSERT_EQ(withSymbols.filter(QStringLiteral("XF86AudioNext")).size(), 1) << "a keymap with media keys";
     QString text;
-    QStringList keysyms;
     for (char32_t codePoint = U'丁'; codePoint < U'丁' + 150; ++codePoint) {
         text += QString::fromUcs4(&codePoint, 1);
-        keysyms << QStringLiteral("U%1").arg(uint(codePoint), 4, 16).toUpper();
     }
     ASSERT_TRUE(QCoro::waitFor(type(text)));
 
-    QStringList withoutKey;
-    for (const QString& keysym : std::as_const(keysyms)) {
-        if (userKeys.keycodeOf(keysym) == 0) {
-            withoutKey << keysym;
+    const QStringList whileLent = userKeys.mapping();
+    QStringList taken;
+    for (const QString& key : withSymbols) {
+        if (!whileLent.contains(key)) {
+            taken << key;
         }
     }
-    EXPECT_EQ(withoutKey, QStringList()) << "each character keeps its key until the grace period ends";
+    EXPECT_EQ(taken.join(u'\n').toStdString(), "") << "keys with symbols were lent";
     EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
     EXPECT_TRUE(waitUntil([&] { return userKeys.mapping() == before; }, X11Keyboard::kBorrowedKeyGrace + 2000ms));
     EXPECT_EQ(userKeys.mapping().join(u'\n').toStdString(), before.join(u'\n').toStdString());
@@ -181,6 +189,32 @@ TEST_F(X11KeyboardDesktopTest, ARunThatCannotStartStillGivesBorrowedKeysBack)
 
     EXPECT_TRUE(waitUntil([&] { return userKeys.keycodeOf(QStringLiteral("Cyrillic_zhe")) == 0; },
                           X11Keyboard::kBorrowedKeyGrace + 2000ms));
+}
+
+// A run that was killed left two keys lent; one of them the user's mapping has changed since. A
+// keyboard made later gives back the one that still holds what was lent and leaves the other.
+TEST_F(X11KeyboardDesktopTest, AKeyboardMadeLaterGivesBackWhatAKilledRunLeftLent)
+{
+    const QStringList empty = userKeys.mapping().filter(QRegularExpression(QStringLiteral("^\\d+ $")));
+    ASSERT_GE(empty.size(), 2);
+    const auto lent = static_cast<unsigned char>(empty[0].trimmed().toInt());
+    const auto changedSince = static_cast<unsigned char>(empty[1].trimmed().toInt());
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(killed, nullptr, 0);
+    X11LentKeyRecord(QuorbellePaths::runtime(), qEnvironmentVariable("DISPLAY"), killed, 0)
+        .note({{lent, {0x1004e01}}, {changedSince, {0x1004e02}}});
+    userKeys.setSymbol(lent, QStringLiteral("U4E01"));
+    userKeys.setSymbol(changedSince, QStringLiteral("U4E03"));
+
+    const X11Keyboard later;
+    EXPECT_EQ(userKeys.keycodeOf(QStringLiteral("U4E01")), 0);
+    EXPECT_EQ(userKeys.keycodeOf(QStringLiteral("U4E03")), changedSince);
+    EXPECT_EQ(QDir(QuorbellePaths::runtime()).entryList(QDir::Files).join(u' ').toStdString(), "") << "the record went";
+    userKeys.setSymbol(lent, QString());
+    userKeys.setSymbol(changedSince, QString());
 }
 
 TEST_F(X11KeyboardDesktopTest, KeysKeptToAWindowWithoutTheFocusGoNowhere)

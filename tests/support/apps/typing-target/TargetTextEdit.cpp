@@ -1,15 +1,16 @@
 #include "TargetTextEdit.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTimer>
+#include <cstdio>
 
 TargetTextEdit::TargetTextEdit(const QString& statePath)
     : m_statePath(statePath)
@@ -29,10 +30,12 @@ void TargetTextEdit::writeState()
     state[QStringLiteral("focused")] = hasFocus() && isActiveWindow();
     state[QStringLiteral("window")] = QString::number(window()->winId());
     state[QStringLiteral("title")] = window()->windowTitle();
-    QSaveFile file(m_statePath);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(state).toJson());
-        file.commit();
+    // Replaced whole by a rename, so a reader never sees half of it, but not synced to the disk:
+    // a sync per key would make the field read keys far slower than an editor does.
+    QFile file(m_statePath + QStringLiteral(".new"));
+    if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(state).toJson()) >= 0) {
+        file.close();
+        std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_statePath).constData());
     }
 }
 
