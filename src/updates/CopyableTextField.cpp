@@ -1,5 +1,7 @@
 #include "CopyableTextField.h"
 
+#include "ui/LabelLinkStop.h"
+
 namespace {
 
 QString markup(const QString& plain)
@@ -17,16 +19,19 @@ CopyableTextField::CopyableTextField(const QString& text, QWidget* parent)
     setTextFormat(Qt::RichText);
     setText(markup(text));
     setWordWrap(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse |
-                            Qt::LinksAccessibleByKeyboard);
+    // The link's own stop takes the keyboard to it: the label's keyboard access to links would ask for a
+    // second Tab for the same link.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
     setFocusPolicy(Qt::ClickFocus);
     // Links are handed to the caller, never opened by the label itself.
     setOpenExternalLinks(false);
+    m_linkStop = new LabelLinkStop(this);
 }
 
 void CopyableTextField::setTextWithLink(const QString& text, const QString& linkedWords, const QUrl& url)
 {
     setText(linkedMarkup(text, linkedWords, url));
+    m_linkStop->placeOverLink();
 }
 
 QString CopyableTextField::linkedMarkup(const QString& text, const QString& linkedWords, const QUrl& url)

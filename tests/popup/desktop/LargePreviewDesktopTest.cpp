@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -139,8 +140,13 @@ TEST_F(LargePreviewDesktopTest, TheSameFileTogglesAnotherReplacesAndClosingRetur
     ASSERT_TRUE(controller.previewPanel()->textView());
     EXPECT_EQ(controller.previewPanel()->textView()->toPlainText(),
               QStringLiteral("first line\n    second line, indented\nthird"));
-    EXPECT_TRUE(controller.previewPanel()->textView()->font().fixedPitch() ||
-                QFontInfo(controller.previewPanel()->textView()->font()).fixedPitch());
+    // Monospaced as the reader sees it: every glyph one width. The font's own fixed-pitch flag is no
+    // guide, as fontconfig leaves it off for some monospaced fonts (Noto Sans Mono among them).
+    const QFontMetricsF glyphs(controller.previewPanel()->textView()->font());
+    for (const QChar glyph : {u'i', u'm', u' ', u'.'}) {
+        EXPECT_DOUBLE_EQ(glyphs.horizontalAdvance(glyph), glyphs.horizontalAdvance(u'W'))
+            << QString(glyph).toStdString();
+    }
     const auto panels = QApplication::topLevelWidgets();
     EXPECT_EQ(
         std::count_if(panels.cbegin(), panels.cend(),

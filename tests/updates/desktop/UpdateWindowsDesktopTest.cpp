@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "ShortcutKeysAsShipped.h"
 #include "TestEnvironment.h"
+#include "X11TestKeys.h"
 #include "X11TestPointer.h"
 #include "core/UserDefaults.h"
 #include "fakes/FakeWorkspace.h"
@@ -22,6 +23,7 @@
 
 #include <QTest>
 #include <QTextDocument>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,6 +147,71 @@ TEST_F(UpdateNoticeDesktopTest, ReturnContinuesAndEscapeDismissesLikeContinue)
         EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
     }
     EXPECT_EQ(completions, 2);
+}
+
+// The link is a stop of its own beside Continue: the keyboard reaches it both ways, the ring goes
+// around the linked words, and Return and Space there open the notes while Return on Continue continues.
+TEST_F(UpdateNoticeDesktopTest, TabAndShiftTabReachTheLinkWhichReturnAndSpaceOpen)
+{
+    UpdateNoticeWindow::showIfNeeded(services(), [this] { ++completions; });
+    const QPointer<UpdateNoticeWindow> window = UpdateNoticeWindow::current();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }));
+    CopyableTextField* description = window->updateNoticeView()->descriptionLabel();
+    QWidget* continueButton = window->updateNoticeView()->continueButton();
+    auto* ring = window->findChild<FocusRing*>();
+    ASSERT_NE(ring, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == continueButton; }));
+
+    X11TestKeys keys;
+    const auto ringedAfter = [&](const QStringList& chord, const std::function<bool(QWidget*)>& isExpected) {
+        keys.tap(chord);
+        return QTest::qWaitFor(
+            [&] {
+                QWidget* focused = QApplication::focusWidget();
+                return isExpected(focused) && ring->isVisible() && ring->target() == focused;
+            },
+            2000);
+    };
+    const auto isTheLink = [description](QWidget* focused) {
+        return focused != nullptr && (focused == description || description->isAncestorOf(focused));
+    };
+    const auto isContinue = [continueButton](QWidget* focused) { return focused == continueButton; };
+
+    ASSERT_TRUE(ringedAfter({QStringLiteral("Tab")}, isTheLink)) << "Tab stays on Continue";
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), UpdateNoticeView::linkedWords);
+    // Around the words the label draws in its link colour, and not around the rest of the text.
+    const QImage drawn = description->grab().toImage();
+    const QColor linkColour = description->palette().color(QPalette::Link);
+    const QPoint labelOrigin = description->mapTo(window, QPoint());
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixelColor(x, y) == linkColour) {
+                ++(ring->geometry().contains(labelOrigin + QPoint(x, y)) ? inside : outside);
+            }
+        }
+    }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+    EXPECT_LT(ring->width(), description->width() / 2) << "the ring goes around the whole text";
+    screenshot(window, "whats-new-link-focus");
+
+    keys.tap({QStringLiteral("Return")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.openedUrls.size() == 1; }));
+    keys.tap({QStringLiteral("space")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.openedUrls.size() == 2; }));
+    EXPECT_EQ(workspace.openedUrls, (QList<QUrl>{releaseNotes, releaseNotes}));
+    EXPECT_FALSE(defaults.boolValue(UpdateNoticeWindow::completedKey)) << "the link's Return continued";
+    EXPECT_EQ(completions, 0);
+
+    EXPECT_TRUE(ringedAfter({QStringLiteral("Tab")}, isContinue));
+    EXPECT_TRUE(ringedAfter({QStringLiteral("Shift_L"), QStringLiteral("Tab")}, isTheLink));
+    EXPECT_TRUE(ringedAfter({QStringLiteral("Shift_L"), QStringLiteral("Tab")}, isContinue));
+    keys.tap({QStringLiteral("Return")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(workspace.openedUrls.size(), 2);
 }
 
 TEST(NoticeLookDesktopTest, TheNoticesButtonsAreTheAppsOwnAndTheCardMovesByItsBorder)
