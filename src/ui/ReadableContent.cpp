@@ -5,20 +5,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
-namespace {
-
-// The tail is text at the end of the last block, a block of its own to a reader.
-QStringList sectionsOf(const HtmlPageContent& content)
-{
-    QStringList sections = content.blocks;
-    if (!content.tail.isEmpty()) {
-        sections.append(content.tail.toHtmlEscaped());
-    }
-    return sections;
-}
-
-} // namespace
-
 ReadableContent::ReadableContent(bool pasteLinks, QObject* parent)
     : QObject(parent)
     , m_pasteLinks(pasteLinks)
@@ -28,7 +14,7 @@ ReadableContent::ReadableContent(bool pasteLinks, QObject* parent)
 
 void ReadableContent::setContent(const HtmlPageContent& content)
 {
-    m_wanted = sectionsOf(content);
+    m_wanted = content.blocks;
     if (!m_busy) {
         makeNext();
     }
