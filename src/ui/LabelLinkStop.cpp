@@ -48,8 +48,8 @@ LinkPlace firstLink(const QLabel& label)
     option.setWrapMode(label.wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
     document.setDefaultTextOption(option);
     document.setHtml(label.text());
-    const QRectF contents = label.contentsRect().marginsRemoved(
-        QMargins(label.margin(), label.margin(), label.margin(), label.margin()));
+    const QRectF contents =
+        label.contentsRect().marginsRemoved(QMargins(label.margin(), label.margin(), label.margin(), label.margin()));
     document.setTextWidth(contents.width());
 
     LinkPlace link;

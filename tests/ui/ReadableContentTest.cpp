@@ -18,8 +18,7 @@ TEST(ReadableContent, MakesOnlyTheBlocksThatChangedAndOfWaitingContentsTheNewest
         changes.append({keep, blocks});
     });
     const auto answer = [](const char* end) {
-        return HtmlPageContent{{QStringLiteral("<p>question</p>"), QStringLiteral("<p>answer <b>%1</b></p>").arg(end)},
-                               {}};
+        return HtmlPageContent{{QStringLiteral("<p>question</p>"), QStringLiteral("<p>answer <b>%1</b></p>").arg(end)}};
     };
 
     readable.setContent(answer("one"));
