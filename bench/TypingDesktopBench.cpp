@@ -5,7 +5,9 @@
 #include "app/ProcessServices.h"
 #include "paste/KeystrokeOutput.h"
 #include "paste/TypingActions.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11WindowSystem.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,7 +23,8 @@
 // for one where most characters are missing from the US layout and travel on borrowed keys; and for
 // a short text of which about half, in dozens of different characters, lies outside the layout, as
 // an answer in a few languages has it, typed into our target and into xterm and arriving exactly,
-// with the number of keys the display's keymap has for such characters.
+// with the number of keys the display's keymap has for such characters; with emoji and a joined
+// family too into xterm, and arriving exactly in Writer, which pauses for them.
 namespace {
 
 constexpr qsizetype kTextLength = 2000;
@@ -54,11 +57,19 @@ QString mostlyOutsideLayoutText()
                        "👨‍👩‍👧‍👦\n"));
 }
 
-// No emoji: a character beyond the 16-bit range waits on purpose for the keys before it to land.
 QString mixedText()
 {
     return QStringLiteral("Grüße aus Köln! Привет, друзья: Ωραία μέρα… Łódź, Ærø, Çà, façade; ¿Qué tal? "
                           "東京で会おう — Škoda Žiguli ÑØ ŒŸ. Ещё…");
+}
+
+// Two emoji and a joined family among the letters: five characters beyond the 16-bit range, which
+// wait for the keys before them to land only where the application needs that (Writer).
+QString mixedTextWithEmoji()
+{
+    return QStringLiteral("Grüße aus Köln 👋! Привет, друзья: Ωραία μέρα… Łódź, Ærø, Çà, façade; "
+                          "👩‍👩‍👧 "
+                          "¿Qué tal? 東京で会おう — Škoda Žiguli ÑØ ŒŸ 🎉. Ещё…");
 }
 
 // The share of characters that no key of a US layout carries.
@@ -140,15 +151,16 @@ double spareKeys()
     return double(count);
 }
 
-// Each iteration into a fresh document, which must then hold the text exactly.
-void typeMixedTextInto(benchmark::State& state, const QString& application)
+// Each iteration into a fresh document, which must then hold the text exactly. The keyboard is told
+// which application the keys go to, as the app's typing tells it.
+void typeMixedTextInto(benchmark::State& state, const QString& application, const QString& text)
 {
     CapturedLog log;
     log.logger().setVerbose(false);
     X11Keyboard keyboard;
-    KeystrokeOutput output(keyboard, log.logger());
+    X11WindowSystem windows{X11Connection::shared()};
+    KeystrokeOutput output(keyboard, log.logger(), &windows);
     X11TestKeys keys;
-    const QString text = mixedText();
     const double pauses = double(fixedPauses(text).count()) / 1000.0;
     QList<double> overheads;
     for (auto _ : state) {
@@ -190,12 +202,22 @@ void typeMixedTextInto(benchmark::State& state, const QString& application)
 
 void typeMixedTextIntoTarget(benchmark::State& state)
 {
-    typeMixedTextInto(state, QString());
+    typeMixedTextInto(state, QString(), mixedText());
 }
 
 void typeMixedTextIntoXterm(benchmark::State& state)
 {
-    typeMixedTextInto(state, QStringLiteral("xterm"));
+    typeMixedTextInto(state, QStringLiteral("xterm"), mixedText());
+}
+
+void typeMixedTextWithEmojiIntoXterm(benchmark::State& state)
+{
+    typeMixedTextInto(state, QStringLiteral("xterm"), mixedTextWithEmoji());
+}
+
+void typeMixedTextWithEmojiIntoWriter(benchmark::State& state)
+{
+    typeMixedTextInto(state, QStringLiteral("writer"), mixedTextWithEmoji());
 }
 
 void typeMostlyAsciiText(benchmark::State& state)
@@ -212,6 +234,8 @@ BENCHMARK(typeMostlyAsciiText)->Iterations(1)->UseManualTime()->Unit(benchmark::
 BENCHMARK(typeTextMostlyOutsideTheLayout)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(typeMixedTextIntoTarget)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(typeMixedTextIntoXterm)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(typeMixedTextWithEmojiIntoXterm)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(typeMixedTextWithEmojiIntoWriter)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

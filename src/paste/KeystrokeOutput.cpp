@@ -4,6 +4,7 @@
 #include "TypingPace.h"
 #include "core/Logger.h"
 #include "platform/PreciseDelay.h"
+#include "platform/WindowSystem.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ KeystrokeOutput::KeystrokeOutput(Keyboard& keyboard, Logger& logger, WindowSyste
                                  Accessibility* accessibility)
     : m_keyboard(keyboard)
     , m_logger(logger)
+    , m_windowSystem(windowSystem)
 {
     if (windowSystem && accessibility) {
         m_landing.emplace(*windowSystem, accessibility, logger);
@@ -48,6 +50,7 @@ QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEn
     const TypingRun run(m_keyboard);
     const std::shared_ptr<void> watch = m_landing ? m_landing->watch() : nullptr;
     m_keyboard.keepKeysIn(intoWindow);
+    m_keyboard.setFrontApplication(frontApplication());
     const TypingActions typing = typingActions(text, replaceEnterWithTab);
     logDroppedControls(typing.droppedControls);
     const QList<KeyAction>& actions = typing.keys;
@@ -85,6 +88,13 @@ QCoro::Task<bool> KeystrokeOutput::simulateKeyPress(QString text, bool replaceEn
     QLOG(m_logger, LogLevel::debug, "simulateKeyPress(text:replaceEnterWithTab:)",
          QStringLiteral("✅ Completed key press simulation for text chunk"));
     co_return true;
+}
+
+// The application of the window with the focus, which the keys go to; none when it cannot be told.
+std::optional<QString> KeystrokeOutput::frontApplication()
+{
+    const std::optional<FocusedWindow> focused = m_windowSystem ? m_windowSystem->focusedWindow() : std::nullopt;
+    return focused ? focused->application.bundleIdentifier : std::nullopt;
 }
 
 // The key a line break of the text is typed with; a Return token stands for the key itself

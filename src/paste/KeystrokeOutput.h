@@ -21,7 +21,8 @@ using KeyGuard = std::function<bool()>;
 // Types generated text into the front application as key presses, with fixed pauses that pace
 // it for slow applications; the event loop keeps running during the pauses. With a window system
 // and accessibility, the key after a line break waits until the application has reported the
-// break (see PasteLanding).
+// break (see PasteLanding). With a window system, the keyboard is told which application the
+// keys go to, as some of them need a character to wait where others do not.
 class KeystrokeOutput {
 public:
     KeystrokeOutput(Keyboard& keyboard, Logger& logger, WindowSystem* windowSystem = nullptr,
@@ -45,11 +46,13 @@ public:
     static QString quoted(const QString& text);
 
 private:
+    std::optional<QString> frontApplication();
     static bool isLineBreak(const KeyAction& action);
     void logDroppedControls(const QString& controls);
     void logAction(const KeyAction& action);
 
     Keyboard& m_keyboard;
     Logger& m_logger;
+    WindowSystem* m_windowSystem;
     std::optional<PasteLanding> m_landing;
 };

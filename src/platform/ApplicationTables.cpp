@@ -159,6 +159,30 @@ const QSet<QString>& selectedTextExcludedIdentifiers()
     return identifiers;
 }
 
+const QSet<QString>& textAheadOfKeysIdentifiers()
+{
+    static const QSet<QString> identifiers = {
+        QStringLiteral("libreoffice-writer"),
+        QStringLiteral("libreoffice-calc"),
+        QStringLiteral("libreoffice-impress"),
+        QStringLiteral("libreoffice-draw"),
+        QStringLiteral("libreoffice-math"),
+        QStringLiteral("libreoffice-base"),
+        QStringLiteral("libreoffice-startcenter"),
+        QStringLiteral("org.libreoffice.LibreOffice"),
+        QStringLiteral("org.libreoffice.LibreOffice.writer"),
+        QStringLiteral("org.libreoffice.LibreOffice.calc"),
+        QStringLiteral("org.libreoffice.LibreOffice.impress"),
+        QStringLiteral("org.libreoffice.LibreOffice.draw"),
+        QStringLiteral("org.libreoffice.LibreOffice.math"),
+        QStringLiteral("org.libreoffice.LibreOffice.base"),
+        QStringLiteral("soffice"),
+        QStringLiteral("Soffice"),
+        QStringLiteral("libreoffice"),
+    };
+    return identifiers;
+}
+
 std::optional<QString> browserCounterpart(const QString& identifier)
 {
     static const QHash<QString, QString> counterparts = {

@@ -30,6 +30,11 @@ const QSet<QString>& selectedTextExcludedIdentifiers();
 // authentication dialogs, passphrase prompts and screen lockers.
 const QSet<QString>& pasteBlockedIdentifiers();
 
+// Applications that insert a typed character arriving as text (one beyond the 16-bit range, on
+// this desktop) at once, ahead of the typed keys before it that they still hold: LibreOffice.
+// Terminals and GTK, Qt and Chromium fields take such text in the order typed.
+const QSet<QString>& textAheadOfKeysIdentifiers();
+
 // For a browser of this desktop, the identifier its counterpart has in the browser table; absent
 // for everything else (the browser table's own identifiers included).
 std::optional<QString> browserCounterpart(const QString& identifier);

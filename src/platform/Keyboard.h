@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QString>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -41,6 +42,12 @@ public:
     // Optional; the run ends it.
     using CharactersTaken = std::function<QCoro::Task<>(quint64 typedUnits)>;
     virtual void setCharactersTaken(CharactersTaken taken) { Q_UNUSED(taken); }
+
+    // The application the run's keys go to (its RunningApplication::bundleIdentifier), for a
+    // keyboard that types some characters by another road than keys, which some applications take
+    // ahead of the keys before them: only there does such a character wait. None: one that cannot
+    // be told, where it waits. Optional; the run ends it.
+    virtual void setFrontApplication(std::optional<QString> identifier) { Q_UNUSED(identifier); }
 
     // Keeps the rest of the run's keys to one window (a WindowSystem window id): a keyDown()
     // while the keyboard focus is outside it posts nothing and is false. The check and the keys

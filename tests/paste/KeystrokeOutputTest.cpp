@@ -2,6 +2,7 @@
 
 #include "CapturedLog.h"
 #include "fakes/FakeKeyboard.h"
+#include "fakes/FakeWindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +59,21 @@ TEST_F(KeystrokeOutputTest, AKeyRefusedBecauseTheFocusJustLeftEndsTheRunWithoutI
     EXPECT_FALSE(log.contains(QStringLiteral("🔤 Sending character: \"b\""))) << "b was never sent";
     EXPECT_TRUE(log.contains(QStringLiteral("⏹️ Key press simulation stopped before the end of the text chunk")));
     EXPECT_FALSE(keyboard.keptIn) << "the next run goes wherever the focus is";
+}
+
+// Some applications need a character to wait where others do not: the keyboard hears which one
+// the keys go to, and that it cannot be told without a window system.
+TEST_F(KeystrokeOutputTest, TheKeyboardHearsWhichApplicationTheKeysGoTo)
+{
+    FakeWindowSystem windowSystem;
+    RunningApplication writer;
+    writer.bundleIdentifier = QStringLiteral("libreoffice-writer");
+    windowSystem.focused = FocusedWindow{7, QStringLiteral("Draft"), writer};
+    KeystrokeOutput intoFront{keyboard, log.logger(), &windowSystem};
+
+    ASSERT_TRUE(QCoro::waitFor(intoFront.simulateKeyPress("a👍", false)));
+    EXPECT_EQ(keyboard.frontApplication, QStringLiteral("libreoffice-writer"));
+
+    ASSERT_TRUE(QCoro::waitFor(output.simulateKeyPress("a👍", false)));
+    EXPECT_EQ(keyboard.frontApplication, std::nullopt);
 }

@@ -142,14 +142,12 @@ QCoro::Task<bool> X11Keyboard::keyDown(KeyAction action)
         const qsizetype length = action.text.toUcs4().size();
         const QList<char32_t> ahead = codePointsFrom(action);
         for (qsizetype i = 0; i < length && posted; ++i) {
-            if (ahead[i] > 0xffff && !co_await letSixteenBitKeysLand()) {
+            if (!co_await letKeysBeforeLand(ahead[i])) {
                 co_return false;
             }
             posted = co_await typeCodePoint(ahead[i], ahead.mid(i + 1), i == length - 1, held.keys);
             m_typedUnits += ahead[i] > 0xffff ? 2 : 1;
-            if (ahead[i] <= 0xffff) {
-                m_lastSixteenBitKey = std::chrono::steady_clock::now();
-            }
+            m_codePointPause.typed(ahead[i], CodePointPause::Clock::now());
         }
     } else {
         const std::optional<KeyCode> keycode = m_keyMap->keycodeOf(keysymOfNamedKey(action.key));
@@ -181,7 +179,7 @@ bool X11Keyboard::keyUp(const KeyAction& action)
 void X11Keyboard::endTyping()
 {
     m_keptIn.reset();
-    m_lastSixteenBitKey.reset();
+    m_codePointPause = CodePointPause();
     m_typedUnits = 0;
     m_charactersTaken = nullptr;
     announce({});
@@ -369,19 +367,18 @@ QCoro::Task<std::optional<KeyPlacement>> X11Keyboard::placeCharacter(char32_t co
     }
 }
 
-// LibreOffice holds back the character of a key while more keys wait, but inserts a character
-// beyond the 16-bit range (which reaches it as text, not as a key) at once: such a character
-// waits until the keys before it have had time to land, or it overtakes them. False when keys
-// cannot be posted any more.
-QCoro::Task<bool> X11Keyboard::letSixteenBitKeysLand()
+// Where the application in front would let `codePoint` overtake the keys before it, waits until
+// they have had time to land (see CodePointPause). False when keys cannot be posted any more.
+QCoro::Task<bool> X11Keyboard::letKeysBeforeLand(char32_t codePoint)
 {
-    if (!m_lastSixteenBitKey) {
+    const std::optional<CodePointPause::Clock::duration> left =
+        m_codePointPause.waitBefore(codePoint, CodePointPause::Clock::now());
+    if (!left) {
         co_return true;
     }
-    const auto left = *m_lastSixteenBitKey + kCodePointPause - std::chrono::steady_clock::now();
     XFlush(m_display);
-    if (left > std::chrono::steady_clock::duration::zero()) {
-        co_await preciseDelay(std::chrono::ceil<std::chrono::milliseconds>(left));
+    if (*left > CodePointPause::Clock::duration::zero()) {
+        co_await preciseDelay(std::chrono::ceil<std::chrono::milliseconds>(*left));
     }
     // A busy LibreOffice takes longer than any pause: where it tells, its word decides.
     if (const CharactersTaken taken = m_charactersTaken) {

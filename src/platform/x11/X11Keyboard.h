@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CodePointPause.h"
 #include "platform/Keyboard.h"
 
 #include <QList>
@@ -29,6 +30,10 @@ public:
     QCoro::Task<bool> beginTyping(std::chrono::milliseconds limit) override;
     void announce(const QList<KeyAction>& actions) override;
     void setCharactersTaken(CharactersTaken taken) override { m_charactersTaken = std::move(taken); }
+    void setFrontApplication(std::optional<QString> identifier) override
+    {
+        m_codePointPause = CodePointPause(identifier);
+    }
     void keepKeysIn(std::optional<quint64> window) override { m_keptIn = window; }
     QCoro::Task<bool> keyDown(KeyAction action) override;
     bool keyUp(const KeyAction& action) override;
@@ -42,10 +47,6 @@ public:
     // keys changing hands at every chance, LibreOffice Writer, FeatherPad and GNOME Text Editor
     // read every character right at 250 ms with two busy loops per core, not always at 100-150 ms.
     static constexpr std::chrono::milliseconds kSpareKeyReuse{250};
-    // How long a character beyond the 16-bit range waits after the last key of a 16-bit one
-    // (see letSixteenBitKeysLand()); a busy LibreOffice takes more than 30 ms to get to the next
-    // key after drawing an emoji. Only such characters wait, so plain text keeps its pace.
-    static constexpr std::chrono::milliseconds kCodePointPause{80};
     // How long after a mapping change for characters its keys are first pressed.
     static constexpr std::chrono::milliseconds kMappingSettle{50};
     // How many code points ahead spare keys are lent in one mapping change.
@@ -66,7 +67,7 @@ private:
                                     QList<KeyCode>& pressed);
     QCoro::Task<std::optional<KeyPlacement>> placeCharacter(char32_t codePoint, QList<char32_t> upcoming);
     QCoro::Task<> letMappingSettle();
-    QCoro::Task<bool> letSixteenBitKeysLand();
+    QCoro::Task<bool> letKeysBeforeLand(char32_t codePoint);
     void pressKey(KeyCode keycode, QList<KeyCode>& pressed);
     void release(const QList<KeyCode>& keys);
     bool modifiersHeld(_XkbStateRec& state);
@@ -84,8 +85,8 @@ private:
     // The window the run's keys are kept to; none: wherever the focus is.
     std::optional<quint64> m_keptIn;
     QTimer m_returnBorrowedKeys;
-    // When the run last typed a character of the 16-bit range.
-    std::optional<std::chrono::steady_clock::time_point> m_lastSixteenBitKey;
+    // Which of the run's characters wait for the keys before them, in the application in front.
+    CodePointPause m_codePointPause;
     // The UTF-16 units the run has typed, and who tells when they have reached the application.
     quint64 m_typedUnits = 0;
     CharactersTaken m_charactersTaken;

@@ -72,36 +72,66 @@ TEST_F(TypingDesktopTest, ReturnTokenPressesTabWhenAskedButShiftReturnStays)
     EXPECT_EQ(target.text(), "a\tb\nc");
 }
 
+// The app's typing as a paste runs it: insertions are followed from the paste's shortcut on, well
+// before its first key (the answer's first part comes after a round trip to the backend; the
+// applications take the listener in meanwhile).
+struct FollowedTyping {
+    bool startFollowing()
+    {
+        watch = accessibility.watchTextInsertions();
+        return waitUntil(textInsertionsAreFollowed);
+    }
+
+    CapturedLog log;
+    X11Keyboard keyboard;
+    X11WindowSystem windows{X11Connection::shared()};
+    X11Accessibility accessibility;
+    KeystrokeOutput output{keyboard, log.logger(), &windows, &accessibility};
+    X11TestKeys userKeys;
+    Accessibility::InsertionWatch watch;
+};
+
 // Real applications read typed characters each in their own way: a character of a combined
 // emoji that one of them takes by another road than the next (LibreOffice buffers what a key
-// types but inserts what its input method hands over at once) must still land in its place.
-class TypingIntoApplicationsDesktopTest : public ::testing::TestWithParam<const char*> {};
+// types but inserts what its input method hands over at once) must still land in its place, as
+// the app's typing tells the keyboard which application the keys go to; on a busy machine too.
+class TypingIntoApplicationsDesktopTest : public ::testing::TestWithParam<std::tuple<const char*, bool>> {};
 
 TEST_P(TypingIntoApplicationsDesktopTest, EveryCharacterArrivesWholeAndInOrder)
 {
-    std::unique_ptr<WritableApplication> application = WritableApplication::named(GetParam());
+    const auto [name, busy] = GetParam();
+    std::unique_ptr<WritableApplication> application = WritableApplication::named(QString::fromLatin1(name));
     ASSERT_TRUE(application && application->start());
-    CapturedLog log;
-    X11Keyboard keyboard;
-    KeystrokeOutput output{keyboard, log.logger()};
-    X11TestKeys userKeys;
+    FollowedTyping typing;
+    ASSERT_TRUE(typing.startFollowing());
+    QTest::qWait(500);
+    std::optional<BusyCores> load;
+    if (busy) {
+        load.emplace();
+    }
     // Then about half of it, in dozens of different characters, outside the layout.
     const QString text = QStringLiteral(
         "Zwei 👩‍👩‍👧 und 👍🏽 e\u0301 — ok 中文 Grüße aus Köln! Привет, друзья: "
         "Ωραία "
         "μέρα… Łódź, Ærø, Çà, façade; ¿Qué tal? 東京で会おう — Škoda Žiguli ÑØ ŒŸ.");
 
-    ASSERT_TRUE(QCoro::waitFor(output.simulateKeyPress(text, false)));
+    ASSERT_TRUE(QCoro::waitFor(typing.output.simulateKeyPress(text, false)));
+    load.reset();
 
-    EXPECT_EQ(application->textOnceItHolds(text, userKeys).toStdString(), text.toStdString());
+    EXPECT_EQ(application->textOnceItHolds(text, typing.userKeys).toStdString(), text.toStdString());
 }
 
+const auto kLoadRowName = [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& row) {
+    return QString::fromLatin1(std::get<0>(row.param)).remove(u'-').toStdString() +
+           (std::get<1>(row.param) ? "EveryCoreBusy" : "Quiet");
+};
+
 INSTANTIATE_TEST_SUITE_P(Applications, TypingIntoApplicationsDesktopTest,
-                         ::testing::Values("writer", "mousepad", "gnome-text-editor", "featherpad", "chromium-textarea",
-                                           "chromium-contenteditable", "rxvt-unicode", "xfce4-terminal", "xterm"),
-                         [](const ::testing::TestParamInfo<const char*>& row) {
-                             return QString::fromLatin1(row.param).remove(u'-').toStdString();
-                         });
+                         ::testing::Combine(::testing::Values("writer", "mousepad", "gnome-text-editor", "featherpad",
+                                                              "chromium-textarea", "chromium-contenteditable",
+                                                              "rxvt-unicode", "xfce4-terminal", "xterm"),
+                                            ::testing::Values(false, true)),
+                         kLoadRowName);
 
 // A text of more different characters than all spare keys together hold: keys take new characters
 // during the run, X11Keyboard::kSpareKeyReuse after they were last typed with. The slowest readers
@@ -134,38 +164,14 @@ TEST_P(SpareKeyReuseDesktopTest, KeysThatTakeNewCharactersDuringTheRunTypeEachOn
     EXPECT_EQ(application->textOnceItHolds(text, userKeys).toStdString(), text.toStdString());
 }
 
-const auto kReuseRowName = [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& row) {
-    return QString::fromLatin1(std::get<0>(row.param)).remove(u'-').toStdString() +
-           (std::get<1>(row.param) ? "EveryCoreBusy" : "Quiet");
-};
-
 INSTANTIATE_TEST_SUITE_P(SlowestReaders, SpareKeyReuseDesktopTest,
                          ::testing::Combine(::testing::Values("writer", "featherpad", "gnome-text-editor"),
                                             ::testing::Values(false, true)),
-                         kReuseRowName);
+                         kLoadRowName);
 // A browser acts on some keys the keyboard lacks by their place, whatever character they carry.
 INSTANTIATE_TEST_SUITE_P(Browsers, SpareKeyReuseDesktopTest,
                          ::testing::Combine(::testing::Values("chromium-textarea"), ::testing::Values(false)),
-                         kReuseRowName);
-
-// The app's typing as a paste runs it: insertions are followed from the paste's shortcut on, well
-// before its first key (the answer's first part comes after a round trip to the backend; the
-// applications take the listener in meanwhile).
-struct FollowedTyping {
-    bool startFollowing()
-    {
-        watch = accessibility.watchTextInsertions();
-        return waitUntil(textInsertionsAreFollowed);
-    }
-
-    CapturedLog log;
-    X11Keyboard keyboard;
-    X11WindowSystem windows{X11Connection::shared()};
-    X11Accessibility accessibility;
-    KeystrokeOutput output{keyboard, log.logger(), &windows, &accessibility};
-    X11TestKeys userKeys;
-    Accessibility::InsertionWatch watch;
-};
+                         kLoadRowName);
 
 // LibreOffice Writer buffers typed letters while more keys wait and runs a line break apart from
 // them: when it falls behind, a break lands after the letters typed after it. The key after a

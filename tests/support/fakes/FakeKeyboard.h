@@ -20,6 +20,8 @@ public:
     // one). A key down while another window has it is recorded as "refused a" and not posted.
     std::optional<quint64> keptIn;
     std::optional<quint64> focusedWindow;
+    // The application the last run's keys were said to go to.
+    std::optional<QString> frontApplication;
 
     // "a", "Return", "Shift+Tab", "Control+Shift+C".
     static QString describe(const KeyAction& action);
@@ -27,6 +29,7 @@ public:
     bool isAvailable() const override { return available; }
     QCoro::Task<bool> beginTyping(std::chrono::milliseconds limit) override;
     void keepKeysIn(std::optional<quint64> window) override { keptIn = window; }
+    void setFrontApplication(std::optional<QString> identifier) override { frontApplication = std::move(identifier); }
     QCoro::Task<bool> keyDown(KeyAction action) override;
     bool keyUp(const KeyAction& action) override;
     void endTyping() override;
