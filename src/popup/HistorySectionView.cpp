@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "platform/Pasteboard.h"
 #include "popup/KeyInterceptor.h"
+#include "popup/TranscriptText.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -65,7 +66,13 @@ void HistorySectionView::copyTranscriptSelection()
     QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",
          QStringLiteral("HistorySectionView: Command-C callback triggered."));
     const bool hasSelection = !m_selectedText.isEmpty();
-    m_pasteboard.writeText(hasSelection ? m_selectedText : combinedHistoryHtml());
+    if (hasSelection) {
+        m_pasteboard.writeText(m_selectedText);
+    } else {
+        // A rich editor takes the page's source; a plain field the text a reader sees, which is
+        // not the markup of the page.
+        m_pasteboard.writeHtmlWithText(combinedHistoryHtml(), transcriptReadableText(m_state));
+    }
     QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",
          QStringLiteral("HistorySectionView: Copied ") +
              (hasSelection ? QStringLiteral("selected text") : QStringLiteral("combinedHistoryHtml")) +

@@ -13,7 +13,8 @@ class Workspace;
 // The popup's conversation as one HTML page: the selection the user brought, then each answered
 // question with its reasoning, answer and paste suggestion. Shown only while the popup counts as
 // a follow-up; the page is made the first time there is something to show. Ctrl+C copies the
-// page's selection, or the whole transcript's HTML when nothing is selected.
+// page's selection, or when nothing is selected the whole transcript, as its HTML and as the text
+// a reader sees.
 class HistorySectionView : public QWidget {
     Q_OBJECT
 public:
