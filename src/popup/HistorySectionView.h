@@ -31,6 +31,7 @@ public:
     // The page, once made.
     HTMLStringView* htmlView() const { return m_htmlView; }
 
+    // The whole transcript is copied a moment later, once it is made.
     void copyTranscriptSelection();
 
 Q_SIGNALS:
@@ -39,6 +40,7 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    void noteCopied(const QString& what);
 
     Workspace& m_workspace;
     Pasteboard& m_pasteboard;
@@ -49,5 +51,6 @@ private:
     bool m_isFollowUp = false;
     bool m_rebuildScheduled = false;
     QString m_selectedText;
+    quint64 m_copies = 0;
     HTMLStringView* m_htmlView = nullptr;
 };

@@ -106,6 +106,7 @@ TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscrip
     ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelector('[data-probe=p]') !== null")));
 
     QTest::keyClick(pageWidget(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.writes > 0; }));
     EXPECT_EQ(pasteboard.html(), section.combinedHistoryHtml());
     EXPECT_EQ(pasteboard.text(), QStringLiteral("Query: question <&>\npick me"));
 
@@ -157,7 +158,9 @@ TEST(HistorySectionCopyDesktopTest, CtrlCWithNothingSelectedCopiesTheTranscriptA
     PageProbe page(section.htmlView());
     ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelectorAll('button').length === 1")));
 
+    const long before = pasteboard.changeCount();
     QTest::keyClick(section.htmlView()->contentWidget(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
     const auto seen = reader.read();
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->value(QStringLiteral("text/html")), section.combinedHistoryHtml().toUtf8());
