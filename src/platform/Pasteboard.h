@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HtmlReadableText.h"
 #include "PasteboardSnapshot.h"
 
 #include <QFuture>
@@ -45,10 +46,11 @@ public:
     virtual void restore(const PasteboardSnapshot& snapshot) = 0;
 
     // Each write replaces the whole content; false when the pasteboard refused it. HTML goes with
-    // its readable text (htmlReadableText()) as plain text, for the fields and terminals that take
-    // only that.
+    // a plain text, for the fields and terminals that take only that: its readable text
+    // (htmlReadableText()), or the one given where the writer knows better what a reader sees.
     virtual bool writeText(const QString& text) = 0;
-    virtual bool writeHtml(const QString& html) = 0;
+    bool writeHtml(const QString& html) { return writeHtmlWithText(html, htmlReadableText(html)); }
+    virtual bool writeHtmlWithText(const QString& html, const QString& text) = 0;
     virtual bool writeImage(const QImage& image) = 0;
 
     // Whether another application has asked for what the last write put on the pasteboard. On

@@ -1,11 +1,21 @@
 #include "Workspace.h"
 
-bool Workspace::isOpenableUrl(const QUrl& url)
+#include "MailLink.h"
+
+bool Workspace::openUrl(const QUrl& url)
+{
+    const std::optional<QUrl> address = openableUrl(url);
+    return address && openAddress(*address);
+}
+
+std::optional<QUrl> Workspace::openableUrl(const QUrl& url)
 {
     if (!url.isValid())
-        return false;
+        return std::nullopt;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("mailto"))
-        return !url.path().isEmpty();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+        return mailLinkToOpen(url);
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
+        return url;
+    return std::nullopt;
 }

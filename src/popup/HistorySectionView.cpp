@@ -3,9 +3,11 @@
 #include "core/Logger.h"
 #include "platform/Pasteboard.h"
 #include "popup/KeyInterceptor.h"
+#include "popup/TranscriptText.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 HistorySectionView::HistorySectionView(Workspace& workspace, Pasteboard& pasteboard, Logger& logger,
                                        HTMLStringView::AgentPasteHandler agentPaste, QWidget* parent)
@@ -64,10 +66,29 @@ void HistorySectionView::copyTranscriptSelection()
 {
     QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",
          QStringLiteral("HistorySectionView: Command-C callback triggered."));
-    const bool hasSelection = !m_selectedText.isEmpty();
-    m_pasteboard.writeText(hasSelection ? m_selectedText : combinedHistoryHtml());
+    // A copy still being made must not overwrite a later one.
+    const quint64 copy = ++m_copies;
+    if (!m_selectedText.isEmpty()) {
+        m_pasteboard.writeText(m_selectedText);
+        noteCopied(QStringLiteral("selected text"));
+        return;
+    }
+    // A rich editor takes the page's source; a plain field the text a reader sees, which is not
+    // the markup of the page. A long answer's markup takes the parser seconds, so both are made on
+    // a worker thread.
+    QtConcurrent::run([state = m_state] {
+        return std::pair(::combinedHistoryHtml(state), transcriptReadableText(state));
+    }).then(this, [this, copy](const std::pair<QString, QString>& transcript) {
+        if (copy != m_copies) {
+            return;
+        }
+        m_pasteboard.writeHtmlWithText(transcript.first, transcript.second);
+        noteCopied(QStringLiteral("combinedHistoryHtml"));
+    });
+}
+
+void HistorySectionView::noteCopied(const QString& what)
+{
     QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",
-         QStringLiteral("HistorySectionView: Copied ") +
-             (hasSelection ? QStringLiteral("selected text") : QStringLiteral("combinedHistoryHtml")) +
-             QStringLiteral(" to pasteboard."));
+         QStringLiteral("HistorySectionView: Copied ") + what + QStringLiteral(" to pasteboard."));
 }

@@ -13,7 +13,8 @@ class Workspace;
 // The popup's conversation as one HTML page: the selection the user brought, then each answered
 // question with its reasoning, answer and paste suggestion. Shown only while the popup counts as
 // a follow-up; the page is made the first time there is something to show. Ctrl+C copies the
-// page's selection, or the whole transcript's HTML when nothing is selected.
+// page's selection, or when nothing is selected the whole transcript, as its HTML and as the text
+// a reader sees.
 class HistorySectionView : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
     // The page, once made.
     HTMLStringView* htmlView() const { return m_htmlView; }
 
+    // The whole transcript is copied a moment later, once it is made.
     void copyTranscriptSelection();
 
 Q_SIGNALS:
@@ -38,6 +40,7 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    void noteCopied(const QString& what);
 
     Workspace& m_workspace;
     Pasteboard& m_pasteboard;
@@ -48,5 +51,6 @@ private:
     bool m_isFollowUp = false;
     bool m_rebuildScheduled = false;
     QString m_selectedText;
+    quint64 m_copies = 0;
     HTMLStringView* m_htmlView = nullptr;
 };

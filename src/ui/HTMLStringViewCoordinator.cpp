@@ -2,7 +2,6 @@
 
 #include "core/Logger.h"
 #include "platform/Workspace.h"
-#include "ui/MailLink.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,13 +121,13 @@ void HTMLStringViewCoordinator::openLink(const QVariant& body)
     QLOG(m_logger, LogLevel::debug, "userContentController(_:didReceive:)",
          QStringLiteral("Link clicked, opening URL: ") + text);
     // Content chooses the address: only web and mail addresses go to the browser.
-    if (!Workspace::isOpenableUrl(url)) {
+    if (!Workspace::openableUrl(url)) {
         QLOG(m_logger, LogLevel::warning, "userContentController(_:didReceive:)",
-             QStringLiteral("Link not opened: only http, https and mailto addresses open: ") + text);
+             QStringLiteral("Link not opened: only http and https addresses and mail to plain addresses open: ") +
+                 text);
         return;
     }
-    // A mail link carries no field that would make the mail client attach or do anything else.
-    QTimer::singleShot(0, this, [this, url = withOnlyMessageFields(url)] { m_workspace.openUrl(url); });
+    QTimer::singleShot(0, this, [this, url] { m_workspace.openUrl(url); });
 }
 
 void HTMLStringViewCoordinator::injectionFailed(const QString& error)

@@ -11,10 +11,8 @@ Workspace& Workspace::shared()
     return RootOwned<Workspace>::shared();
 }
 
-bool DesktopWorkspace::openUrl(const QUrl& url)
+bool DesktopWorkspace::openAddress(const QUrl& url)
 {
-    if (!isOpenableUrl(url))
-        return false;
     return open(url);
 }
 

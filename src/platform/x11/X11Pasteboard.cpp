@@ -3,7 +3,6 @@
 #include "X11Connection.h"
 #include "XcbReply.h"
 #include "core/RootOwned.h"
-#include "platform/HtmlReadableText.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -269,11 +268,11 @@ bool X11Pasteboard::writeText(const QString& text)
     return write(std::move(data));
 }
 
-bool X11Pasteboard::writeHtml(const QString& html)
+bool X11Pasteboard::writeHtmlWithText(const QString& html, const QString& text)
 {
     auto data = servedData();
     data->setHtml(html);
-    data->setText(htmlReadableText(html));
+    data->setText(text);
     return write(std::move(data));
 }
 

@@ -32,7 +32,7 @@ public:
     QFuture<PasteboardSnapshot> snapshotInBackground() override;
     void restore(const PasteboardSnapshot& snapshot) override;
     bool writeText(const QString& text) override;
-    bool writeHtml(const QString& html) override;
+    bool writeHtmlWithText(const QString& html, const QString& text) override;
     bool writeImage(const QImage& image) override;
     bool lastWriteWasRead() override { return m_lastWriteRead && *m_lastWriteRead; }
     void forgetEarlierReads() override;

@@ -79,13 +79,13 @@ void X11PermissionProbe::requestAccessibility()
     if (sessionMissingReason().isEmpty() && m_accessibility.requestTrust() && isAccessibilityGranted()) {
         return;
     }
-    DesktopWorkspace::open(m_helpPage);
+    DesktopWorkspace().openUrl(m_helpPage);
 }
 
 void X11PermissionProbe::requestScreenRecording()
 {
     // An X11 session has nothing to ask for: the screen is readable or it is not.
     if (!isScreenRecordingGranted()) {
-        DesktopWorkspace::open(m_helpPage);
+        DesktopWorkspace().openUrl(m_helpPage);
     }
 }

@@ -234,7 +234,8 @@ TEST_F(HTMLStringViewDesktopTest, LinksOpenInTheBrowserAndOtherAddressesAreDropp
 }
 
 // A mail link in an answer reaches the desktop's opener with its addresses and the message's
-// fields, never with a field that would make the mail client attach a local file.
+// fields, never with a field that would make the mail client attach a local file, nor with one
+// spelled into its address that a client decoding the address first would find.
 TEST_F(HTMLStringViewDesktopTest, AMailLinkReachesTheOpenerWithoutItsAttachments)
 {
     RecordingXdgOpen xdgOpen(TestEnvironment::home() + QStringLiteral("/xdg-open-mail"));
@@ -244,14 +245,17 @@ TEST_F(HTMLStringViewDesktopTest, AMailLinkReachesTheOpenerWithoutItsAttachments
     opener = &Workspace::shared();
     TranscriptState state;
     state.turns = {ChatTurn::begun(QStringLiteral("mail"))};
-    state.turns[0].response =
-        QStringLiteral("<p>Write to <a href=\"mailto:x@example.com?attach=file:///etc/passwd&amp;body=hi&amp;"
-                       "attachment=/etc/shadow&amp;subject=Hello&amp;cc=c@example.com&amp;bcc=b@example.com\">"
-                       "x</a></p>");
+    state.turns[0].response = QStringLiteral(
+        "<p>Write to <a data-probe=\"spelled\" href=\"mailto:y@example.com%3Fattach=/etc/passwd\">y</a> "
+        "or <a data-probe=\"fields\" href=\"mailto:x@example.com?attach=file:///etc/passwd&amp;body=hi&amp;"
+        "attachment=/etc/shadow&amp;subject=Hello&amp;cc=c@example.com&amp;bcc=b@example.com\">"
+        "x</a></p>");
     show(combinedHistoryHtml(state));
-    ASSERT_TRUE(page().waitFor(QStringLiteral("document.querySelector('.sandboxed-markup a') !== null")));
+    ASSERT_TRUE(page().waitFor(QStringLiteral("document.querySelector('[data-probe=fields]') !== null")));
 
-    X11TestPointer().click(page().screenCentreOf(QStringLiteral(".sandboxed-markup a")));
+    X11TestPointer().click(page().screenCentreOf(QStringLiteral("[data-probe=spelled]")));
+    ASSERT_TRUE(waitUntil([&] { return !log.linesContaining(QStringLiteral("Link not opened")).isEmpty(); }));
+    X11TestPointer().click(page().screenCentreOf(QStringLiteral("[data-probe=fields]")));
     ASSERT_TRUE(waitUntil([&] { return !xdgOpen.arguments().isEmpty(); }));
     EXPECT_EQ(
         xdgOpen.arguments(),

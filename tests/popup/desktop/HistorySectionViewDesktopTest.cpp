@@ -1,10 +1,12 @@
 #include "CapturedLog.h"
+#include "ClipboardOwner.h"
 #include "PageProbe.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "X11TestPointer.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeWorkspace.h"
+#include "platform/x11/X11Pasteboard.h"
 #include "popup/HistorySectionView.h"
 #include "popup/TranscriptCap.h"
 
@@ -96,7 +98,7 @@ TEST_F(HistorySectionViewDesktopTest, AStreamOfChangesRebuildsThePageOncePerTurn
     EXPECT_TRUE(page.contentText().contains(QStringLiteral("Query: question <&>")));
 }
 
-TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscriptsHtml)
+TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscript)
 {
     section.setTranscript(answered(QStringLiteral("<p data-probe=\"p\">pick me</p>")), true);
     ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
@@ -104,7 +106,9 @@ TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscrip
     ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelector('[data-probe=p]') !== null")));
 
     QTest::keyClick(pageWidget(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(pasteboard.text(), section.combinedHistoryHtml());
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.writes > 0; }));
+    EXPECT_EQ(pasteboard.html(), section.combinedHistoryHtml());
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("Query: question <&>\npick me"));
 
     page.evaluate(QStringLiteral("getSelection().selectAllChildren(document.querySelector('[data-probe=p]')); true"));
     ASSERT_TRUE(waitUntil([&] { return section.selectedText() == QStringLiteral("pick me"); }));
@@ -115,6 +119,65 @@ TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscrip
     QTest::keyClick(pageWidget(), Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(pageWidget(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(pasteboard.writes, writes);
+}
+
+// With nothing selected, Ctrl+C gives other applications the whole transcript twice: its HTML for
+// an editor that takes rich text, and for a plain field the text a reader sees, with none of the
+// page's markup and every word of an answer the page shows only the start of.
+TEST(HistorySectionCopyDesktopTest, CtrlCWithNothingSelectedCopiesTheTranscriptAsHtmlAndAsItsText)
+{
+    X11Pasteboard pasteboard;
+    ClipboardOwner reader;
+    ASSERT_TRUE(reader.start());
+    CapturedLog log;
+    FakeWorkspace workspace;
+    HistorySectionView section(workspace, pasteboard, log.logger(), [](int) {});
+    section.resize(400, 300);
+    section.show();
+
+    TranscriptState state;
+    state.initialUserSelection = QStringLiteral("picked 1 < 2");
+    state.turns = {ChatTurn::begun(QStringLiteral("first <&>")), ChatTurn::begun(QStringLiteral("long"))};
+    state.turns[0].thinking = QStringLiteral("mulling it over");
+    state.turns[0].thinkingDuration = 2.0;
+    state.turns[0].response = QStringLiteral("<p>Line <b>one</b> &amp; more</p><details><summary>two</summary>"
+                                             "<pre>if (a < b)</pre></details>");
+    state.turns[0].pastePreview = QStringLiteral("paste <i>me</i>");
+    const int words = 30000;
+    QString longAnswer;
+    for (int word = 0; word < words; ++word) {
+        longAnswer += QStringLiteral("<p>word%1</p>\n").arg(word);
+    }
+    state.turns[1].response = longAnswer;
+    ASSERT_TRUE(TranscriptCap::isCut(state.turns[1]));
+    for (ChatTurn& turn : state.turns) {
+        turn.isStreaming = false;
+    }
+    section.setTranscript(state, true);
+    ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
+    PageProbe page(section.htmlView());
+    ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelectorAll('button').length === 1")));
+
+    const long before = pasteboard.changeCount();
+    QTest::keyClick(section.htmlView()->contentWidget(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+    const auto seen = reader.read();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->value(QStringLiteral("text/html")), section.combinedHistoryHtml().toUtf8());
+    const QString text = QString::fromUtf8(seen->value(QStringLiteral("text/plain")));
+    for (const char* shown : {"Selected Text", "picked 1 < 2", "Query: first <&>", "Line one & more", "two",
+                              "if (a < b)", "Agent Suggestion (Paste):", "paste me", "Query: long"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
+    }
+    for (const char* markup :
+         {"<div", "<p", "<b>", "<details", "<button", "&lt;", "&amp;", "data-markup", "Paste to App"}) {
+        EXPECT_FALSE(text.contains(QString::fromUtf8(markup))) << markup;
+    }
+    const QStringList lines = text.sliced(text.indexOf(QStringLiteral("word0"))).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), words) << "some of the long answer is missing";
+    for (int word = 0; word < words; ++word) {
+        ASSERT_EQ(lines.at(word).trimmed(), QStringLiteral("word%1").arg(word));
+    }
 }
 
 // From the page's first content on, a reader at the end follows each new answer to its end, also

@@ -1,7 +1,5 @@
 #include "FakePasteboard.h"
 
-#include "platform/HtmlReadableText.h"
-
 #include <QBuffer>
 
 void FakePasteboard::copyFromOtherApplication(const PasteboardSnapshot& snapshot)
@@ -58,10 +56,9 @@ bool FakePasteboard::writeText(const QString& text)
     return write({{QStringLiteral("text/plain"), text.toUtf8()}});
 }
 
-bool FakePasteboard::writeHtml(const QString& html)
+bool FakePasteboard::writeHtmlWithText(const QString& html, const QString& text)
 {
-    return write({{QStringLiteral("text/html"), html.toUtf8()},
-                  {QStringLiteral("text/plain"), htmlReadableText(html).toUtf8()}});
+    return write({{QStringLiteral("text/html"), html.toUtf8()}, {QStringLiteral("text/plain"), text.toUtf8()}});
 }
 
 bool FakePasteboard::writeImage(const QImage& image)

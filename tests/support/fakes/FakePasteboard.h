@@ -28,7 +28,7 @@ public:
     PasteboardSnapshot snapshot() override;
     void restore(const PasteboardSnapshot& snapshot) override;
     bool writeText(const QString& text) override;
-    bool writeHtml(const QString& html) override;
+    bool writeHtmlWithText(const QString& html, const QString& text) override;
     bool writeImage(const QImage& image) override;
     bool lastWriteWasRead() override { return lastWriteRead; }
     // Reads happen when a test says so.

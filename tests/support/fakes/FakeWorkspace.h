@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-// Records what would have been opened; opens nothing.
+// Records what would have been opened, once it passed the workspace's checks; opens nothing.
 class FakeWorkspace : public Workspace {
 public:
     QList<QUrl> openedUrls;
@@ -17,13 +17,6 @@ public:
     // Runs for each opened file, as the desktop's opener would read it.
     std::function<void(const QString& path)> whenFileOpened;
 
-    bool openUrl(const QUrl& url) override
-    {
-        if (!isOpenableUrl(url))
-            return false;
-        openedUrls.append(url);
-        return succeeds;
-    }
     bool openFile(const QString& path) override
     {
         openedFiles.append(path);
@@ -35,6 +28,13 @@ public:
     bool showFolder(const QString& path) override
     {
         shownFolders.append(path);
+        return succeeds;
+    }
+
+protected:
+    bool openAddress(const QUrl& url) override
+    {
+        openedUrls.append(url);
         return succeeds;
     }
 };

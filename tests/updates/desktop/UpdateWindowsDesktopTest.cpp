@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -128,6 +129,32 @@ TEST_F(UpdateNoticeDesktopTest, TheDescriptionHasOneLinkAndCopiesAsText)
     QTest::keyClick(description, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::clipboard()->text().isEmpty(); }));
     EXPECT_EQ(QApplication::clipboard()->text(), UpdateNoticeView::descriptionText(QStringLiteral("Alt+I")));
+}
+
+// The notice's link opens only what the workspace lets go, like every link of the application: a
+// mail address with a field spelled into its address opens nothing, and an attachment field is
+// dropped.
+TEST_F(UpdateNoticeDesktopTest, TheDescriptionsLinkOpensThroughTheWorkspacesChecks)
+{
+    const struct {
+        const char* link;
+        const char* opened; // nullptr for nothing
+    } cases[] = {
+        {"mailto:notes@example.com%3Fattach=/etc/passwd", nullptr},
+        {"mailto:notes@example.com?attach=/etc/passwd&subject=Notes", "mailto:notes@example.com?subject=Notes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        workspace.openedUrls.clear();
+        UpdateNoticeView view(QStringLiteral("1.16.1"), QUrl(QString::fromUtf8(c.link)), workspace, std::nullopt);
+        CopyableTextField* description = view.descriptionLabel();
+        const QRegularExpressionMatch href =
+            QRegularExpression(QStringLiteral("href=\"([^\"]*)\"")).match(description->text());
+        ASSERT_TRUE(href.hasMatch());
+        // What the label reports when its link is pressed.
+        Q_EMIT description->linkActivated(href.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+        EXPECT_EQ(workspace.openedUrls, c.opened ? QList<QUrl>{QUrl(QString::fromUtf8(c.opened))} : QList<QUrl>{});
+    }
 }
 
 TEST_F(UpdateNoticeDesktopTest, ReturnContinuesAndEscapeDismissesLikeContinue)
@@ -388,6 +415,32 @@ TEST_F(UpdateDialogDesktopTest, ReleaseNotesLoadNothingAndOpenOnlyWebLinks)
 
     EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://docs.example.com/1.17"))});
     EXPECT_EQ(notes->source(), QUrl());
+}
+
+// A mail link in the release notes, clicked, opens only what the workspace lets go: nothing for one
+// with a field spelled into its address, the message's fields only for another.
+TEST_F(UpdateDialogDesktopTest, MailLinksInTheReleaseNotesOpenThroughTheWorkspacesChecks)
+{
+    UpdateUserDriver::Offer mailOffer = offer();
+    mailOffer.item.itemDescription =
+        QStringLiteral("<p><a href=\"mailto:team@example.com%3Fattach=/etc/passwd\">Spelled</a></p>"
+                       "<p><a href=\"mailto:team@example.com?attach=/etc/passwd&amp;subject=Hi\">Fields</a></p>");
+    UpdateDialog dialog(mailOffer, workspace);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTextBrowser* notes = dialog.notesView();
+    const auto click = [&](const QString& words) {
+        QTextCursor found = notes->document()->find(words);
+        ASSERT_FALSE(found.isNull()) << words.toStdString();
+        found.setPosition(found.selectionStart() + 1);
+        QTest::mouseClick(notes->viewport(), Qt::LeftButton, {}, notes->cursorRect(found).center());
+    };
+
+    click(QStringLiteral("Spelled"));
+    EXPECT_TRUE(workspace.openedUrls.isEmpty());
+    click(QStringLiteral("Fields"));
+    EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl(QStringLiteral("mailto:team@example.com?subject=Hi"))});
 }
 
 TEST_F(UpdateDialogDesktopTest, LongReleaseNotesOpenAtTheirStart)
