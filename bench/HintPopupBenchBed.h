@@ -10,6 +10,7 @@
 #include "popup/HintPopupViewModel.h"
 #include "popup/HintPopupWidgetPanel.h"
 #include "popup/HintPopupWindow.h"
+#include "popup/HistorySectionView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -119,6 +120,17 @@ struct PopupBed {
         return made;
     }
     HintPopupViewModel& model() { return controller->viewModel(); }
+
+    // Asks the agent for a long answer whose stream stays open after its first chunk, "Starting. ";
+    // true once the transcript that shows it is there.
+    bool startHeldAnswer()
+    {
+        bed.lines = {QStringLiteral(R"({"result":"Starting. "})")};
+        model().setHintInput(QStringLiteral("Write me a long answer"));
+        bed.holdStream = true;
+        controller->triggerEnterActionAsync();
+        return spinUntil([&] { return window->historySection()->htmlView() != nullptr; });
+    }
 
     // A conversation of three answered turns, kept by a close as the one to show again.
     void keepAConversation()

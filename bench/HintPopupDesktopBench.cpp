@@ -151,11 +151,7 @@ void agentStreamOf1000ChunksIntoTheTranscript(benchmark::State& state)
         bool streaming = true;
         // The stream: a first chunk makes the transcript (and loads the web engine); the clock
         // starts once its page is up.
-        bed.bed.lines = {QStringLiteral(R"({"result":"Starting. "})")};
-        bed.model().setHintInput(QStringLiteral("Write me a long answer"));
-        bed.bed.holdStream = true;
-        bed.controller->triggerEnterActionAsync();
-        if (!spinUntil([&] { return bed.window->historySection()->htmlView() != nullptr; })) {
+        if (!bed.startHeldAnswer()) {
             state.SkipWithError("no transcript");
             return;
         }
@@ -244,11 +240,7 @@ void oneLineOfMarkupStreamedIntoThePopup(benchmark::State& state)
     bed.model().switchToMode(HintPopupViewModel::agentMode);
     bed.presentAndMeasure(true);
     for (auto _ : state) {
-        bed.bed.lines = {QStringLiteral(R"({"result":"Starting. "})")};
-        bed.model().setHintInput(QStringLiteral("Write me a long answer"));
-        bed.bed.holdStream = true;
-        bed.controller->triggerEnterActionAsync();
-        if (!spinUntil([&] { return bed.window->historySection()->htmlView() != nullptr; })) {
+        if (!bed.startHeldAnswer()) {
             state.SkipWithError("no transcript");
             return;
         }
