@@ -723,7 +723,9 @@ TEST_F(HTMLStringViewDesktopTest, AHostAtWorkThatDoesNotAnswerIsWaitedForNoLonge
     ASSERT_TRUE(waitUntil([&] { return !view.isRendered(); }, 10s));
     auto* text = qobject_cast<QTextBrowser*>(view.contentWidget());
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->toPlainText(), QStringLiteral("after"));
+    // The text view makes its text on a worker thread.
+    EXPECT_TRUE(waitUntil([&] { return text->toPlainText() == QStringLiteral("after"); }, 5s))
+        << text->toPlainText().toStdString();
     EXPECT_EQ(log.linesContaining(QStringLiteral("The HTML host stopped answering (no answer for 3 s)")).size(), 1);
 }
 
