@@ -39,3 +39,26 @@ TEST(ChatTurn, AnEmptyChunkStillStartsTheResponse)
     EXPECT_EQ(turn.response, QString());
     EXPECT_FALSE(turn.hasResponse());
 }
+
+// A view holds a copy of the turns while the answer streams on: taking the answer's own copy must
+// leave it room for the lines that follow, or each of them copies the whole answer once more.
+TEST(ChatTurn, AnAnswerSharedWithAViewIsCopiedOnceForTheLinesThatFollow)
+{
+    ChatTurn turn = ChatTurn::begun(QStringLiteral("q"));
+    const QString line(1024, u'x');
+    for (int lines = 0; lines < 200; ++lines) {
+        turn.append(line, TurnContentKind::response);
+    }
+    const ChatTurn shown = turn;
+
+    int copies = 0;
+    for (int lines = 0; lines < 64; ++lines) {
+        const QChar* before = turn.response->constData();
+        const bool hadRoom = turn.response->capacity() - turn.response->size() >= line.size();
+        turn.append(line, TurnContentKind::response);
+        copies += turn.response->constData() != before || !hadRoom ? 1 : 0;
+    }
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(shown.response->size(), 200 * line.size());
+    EXPECT_EQ(turn.response->size(), 264 * line.size());
+}
