@@ -48,10 +48,10 @@ public:
     // elsewhere must not wake us, so nobody is asked outside a watch. The watch must not outlive this object.
     using InsertionWatch = std::shared_ptr<void>;
     virtual InsertionWatch watchTextInsertions() { return nullptr; }
-    // The text insertions a process reported from its elements while watched: how many, how many held a line break,
-    // how many UTF-16 units they held together, and the text of the latest ones (at most kRecentInsertions), oldest
-    // first. An application that reports none (it has no accessibility, or its elements do not tell) stays at zero.
-    // What was counted stays between watches.
+    // The text insertions a process reported from the elements keys can reach while watched (not its labels): how many,
+    // how many held a line break, how many UTF-16 units they held together, and the text of the latest ones (at most
+    // kRecentInsertions), oldest first. An application that reports none (it has no accessibility, or its elements do
+    // not tell) stays at zero. What was counted stays between watches.
     struct TextInsertions {
         quint64 count = 0;
         quint64 lineBreaks = 0;

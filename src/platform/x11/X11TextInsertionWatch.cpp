@@ -48,7 +48,7 @@ void X11TextInsertionWatch::onEvent(AtspiEvent* event, void* watch)
 void X11TextInsertionWatch::take(AtspiEvent* event)
 {
     const qint64 process = processOf(event);
-    if (process <= 0) {
+    if (process <= 0 || !isTypedInto(event)) {
         return;
     }
     QString text;
@@ -66,6 +66,22 @@ void X11TextInsertionWatch::take(AtspiEvent* event)
     if (insertions.recent.size() > Accessibility::kRecentInsertions) {
         insertions.recent.removeFirst();
     }
+}
+
+// Applications insert text into their own labels too: LibreOffice changes its word count and the
+// name of its undo item with every word typed. Only text that keys can reach counts, that of an
+// editable element or of the one with the focus (a terminal's screen is not editable). An
+// element whose states cannot be read in time is taken as it comes, as before they were asked.
+bool X11TextInsertionWatch::isTypedInto(AtspiEvent* event)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(event->source);
+    if (!states) {
+        return true;
+    }
+    const bool typedInto =
+        atspi_state_set_contains(states, ATSPI_STATE_EDITABLE) || atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+    g_object_unref(states);
+    return typedInto;
 }
 
 qint64 X11TextInsertionWatch::processOf(AtspiEvent* event)

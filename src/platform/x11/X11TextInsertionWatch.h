@@ -10,8 +10,9 @@ typedef struct _AtspiEvent AtspiEvent;
 typedef struct _AtspiEventListener AtspiEventListener;
 
 // Follows the "text inserted" events of every application on the accessibility bus while started,
-// and keeps, per process, how many came and the text of the latest. It listens from the
-// accessibility reading thread, whose event loop hands it the events; any thread may ask what came.
+// and keeps, per process, how many came into text that keys can reach and the text of the latest.
+// It listens from the accessibility reading thread, whose event loop hands it the events; any
+// thread may ask what came.
 class X11TextInsertionWatch {
 public:
     X11TextInsertionWatch() = default;
@@ -34,6 +35,7 @@ private:
     static void onEvent(AtspiEvent* event, void* watch);
     void take(AtspiEvent* event);
     qint64 processOf(AtspiEvent* event);
+    static bool isTypedInto(AtspiEvent* event);
 
     AtspiEventListener* m_listener = nullptr;
     bool m_listening = false;

@@ -1,3 +1,4 @@
+#include "AccessibilityBus.h"
 #include "ContextTarget.h"
 #include "MousepadTarget.h"
 #include "SavedEditor.h"
@@ -249,6 +250,34 @@ TEST(X11Accessibility, ReadsAWordProcessorsDocumentAsTheFocusedTextArea)
         std::chrono::seconds(20)))
         << value.value_or(QStringLiteral("(none)")).toStdString();
     EXPECT_EQ(focused.role, AccessibleRole::textArea);
+}
+
+// A word processor changes its word count and the name of its undo item as the user types: only
+// what went into the document is counted, or a wait for the typed text would end before it landed.
+TEST(X11Accessibility, CountsOnlyTheInsertionsOfTextThatKeysReach)
+{
+    X11Accessibility accessibility;
+    const Accessibility::InsertionWatch watch = accessibility.watchTextInsertions();
+    const std::unique_ptr<WritableApplication> writer = WritableApplication::named(QStringLiteral("writer"));
+    ASSERT_TRUE(writer && writer->start());
+    ASSERT_TRUE(waitUntil(textInsertionsAreFollowed));
+    const std::optional<FocusedWindow> window = X11WindowSystem(X11Connection::shared()).focusedWindow();
+    ASSERT_TRUE(window);
+    const qint64 pid = window->application.processIdentifier;
+    const Accessibility::TextInsertions before = accessibility.textInsertions(pid);
+    X11TestKeys keys;
+    const QString typed = QStringLiteral("one two ");
+    for (const QChar letter : typed) {
+        keys.tap({letter == u' ' ? QStringLiteral("space") : QString(letter)});
+    }
+
+    ASSERT_TRUE(waitUntil([&] { return accessibility.textInsertions(pid).characters >= before.characters + 8; }));
+    // The word count follows a moment after the words.
+    QTest::qWait(1500);
+    const Accessibility::TextInsertions after = accessibility.textInsertions(pid);
+    EXPECT_EQ(after.characters - before.characters, quint64(typed.size()))
+        << after.recent.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(after.recent.mid(after.recent.size() - qsizetype(after.count - before.count)).join(QString()), typed);
 }
 
 TEST(X11Accessibility, NeverReadsAPasswordFieldsText)
