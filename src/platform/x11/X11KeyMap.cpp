@@ -64,6 +64,13 @@ QList<KeySym> symbolsOf(XkbDescPtr xkb, KeyCode keycode)
     return symbols;
 }
 
+// Qt compares two lists of numbers with memcmp, even an empty one that has no storage (a key left
+// without symbols), which passes it a null pointer.
+bool sameSymbols(const QList<KeySym>& one, const QList<KeySym>& other)
+{
+    return std::ranges::equal(one, other);
+}
+
 // Empties the keys that still hold what was lent on them, in one change made on a fresh copy of
 // the mapping, so the keys between them keep what they have now and applications reload the
 // mapping once. A key that holds something else now (a layout the user loaded since) keeps it.
@@ -78,7 +85,7 @@ void giveBack(Display* display, const X11LentKeyRecord::LentKeys& lent)
     int last = xkb->min_key_code;
     for (auto key = lent.cbegin(); key != lent.cend(); ++key) {
         if (key.key() >= xkb->min_key_code && key.key() <= xkb->max_key_code &&
-            symbolsOf(xkb, key.key()) == key.value()) {
+            sameSymbols(symbolsOf(xkb, key.key()), key.value())) {
             writeKey(xkb, key.key(), -1, {}, &changes);
             first = std::min<int>(first, key.key());
             last = std::max<int>(last, key.key());
@@ -135,7 +142,7 @@ bool X11KeyMap::refresh(const XkbStateRec& state)
     // A layout switched by the user since the last run may have taken some of our spare keys.
     for (qsizetype i = m_spareKeys.size() - 1; i >= 0; --i) {
         const SpareKey& key = m_spareKeys[i];
-        if (symbolsOf(m_xkb, key.keycode) != key.levels) {
+        if (!sameSymbols(symbolsOf(m_xkb, key.keycode), key.levels)) {
             m_borrowed.removeOne(key.keycode);
             m_spareKeys.removeAt(i);
         }
