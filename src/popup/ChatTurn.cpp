@@ -9,9 +9,9 @@ void appendTo(std::optional<QString>& text, const QString& more)
     if (!text) {
         text.emplace();
     }
-    // The views keep a copy of the turns from one change they are told of to the next, so the text
-    // is often shared when more comes. Its own copy would be made just long enough for what it
-    // holds, and the next piece would copy it all again: it is made with room to grow instead.
+    // A copy of the turns can hold the text when more comes (the transcript being copied on a worker
+    // thread). Its own copy would be made just long enough for what it holds, and the next piece
+    // would copy it all again: it is made with room to grow instead.
     if (!text->isDetached()) {
         text->reserve(2 * (text->size() + more.size()));
     }

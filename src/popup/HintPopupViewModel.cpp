@@ -621,7 +621,8 @@ void HintPopupViewModel::stopCurrentGeneration()
     }
     if (hasStreamingLastTurn()) {
         ChatTurn& turn = m_turns.last();
-        const QString response = turn.response.value_or(QString());
+        // A view of the answer: a copy would share it, and the note would copy all of it.
+        const QStringView response = turn.response ? QStringView(*turn.response) : QStringView();
         const bool endsInBreak = response.endsWith(u'\n') || response.endsWith(QStringLiteral("<br>")) ||
                                  response.endsWith(QStringLiteral("</p>"));
         markLastTurnStopped(turn, endsInBreak ? QString() : QStringLiteral("<br>"));
@@ -690,7 +691,8 @@ void HintPopupViewModel::markLastTurnStopped(ChatTurn& turn, const QString& sepa
 {
     turn.isStreaming = false;
     if (turn.hasResponse()) {
-        turn.response = *turn.response + separator + stopNote;
+        // Where the answer is: a long one is not copied to end it.
+        turn.response->append(separator + stopNote);
     } else {
         turn.response = stopNote;
     }

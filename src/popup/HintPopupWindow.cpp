@@ -72,12 +72,14 @@ HintPopupWindow::HintPopupWindow(HintPopupViewModel& viewModel, std::function<vo
     outer->addWidget(makeTopRow());
 
     QPointer<HintPopupViewModel> model(&m_viewModel);
-    m_history =
-        new HistorySectionView(m_services.workspace, m_services.pasteboard, m_services.logger, [model](int turnIndex) {
+    m_history = new HistorySectionView(
+        m_services.workspace, m_services.pasteboard, m_services.logger,
+        [model](int turnIndex) {
             if (model) {
                 model->handleAgentPasteAction(turnIndex);
             }
-        });
+        },
+        [this] { return transcript(); });
     outer->addWidget(m_history, 1);
 
     m_errorBanner = new PopupBanner(kRed, m_services.resources);
@@ -353,12 +355,17 @@ void HintPopupWindow::bindViewModel()
 
 void HintPopupWindow::updateTranscript()
 {
+    m_history->transcriptChanged(m_viewModel.isFollowUp());
+}
+
+TranscriptState HintPopupWindow::transcript() const
+{
     TranscriptState state;
     state.initialUserSelection = m_viewModel.initialUserSelection();
     state.turns = m_viewModel.turns();
     state.isPreviewEnabled = m_viewModel.isPreviewEnabled();
     state.isSpreadsheetApp = m_viewModel.isSpreadsheetApp();
-    m_history->setTranscript(state, m_viewModel.isFollowUp());
+    return state;
 }
 
 void HintPopupWindow::updateInput()

@@ -27,6 +27,7 @@ class QToolButton;
 class ResourceManager;
 class SpellbookView;
 class Workspace;
+struct TranscriptState;
 
 // What the popup's window works with; the application's composition root fills it.
 struct HintPopupWindowServices {
@@ -102,6 +103,7 @@ private:
     void updateLowerPanel();
     void bindViewModel();
     void updateTranscript();
+    TranscriptState transcript() const;
     void updatePills();
     void updateInput();
     void fillAddContextMenu();

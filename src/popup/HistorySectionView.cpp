@@ -10,12 +10,14 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 HistorySectionView::HistorySectionView(Workspace& workspace, Pasteboard& pasteboard, Logger& logger,
-                                       HTMLStringView::AgentPasteHandler agentPaste, QWidget* parent)
+                                       HTMLStringView::AgentPasteHandler agentPaste, TranscriptSource transcript,
+                                       QWidget* parent)
     : QWidget(parent)
     , m_workspace(workspace)
     , m_pasteboard(pasteboard)
     , m_logger(logger)
     , m_agentPaste(std::move(agentPaste))
+    , m_transcript(std::move(transcript))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
@@ -29,9 +31,8 @@ HistorySectionView::HistorySectionView(Workspace& workspace, Pasteboard& pastebo
     hide();
 }
 
-void HistorySectionView::setTranscript(const TranscriptState& state, bool isFollowUp)
+void HistorySectionView::transcriptChanged(bool isFollowUp)
 {
-    m_state = state;
     m_isFollowUp = isFollowUp;
     if (!m_rebuildScheduled) {
         m_rebuildScheduled = true;
@@ -51,7 +52,7 @@ void HistorySectionView::rebuild()
                                             [this](const QString& text) { m_selectedText = text; });
             layout()->addWidget(m_htmlView);
         }
-        m_htmlView->setContent(m_page.build(m_state));
+        m_htmlView->setContent(m_page.build(m_transcript()));
     } else {
         QLOG(m_logger, LogLevel::debug, "body",
              QStringLiteral("  ❌ NOT Displaying History/Preview Section (from HistorySectionView)"));
@@ -76,7 +77,7 @@ void HistorySectionView::copyTranscriptSelection()
     // A rich editor takes the page's source; a plain field the text a reader sees, which is not
     // the markup of the page. A long answer's markup takes the parser seconds, so both are made on
     // a worker thread.
-    QtConcurrent::run([state = m_state] {
+    QtConcurrent::run([state = m_transcript()] {
         return std::pair(::combinedHistoryHtml(state), transcriptReadableText(state));
     }).then(this, [this, copy](const std::pair<QString, QString>& transcript) {
         if (copy != m_copies) {

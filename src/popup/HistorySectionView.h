@@ -5,6 +5,7 @@
 #include "ui/HTMLStringView.h"
 
 #include <QWidget>
+#include <functional>
 
 class Logger;
 class Pasteboard;
@@ -18,15 +19,20 @@ class Workspace;
 class HistorySectionView : public QWidget {
     Q_OBJECT
 public:
+    // The transcript as its owner holds it now. The section asks for it when it makes the page and
+    // when it copies it, and keeps none of it in between: a streaming answer it held on to would be
+    // shared, and the answer's next line would copy all of it.
+    using TranscriptSource = std::function<TranscriptState()>;
+
     HistorySectionView(Workspace& workspace, Pasteboard& pasteboard, Logger& logger,
-                       HTMLStringView::AgentPasteHandler agentPaste, QWidget* parent = nullptr);
+                       HTMLStringView::AgentPasteHandler agentPaste, TranscriptSource transcript,
+                       QWidget* parent = nullptr);
 
-    // The transcript to show. However often it changes within one turn of the event loop, the
-    // page is given the newest state once; it is given only the blocks that changed and the new
+    // The transcript changed. However often it changes within one turn of the event loop, the page
+    // is given the newest transcript once; it is given only the blocks that changed and the new
     // text of a long answer's end.
-    void setTranscript(const TranscriptState& state, bool isFollowUp);
+    void transcriptChanged(bool isFollowUp);
 
-    QString combinedHistoryHtml() const { return ::combinedHistoryHtml(m_state); }
     const QString& selectedText() const { return m_selectedText; }
     // The page, once made.
     HTMLStringView* htmlView() const { return m_htmlView; }
@@ -46,7 +52,7 @@ private:
     Pasteboard& m_pasteboard;
     Logger& m_logger;
     HTMLStringView::AgentPasteHandler m_agentPaste;
-    TranscriptState m_state;
+    TranscriptSource m_transcript;
     TranscriptPageBuilder m_page;
     bool m_isFollowUp = false;
     bool m_rebuildScheduled = false;

@@ -40,7 +40,7 @@ TEST(ChatTurn, AnEmptyChunkStillStartsTheResponse)
     EXPECT_FALSE(turn.hasResponse());
 }
 
-// A view holds a copy of the turns while the answer streams on: taking the answer's own copy must
+// A copy of the turns holds the answer while it streams on: taking the answer's own copy must
 // leave it room for the lines that follow, or each of them copies the whole answer once more.
 TEST(ChatTurn, AnAnswerSharedWithAViewIsCopiedOnceForTheLinesThatFollow)
 {

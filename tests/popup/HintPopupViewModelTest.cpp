@@ -534,6 +534,30 @@ TEST_F(HintPopupViewModelTest, StoppingEndsTheStreamingTurnWithTheStopNote)
     }
 }
 
+// The stop note is added where a long answer is: copying all of it held the popup when it was
+// stopped.
+TEST_F(HintPopupViewModelTest, StoppingALongAnswerAddsTheNoteWithoutCopyingIt)
+{
+    for (const QString& mode : {QStringLiteral("Write"), QStringLiteral("Agent")}) {
+        SCOPED_TRACE(mode.toStdString());
+        model.resetState();
+        model.switchToMode(mode);
+        streamTurn(QStringLiteral("q"), QString());
+        for (int lines = 0; lines < 1000; ++lines) {
+            model.appendToLastTurn(QString(1024, u'x'), TurnContentKind::response);
+        }
+        const QString& answer = *model.turns().last().response;
+        ASSERT_GT(answer.capacity() - answer.size(),
+                  QStringLiteral("<br>").size() + HintPopupViewModel::stopNote.size());
+        const QChar* before = answer.constData();
+
+        model.stopCurrentGeneration();
+
+        EXPECT_TRUE(model.turns().last().response->endsWith(HintPopupViewModel::stopNote));
+        EXPECT_EQ(model.turns().last().response->constData(), before);
+    }
+}
+
 TEST_F(HintPopupViewModelTest, ASecondStopFindsNothingToStop)
 {
     for (const QString& mode : {QStringLiteral("Write"), QStringLiteral("Agent")}) {

@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -309,6 +310,39 @@ TEST_F(HintPopupWindowDesktopTest, AStreamingAnswerShowsInTheTranscriptWithTheSt
     EXPECT_FALSE(window.sendButton()->isVisible());
     EXPECT_EQ(window.stopButton()->toolTip(), QStringLiteral("Stop Generation"));
     screenshot("streaming");
+}
+
+// The transcript takes the turns from the view model each time it shows them, and holds none in
+// between: an answer it held would be shared, and the line after each update would copy all of
+// it (10 MB answers held the popup for most of their stream).
+TEST_F(HintPopupWindowDesktopTest, AStreamingAnswerGrowsWhereItIsFromOneUpdateOfTheTranscriptToTheNext)
+{
+    model.switchToMode(HintPopupViewModel::askMode);
+    showWindow();
+    model.setHintInput(QStringLiteral("Write it all out"));
+    model.beginTurn();
+    QSignalSpy updates(&model, &HintPopupViewModel::turnsChanged);
+    const QString line(1024, u'x');
+    // Longer than the transcript shows, so that only the turn holds all of it.
+    for (int lines = 0; lines < 300; ++lines) {
+        model.appendToLastTurn(line, TurnContentKind::response);
+    }
+    ASSERT_TRUE(waitUntil([&] { return window.historySection()->htmlView() != nullptr; }));
+
+    int copies = 0;
+    qsizetype updated = updates.count();
+    for (int lines = 0; lines < 8; ++lines) {
+        ASSERT_TRUE(waitUntil([&] { return updates.count() > updated; }));
+        updated = updates.count();
+        // The transcript shows the update.
+        QCoreApplication::processEvents();
+        const QString& answer = *model.turns().last().response;
+        const QChar* before = answer.constData();
+        const bool hadRoom = answer.capacity() - answer.size() >= line.size();
+        model.appendToLastTurn(line, TurnContentKind::response);
+        copies += hadRoom && model.turns().last().response->constData() != before ? 1 : 0;
+    }
+    EXPECT_EQ(copies, 0);
 }
 
 // A plain answer reads as prose in the page's font with its line breaks; an emoji sequence is one

@@ -36,10 +36,16 @@ protected:
     {
         state.turns.append(ChatTurn::begun(QStringLiteral("long question %1").arg(question)));
     }
+    // The section's owner changed its transcript to `state`.
+    void showTranscript(const TranscriptState& state, bool isFollowUp = true)
+    {
+        transcript = state;
+        section.transcriptChanged(isFollowUp);
+    }
     void finishAnswer(TranscriptState& state)
     {
         state.turns.last().isStreaming = false;
-        section.setTranscript(state, true);
+        showTranscript(state);
     }
     // The probe of the section's page, once the section has made it.
     PageProbe* madePage()
@@ -54,7 +60,7 @@ protected:
     {
         state.turns.last().append(QStringLiteral("answer %1 line %2\n").arg(question).arg(line),
                                   TurnContentKind::response);
-        section.setTranscript(state, true);
+        showTranscript(state);
     }
 
     // The reader within 4 px of the page's end.
@@ -64,7 +70,8 @@ protected:
     CapturedLog log;
     FakeWorkspace workspace;
     FakePasteboard pasteboard;
-    HistorySectionView section{workspace, pasteboard, log.logger(), [](int) {}};
+    TranscriptState transcript;
+    HistorySectionView section{workspace, pasteboard, log.logger(), [](int) {}, [this] { return transcript; }};
 
 private:
     std::unique_ptr<PageProbe> m_page;
@@ -72,13 +79,13 @@ private:
 
 TEST_F(HistorySectionViewDesktopTest, NothingIsShownOrLoadedUntilThePopupIsAFollowUp)
 {
-    section.setTranscript(answered(QStringLiteral("hidden")), false);
+    showTranscript(answered(QStringLiteral("hidden")), false);
     ASSERT_TRUE(waitUntil([&] { return !log.linesContaining(QStringLiteral("NOT Displaying")).isEmpty(); }));
     EXPECT_TRUE(section.isHidden());
     EXPECT_EQ(section.htmlView(), nullptr);
     EXPECT_FALSE(HTMLStringView::isEngineLoaded());
 
-    section.setTranscript(answered(QStringLiteral("shown")), true);
+    showTranscript(answered(QStringLiteral("shown")));
     ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
     EXPECT_FALSE(section.isHidden());
     EXPECT_GE(section.height(), 200);
@@ -89,7 +96,7 @@ TEST_F(HistorySectionViewDesktopTest, AStreamOfChangesRebuildsThePageOncePerTurn
     TranscriptState state = answered(QString());
     for (int chunk = 1; chunk <= 50; ++chunk) {
         state.turns[0].response = state.turns[0].response.value_or(QString()) + QStringLiteral("w%1 ").arg(chunk);
-        section.setTranscript(state, true);
+        showTranscript(state);
     }
     ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
     EXPECT_EQ(log.linesContaining(QStringLiteral("✅ Displaying")).size(), 1);
@@ -100,14 +107,14 @@ TEST_F(HistorySectionViewDesktopTest, AStreamOfChangesRebuildsThePageOncePerTurn
 
 TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscript)
 {
-    section.setTranscript(answered(QStringLiteral("<p data-probe=\"p\">pick me</p>")), true);
+    showTranscript(answered(QStringLiteral("<p data-probe=\"p\">pick me</p>")));
     ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
     PageProbe page(section.htmlView());
     ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelector('[data-probe=p]') !== null")));
 
     QTest::keyClick(pageWidget(), Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return pasteboard.writes > 0; }));
-    EXPECT_EQ(pasteboard.html(), section.combinedHistoryHtml());
+    EXPECT_EQ(pasteboard.html(), combinedHistoryHtml(transcript));
     EXPECT_EQ(pasteboard.text(), QStringLiteral("Query: question <&>\npick me"));
 
     page.evaluate(QStringLiteral("getSelection().selectAllChildren(document.querySelector('[data-probe=p]')); true"));
@@ -131,11 +138,12 @@ TEST(HistorySectionCopyDesktopTest, CtrlCWithNothingSelectedCopiesTheTranscriptA
     ASSERT_TRUE(reader.start());
     CapturedLog log;
     FakeWorkspace workspace;
-    HistorySectionView section(workspace, pasteboard, log.logger(), [](int) {});
+    TranscriptState state;
+    HistorySectionView section(
+        workspace, pasteboard, log.logger(), [](int) {}, [&] { return state; });
     section.resize(400, 300);
     section.show();
 
-    TranscriptState state;
     state.initialUserSelection = QStringLiteral("picked 1 < 2");
     state.turns = {ChatTurn::begun(QStringLiteral("first <&>")), ChatTurn::begun(QStringLiteral("long"))};
     state.turns[0].thinking = QStringLiteral("mulling it over");
@@ -153,7 +161,7 @@ TEST(HistorySectionCopyDesktopTest, CtrlCWithNothingSelectedCopiesTheTranscriptA
     for (ChatTurn& turn : state.turns) {
         turn.isStreaming = false;
     }
-    section.setTranscript(state, true);
+    section.transcriptChanged(true);
     ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
     PageProbe page(section.htmlView());
     ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelectorAll('button').length === 1")));
@@ -163,7 +171,7 @@ TEST(HistorySectionCopyDesktopTest, CtrlCWithNothingSelectedCopiesTheTranscriptA
     ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
     const auto seen = reader.read();
     ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->value(QStringLiteral("text/html")), section.combinedHistoryHtml().toUtf8());
+    EXPECT_EQ(seen->value(QStringLiteral("text/html")), combinedHistoryHtml(state).toUtf8());
     const QString text = QString::fromUtf8(seen->value(QStringLiteral("text/plain")));
     for (const char* shown : {"Selected Text", "picked 1 < 2", "Query: first <&>", "Line one & more", "two",
                               "if (a < b)", "Agent Suggestion (Paste):", "paste me", "Query: long"}) {
@@ -207,7 +215,7 @@ TEST_F(HistorySectionViewDesktopTest, TheTranscriptFollowsEachNewAnswerWhileTheR
     QTest::qWait(400);
     state.turns.append(ChatTurn::begun(QStringLiteral("one more")));
     state.turns.last().append(QStringLiteral("answer 3\n"), TurnContentKind::response);
-    section.setTranscript(state, true);
+    showTranscript(state);
     ASSERT_TRUE(
         madePage()->waitFor(QStringLiteral("document.getElementById('content').textContent.indexOf('answer 3') >= 0")));
     EXPECT_EQ(madePage()->evaluate(QStringLiteral("window.scrollY")).toDouble(), 0.0);
@@ -225,12 +233,12 @@ TEST_F(HistorySectionViewDesktopTest, ALongAnswerIsFormattedThroughout)
         const QString line = QString::number(chunk) + QString(5000, u'x');
         text += line + u' ';
         state.turns[0].append(QStringLiteral("<b>%1</b> ").arg(line) + u'\n', TurnContentKind::response);
-        section.setTranscript(state, true);
+        showTranscript(state);
         QTest::qWait(5);
     }
     state.turns[0].isStreaming = false;
     state.turns[0].pastePreview = QStringLiteral("suggested");
-    section.setTranscript(state, true);
+    showTranscript(state);
     ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
     PageProbe page(section.htmlView());
     ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelector('button') !== null")));
@@ -261,7 +269,7 @@ TEST_F(HistorySectionViewDesktopTest, ElementsAcrossPiecesKeepTheirFormOnThePage
     answer += QStringLiteral("</details><p>after</p>");
     ASSERT_GT(answer.size(), 3 * TranscriptPageBuilder::kPieceLength);
     ASSERT_LT(answer.size(), TranscriptCap::kShownLength);
-    section.setTranscript(answered(answer), true);
+    showTranscript(answered(answer));
     PageProbe* page = madePage();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->waitFor(QStringLiteral("document.querySelectorAll('.sandboxed-markup td').length === 4000")));
@@ -291,10 +299,9 @@ TEST_F(HistorySectionViewDesktopTest, ElementsAcrossPiecesKeepTheirFormOnThePage
 // still select, copy through the transcript's shortcut and move through the page.
 TEST_F(HistorySectionViewDesktopTest, TheReadersPointerAndKeysSelectCopyAndMoveThroughThePage)
 {
-    section.setTranscript(answered(QStringLiteral("<p><span data-probe=\"w\">pick me</span> then "
-                                                  "<a class=\"custom-link\" href=\"#\" data-url=\"https://a.example\">"
-                                                  "a link</a></p>")),
-                          true);
+    showTranscript(answered(QStringLiteral("<p><span data-probe=\"w\">pick me</span> then "
+                                           "<a class=\"custom-link\" href=\"#\" data-url=\"https://a.example\">"
+                                           "a link</a></p>")));
     ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
     section.activateWindow();
     ASSERT_TRUE(waitUntil([&] { return section.isActiveWindow(); }));
