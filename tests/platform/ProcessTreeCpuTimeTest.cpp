@@ -88,6 +88,17 @@ void burn(int milliseconds)
     } while (used.tv_sec * 1000 + used.tv_nsec / 1'000'000 < milliseconds);
 }
 
+// The one process of `tree` other than `parent`.
+pid_t childIn(const ProcessTreeCpuTime::Tree& tree, pid_t parent)
+{
+    for (auto process = tree.cbegin(); process != tree.cend(); ++process) {
+        if (process.key() != parent) {
+            return pid_t(process.key());
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 // As /proc shows it: a child that worked and ended was collected by its parent, whose own time
@@ -98,7 +109,9 @@ TEST(ProcessTreeCpuTimeTest, AChildThatWorkedAndEndedStaysCounted)
     if (parent == 0) {
         const pid_t child = ::fork();
         if (child == 0) {
-            burn(500);
+            // Works until the test has seen it at work and ends it: a busy machine may not let the
+            // test look while a short piece of work runs.
+            burn(60'000);
             ::_exit(0);
         }
         ::waitpid(child, nullptr, 0);
@@ -107,7 +120,9 @@ TEST(ProcessTreeCpuTimeTest, AChildThatWorkedAndEndedStaysCounted)
     }
     ASSERT_GT(parent, 0);
     const auto end = [parent] {
-        ::kill(parent, SIGKILL);
+        for (const qint64 process : ProcessStat::treeOf(parent).keys()) {
+            ::kill(pid_t(process), SIGKILL);
+        }
         ::waitpid(parent, nullptr, 0);
     };
     ProcessTreeCpuTime cpu;
@@ -121,6 +136,9 @@ TEST(ProcessTreeCpuTimeTest, AChildThatWorkedAndEndedStaysCounted)
         const qint64 used = cpu.usedMilliseconds(tree);
         if (tree.size() == 2) {
             working = used;
+            if (working > 0) {
+                ::kill(childIn(tree, parent), SIGKILL);
+            }
         } else if (working > 0) {
             afterItsEnd = used;
         }
