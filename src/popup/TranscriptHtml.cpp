@@ -1,6 +1,8 @@
 #include "popup/TranscriptHtml.h"
 
 #include "core/HtmlTagPattern.h"
+#include "core/OpenElements.h"
+#include "platform/ShallowMarkup.h"
 #include "popup/ContentPieces.h"
 #include "ui/HtmlPayload.h"
 #include "ui/Linkify.h"
@@ -183,8 +185,12 @@ QString sandboxedMarkupHtml(const QString& markup)
     if (containsExternalResourceTag(markup)) {
         return networkMarkupAsText(markup);
     }
+    // The page lays out every element, at kilobytes each: past the depth a page nests no deeper,
+    // elements that never close would go on costing that, one beside the other, for a line of
+    // text each. Left out there, their text stays, on lines of its own where blocks put it.
+    const QString shallow = shallowMarkup(markup, int(OpenElements::kDeepestShown));
     return QStringLiteral("<div class='sandboxed-markup' data-markup=\"") +
-           escapeHTML(linkifyAndEscapeHTML(markup, false)) + QStringLiteral("\"></div>");
+           escapeHTML(linkifyAndEscapeHTML(shallow, false)) + QStringLiteral("\"></div>");
 }
 
 QString thinkingBlockHtml(const ChatTurn& turn)

@@ -64,7 +64,8 @@ QString contentPieceHtml(const ContentPiece& piece);
 // Markup that came with the content (an answer, a suggestion, a selection) as the page takes it:
 // held escaped in a box of its own that the page's script parses apart from the transcript, so
 // none of its tags can close, reach or cover anything around it. Markup that would load from the
-// network is shown as text instead.
+// network is shown as text instead. Elements nested deeper than a page nests them are left out,
+// their text kept (shallowMarkup).
 QString sandboxedMarkupHtml(const QString& markup);
 QString thinkingBlockHtml(const ChatTurn& turn);
 // Rows at line feeds and cells at tabs, empty ones kept.

@@ -1,6 +1,7 @@
 #include "popup/TranscriptHtml.h"
 
 #include "QtPrinters.h"
+#include "core/OpenElements.h"
 #include "ui/ReadableFragment.h"
 
 #include <QTextDocument>
@@ -279,6 +280,29 @@ TEST(TranscriptHtml, MarkupThatCameWithTheContentIsHeldInABoxOfItsOwn)
     EXPECT_EQ(renderContentHtml(QStringLiteral("<img src='https://x/a.png'>"), TranscriptContentKind::html),
               QStringLiteral("&lt;img src=&#39;<a class=\"custom-link\" href=\"#\" data-url=\"https://x/a.png\">"
                              "https://x/a.png</a>&#39;&gt;"));
+}
+
+// A page nests elements no deeper than OpenElements::kDeepestShown, and lays out each one it is
+// given: those opened deeper reach it left out, their text kept, while markup that nests no deeper
+// reaches it as written.
+TEST(TranscriptHtml, MarkupReachesThePageNestedNoDeeperThanAPageNestsIt)
+{
+    const struct {
+        const char* repeated;
+        const char* element;
+        const char* word;
+        qsizetype elementsShown;
+    } cases[] = {
+        {"<div>nested ", "&lt;div&gt;", "nested", OpenElements::kDeepestShown},
+        {"<i>y</i>a<b>", "&lt;b&gt;", "y", OpenElements::kDeepestShown},
+        {"<p>word <b>bold</b></p>", "&lt;p&gt;", "word", 2000},
+    };
+    for (const auto& shape : cases) {
+        const QString html =
+            renderContentHtml(QString::fromLatin1(shape.repeated).repeated(2000), TranscriptContentKind::html);
+        EXPECT_EQ(html.count(QLatin1String(shape.element)), shape.elementsShown) << shape.repeated;
+        EXPECT_EQ(html.count(QLatin1String(shape.word)), 2000) << shape.repeated;
+    }
 }
 
 TEST(TranscriptHtml, SpreadsheetSuggestionsBecomeTables)

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLocalSocket>
+#include <QQuickWindow>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -23,6 +24,9 @@ int main(int argc, char** argv)
     // The engine's helpers are not to inherit the channel.
     ::fcntl(HtmlHostProtocol::kChannelDescriptor, F_SETFD, FD_CLOEXEC);
 
+    // A transcript in a popup draws as fast in software, and the engine then loads no graphics
+    // driver into this process and keeps no textures: some 50 MB less while a view is shown.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QLocalSocket channel;
