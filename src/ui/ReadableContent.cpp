@@ -2,6 +2,8 @@
 
 #include "ui/ReadableFragment.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
@@ -9,8 +11,10 @@ ReadableContent::ReadableContent(bool pasteLinks, QObject* parent)
     : QObject(parent)
     , m_pasteLinks(pasteLinks)
 {
-    connect(&m_making, &QFutureWatcher<QStringList>::finished, this, &ReadableContent::made);
+    connect(&m_making, &QFutureWatcher<Made>::finished, this, &ReadableContent::made);
 }
+
+ReadableContent::~ReadableContent() = default;
 
 void ReadableContent::setContent(const HtmlPageContent& content)
 {
@@ -30,21 +34,39 @@ void ReadableContent::makeNext()
     if (keep == m_made.size() && keep == m_wanted.size()) {
         return;
     }
+    // Only the last block changed: what it held is where its new version may grow from.
+    const bool lastChanged = keep + 1 == m_made.size() && keep + 1 == m_wanted.size();
     m_made = m_wanted;
     m_keep = keep;
     m_busy = true;
-    m_making.setFuture(QtConcurrent::run([blocks = m_wanted.mid(keep), pasteLinks = m_pasteLinks] {
-        QStringList readable;
-        for (const QString& block : blocks) {
-            readable.append(readableFragmentHtml(block, pasteLinks));
-        }
-        return readable;
-    }));
+    m_making.setFuture(QtConcurrent::run(
+        [blocks = m_wanted.mid(keep), pasteLinks = m_pasteLinks, before = lastChanged ? m_last : nullptr] {
+            Made made;
+            for (const QString& block : blocks) {
+                made.blocks.append(QTextDocumentFragment::fromHtml(readableFragmentHtml(block, pasteLinks)));
+            }
+            if (made.blocks.isEmpty()) {
+                return made;
+            }
+            made.last = std::make_shared<QTextDocument>();
+            made.last->setUndoRedoEnabled(false);
+            QTextCursor(made.last.get()).insertFragment(made.blocks.constLast());
+            if (before) {
+                made.growth = readableGrowth(*before, *made.last);
+            }
+            return made;
+        }));
 }
 
 void ReadableContent::made()
 {
     m_busy = false;
-    Q_EMIT changed(m_keep, m_making.result());
+    const Made made = m_making.result();
+    m_last = made.last;
+    if (made.growth) {
+        Q_EMIT lastBlockGrew(made.growth->dropped, made.growth->rest);
+    } else {
+        Q_EMIT changed(m_keep, made.blocks);
+    }
     makeNext();
 }

@@ -1,30 +1,49 @@
 #pragma once
 
 #include "ui/HtmlPageContent.h"
+#include "ui/ReadableGrowth.h"
 
 #include <QFutureWatcher>
+#include <QList>
 #include <QObject>
 #include <QStringList>
+#include <memory>
+#include <optional>
+
+class QTextDocument;
 
 // The text a reader of an HTML view's content sees (readableFragmentHtml()), block by block, for a
 // view that cannot render it. Only the blocks from the first one that changed on are made again,
-// so a stream that grows the last block costs that block alone; they are made on a worker thread,
-// as markup can take the HTML parser long. One content is made at a time, in order: what is handed
-// over meanwhile waits, and only the newest is made next.
+// so a stream that grows the last block costs that block alone, and of that block only the
+// paragraphs from the first one that changed are handed over; they are made on a worker thread,
+// rich text parsed and all, as markup can take the HTML parser long: the view only inserts them.
+// One content is made at a time, in order: what is handed over meanwhile waits, and only the
+// newest is made next.
 class ReadableContent : public QObject {
     Q_OBJECT
 public:
     // With `pasteLinks`, the transcript's "Paste to App" buttons become links (pasteLinkTurn()).
     explicit ReadableContent(bool pasteLinks, QObject* parent = nullptr);
+    ~ReadableContent() override;
 
     void setContent(const HtmlPageContent& content);
 
 Q_SIGNALS:
-    // The readable blocks from `keep` on are now `blocks`: each one rich text of its own, the
-    // empty text for a block a reader sees nothing of.
-    void changed(qsizetype keep, const QStringList& blocks);
+    // The readable blocks from `keep` on are now `blocks`: each one rich text of its own, an
+    // empty fragment for a block a reader sees nothing of.
+    void changed(qsizetype keep, const QList<QTextDocumentFragment>& blocks);
+    // The last block, which is not empty, changed after its first paragraph: its last `dropped`
+    // characters are now `rest`.
+    void lastBlockGrew(int dropped, const QTextDocumentFragment& rest);
 
 private:
+    struct Made {
+        QList<QTextDocumentFragment> blocks;
+        // The rich text of the last block made, as a view holds it.
+        std::shared_ptr<QTextDocument> last;
+        std::optional<ReadableGrowth> growth;
+    };
+
     void makeNext();
     void made();
 
@@ -33,7 +52,10 @@ private:
     QStringList m_made;
     QStringList m_wanted;
     qsizetype m_keep = 0;
+    // The rich text of the last block of the content last made; none when a change handed over
+    // did not make it.
+    std::shared_ptr<QTextDocument> m_last;
     // Until its result is taken, whether or not the worker is done.
     bool m_busy = false;
-    QFutureWatcher<QStringList> m_making;
+    QFutureWatcher<Made> m_making;
 };

@@ -1,0 +1,34 @@
+#include "ui/ReadableGrowth.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+bool sameParagraph(const QTextBlock& one, const QTextBlock& other)
+{
+    return one.text() == other.text() && one.blockFormat() == other.blockFormat() &&
+           one.charFormat() == other.charFormat() && one.textFormats() == other.textFormats();
+}
+
+} // namespace
+
+std::optional<ReadableGrowth> readableGrowth(const QTextDocument& before, QTextDocument& after)
+{
+    QTextBlock was = before.firstBlock();
+    QTextBlock is = after.firstBlock();
+    if (before.isEmpty() || !sameParagraph(was, is)) {
+        return std::nullopt;
+    }
+    while (was.next().isValid() && is.next().isValid() && sameParagraph(was.next(), is.next())) {
+        was = was.next();
+        is = is.next();
+    }
+    // From the end of the last paragraph that stayed: the break before the first one that changed.
+    const int beforeEnd = before.characterCount() - 1;
+    QTextCursor rest(&after);
+    rest.setPosition(is.position() + is.length() - 1);
+    rest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    return ReadableGrowth{beforeEnd - (was.position() + was.length() - 1), QTextDocumentFragment(rest)};
+}
