@@ -4,6 +4,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
@@ -60,13 +61,36 @@ void ReadableContent::makeNext()
 
 void ReadableContent::made()
 {
-    m_busy = false;
     const Made made = m_making.result();
     m_last = made.last;
     if (made.growth) {
         Q_EMIT lastBlockGrew(made.growth->dropped, made.growth->rest);
-    } else {
-        Q_EMIT changed(m_keep, made.blocks);
+        madeHandedOver();
+        return;
     }
+    if (made.blocks.isEmpty()) {
+        Q_EMIT changed(m_keep, {});
+        madeHandedOver();
+        return;
+    }
+    m_handing = made.blocks;
+    handOverNext();
+}
+
+// One block a turn of the event loop: a view lays out each block as it takes it, and the pieces
+// of a long answer taken at once (when the view is first shown) would hold it for all of them.
+void ReadableContent::handOverNext()
+{
+    Q_EMIT changed(m_keep++, {m_handing.takeFirst()});
+    if (m_handing.isEmpty()) {
+        madeHandedOver();
+        return;
+    }
+    QTimer::singleShot(0, this, &ReadableContent::handOverNext);
+}
+
+void ReadableContent::madeHandedOver()
+{
+    m_busy = false;
     makeNext();
 }

@@ -16,9 +16,9 @@ class QTextDocument;
 // view that cannot render it. Only the blocks from the first one that changed on are made again,
 // so a stream that grows the last block costs that block alone, and of that block only the
 // paragraphs from the first one that changed are handed over; they are made on a worker thread,
-// rich text parsed and all, as markup can take the HTML parser long: the view only inserts them.
-// One content is made at a time, in order: what is handed over meanwhile waits, and only the
-// newest is made next.
+// rich text parsed and all, as markup can take the HTML parser long: the view only inserts them,
+// one block at a time. One content is made and handed over at a time, in order: what is handed
+// over meanwhile waits, and only the newest is made next.
 class ReadableContent : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +29,9 @@ public:
     void setContent(const HtmlPageContent& content);
 
 Q_SIGNALS:
-    // The readable blocks from `keep` on are now `blocks`: each one rich text of its own, an
-    // empty fragment for a block a reader sees nothing of.
+    // The readable blocks from `keep` on are now `blocks` (the block at `keep` alone, or none when
+    // the content lost its blocks from there on; those after it follow in the next changes): each
+    // one rich text of its own, an empty fragment for a block a reader sees nothing of.
     void changed(qsizetype keep, const QList<QTextDocumentFragment>& blocks);
     // The last block, which is not empty, changed after its first paragraph: its last `dropped`
     // characters are now `rest`.
@@ -46,12 +47,16 @@ private:
 
     void makeNext();
     void made();
+    void handOverNext();
+    void madeHandedOver();
 
     bool m_pasteLinks;
     // The blocks of the content last made or being made, and the newest content handed over.
     QStringList m_made;
     QStringList m_wanted;
     qsizetype m_keep = 0;
+    // The blocks made that are still to be handed over, after those before `m_keep`.
+    QList<QTextDocumentFragment> m_handing;
     // The rich text of the last block of the content last made; none when a change handed over
     // did not make it.
     std::shared_ptr<QTextDocument> m_last;

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 // A stream that grows the last block has that block alone made again, handed over as rich text the
-// view only inserts (parsing it would hold the view); of the contents handed over while one is
-// being made, only the newest is made next, and nothing for a content that did not change.
+// view only inserts (parsing it would hold the view); a content's blocks are handed over one at a
+// time; of the contents handed over while one is being made, only the newest is made next, and
+// nothing for a content that did not change.
 TEST(ReadableContent, MakesOnlyTheBlocksThatChangedAndOfWaitingContentsTheNewest)
 {
     ReadableContent readable(false);
@@ -23,11 +24,13 @@ TEST(ReadableContent, MakesOnlyTheBlocksThatChangedAndOfWaitingContentsTheNewest
     };
 
     readable.setContent(answer("one"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() == 1; }));
-    EXPECT_EQ(changes.at(0).keep, 0);
-    ASSERT_EQ(changes.at(0).blocks.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() == 2; }));
+    for (qsizetype block = 0; block < 2; ++block) {
+        EXPECT_EQ(changes.at(block).keep, block);
+        ASSERT_EQ(changes.at(block).blocks.size(), 1);
+    }
     EXPECT_EQ(changes.at(0).blocks.at(0).toPlainText(), QStringLiteral("question"));
-    EXPECT_EQ(changes.at(0).blocks.at(1).toPlainText(), QStringLiteral("answer one"));
+    EXPECT_EQ(changes.at(1).blocks.at(0).toPlainText(), QStringLiteral("answer one"));
 
     for (const char* end : {"two", "three", "four"}) {
         readable.setContent(answer(end));
@@ -36,10 +39,10 @@ TEST(ReadableContent, MakesOnlyTheBlocksThatChangedAndOfWaitingContentsTheNewest
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return changes.last().blocks.constLast().toPlainText().contains(QLatin1String("four")); }));
     QTest::qWait(100);
-    ASSERT_EQ(changes.size(), 3) << "the first handed over, then the newest";
-    for (const Change& change : changes.mid(1)) {
+    ASSERT_EQ(changes.size(), 4) << "the first handed over, then the newest";
+    for (const Change& change : changes.mid(2)) {
         EXPECT_EQ(change.keep, 1);
         EXPECT_EQ(change.blocks.size(), 1);
     }
-    EXPECT_EQ(changes.at(1).blocks.at(0).toPlainText(), QStringLiteral("answer two"));
+    EXPECT_EQ(changes.at(2).blocks.at(0).toPlainText(), QStringLiteral("answer two"));
 }
