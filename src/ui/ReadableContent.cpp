@@ -1,12 +1,21 @@
 #include "ui/ReadableContent.h"
 
 #include "ui/ReadableFragment.h"
+#include "ui/ReadableParts.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+
+namespace {
+
+// About as much text as the view lays out in a few tens of milliseconds when it is thousands of
+// short lines.
+constexpr int kPartLength = 16 * 1024;
+
+} // namespace
 
 ReadableContent::ReadableContent(bool pasteLinks, QObject* parent)
     : QObject(parent)
@@ -40,48 +49,56 @@ void ReadableContent::makeNext()
     m_made = m_wanted;
     m_keep = keep;
     m_busy = true;
-    m_making.setFuture(QtConcurrent::run(
-        [blocks = m_wanted.mid(keep), pasteLinks = m_pasteLinks, before = lastChanged ? m_last : nullptr] {
-            Made made;
-            for (const QString& block : blocks) {
-                made.blocks.append(QTextDocumentFragment::fromHtml(readableFragmentHtml(block, pasteLinks)));
-            }
-            if (made.blocks.isEmpty()) {
-                return made;
-            }
-            made.last = std::make_shared<QTextDocument>();
-            made.last->setUndoRedoEnabled(false);
-            QTextCursor(made.last.get()).insertFragment(made.blocks.constLast());
-            if (before) {
-                made.growth = readableGrowth(*before, *made.last);
-            }
-            return made;
-        }));
+    m_making.setFuture(
+        QtConcurrent::run(&ReadableContent::make, m_wanted.mid(keep), m_pasteLinks, lastChanged ? m_last : nullptr));
+}
+
+ReadableContent::Made ReadableContent::make(const QStringList& blocks, bool pasteLinks,
+                                            const std::shared_ptr<QTextDocument>& before)
+{
+    Made made;
+    for (const QString& block : blocks) {
+        const QTextDocumentFragment readable = QTextDocumentFragment::fromHtml(readableFragmentHtml(block, pasteLinks));
+        made.last = std::make_shared<QTextDocument>();
+        made.last->setUndoRedoEnabled(false);
+        QTextCursor(made.last.get()).insertFragment(readable);
+        const std::optional<ReadableGrowth> growth = before ? readableGrowth(*before, *made.last) : std::nullopt;
+        const QList<QTextDocumentFragment> parts = readableParts(*made.last, growth ? growth->from : 0, kPartLength);
+        for (qsizetype part = 0; part < parts.size(); ++part) {
+            made.steps.append({part == 0 && !growth, part == 0 && growth ? growth->dropped : 0, parts.at(part)});
+        }
+        // A block taken whole is its rich text as made.
+        if (!growth && parts.size() == 1) {
+            made.steps.last().text = readable;
+        }
+    }
+    return made;
 }
 
 void ReadableContent::made()
 {
     const Made made = m_making.result();
     m_last = made.last;
-    if (made.growth) {
-        Q_EMIT lastBlockGrew(made.growth->dropped, made.growth->rest);
-        madeHandedOver();
-        return;
-    }
-    if (made.blocks.isEmpty()) {
+    if (made.steps.isEmpty()) {
         Q_EMIT changed(m_keep, {});
         madeHandedOver();
         return;
     }
-    m_handing = made.blocks;
+    m_handing = made.steps;
     handOverNext();
 }
 
-// One block a turn of the event loop: a view lays out each block as it takes it, and the pieces
-// of a long answer taken at once (when the view is first shown) would hold it for all of them.
+// One part a turn of the event loop: a view lays out each part as it takes it, and the thousands
+// of lines of a long answer taken at once (when the view is first shown, or a piece of many
+// lines came) would hold it for all of them.
 void ReadableContent::handOverNext()
 {
-    Q_EMIT changed(m_keep++, {m_handing.takeFirst()});
+    const Step step = m_handing.takeFirst();
+    if (step.beginsBlock) {
+        Q_EMIT changed(m_keep++, {step.text});
+    } else {
+        Q_EMIT lastBlockGrew(step.dropped, step.text);
+    }
     if (m_handing.isEmpty()) {
         madeHandedOver();
         return;

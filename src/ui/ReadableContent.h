@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTextDocumentFragment>
 #include <memory>
 #include <optional>
 
@@ -29,23 +30,33 @@ public:
     void setContent(const HtmlPageContent& content);
 
 Q_SIGNALS:
-    // The readable blocks from `keep` on are now `blocks` (the block at `keep` alone, or none when
-    // the content lost its blocks from there on; those after it follow in the next changes): each
-    // one rich text of its own, an empty fragment for a block a reader sees nothing of.
+    // The readable blocks from `keep` on are now `blocks` (the first part of the block at `keep`
+    // alone, or none when the content lost its blocks from there on; what follows comes in the
+    // next signals): each one rich text of its own, an empty fragment for a block a reader sees
+    // nothing of.
     void changed(qsizetype keep, const QList<QTextDocumentFragment>& blocks);
-    // The last block, which is not empty, changed after its first paragraph: its last `dropped`
-    // characters are now `rest`.
+    // The last block, which is not empty, changed after its first paragraph or goes on with its
+    // next part: its last `dropped` characters are now `rest`.
     void lastBlockGrew(int dropped, const QTextDocumentFragment& rest);
 
 private:
+    // A part of the text to hand over: a block's first part, or one that follows the text after
+    // its last `dropped` characters were taken away.
+    struct Step {
+        bool beginsBlock = true;
+        int dropped = 0;
+        QTextDocumentFragment text;
+    };
     struct Made {
-        QList<QTextDocumentFragment> blocks;
+        QList<Step> steps;
         // The rich text of the last block made, as a view holds it.
         std::shared_ptr<QTextDocument> last;
-        std::optional<ReadableGrowth> growth;
     };
 
     void makeNext();
+    // On the worker: the steps that hand `blocks` over, from the last block's text `before` when
+    // only it changed.
+    static Made make(const QStringList& blocks, bool pasteLinks, const std::shared_ptr<QTextDocument>& before);
     void made();
     void handOverNext();
     void madeHandedOver();
@@ -55,8 +66,8 @@ private:
     QStringList m_made;
     QStringList m_wanted;
     qsizetype m_keep = 0;
-    // The blocks made that are still to be handed over, after those before `m_keep`.
-    QList<QTextDocumentFragment> m_handing;
+    // What was made and is still to be handed over, after the blocks before `m_keep`.
+    QList<Step> m_handing;
     // The rich text of the last block of the content last made; none when a change handed over
     // did not make it.
     std::shared_ptr<QTextDocument> m_last;

@@ -1,7 +1,6 @@
 #include "ui/ReadableGrowth.h"
 
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
@@ -14,7 +13,7 @@ bool sameParagraph(const QTextBlock& one, const QTextBlock& other)
 
 } // namespace
 
-std::optional<ReadableGrowth> readableGrowth(const QTextDocument& before, QTextDocument& after)
+std::optional<ReadableGrowth> readableGrowth(const QTextDocument& before, const QTextDocument& after)
 {
     QTextBlock was = before.firstBlock();
     QTextBlock is = after.firstBlock();
@@ -27,8 +26,5 @@ std::optional<ReadableGrowth> readableGrowth(const QTextDocument& before, QTextD
     }
     // From the end of the last paragraph that stayed: the break before the first one that changed.
     const int beforeEnd = before.characterCount() - 1;
-    QTextCursor rest(&after);
-    rest.setPosition(is.position() + is.length() - 1);
-    rest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    return ReadableGrowth{beforeEnd - (was.position() + was.length() - 1), QTextDocumentFragment(rest)};
+    return ReadableGrowth{beforeEnd - (was.position() + was.length() - 1), is.position() + is.length() - 1};
 }

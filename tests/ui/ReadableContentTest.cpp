@@ -46,3 +46,30 @@ TEST(ReadableContent, MakesOnlyTheBlocksThatChangedAndOfWaitingContentsTheNewest
     }
     EXPECT_EQ(changes.at(2).blocks.at(0).toPlainText(), QStringLiteral("answer two"));
 }
+
+// A block of thousands of lines is handed over in parts of whole lines, one after the other, that
+// together are its text.
+TEST(ReadableContent, HandsALongBlockOverInParts)
+{
+    ReadableContent readable(false);
+    QString shown;
+    int parts = 0;
+    QObject::connect(&readable, &ReadableContent::changed, [&](qsizetype, const QList<QTextDocumentFragment>& blocks) {
+        shown = blocks.constFirst().toPlainText();
+        ++parts;
+    });
+    QObject::connect(&readable, &ReadableContent::lastBlockGrew, [&](int dropped, const QTextDocumentFragment& rest) {
+        shown.chop(dropped);
+        shown += rest.toPlainText();
+        ++parts;
+    });
+    QStringList lines;
+    for (int line = 0; line < 5000; ++line) {
+        lines.append(QStringLiteral("line %1").arg(line));
+    }
+
+    readable.setContent(HtmlPageContent{{QStringLiteral("<pre>%1</pre>").arg(lines.join(u'\n'))}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.endsWith(QLatin1String("line 4999")); }));
+    EXPECT_GT(parts, 1);
+    EXPECT_EQ(shown.toStdString(), lines.join(u'\n').toStdString());
+}

@@ -1,6 +1,8 @@
 #include "ui/ReadableGrowth.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <gtest/gtest.h>
 
 // A block's next version is handed over as its paragraphs from the first one that changed on (in
@@ -34,7 +36,10 @@ TEST(ReadableGrowth, IsTheParagraphsFromTheFirstThatChanged)
         ASSERT_EQ(growth.has_value(), c.dropped.has_value());
         if (growth) {
             EXPECT_EQ(growth->dropped, *c.dropped);
-            EXPECT_EQ(growth->rest.toPlainText().toStdString(), c.rest.toStdString());
+            QTextCursor rest(&after);
+            rest.setPosition(growth->from);
+            rest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            EXPECT_EQ(rest.selection().toPlainText().toStdString(), c.rest.toStdString());
         }
     }
 }

@@ -138,13 +138,13 @@ TEST(HtmlTextFallbackDesktopTest, ShowsEachBlockAsItsReadableRichTextAndReplaces
         EXPECT_EQ(document->toHtml().toStdString(), readableDocumentHtml(content, fallback.font()).toStdString());
     };
     const QString unclosed = QStringLiteral("&lt;div&gt;nested ");
-    show(unclosed.repeated(200) + QStringLiteral("&lt;i&gt;first"), QStringLiteral("first"));
+    show(unclosed.repeated(4000) + QStringLiteral("&lt;i&gt;first"), QStringLiteral("first"));
 
     const qsizetype grownFrom = document->toPlainText().lastIndexOf(QChar(u'\n'));
     int firstChanged = std::numeric_limits<int>::max();
     QObject::connect(document, &QTextDocument::contentsChange,
                      [&](int position, int, int) { firstChanged = std::min(firstChanged, position); });
-    show(unclosed.repeated(200) + QStringLiteral("&lt;i&gt;first and more") + unclosed.repeated(3),
+    show(unclosed.repeated(4000) + QStringLiteral("&lt;i&gt;first and more") + unclosed.repeated(3000),
          QStringLiteral("nested"));
     EXPECT_GE(firstChanged, grownFrom) << "a paragraph that stayed was replaced";
 }
