@@ -39,6 +39,7 @@ HtmlTextFallback::HtmlTextFallback(PasteTurn pasteTurn, SelectionChanged selecti
     // The text is edited where it changed; no edit is kept to undo.
     m_text->document()->setUndoRedoEnabled(false);
     connect(m_readable, &ReadableContent::changed, this, &HtmlTextFallback::showBlocks);
+    connect(m_readable, &ReadableContent::lastBlockGrew, this, &HtmlTextFallback::growLastBlock);
     // Its own links only: nothing opens a page or a file.
     m_text->setOpenLinks(false);
     m_text->setOpenExternalLinks(false);
@@ -117,19 +118,15 @@ void HtmlTextFallback::setContent(const HtmlPageContent& content)
     m_readable->setContent(content);
 }
 
-void HtmlTextFallback::showBlocks(qsizetype keep, const QStringList& blocks)
+void HtmlTextFallback::showBlocks(qsizetype keep, const QList<QTextDocumentFragment>& blocks)
 {
-    // The reader's input came before: the moves of the new text are not the reader's.
-    m_readerActed = false;
-    m_holding = true;
-    QTextCursor cursor(m_text->document());
-    cursor.movePosition(QTextCursor::End);
+    QTextCursor cursor = changeAtEnd();
     if (keep < m_blockStarts.size()) {
         cursor.setPosition(m_blockStarts.at(keep), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         m_blockStarts.resize(keep);
     }
-    for (const QString& block : blocks) {
+    for (const QTextDocumentFragment& block : blocks) {
         m_blockStarts.append(cursor.position());
         if (block.isEmpty()) {
             continue;
@@ -137,8 +134,32 @@ void HtmlTextFallback::showBlocks(qsizetype keep, const QStringList& blocks)
         if (cursor.position() > 0) {
             cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         }
-        cursor.insertHtml(block);
+        cursor.insertFragment(block);
     }
+    changeDone();
+}
+
+void HtmlTextFallback::growLastBlock(int dropped, const QTextDocumentFragment& rest)
+{
+    QTextCursor cursor = changeAtEnd();
+    cursor.setPosition(cursor.position() - dropped, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.insertFragment(rest);
+    changeDone();
+}
+
+QTextCursor HtmlTextFallback::changeAtEnd()
+{
+    // The reader's input came before: the moves of the new text are not the reader's.
+    m_readerActed = false;
+    m_holding = true;
+    QTextCursor cursor(m_text->document());
+    cursor.movePosition(QTextCursor::End);
+    return cursor;
+}
+
+void HtmlTextFallback::changeDone()
+{
     m_holding = false;
     holdPlace();
 }

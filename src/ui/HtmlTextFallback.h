@@ -7,6 +7,8 @@
 #include <functional>
 
 class QKeyEvent;
+class QTextCursor;
+class QTextDocumentFragment;
 class QTextBrowser;
 
 // Stands in for an HTML view whose page cannot be shown: one line saying so, then the text a
@@ -15,7 +17,8 @@ class QTextBrowser;
 // Nothing in it loads or runs anything. As the page does, the text follows its end while new
 // content comes, until the reader scrolls up; scrolling back to the end follows it again. The
 // text of a content comes a little after it, made away from the main thread, and only its blocks
-// that changed are made and laid out again.
+// that changed are made and laid out again, of a growing last block only its paragraphs that
+// changed.
 class HtmlTextFallback : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +42,12 @@ private:
     bool pressesLinkBySpace(QObject* watched, const QKeyEvent* key);
     void readerActed();
     // The text of the blocks from `keep` on is now `blocks`.
-    void showBlocks(qsizetype keep, const QStringList& blocks);
+    void showBlocks(qsizetype keep, const QList<QTextDocumentFragment>& blocks);
+    // The last `dropped` characters of the text are now `rest`.
+    void growLastBlock(int dropped, const QTextDocumentFragment& rest);
+    // A cursor at the end of the text, to change it with; the change ends with changeDone().
+    QTextCursor changeAtEnd();
+    void changeDone();
     void scrolled(int position);
     // After new text or a change of its length: at the end while following it, else where the
     // reader left it.

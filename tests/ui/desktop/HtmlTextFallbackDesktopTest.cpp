@@ -1,8 +1,11 @@
 #include "ui/HtmlTextFallback.h"
 
+#include "ui/ReadableFragment.h"
+
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -24,6 +27,25 @@ HtmlPageContent transcript(int turns)
         content.blocks.append(html + QStringLiteral("</pre></div>"));
     }
     return content;
+}
+
+// The document a view shows `blocks` in when it parses the readable rich text of each itself.
+QString readableDocumentHtml(const QStringList& blocks, const QFont& font)
+{
+    QTextBrowser view;
+    view.setFont(font);
+    QTextCursor cursor(view.document());
+    for (const QString& block : blocks) {
+        const QString readable = readableFragmentHtml(block, true);
+        if (readable.isEmpty()) {
+            continue;
+        }
+        if (cursor.position() > 0) {
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        }
+        cursor.insertHtml(readable);
+    }
+    return view.document()->toHtml();
 }
 
 } // namespace
@@ -87,4 +109,42 @@ TEST(HtmlTextFallbackDesktopTest, AGrowingLastBlockChangesOnlyItsText)
     ASSERT_TRUE(QTest::qWaitFor([&] { return document->toPlainText().contains(QLatin1String("and more")); }));
     EXPECT_GE(firstChanged, lastBlock - 1) << "the block before the last one was changed";
     EXPECT_EQ(document->toPlainText().toStdString(), QString(shown).replace(end, grown).toStdString());
+}
+
+// The text is the readable rich text of each block, a paragraph after the one before, formatted as
+// that rich text says in the view's own font, though the view parses none of it itself; a block
+// that grows at its end and after its first paragraph, as a streamed answer of many lines does,
+// has only its paragraphs from the first one that changed replaced, and reads the same as one
+// made anew.
+TEST(HtmlTextFallbackDesktopTest, ShowsEachBlockAsItsReadableRichTextAndReplacesOnlyWhatGrew)
+{
+    QStringList blocks{
+        QStringLiteral("<div class='content-wrapper'><div class='content-label'>Query: lines &amp; tabs</div>"
+                       "<pre>one\n\ttwo\n\nthree</pre></div>"),
+        QStringLiteral("<div></div>"),
+        QStringLiteral("<div class='content-wrapper'><div class='sandboxed-markup' "
+                       "data-markup=\"&lt;div&gt;nested &lt;div&gt;deeper &lt;b&gt;bold\"></div>"
+                       "<button data-turn-index=\"1\">Paste to App</button></div>"),
+        QStringLiteral("<div class='content-wrapper'><div class='sandboxed-markup' data-markup=\"%1\"></div></div>"),
+    };
+    HtmlTextFallback fallback([](int) {}, {});
+    fallback.setFont(QFont(QStringLiteral("Serif"), 17));
+    QTextDocument* const document = fallback.textView()->document();
+    const auto show = [&](const QString& answer, const QString& lastLine) {
+        QStringList content = blocks;
+        content.last() = content.last().arg(answer);
+        fallback.setContent(HtmlPageContent{content});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return document->toPlainText().endsWith(lastLine); }));
+        EXPECT_EQ(document->toHtml().toStdString(), readableDocumentHtml(content, fallback.font()).toStdString());
+    };
+    const QString unclosed = QStringLiteral("&lt;div&gt;nested ");
+    show(unclosed.repeated(4000) + QStringLiteral("&lt;i&gt;first"), QStringLiteral("first"));
+
+    const qsizetype grownFrom = document->toPlainText().lastIndexOf(QChar(u'\n'));
+    int firstChanged = std::numeric_limits<int>::max();
+    QObject::connect(document, &QTextDocument::contentsChange,
+                     [&](int position, int, int) { firstChanged = std::min(firstChanged, position); });
+    show(unclosed.repeated(4000) + QStringLiteral("&lt;i&gt;first and more") + unclosed.repeated(3000),
+         QStringLiteral("nested"));
+    EXPECT_GE(firstChanged, grownFrom) << "a paragraph that stayed was replaced";
 }
