@@ -75,13 +75,19 @@ void X11TextInsertionWatch::take(AtspiEvent* event)
 bool X11TextInsertionWatch::isTypedInto(AtspiEvent* event)
 {
     AtspiStateSet* states = atspi_accessible_get_state_set(event->source);
-    if (!states) {
-        return true;
+    const bool typedInto = takesKeys(states);
+    if (states) {
+        g_object_unref(states);
     }
-    const bool typedInto =
-        atspi_state_set_contains(states, ATSPI_STATE_EDITABLE) || atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
-    g_object_unref(states);
     return typedInto;
+}
+
+bool X11TextInsertionWatch::takesKeys(AtspiStateSet* states)
+{
+    // A call that fails or runs out of time is answered with a set of "defunct" alone, never null.
+    return !states || atspi_state_set_contains(states, ATSPI_STATE_DEFUNCT) ||
+           atspi_state_set_contains(states, ATSPI_STATE_EDITABLE) ||
+           atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
 }
 
 qint64 X11TextInsertionWatch::processOf(AtspiEvent* event)

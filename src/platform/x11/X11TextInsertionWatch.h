@@ -8,6 +8,7 @@
 
 typedef struct _AtspiEvent AtspiEvent;
 typedef struct _AtspiEventListener AtspiEventListener;
+typedef struct _AtspiStateSet AtspiStateSet;
 
 // Follows the "text inserted" events of every application on the accessibility bus while started,
 // and keeps, per process, how many came into text that keys can reach and the text of the latest.
@@ -30,6 +31,10 @@ public:
         const QMutexLocker lock(&m_mutex);
         return m_byProcess.value(processIdentifier);
     }
+
+    // Whether an insertion into an element of `states` went into text that keys can reach. A set
+    // that could not be read (the library then answers with "defunct" alone) counts as reached.
+    static bool takesKeys(AtspiStateSet* states);
 
 private:
     static void onEvent(AtspiEvent* event, void* watch);
