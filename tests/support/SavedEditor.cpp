@@ -1,5 +1,6 @@
 #include "SavedEditor.h"
 
+#include "OpenDocumentText.h"
 #include "X11TestKeys.h"
 
 #include <QDir>
@@ -30,8 +31,11 @@ constexpr char kWriterSettings[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 } // namespace
 
-SavedEditor::SavedEditor(const QString& program, const QStringList& arguments)
-    : m_editor(program, withPaths(arguments, m_dir.path(), m_dir.filePath(QStringLiteral("note.txt"))))
+SavedEditor::SavedEditor(const QString& program, const QStringList& arguments, const QString& fileName,
+                         const QByteArray& initialContent)
+    : m_fileName(fileName)
+    , m_initialContent(initialContent)
+    , m_editor(program, withPaths(arguments, m_dir.path(), m_dir.filePath(fileName)))
 {
 }
 
@@ -39,7 +43,7 @@ bool SavedEditor::start()
 {
     // Some editors open only a file that exists.
     QFile file(filePath());
-    if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly)) {
+    if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(m_initialContent) < 0) {
         return false;
     }
     file.close();
@@ -54,10 +58,11 @@ bool SavedEditor::start()
 bool SavedEditor::takesKeys()
 {
     X11TestKeys keys;
+    const auto isX = [](const QString& text) { return text == u"x"; };
     const bool arrived = QTest::qWaitFor(
         [&] {
             keys.tap({QStringLiteral("x")});
-            return textOnceItHolds(QStringLiteral("x"), keys, std::chrono::seconds(2)) == u"x";
+            return isX(textOnceItIs(isX, keys, std::chrono::seconds(2)));
         },
         40000);
     keys.tap({QStringLiteral("Control_L"), QStringLiteral("a")});
@@ -67,33 +72,39 @@ bool SavedEditor::takesKeys()
 
 QString SavedEditor::textOnceItHolds(const QString& expected, X11TestKeys& keys)
 {
-    return textOnceItHolds(expected, keys, std::chrono::seconds(20));
+    return textOnceItIs([&](const QString& text) { return text == expected; }, keys);
 }
 
-QString SavedEditor::textOnceItHolds(const QString& expected, X11TestKeys& keys, std::chrono::milliseconds limit)
+QString SavedEditor::textOnceItIs(const std::function<bool(const QString&)>& done, X11TestKeys& keys,
+                                  std::chrono::milliseconds limit)
 {
     QString saved;
-    const auto fileHoldsExpected = [&] {
+    const auto savedIsDone = [&] {
         saved = savedText();
-        return saved == expected;
+        return done(saved);
     };
     QTest::qWaitFor(
         [&] {
             keys.tap({QStringLiteral("Control_L"), QStringLiteral("s")});
-            return QTest::qWaitFor(fileHoldsExpected, 2000);
+            return QTest::qWaitFor(savedIsDone, 2000);
         },
         int(limit.count()));
     return saved;
 }
 
+QByteArray SavedEditor::savedFile() const
+{
+    QFile file(filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Without the byte order mark some editors start a UTF-8 file with, and the line end they add.
 QString SavedEditor::savedText() const
 {
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+    if (m_fileName.endsWith(QLatin1String(".fodt"))) {
+        return OpenDocumentText::parse(savedFile()).text.trimmed();
     }
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(savedFile());
     if (text.startsWith(QChar(0xfeff))) {
         text.remove(0, 1);
     }
@@ -102,10 +113,21 @@ QString SavedEditor::savedText() const
 
 std::unique_ptr<SavedEditor> SavedEditor::writer()
 {
+    return writerOn(QStringLiteral("note.txt"), {});
+}
+
+std::unique_ptr<SavedEditor> SavedEditor::writerDocument()
+{
+    return writerOn(QStringLiteral("note.fodt"), OpenDocumentText::empty());
+}
+
+std::unique_ptr<SavedEditor> SavedEditor::writerOn(const QString& fileName, const QByteArray& initialContent)
+{
     auto editor = std::make_unique<SavedEditor>(QStringLiteral("soffice"),
                                                 QStringList{QStringLiteral("-env:UserInstallation=file://%d/profile"),
                                                             QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                                                            QStringLiteral("--writer"), QStringLiteral("%f")});
+                                                            QStringLiteral("--writer"), QStringLiteral("%f")},
+                                                fileName, initialContent);
     QDir(editor->folder()).mkpath(QStringLiteral("profile/user"));
     QFile settings(editor->folder() + QStringLiteral("/profile/user/registrymodifications.xcu"));
     if (!settings.open(QIODevice::WriteOnly) || settings.write(kWriterSettings) < 0) {
