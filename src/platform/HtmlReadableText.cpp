@@ -1,8 +1,10 @@
 #include "HtmlReadableText.h"
 
+#include "ReadableHtmlWriter.h"
 #include "ShallowMarkup.h"
 
-#include <QTextDocumentFragment>
+#include <QTextDocument>
+#include <memory>
 
 namespace {
 
@@ -33,13 +35,31 @@ QString withStrayLessThansEscaped(const QString& html)
 // would cost the parser the square of its length.
 constexpr int kDeepestNesting = 64;
 
+// The document a reader of `html` sees.
+std::unique_ptr<QTextDocument> readDocument(const QString& html)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setHtml(shallowMarkup(withStrayLessThansEscaped(html), kDeepestNesting));
+    return document;
+}
+
+QString plainText(const QTextDocument& document)
+{
+    QString text = document.toPlainText();
+    // The document keeps a placeholder where each image stood.
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
+}
+
 } // namespace
 
 QString htmlReadableText(const QString& html)
 {
-    const QString markup = shallowMarkup(withStrayLessThansEscaped(html), kDeepestNesting);
-    QString text = QTextDocumentFragment::fromHtml(markup).toPlainText();
-    // The document keeps a placeholder where each image stood.
-    text.remove(QChar::ObjectReplacementCharacter);
-    return text;
+    return plainText(*readDocument(html));
+}
+
+ReadableMarkup htmlReadableMarkup(const QString& html)
+{
+    const std::unique_ptr<QTextDocument> document = readDocument(html);
+    return {plainText(*document), ReadableHtmlWriter::write(*document)};
 }

@@ -74,16 +74,23 @@ void HistorySectionView::copyTranscriptSelection()
         noteCopied(QStringLiteral("selected text"));
         return;
     }
-    // A rich editor takes the page's source; a plain field the text a reader sees, which is not
-    // the markup of the page. A long answer's markup takes the parser seconds, so both are made on
-    // a worker thread.
+    // A rich editor takes the HTML, a plain field the text; neither is the markup of the page. A
+    // long answer's markup takes the parser seconds, so both are made on a worker thread, and
+    // whatever reached the clipboard meanwhile, from another application or from us, is newer.
+    const long changeCount = m_pasteboard.changeCount();
     QtConcurrent::run([state = m_transcript()] {
-        return std::pair(::combinedHistoryHtml(state), transcriptReadableText(state));
-    }).then(this, [this, copy](const std::pair<QString, QString>& transcript) {
+        return transcriptReadableCopy(state);
+    }).then(this, [this, copy, changeCount](const TranscriptCopy& transcript) {
         if (copy != m_copies) {
             return;
         }
-        m_pasteboard.writeHtmlWithText(transcript.first, transcript.second);
+        if (m_pasteboard.changeCount() != changeCount) {
+            QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",
+                 QStringLiteral("HistorySectionView: The clipboard changed while the transcript was being "
+                                "copied; it keeps the newer content."));
+            return;
+        }
+        m_pasteboard.writeHtmlWithText(transcript.html, transcript.text);
         noteCopied(QStringLiteral("combinedHistoryHtml"));
     });
 }

@@ -2,44 +2,110 @@
 
 #include "core/HtmlTagPattern.h"
 #include "platform/HtmlReadableText.h"
+#include "platform/Workspace.h"
+#include "ui/LinkDetector.h"
+#include "ui/TranscriptEscaping.h"
 
 #include <algorithm>
 
 namespace {
 
-// What the page shows of one text: markup rendered up to an element that would swallow the rest,
-// markup that would load from the network shown as the text it is; an image leaves nothing.
-QString readableContent(const QString& content, TranscriptContentKind kind)
+// Text escaped, with the links a reader would click made links an editor keeps.
+QString linkedText(const QString& text)
 {
-    if (kind == TranscriptContentKind::base64Image) {
-        return QString();
+    QString html;
+    qsizetype copied = 0;
+    for (const LinkDetector::Match& match : LinkDetector::matches(text)) {
+        html += escapeHTML(text.mid(copied, match.start - copied));
+        const QString shown = escapeHTML(text.mid(match.start, match.length));
+        const std::optional<QUrl> target = Workspace::openableUrl(QUrl(match.target));
+        html += target ? QStringLiteral("<a href=\"") + escapeHTML(target->toString(QUrl::FullyEncoded)) +
+                             QStringLiteral("\">") + shown + QStringLiteral("</a>")
+                       : shown;
+        copied = match.start + match.length;
     }
-    if (kind != TranscriptContentKind::html) {
-        // Text, and a table's rows and cells, are shown as written.
-        return content;
-    }
-    QString text;
-    for (const ContentPiece& piece : contentPieces(content, std::max<qsizetype>(content.size(), 1))) {
-        const bool rendered = piece.kind == TranscriptContentKind::html && !containsExternalResourceTag(piece.text);
-        text += rendered ? htmlReadableText(piece.text) : piece.text;
-    }
-    return text;
+    return html + escapeHTML(text.mid(copied));
 }
 
-QString block(const QString& label, const QString& content, TranscriptContentKind kind)
+QString paragraphHtml(const QString& text)
 {
-    const QString text = readableContent(content, kind);
-    return text.isEmpty() ? label : label + u'\n' + text;
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        line = linkedText(line);
+    }
+    return QStringLiteral("<p>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }
+
+// Rows at line feeds and cells at tabs, as the page shows a suggestion for a spreadsheet.
+QString tableHtml(const QString& text)
+{
+    QString html = QStringLiteral("<table>");
+    for (const QString& line : text.split(u'\n')) {
+        html += QStringLiteral("<tr>");
+        for (const QString& cell : line.split(u'\t')) {
+            html += QStringLiteral("<td>") + linkedText(cell.trimmed()) + QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+// What the page shows of one content: markup rendered up to an element that would swallow the
+// rest, markup that would load from the network shown as the text it is; an image is only seen.
+ReadableMarkup readableContent(const QString& content, TranscriptContentKind kind)
+{
+    switch (kind) {
+    case TranscriptContentKind::base64Image:
+        // The writer keeps only a picture held in the address itself.
+        return {QString(), htmlReadableMarkup(QStringLiteral("<img src=\"") + escapeHTML(content.trimmed()) +
+                                              QStringLiteral("\">"))
+                               .html};
+    case TranscriptContentKind::table:
+        return {content, tableHtml(content)};
+    case TranscriptContentKind::plainText:
+        return {content, paragraphHtml(content)};
+    case TranscriptContentKind::html:
+        break;
+    }
+    ReadableMarkup readable;
+    for (const ContentPiece& piece : contentPieces(content, std::max<qsizetype>(content.size(), 1))) {
+        const bool rendered = piece.kind == TranscriptContentKind::html && !containsExternalResourceTag(piece.text);
+        const ReadableMarkup part =
+            rendered ? htmlReadableMarkup(piece.text) : ReadableMarkup{piece.text, paragraphHtml(piece.text)};
+        readable.text += part.text;
+        readable.html += part.html;
+    }
+    return readable;
+}
+
+class CopyBuilder {
+public:
+    void add(const QString& label, const QString& content, TranscriptContentKind kind)
+    {
+        const ReadableMarkup readable = readableContent(content, kind);
+        m_text.append(readable.text.isEmpty() ? label : label + u'\n' + readable.text);
+        m_html += QStringLiteral("<p>") + escapeHTML(label) + QStringLiteral("</p>") + readable.html;
+    }
+
+    TranscriptCopy copy() const
+    {
+        // Without it, an editor may read the bytes in a legacy encoding.
+        return {m_text.join(QStringLiteral("\n\n")), QStringLiteral("<meta charset=\"utf-8\">") + m_html};
+    }
+
+private:
+    QStringList m_text;
+    QString m_html;
+};
 
 } // namespace
 
-QString transcriptReadableText(const TranscriptState& state)
+TranscriptCopy transcriptReadableCopy(const TranscriptState& state)
 {
-    QStringList blocks;
+    CopyBuilder copy;
     if (state.initialUserSelection && !state.initialUserSelection->isEmpty()) {
         const QString& selection = *state.initialUserSelection;
-        blocks.append(block(QStringLiteral("Selected Text"), selection, transcriptContentKind(selection)));
+        copy.add(QStringLiteral("Selected Text"), selection, transcriptContentKind(selection));
     }
     for (qsizetype index = 0; index < state.turns.size(); ++index) {
         if (!isShownInTranscript(state, index)) {
@@ -47,13 +113,13 @@ QString transcriptReadableText(const TranscriptState& state)
         }
         const ChatTurn& turn = state.turns.at(index);
         const QString response = turn.response.value_or(QString());
-        blocks.append(block(QStringLiteral("Query: ") + turn.query, response, transcriptContentKind(response)));
+        copy.add(QStringLiteral("Query: ") + turn.query, response, transcriptContentKind(response));
         if (turn.pastePreview && !turn.pastePreview->isEmpty()) {
             const QString& preview = *turn.pastePreview;
             const TranscriptContentKind kind =
                 state.isSpreadsheetApp ? TranscriptContentKind::table : transcriptContentKind(preview);
-            blocks.append(block(QStringLiteral("Agent Suggestion (Paste):"), preview, kind));
+            copy.add(QStringLiteral("Agent Suggestion (Paste):"), preview, kind);
         }
     }
-    return blocks.join(QStringLiteral("\n\n"));
+    return copy.copy();
 }

@@ -1,6 +1,8 @@
 #include "CapturedLog.h"
 #include "ClipboardOwner.h"
+#include "OpenDocumentText.h"
 #include "PageProbe.h"
+#include "SavedEditor.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
 #include "X11TestPointer.h"
@@ -9,12 +11,23 @@
 #include "platform/x11/X11Pasteboard.h"
 #include "popup/HistorySectionView.h"
 #include "popup/TranscriptCap.h"
+#include "ui/HtmlHostProcess.h"
 
 #include <QTest>
+#include <QTextDocument>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
+
+// The text an HTML parser reads in `html`, its line breaks as line feeds.
+QString readerOf(const QString& html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText().replace(QChar::LineSeparator, u'\n');
+}
 
 class HistorySectionViewDesktopTest : public ::testing::Test {
 protected:
@@ -114,7 +127,7 @@ TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscrip
 
     QTest::keyClick(pageWidget(), Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return pasteboard.writes > 0; }));
-    EXPECT_EQ(pasteboard.html(), combinedHistoryHtml(transcript));
+    EXPECT_EQ(readerOf(pasteboard.html().value_or(QString())), QStringLiteral("Query: question <&>\npick me"));
     EXPECT_EQ(pasteboard.text(), QStringLiteral("Query: question <&>\npick me"));
 
     page.evaluate(QStringLiteral("getSelection().selectAllChildren(document.querySelector('[data-probe=p]')); true"));
@@ -126,6 +139,35 @@ TEST_F(HistorySectionViewDesktopTest, CtrlCCopiesTheSelectionOrTheWholeTranscrip
     QTest::keyClick(pageWidget(), Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(pageWidget(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(pasteboard.writes, writes);
+}
+
+// The whole transcript is copied a moment after Ctrl+C: whatever reached the clipboard meanwhile,
+// from another application or from another part of ours, is newer and stays.
+TEST_F(HistorySectionViewDesktopTest, ACopyMadeLateNeverOverwritesANewerClipboard)
+{
+    showTranscript(answered(QStringLiteral("<p>older answer</p>")));
+    ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
+    const QString kept =
+        QStringLiteral("HistorySectionView: The clipboard changed while the transcript was being copied");
+    const std::pair<const char*, std::function<void()>> newer[] = {
+        {"another application",
+         [&] {
+             pasteboard.copyFromOtherApplication({{{QStringLiteral("text/plain"), QByteArray("newer")}}});
+         }},
+        {"us", [&] { pasteboard.writeText(QStringLiteral("newer")); }},
+    };
+    for (const auto& [by, copy] : newer) {
+        SCOPED_TRACE(by);
+        const qsizetype keptBefore = log.linesContaining(kept).size();
+        pasteboard.writeText(QStringLiteral("before"));
+        QTest::keyClick(pageWidget(), Qt::Key_C, Qt::ControlModifier);
+        copy();
+        ASSERT_TRUE(waitUntil([&] { return log.linesContaining(kept).size() > keptBefore; }));
+        EXPECT_EQ(pasteboard.text(), QStringLiteral("newer"));
+    }
+    // Without a newer copy, the transcript lands.
+    QTest::keyClick(pageWidget(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.text() == QStringLiteral("Query: question <&>\nolder answer"); }));
 }
 
 // With nothing selected, Ctrl+C gives other applications the whole transcript twice: its HTML for
@@ -171,20 +213,100 @@ TEST(HistorySectionCopyDesktopTest, CtrlCWithNothingSelectedCopiesTheTranscriptA
     ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
     const auto seen = reader.read();
     ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->value(QStringLiteral("text/html")), combinedHistoryHtml(state).toUtf8());
     const QString text = QString::fromUtf8(seen->value(QStringLiteral("text/plain")));
+    const QString html = QString::fromUtf8(seen->value(QStringLiteral("text/html")));
+    const QString htmlRead = readerOf(html);
     for (const char* shown : {"Selected Text", "picked 1 < 2", "Query: first <&>", "Line one & more", "two",
                               "if (a < b)", "Agent Suggestion (Paste):", "paste me", "Query: long"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
+        EXPECT_TRUE(htmlRead.contains(QString::fromUtf8(shown))) << shown;
     }
     for (const char* markup :
          {"<div", "<p", "<b>", "<details", "<button", "&lt;", "&amp;", "data-markup", "Paste to App"}) {
         EXPECT_FALSE(text.contains(QString::fromUtf8(markup))) << markup;
     }
-    const QStringList lines = text.sliced(text.indexOf(QStringLiteral("word0"))).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), words) << "some of the long answer is missing";
-    for (int word = 0; word < words; ++word) {
-        ASSERT_EQ(lines.at(word).trimmed(), QStringLiteral("word%1").arg(word));
+    for (const char* pageMarkup :
+         {"<div", "<details", "<button", "class=", "style=", "data-markup", "Paste to App", "mulling it over"}) {
+        EXPECT_FALSE(html.contains(QString::fromUtf8(pageMarkup))) << pageMarkup;
+    }
+    EXPECT_TRUE(html.contains(QStringLiteral("Line <b>one</b> &amp; more")));
+    for (const QString& copied : {text, htmlRead}) {
+        const QStringList lines =
+            copied.sliced(copied.indexOf(QStringLiteral("word0"))).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), words) << "some of the long answer is missing";
+        for (int word = 0; word < words; ++word) {
+            ASSERT_EQ(lines.at(word).trimmed(), QStringLiteral("word%1").arg(word));
+        }
+    }
+}
+
+// LibreOffice Writer takes HTML before plain text: the whole transcript, copied from the page and
+// from the text view that stands in for it, arrives there with every word a reader sees, and the
+// answer's bold stays bold.
+TEST(HistorySectionCopyDesktopTest, PastedIntoWriterTheCopyBringsEveryWordWithItsFormatting)
+{
+    X11Pasteboard pasteboard;
+    CapturedLog log;
+    FakeWorkspace workspace;
+    TranscriptState state;
+    HistorySectionView section(
+        workspace, pasteboard, log.logger(), [](int) {}, [&] { return state; });
+    section.resize(400, 300);
+    section.show();
+    state.initialUserSelection = QStringLiteral("Grüße aus Köln");
+    state.turns = {ChatTurn::begun(QStringLiteral("first question")), ChatTurn::begun(QStringLiteral("second one"))};
+    state.turns[0].response = QStringLiteral("<p>Plainword then <b>boldword</b> and <i>slantword</i>.</p>"
+                                             "<ul><li>itemone</li><li>itemtwo</li></ul>"
+                                             "<table><tr><td>cellone</td><td>celltwo</td></tr></table>");
+    state.turns[0].pastePreview = QStringLiteral("suggested <i>reply</i>");
+    state.turns[1].response = QStringLiteral("plain answer line\nsecond line https://example.org/page");
+    for (ChatTurn& turn : state.turns) {
+        turn.isStreaming = false;
+    }
+    section.transcriptChanged(true);
+    ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
+    PageProbe page(section.htmlView());
+    ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelectorAll('button').length === 1")));
+
+    const std::unique_ptr<SavedEditor> writer = SavedEditor::writerDocument();
+    ASSERT_TRUE(writer && writer->start());
+    X11TestKeys keys;
+    const QStringList words{QStringLiteral("Selected Text"),
+                            QStringLiteral("Grüße aus Köln"),
+                            QStringLiteral("Query: first question"),
+                            QStringLiteral("Plainword then boldword and slantword."),
+                            QStringLiteral("itemone"),
+                            QStringLiteral("itemtwo"),
+                            QStringLiteral("cellone"),
+                            QStringLiteral("celltwo"),
+                            QStringLiteral("Agent Suggestion (Paste):"),
+                            QStringLiteral("suggested reply"),
+                            QStringLiteral("Query: second one"),
+                            QStringLiteral("plain answer line"),
+                            QStringLiteral("second line https://example.org/page")};
+    // The second paste goes after the first.
+    for (const int pastes : {1, 2}) {
+        const bool rendered = pastes == 1;
+        SCOPED_TRACE(rendered ? "from the page" : "from the text view");
+        if (!rendered) {
+            ::kill(pid_t(HtmlHostProcess::shared().processId()), SIGKILL);
+            ASSERT_TRUE(waitUntil([&] { return !section.htmlView()->isRendered(); }));
+        }
+        const long before = pasteboard.changeCount();
+        QTest::keyClick(section.htmlView()->contentWidget(), Qt::Key_C, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+
+        keys.tap({QStringLiteral("Control_L"), QStringLiteral("v")});
+        const QString pasted = writer->textOnceItIs(
+            [&](const QString& text) { return text.count(QLatin1String("https://example.org/page")) == pastes; }, keys);
+        for (const QString& shown : words) {
+            EXPECT_EQ(pasted.count(shown), pastes) << shown.toStdString() << " in " << pasted.toStdString();
+        }
+        EXPECT_FALSE(pasted.contains(QLatin1String("Paste to App")));
+        EXPECT_FALSE(pasted.contains(u'<')) << pasted.toStdString();
+        const QStringList bold = OpenDocumentText::parse(writer->savedFile()).boldRuns;
+        EXPECT_EQ(bold.count(QStringLiteral("boldword")), pastes) << bold.join(u'|').toStdString();
+        EXPECT_FALSE(bold.join(u'|').contains(QLatin1String("Plainword"))) << bold.join(u'|').toStdString();
     }
 }
 
