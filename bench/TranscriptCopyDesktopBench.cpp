@@ -45,6 +45,12 @@ void wholeTranscriptCopied(benchmark::State& state)
         workspace, pasteboard, log.logger(), [](int) {}, [&] { return transcript; });
     section.resize(400, 300);
     section.show();
+    // Its first showing is not part of the copy.
+    if (!QTest::qWaitForWindowExposed(&section)) {
+        state.SkipWithError("the section was never shown");
+        return;
+    }
+    QTest::qWait(200);
     for (auto _ : state) {
         StallMeter stalls;
         stalls.start();
