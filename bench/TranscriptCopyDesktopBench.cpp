@@ -10,8 +10,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <benchmark/benchmark.h>
 #include <array>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 
 // Ctrl+C with nothing selected copies the whole transcript to the clipboard as HTML and as plain

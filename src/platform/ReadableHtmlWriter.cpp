@@ -14,11 +14,10 @@ namespace {
 // Images an editor shows as pictures and nothing more: a drawing (SVG) can hold scripts.
 bool isPictureHeldInMarkup(const QString& source)
 {
-    static const QLatin1StringView types[] = {QLatin1StringView("data:image/png;"),
-                                              QLatin1StringView("data:image/jpeg;"),
-                                              QLatin1StringView("data:image/gif;"),
-                                              QLatin1StringView("data:image/webp;"),
-                                              QLatin1StringView("data:image/bmp;")};
+    static const QLatin1StringView types[] = {
+        QLatin1StringView("data:image/png;"), QLatin1StringView("data:image/jpeg;"),
+        QLatin1StringView("data:image/gif;"), QLatin1StringView("data:image/webp;"),
+        QLatin1StringView("data:image/bmp;")};
     return std::any_of(std::begin(types), std::end(types),
                        [&](QLatin1StringView type) { return source.startsWith(type, Qt::CaseInsensitive); });
 }
@@ -152,7 +151,8 @@ void ReadableHtmlWriter::writeBlock(const QTextBlock& block)
 
 void ReadableHtmlWriter::writeListItem(const QTextBlock& block, QTextList* list)
 {
-    const auto open = std::find_if(m_lists.cbegin(), m_lists.cend(), [&](const OpenList& at) { return at.list == list; });
+    const auto open =
+        std::find_if(m_lists.cbegin(), m_lists.cend(), [&](const OpenList& at) { return at.list == list; });
     if (open != m_lists.cend()) {
         closeListsTo(open - m_lists.cbegin() + 1);
     } else {
@@ -222,8 +222,8 @@ void ReadableHtmlWriter::writeFragment(const QTextFragment& fragment, bool inHea
         html = wrapped(html, QStringLiteral("b"));
     }
     if (link) {
-        html = QStringLiteral("<a href=\"") + link->toString(QUrl::FullyEncoded).toHtmlEscaped() + QStringLiteral("\">") +
-               html + QStringLiteral("</a>");
+        html = QStringLiteral("<a href=\"") + link->toString(QUrl::FullyEncoded).toHtmlEscaped() +
+               QStringLiteral("\">") + html + QStringLiteral("</a>");
     }
     m_html += html;
 }

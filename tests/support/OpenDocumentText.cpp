@@ -40,7 +40,8 @@ QHash<QString, Style> stylesOf(const QByteArray& document)
         if (xml.name() == u"style") {
             current = attributes.value(kStyle, QStringLiteral("name")).toString();
             styles[current].parent = attributes.value(kStyle, QStringLiteral("parent-style-name")).toString();
-        } else if (xml.name() == u"text-properties" && attributes.hasAttribute(kFormat, QStringLiteral("font-weight"))) {
+        } else if (xml.name() == u"text-properties" &&
+                   attributes.hasAttribute(kFormat, QStringLiteral("font-weight"))) {
             styles[current].bold = attributes.value(kFormat, QStringLiteral("font-weight")) == u"bold";
         }
     }
