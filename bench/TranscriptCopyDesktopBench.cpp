@@ -1,14 +1,12 @@
+#include "AppBenchMain.h"
 #include "CapturedLog.h"
 #include "HintPopupBenchBed.h"
 #include "fakes/FakeWorkspace.h"
 
-#include "app/ProcessServices.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "popup/HistorySectionView.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <array>
 #include <benchmark/benchmark.h>
@@ -91,12 +89,5 @@ BENCHMARK(wholeTranscriptCopied)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    HintPopupBench::prepareProcess(home);
-    QApplication app(argc, argv);
-    ProcessServices services;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return appBenchMain(argc, argv);
 }

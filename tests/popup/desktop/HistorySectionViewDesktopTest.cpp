@@ -170,22 +170,47 @@ TEST_F(HistorySectionViewDesktopTest, ACopyMadeLateNeverOverwritesANewerClipboar
     ASSERT_TRUE(waitUntil([&] { return pasteboard.text() == QStringLiteral("Query: question <&>\nolder answer"); }));
 }
 
-// With nothing selected, Ctrl+C gives other applications the whole transcript twice: its HTML for
-// an editor that takes rich text, and for a plain field the text a reader sees, with none of the
-// page's markup and every word of an answer the page shows only the start of.
-TEST(HistorySectionCopyDesktopTest, CtrlCWithNothingSelectedCopiesTheTranscriptAsHtmlAndAsItsText)
-{
+// The section over the desktop's clipboard, which other applications read its copies from.
+class HistorySectionCopyDesktopTest : public ::testing::Test {
+protected:
+    HistorySectionCopyDesktopTest()
+    {
+        section.resize(400, 300);
+        section.show();
+    }
+    // The state, every turn of it answered, on the page.
+    void showAnswered()
+    {
+        for (ChatTurn& turn : state.turns) {
+            turn.isStreaming = false;
+        }
+        section.transcriptChanged(true);
+        ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
+        PageProbe page(section.htmlView());
+        ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelectorAll('button').length === 1")));
+    }
+    // Ctrl+C with nothing selected, and the copy on the clipboard.
+    void copyTheWholeTranscript()
+    {
+        const long before = pasteboard.changeCount();
+        QTest::keyClick(section.htmlView()->contentWidget(), Qt::Key_C, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+    }
+
     X11Pasteboard pasteboard;
-    ClipboardOwner reader;
-    ASSERT_TRUE(reader.start());
     CapturedLog log;
     FakeWorkspace workspace;
     TranscriptState state;
-    HistorySectionView section(
-        workspace, pasteboard, log.logger(), [](int) {}, [&] { return state; });
-    section.resize(400, 300);
-    section.show();
+    HistorySectionView section{workspace, pasteboard, log.logger(), [](int) {}, [this] { return state; }};
+};
 
+// With nothing selected, Ctrl+C gives other applications the whole transcript twice: its HTML for
+// an editor that takes rich text, and for a plain field the text a reader sees, with none of the
+// page's markup and every word of an answer the page shows only the start of.
+TEST_F(HistorySectionCopyDesktopTest, CtrlCWithNothingSelectedCopiesTheTranscriptAsHtmlAndAsItsText)
+{
+    ClipboardOwner reader;
+    ASSERT_TRUE(reader.start());
     state.initialUserSelection = QStringLiteral("picked 1 < 2");
     state.turns = {ChatTurn::begun(QStringLiteral("first <&>")), ChatTurn::begun(QStringLiteral("long"))};
     state.turns[0].thinking = QStringLiteral("mulling it over");
@@ -200,17 +225,8 @@ TEST(HistorySectionCopyDesktopTest, CtrlCWithNothingSelectedCopiesTheTranscriptA
     }
     state.turns[1].response = longAnswer;
     ASSERT_TRUE(TranscriptCap::isCut(state.turns[1]));
-    for (ChatTurn& turn : state.turns) {
-        turn.isStreaming = false;
-    }
-    section.transcriptChanged(true);
-    ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
-    PageProbe page(section.htmlView());
-    ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelectorAll('button').length === 1")));
-
-    const long before = pasteboard.changeCount();
-    QTest::keyClick(section.htmlView()->contentWidget(), Qt::Key_C, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+    ASSERT_NO_FATAL_FAILURE(showAnswered());
+    ASSERT_NO_FATAL_FAILURE(copyTheWholeTranscript());
     const auto seen = reader.read();
     ASSERT_TRUE(seen);
     const QString text = QString::fromUtf8(seen->value(QStringLiteral("text/plain")));
@@ -243,16 +259,8 @@ TEST(HistorySectionCopyDesktopTest, CtrlCWithNothingSelectedCopiesTheTranscriptA
 // LibreOffice Writer takes HTML before plain text: the whole transcript, copied from the page and
 // from the text view that stands in for it, arrives there with every word a reader sees, and the
 // answer's bold stays bold.
-TEST(HistorySectionCopyDesktopTest, PastedIntoWriterTheCopyBringsEveryWordWithItsFormatting)
+TEST_F(HistorySectionCopyDesktopTest, PastedIntoWriterTheCopyBringsEveryWordWithItsFormatting)
 {
-    X11Pasteboard pasteboard;
-    CapturedLog log;
-    FakeWorkspace workspace;
-    TranscriptState state;
-    HistorySectionView section(
-        workspace, pasteboard, log.logger(), [](int) {}, [&] { return state; });
-    section.resize(400, 300);
-    section.show();
     state.initialUserSelection = QStringLiteral("Grüße aus Köln");
     state.turns = {ChatTurn::begun(QStringLiteral("first question")), ChatTurn::begun(QStringLiteral("second one"))};
     state.turns[0].response = QStringLiteral("<p>Plainword then <b>boldword</b> and <i>slantword</i>.</p>"
@@ -260,13 +268,7 @@ TEST(HistorySectionCopyDesktopTest, PastedIntoWriterTheCopyBringsEveryWordWithIt
                                              "<table><tr><td>cellone</td><td>celltwo</td></tr></table>");
     state.turns[0].pastePreview = QStringLiteral("suggested <i>reply</i>");
     state.turns[1].response = QStringLiteral("plain answer line\nsecond line https://example.org/page");
-    for (ChatTurn& turn : state.turns) {
-        turn.isStreaming = false;
-    }
-    section.transcriptChanged(true);
-    ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
-    PageProbe page(section.htmlView());
-    ASSERT_TRUE(page.waitFor(QStringLiteral("document.querySelectorAll('button').length === 1")));
+    ASSERT_NO_FATAL_FAILURE(showAnswered());
 
     const std::unique_ptr<SavedEditor> writer = SavedEditor::writerDocument();
     ASSERT_TRUE(writer && writer->start());
@@ -292,10 +294,7 @@ TEST(HistorySectionCopyDesktopTest, PastedIntoWriterTheCopyBringsEveryWordWithIt
             ::kill(pid_t(HtmlHostProcess::shared().processId()), SIGKILL);
             ASSERT_TRUE(waitUntil([&] { return !section.htmlView()->isRendered(); }));
         }
-        const long before = pasteboard.changeCount();
-        QTest::keyClick(section.htmlView()->contentWidget(), Qt::Key_C, Qt::ControlModifier);
-        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
-
+        ASSERT_NO_FATAL_FAILURE(copyTheWholeTranscript());
         keys.tap({QStringLiteral("Control_L"), QStringLiteral("v")});
         const QString pasted = writer->textOnceItIs(
             [&](const QString& text) { return text.count(QLatin1String("https://example.org/page")) == pastes; }, keys);
