@@ -1,6 +1,5 @@
 #include "core/HtmlTag.h"
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -141,16 +140,14 @@ HtmlTag HtmlTag::read(QStringView html, qsizetype at)
     return comment(close < 0 ? -1 : close + 1);
 }
 
-bool isHtmlSpace(QChar c)
-{
-    // A carriage return is a line feed by the time the tokenizer sees it.
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
-}
-
 bool isAnyOf(QStringView name, std::span<const QLatin1StringView> names)
 {
-    return std::any_of(names.begin(), names.end(),
-                       [&](QLatin1StringView candidate) { return name.compare(candidate, Qt::CaseInsensitive) == 0; });
+    for (QLatin1StringView candidate : names) {
+        if (name.compare(candidate, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 qsizetype skipHtmlSpaces(QStringView html, qsizetype at)
@@ -159,11 +156,6 @@ qsizetype skipHtmlSpaces(QStringView html, qsizetype at)
         ++at;
     }
     return at;
-}
-
-bool beginsTagName(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
 bool holdsRawText(QStringView name)

@@ -31,12 +31,19 @@ struct HtmlTag {
     bool selfClosing = false;
 };
 
-// Whether `c` separates a tag's name and attributes from one another.
-bool isHtmlSpace(QChar c);
+// Whether `c` separates a tag's name and attributes from one another. A carriage return is a line
+// feed by the time the tokenizer sees it.
+inline bool isHtmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
+}
 // Where the spaces from `at` end.
 qsizetype skipHtmlSpaces(QStringView html, qsizetype at);
 // Whether `c`, after a "<" (or "</"), begins a tag's name: an ASCII letter.
-bool beginsTagName(QChar c);
+inline bool beginsTagName(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 // Whether the tag name `name` is one of `names`, in any letter case.
 bool isAnyOf(QStringView name, std::span<const QLatin1StringView> names);

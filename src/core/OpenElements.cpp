@@ -276,7 +276,7 @@ void OpenElements::takeStartTag(qsizetype at, const HtmlTag& tag)
     while (inForeignContent() && breaksOutOfForeignContent(m_name)) {
         closeFrom(depth() - 1);
     }
-    const bool foreign = inForeignContent() || opensForeignContent(m_name);
+    const bool foreign = inForeignContent() || name == kSvg || name == kMath;
     if (!foreign && has(name, kDropped)) {
         return;
     }

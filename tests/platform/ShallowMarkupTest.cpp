@@ -34,6 +34,6 @@ TEST(ShallowMarkup, LeavesOutWhatAParserNestsDeeper)
         {"</3 <div><div><div>x", "</3 <div><div><div>x"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(shallowMarkup(c.html, 2, c.rawText), c.shallow) << c.html.toStdString();
+        EXPECT_EQ(shallowMarkup(c.html, 2, c.rawText).toStdString(), c.shallow.toStdString()) << c.html.toStdString();
     }
 }

@@ -105,9 +105,8 @@ TEST(ContentPieces, AnElementAcrossPiecesIsOpenedAgainInTheNext)
          QStringLiteral("|<svg><a href=x/> ## <svg><a href=x/>|<text>some words</text></a> ## |</svg>")},
         {"HTML in a drawing ends the drawing", QStringLiteral("<svg><p>some words in a paragraph</p>"), 20,
          QStringLiteral("|<svg><p>some words i ## <p>|n a paragraph</p>")},
-        {"a name that goes on past a vertical tab holds no raw text",
-         QStringLiteral("<b>bold</b> <title\v>long title</title>"), 100,
-         QStringLiteral("|<b>bold</b> <title\v>long title</title>")},
+        {"a name that goes on past a vertical tab holds no raw text", QStringLiteral("<b>bold</b> <title\v>long title"),
+         100, QStringLiteral("|<b>bold</b> <title\v>long title")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
