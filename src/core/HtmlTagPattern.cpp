@@ -1,21 +1,12 @@
 #include "core/HtmlTagPattern.h"
 
+#include "core/HtmlTag.h"
 #include "core/OpenElements.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
 
 bool isQuote(QChar c)
 {
@@ -25,14 +16,6 @@ bool isQuote(QChar c)
 bool startsWithAt(QStringView text, qsizetype at, QLatin1StringView word)
 {
     return text.sliced(at).startsWith(word, Qt::CaseInsensitive);
-}
-
-qsizetype skipSpaces(QStringView text, qsizetype at)
-{
-    while (at < text.size() && isSpace(text[at])) {
-        ++at;
-    }
-    return at;
 }
 
 // Where the name of a resource-loading element ends when one begins at `at`, else -1. Only the
@@ -62,11 +45,11 @@ qsizetype networkAddressStart(QStringView text, qsizetype at)
     } else {
         return -1;
     }
-    next = skipSpaces(text, next);
+    next = skipHtmlSpaces(text, next);
     if (next >= text.size() || text[next] != u'=') {
         return -1;
     }
-    next = skipSpaces(text, next + 1);
+    next = skipHtmlSpaces(text, next + 1);
     if (next >= text.size() || !isQuote(text[next])) {
         return -1;
     }
@@ -76,151 +59,42 @@ qsizetype networkAddressStart(QStringView text, qsizetype at)
     return network ? next : -1;
 }
 
-bool endsName(QChar c)
-{
-    return isSpace(c) || c == u'/' || c == u'>';
-}
-
-// Walks the tag whose "<" is at `at`: its name, then attributes, each given to `visit` with its
-// value (a value runs to its closing quote when it opens with one, else to a space or ">").
-// Returns where the tag ends, just past its ">"; -1 when the text ends first.
-template <typename Visit> qsizetype walkTag(QStringView text, qsizetype at, Visit visit)
-{
-    qsizetype i = at + 1;
-    while (i < text.size() && !endsName(text[i])) {
-        ++i;
-    }
-    for (;;) {
-        i = skipSpaces(text, i);
-        if (i >= text.size()) {
-            return -1;
-        }
-        if (text[i] == u'>') {
-            return i + 1;
-        }
-        if (text[i] == u'/') {
-            ++i;
-            continue;
-        }
-        // An attribute's name; an "=" in front of it belongs to it.
-        const qsizetype nameStart = i;
-        ++i;
-        while (i < text.size() && !endsName(text[i]) && text[i] != u'=') {
-            ++i;
-        }
-        const QStringView name = text.sliced(nameStart, i - nameStart);
-        i = skipSpaces(text, i);
-        if (i >= text.size() || text[i] != u'=') {
-            visit(name, QStringView(u""));
-            continue;
-        }
-        i = skipSpaces(text, i + 1);
-        if (i < text.size() && isQuote(text[i])) {
-            const qsizetype closingQuote = text.indexOf(text[i], i + 1);
-            if (closingQuote < 0) {
-                return -1;
-            }
-            visit(name, text.sliced(i + 1, closingQuote - i - 1));
-            i = closingQuote + 1;
-            continue;
-        }
-        const qsizetype valueStart = i;
-        while (i < text.size() && !isSpace(text[i]) && text[i] != u'>') {
-            ++i;
-        }
-        visit(name, text.sliced(valueStart, i - valueStart));
-    }
-}
-
-// Where the tag whose "<" is at `at` ends, just past its ">"; -1 when the text ends first.
-qsizetype tagEnd(QStringView text, qsizetype at)
-{
-    return walkTag(text, at, [](QStringView, QStringView) {});
-}
-
-// Where the comment opening at `at` ("<!--") ends, just past its "-->" (or "--!>"); -1 when it
-// never does.
-qsizetype commentEnd(QStringView text, qsizetype at)
-{
-    const qsizetype body = at + 4;
-    // "<!-->" and "<!--->" are whole, empty comments.
-    if (startsWithAt(text, body, QLatin1StringView(">"))) {
-        return body + 1;
-    }
-    if (startsWithAt(text, body, QLatin1StringView("->"))) {
-        return body + 2;
-    }
-    for (qsizetype dashes = text.indexOf(u"--", body); dashes >= 0; dashes = text.indexOf(u"--", dashes + 1)) {
-        if (startsWithAt(text, dashes + 2, QLatin1StringView(">"))) {
-            return dashes + 3;
-        }
-        if (startsWithAt(text, dashes + 2, QLatin1StringView("!>"))) {
-            return dashes + 4;
-        }
-    }
-    return -1;
-}
-
-// Where the end tag of the raw-text element `name` begins at or after `from`; -1 when none does.
-// Only the name followed by a space, "/" or ">" ends the element.
-qsizetype rawTextEndTag(QStringView text, QStringView name, qsizetype from)
-{
-    for (qsizetype at = text.indexOf(u"</", from); at >= 0; at = text.indexOf(u"</", at + 2)) {
-        const qsizetype after = at + 2 + name.size();
-        if (after < text.size() && text.sliced(at + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
-            endsName(text[after])) {
-            return at;
-        }
-    }
-    return -1;
-}
-
 // What follows a construct that never ends.
 constexpr qsizetype kSwallowsTheRest = -1;
 constexpr qsizetype kRestInsideATag = -2;
 
-// Where the construct whose "<" is at `at` ends, just past it: a comment, a tag (with the content
-// and end tag of a raw-text element it opens) or a "<" that opens nothing. kSwallowsTheRest when
-// a comment or raw-text element never ends, kRestInsideATag when a tag never does.
+// The construct whose "<" is at `at`: a comment, a tag (with the content and end tag of a
+// raw-text element it opens) or a "<" that opens nothing.
+struct Construct {
+    HtmlTag tag;
+    // Just past it; kSwallowsTheRest when a comment or raw-text element never ends,
+    // kRestInsideATag when a tag never does.
+    qsizetype end = kRestInsideATag;
+};
+
+Construct readConstruct(QStringView html, qsizetype at)
+{
+    const HtmlTag tag = HtmlTag::read(html, at);
+    if (tag.kind == HtmlTag::Kind::text) {
+        return {tag, tag.end};
+    }
+    if (tag.end < 0) {
+        return {tag, tag.kind == HtmlTag::Kind::comment ? kSwallowsTheRest : kRestInsideATag};
+    }
+    if (tag.kind != HtmlTag::Kind::start || !holdsRawText(tag.name)) {
+        return {tag, tag.end};
+    }
+    const qsizetype close = rawTextEndTag(html, tag.name, tag.end);
+    if (close < 0) {
+        return {tag, kSwallowsTheRest};
+    }
+    const qsizetype closeEnd = HtmlTag::read(html, close).end;
+    return {tag, closeEnd < 0 ? kRestInsideATag : closeEnd};
+}
+
 qsizetype constructEnd(QStringView html, qsizetype at)
 {
-    if (at + 1 >= html.size()) {
-        return at + 1;
-    }
-    const QChar next = html[at + 1];
-    if (startsWithAt(html, at, QLatin1StringView("<!--"))) {
-        const qsizetype end = commentEnd(html, at);
-        return end < 0 ? kSwallowsTheRest : end;
-    }
-    if (next == u'!' || next == u'?' || (next == u'/' && at + 2 < html.size() && !isAsciiLetter(html[at + 2]))) {
-        // A bogus comment, up to the next ">".
-        const qsizetype end = html.indexOf(u'>', at + 2);
-        return end < 0 ? kSwallowsTheRest : end + 1;
-    }
-    if (!isAsciiLetter(next) && next != u'/') {
-        return at + 1;
-    }
-    const qsizetype end = tagEnd(html, at);
-    if (end < 0) {
-        return kRestInsideATag;
-    }
-    const QStringView name = html.sliced(at + 1, end - at - 1);
-    qsizetype nameLength = 0;
-    while (nameLength < name.size() && !endsName(name[nameLength])) {
-        ++nameLength;
-    }
-    if (next == u'/' || !holdsRawText(name.first(nameLength))) {
-        return end;
-    }
-    if (name.first(nameLength).compare(QLatin1StringView("plaintext"), Qt::CaseInsensitive) == 0) {
-        return kSwallowsTheRest;
-    }
-    const qsizetype close = rawTextEndTag(html, name.first(nameLength), end);
-    if (close < 0) {
-        return kSwallowsTheRest;
-    }
-    const qsizetype closeEnd = tagEnd(html, close);
-    return closeEnd < 0 ? kRestInsideATag : closeEnd;
+    return readConstruct(html, at).end;
 }
 
 // Where a character reference that runs to `limit` begins, looking back no further than `from`;
@@ -298,40 +172,11 @@ private:
 
 } // namespace
 
-bool holdsRawText(QStringView name)
-{
-    static constexpr std::array names = {QLatin1StringView("script"),   QLatin1StringView("style"),
-                                         QLatin1StringView("title"),    QLatin1StringView("textarea"),
-                                         QLatin1StringView("xmp"),      QLatin1StringView("iframe"),
-                                         QLatin1StringView("noembed"),  QLatin1StringView("noframes"),
-                                         QLatin1StringView("noscript"), QLatin1StringView("plaintext")};
-    for (QLatin1StringView candidate : names) {
-        if (name.compare(candidate, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-QStringView attributeValue(QStringView tag, QLatin1StringView name)
-{
-    QStringView found;
-    bool seen = false;
-    walkTag(tag, 0, [&](QStringView attribute, QStringView value) {
-        // The first of two attributes of one name is the one that counts.
-        if (!seen && attribute.compare(name, Qt::CaseInsensitive) == 0) {
-            found = value;
-            seen = true;
-        }
-    });
-    return found;
-}
-
 bool containsHtmlTag(QStringView text)
 {
     // The first opening is enough: a ">" after any later opening is after this one too.
     for (qsizetype at = 0; at + 1 < text.size(); ++at) {
-        if (text[at] == u'<' && isAsciiLetter(text[at + 1])) {
+        if (text[at] == u'<' && beginsTagName(text[at + 1])) {
             return text.indexOf(u'>', at + 2) >= 0;
         }
     }
@@ -342,7 +187,7 @@ bool containsExternalResourceTag(QStringView html)
 {
     qsizetype at = html.indexOf(u'<');
     while (at >= 0) {
-        const qsizetype nameEnd = resourceElementNameEnd(html, skipSpaces(html, at + 1));
+        const qsizetype nameEnd = resourceElementNameEnd(html, skipHtmlSpaces(html, at + 1));
         if (nameEnd < 0) {
             at = html.indexOf(u'<', at + 1);
             continue;
@@ -414,7 +259,8 @@ qsizetype markupPieceEnd(QStringView html, qsizetype from, qsizetype length, Ope
             break;
         }
         cuts.offer(construct, false, open);
-        const qsizetype end = constructEnd(html, construct);
+        const Construct read = readConstruct(html, construct);
+        const qsizetype end = read.end;
         if (end < 0 || end > limit) {
             // A construct runs across the limit (or to the end): the piece ends before it, or when
             // nothing comes before it, with it.
@@ -424,10 +270,10 @@ qsizetype markupPieceEnd(QStringView html, qsizetype from, qsizetype length, Ope
             if (end < 0) {
                 return html.size();
             }
-            open.take(html, construct, end);
+            open.take(construct, read.tag);
             return end;
         }
-        open.take(html, construct, end);
+        open.take(construct, read.tag);
         cuts.offer(end, false, open);
         at = end;
     }
@@ -439,17 +285,17 @@ qsizetype markupPieceEnd(QStringView html, qsizetype from, qsizetype length, Ope
 qsizetype elementsHoldingContent(QStringView html, qsizetype from, qsizetype to, OpenElements& open)
 {
     const qsizetype changes = open.changeCount();
-    for (qsizetype at = skipSpaces(html, from); at < to && html[at] == u'<';) {
-        const qsizetype end = constructEnd(html, at);
-        if (end < 0) {
+    for (qsizetype at = skipHtmlSpaces(html, from); at < to && html[at] == u'<';) {
+        const Construct construct = readConstruct(html, at);
+        if (construct.end < 0) {
             break;
         }
-        open.take(html, at, end);
-        if (at + 1 < end && isAsciiLetter(html[at + 1])) {
+        open.take(at, construct.tag);
+        if (construct.tag.kind == HtmlTag::Kind::start) {
             // A start tag: what it ends is closed before it, what it opens holds content.
             break;
         }
-        at = skipSpaces(html, end);
+        at = skipHtmlSpaces(html, construct.end);
     }
     const qsizetype holding = open.lowestDepthSince(changes);
     open.rewind(changes);
@@ -459,12 +305,12 @@ qsizetype elementsHoldingContent(QStringView html, qsizetype from, qsizetype to,
 void takeTags(QStringView html, qsizetype from, qsizetype to, OpenElements& open)
 {
     for (qsizetype at = html.indexOf(u'<', from); at >= 0 && at < to; at = html.indexOf(u'<', at)) {
-        const qsizetype end = constructEnd(html, at);
-        if (end < 0) {
+        const Construct construct = readConstruct(html, at);
+        if (construct.end < 0) {
             return;
         }
-        open.take(html, at, end);
-        at = end;
+        open.take(at, construct.tag);
+        at = construct.end;
     }
 }
 

@@ -27,12 +27,6 @@ bool swallowsTheRest(QStringView html);
 // begin at `from`, outside any tag, comment or raw-text element, when nothing before it swallows.
 qsizetype swallowingStart(QStringView html, qsizetype from = 0);
 
-// Whether the element `name` holds raw text up to its own end tag (script, style, textarea...).
-bool holdsRawText(QStringView name);
-// The value of the attribute `name` (letter case ignored) of the start tag `tag` as written, its
-// quotes taken off; a null view when the tag has no such attribute.
-QStringView attributeValue(QStringView tag, QLatin1StringView name);
-
 // Where a piece of `html` that begins at `from`, outside any tag, comment or raw-text element,
 // ends when it is to be about `length` long and parsed on its own: never inside a tag, a comment,
 // a raw-text element, a character reference or a character. Of the places in its second half it

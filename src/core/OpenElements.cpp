@@ -1,6 +1,6 @@
 #include "core/OpenElements.h"
 
-#include "core/HtmlTagPattern.h"
+#include "core/ForeignContent.h"
 
 #include <algorithm>
 #include <array>
@@ -201,32 +201,17 @@ bool has(int name, unsigned trait)
     return name < kKnownCount && (kKnown.at(name).traits & trait) != 0;
 }
 
-bool endsName(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || c == u'/' || c == u'>';
-}
-
-qsizetype nameEnd(QStringView html, qsizetype at)
-{
-    while (at < html.size() && !endsName(html[at])) {
-        ++at;
-    }
-    return at;
-}
-
 } // namespace
 
-void OpenElements::take(QStringView html, qsizetype at, qsizetype end)
+void OpenElements::take(qsizetype at, const HtmlTag& tag)
 {
-    if (at + 1 >= end) {
+    if (tag.end < 0) {
         return;
     }
-    const QChar next = html[at + 1];
-    const bool isLetter = (next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z');
-    if (isLetter) {
-        takeStartTag(html, at, end);
-    } else if (next == u'/' && at + 2 < end) {
-        takeEndTag(html, at);
+    if (tag.kind == HtmlTag::Kind::start) {
+        takeStartTag(at, tag);
+    } else if (tag.kind == HtmlTag::Kind::end) {
+        takeEndTag(tag);
     }
 }
 
@@ -243,7 +228,7 @@ QString OpenElements::reopening(QStringView html, qsizetype count) const
             const int first = attributeValue(tag, QLatin1StringView("start")).toInt(&hasStart);
             const bool itemOpen = index + 1 < shown && m_stack.at(index + 1).list == index;
             const qsizetype next = (hasStart ? first : 1) + element.items - (itemOpen ? 1 : 0);
-            const qsizetype afterName = nameEnd(tag, 1);
+            const qsizetype afterName = 1 + HtmlTag::read(tag, 0).name.size();
             tags += tag.first(afterName);
             tags += QStringLiteral(" start=\"%1\"").arg(next);
             tags += tag.sliced(afterName);
@@ -281,20 +266,22 @@ void OpenElements::rewind(qsizetype count)
     }
 }
 
-void OpenElements::takeStartTag(QStringView html, qsizetype at, qsizetype end)
+void OpenElements::takeStartTag(qsizetype at, const HtmlTag& tag)
 {
-    const qsizetype afterName = nameEnd(html, at + 1);
-    if (holdsRawText(html.sliced(at + 1, afterName - at - 1))) {
+    if (holdsRawText(tag.name)) {
         // The construct holds its content and end tag as well.
         return;
     }
-    const int name = nameAt(html, at + 1);
-    if (has(name, kDropped)) {
+    const int name = number(tag.name);
+    while (inForeignContent() && breaksOutOfForeignContent(m_name)) {
+        closeFrom(depth() - 1);
+    }
+    const bool foreign = inForeignContent() || name == kSvg || name == kMath;
+    if (!foreign && has(name, kDropped)) {
         return;
     }
-    const bool foreign = topmost(kSvg) >= 0 || topmost(kMath) >= 0;
-    if (html[end - 2] == u'/' && (foreign || name == kSvg || name == kMath)) {
-        // Closed as it opens: only in drawings and formulas.
+    if (foreign ? tag.selfClosing : has(name, kVoid)) {
+        // Closed as it opens: a void element, or one of a drawing or formula written so.
         return;
     }
     if (!foreign) {
@@ -336,10 +323,8 @@ void OpenElements::takeStartTag(QStringView html, qsizetype at, qsizetype end)
             break;
         }
     }
-    if (has(name, kVoid)) {
-        return;
-    }
-    Element element{name, at, end};
+    Element element{name, at, tag.end};
+    element.foreign = foreign && !holdsHtml(m_name);
     if (name == kLi) {
         element.list = std::max(topmost(kOl), topmost(kUl));
         if (element.list >= 0) {
@@ -350,9 +335,9 @@ void OpenElements::takeStartTag(QStringView html, qsizetype at, qsizetype end)
     m_changes.append({true, element});
 }
 
-void OpenElements::takeEndTag(QStringView html, qsizetype at)
+void OpenElements::takeEndTag(const HtmlTag& tag)
 {
-    const int name = nameAt(html, at + 2);
+    const int name = number(tag.name);
     if (has(name, kDropped)) {
         return;
     }
@@ -367,12 +352,11 @@ void OpenElements::takeEndTag(QStringView html, qsizetype at)
     }
 }
 
-int OpenElements::nameAt(QStringView html, qsizetype at)
+int OpenElements::number(QStringView written)
 {
-    const qsizetype end = nameEnd(html, at);
-    m_name.resize(end - at);
+    m_name.resize(written.size());
     for (qsizetype index = 0; index < m_name.size(); ++index) {
-        const QChar c = html[at + index];
+        const QChar c = written[index];
         m_name[index] = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
     }
     const int known = knownNames().value(m_name, -1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/HtmlTag.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -13,9 +15,11 @@
 // a table goes on as a table, a details element without "open" stays closed, a numbered list goes
 // on counting, a link stays a link.
 // The parser's rules are followed where they decide what stays open: void and raw-text elements
-// open nothing, an end tag closes its element and all inside it when that element is within the
-// tag's scope (ignored otherwise), and the start tags that end an open paragraph, list item, term
-// or definition, heading, table row or cell, link, button or option end it here too.
+// open nothing, "/>" closes only an element of a drawing or formula (svg, math: the HTML they
+// hold, and the start tags that end them, open as ever), an end tag closes its element and all
+// inside it when that element is within the tag's scope (ignored otherwise), and the start tags
+// that end an open paragraph, list item, term or definition, heading, table row or cell, link,
+// button or option end it here too.
 // The changes since the last settle() are kept, so the elements can be taken back to how they
 // stood at any place since.
 class OpenElements {
@@ -23,9 +27,9 @@ public:
     // A page nests elements no deeper than this; a parser puts each deeper one beside the last.
     static constexpr qsizetype kDeepestShown = 512;
 
-    // Takes in the construct of `html` from its "<" at `at` to `end`: a start or an end tag. Any
-    // other construct opens and closes nothing.
-    void take(QStringView html, qsizetype at, qsizetype end);
+    // Takes in the construct `tag` read at its "<" at `at`: a start or an end tag. Any other
+    // construct opens and closes nothing.
+    void take(qsizetype at, const HtmlTag& tag);
 
     qsizetype depth() const { return m_stack.size(); }
     // The start tags, as written in `html`, that open the outermost `count` elements open again
@@ -49,16 +53,20 @@ private:
         // Of a list, the items opened in it; of a list item, where its list is, else -1.
         qsizetype items = 0;
         qsizetype list = -1;
+        // Its content is a drawing's or formula's, not HTML.
+        bool foreign = false;
     };
     struct Change {
         bool opened = false;
         Element element;
     };
 
-    void takeStartTag(QStringView html, qsizetype at, qsizetype end);
-    void takeEndTag(QStringView html, qsizetype at);
-    // The name of the tag whose name begins at `at`, as a number; the same for any letter case.
-    int nameAt(QStringView html, qsizetype at);
+    void takeStartTag(qsizetype at, const HtmlTag& tag);
+    void takeEndTag(const HtmlTag& tag);
+    // The tag name `written` as a number; the same for any letter case. Leaves it in m_name in
+    // lower case.
+    int number(QStringView written);
+    bool inForeignContent() const { return !m_stack.isEmpty() && m_stack.last().foreign; }
     qsizetype topmost(int name) const;
     // Where the topmost element `name` is when none of `boundaries` is open inside it; else -1.
     qsizetype inScope(int name, std::span<const int> boundaries) const;

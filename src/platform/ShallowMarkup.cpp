@@ -1,28 +1,14 @@
 #include "ShallowMarkup.h"
 
+#include "core/ForeignContent.h"
+#include "core/HtmlTag.h"
+
 #include <QHash>
 #include <QList>
-#include <algorithm>
 #include <array>
 #include <optional>
 
 namespace {
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool endsName(QChar c)
-{
-    return c.isSpace() || c == u'/' || c == u'>';
-}
-
-bool isAmong(QStringView name, const auto& names)
-{
-    return std::any_of(names.begin(), names.end(),
-                       [&](QLatin1StringView candidate) { return name.compare(candidate, Qt::CaseInsensitive) == 0; });
-}
 
 // Elements that hold nothing, so never nest.
 bool isVoid(QStringView name)
@@ -32,7 +18,7 @@ bool isVoid(QStringView name)
         QLatin1StringView("embed"), QLatin1StringView("hr"),   QLatin1StringView("img"),   QLatin1StringView("input"),
         QLatin1StringView("link"),  QLatin1StringView("meta"), QLatin1StringView("param"), QLatin1StringView("source"),
         QLatin1StringView("track"), QLatin1StringView("wbr")};
-    return isAmong(name, names);
+    return isAnyOf(name, names);
 }
 
 // Elements that a second one of their kind closes rather than holds.
@@ -41,7 +27,7 @@ bool closesItsLike(QStringView name)
     static constexpr std::array names = {QLatin1StringView("p"),  QLatin1StringView("li"),    QLatin1StringView("dt"),
                                          QLatin1StringView("dd"), QLatin1StringView("tr"),    QLatin1StringView("td"),
                                          QLatin1StringView("th"), QLatin1StringView("option")};
-    return isAmong(name, names);
+    return isAnyOf(name, names);
 }
 
 // Elements within a line of text: leaving one out leaves its text on the same line.
@@ -55,63 +41,63 @@ bool isPhrase(QStringView name)
         QLatin1StringView("s"),      QLatin1StringView("samp"),   QLatin1StringView("small"), QLatin1StringView("span"),
         QLatin1StringView("strike"), QLatin1StringView("strong"), QLatin1StringView("sub"),   QLatin1StringView("sup"),
         QLatin1StringView("tt"),     QLatin1StringView("u"),      QLatin1StringView("var")};
-    return isAmong(name, names);
+    return isAnyOf(name, names);
 }
 
-// Just past the ">" of the tag whose name ends at `at`; a quoted attribute value may hold one.
-// The end of the text when the tag never ends.
-qsizetype tagEnd(QStringView html, qsizetype at)
+// The text of the raw-text element `name` as text outside it: a "<" in it, and an "&" where the
+// element reads no character references, written as a reference.
+QString asOutsideText(QStringView text, QStringView name)
 {
-    while (at < html.size() && html[at] != u'>') {
-        if (html[at] == u'=') {
-            qsizetype value = at + 1;
-            while (value < html.size() && html[value].isSpace()) {
-                ++value;
-            }
-            if (value < html.size() && (html[value] == u'"' || html[value] == u'\'')) {
-                const qsizetype closingQuote = html.indexOf(html[value], value + 1);
-                if (closingQuote < 0) {
-                    return html.size();
-                }
-                at = closingQuote;
-            }
+    static constexpr std::array readingReferences = {QLatin1StringView("textarea"), QLatin1StringView("title")};
+    const bool escapesAmpersands = !isAnyOf(name, readingReferences);
+    QString escaped;
+    escaped.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'<') {
+            escaped += QLatin1StringView("&lt;");
+        } else if (c == u'&' && escapesAmpersands) {
+            escaped += QLatin1StringView("&amp;");
+        } else {
+            escaped += c;
         }
-        ++at;
     }
-    return std::min(at + 1, html.size());
-}
-
-// Just past a construct that is no element: a comment up to its "-->", a declaration or
-// instruction up to its ">".
-qsizetype nonElementEnd(QStringView html, qsizetype at)
-{
-    const bool comment = html.sliced(at).startsWith(u"<!--");
-    const qsizetype end = comment ? html.indexOf(u"-->", at + 4) : html.indexOf(u'>', at + 2);
-    if (end < 0) {
-        return html.size();
-    }
-    return end + (comment ? 3 : 1);
+    return escaped;
 }
 
 // The elements open at a point of the markup, the kept ones and those left out.
-class OpenElements {
+class KeptElements {
 public:
-    explicit OpenElements(int deepest)
+    KeptElements(int deepest, RawTextReading rawText)
         : m_deepest(deepest)
+        , m_rawText(rawText)
     {
     }
 
-    // Whether the element opening now is kept.
-    bool open(const QString& name)
+    struct Opening {
+        // Whether its start tag is kept.
+        bool kept = true;
+        // Whether it holds raw text up to its end tag.
+        bool rawText = false;
+    };
+    // Takes in the start tag of `name`, which `selfClosing` ends with "/>". Tags that open nothing
+    // are kept.
+    Opening open(const QString& name, bool selfClosing)
     {
-        if (closesItsLike(name) && !m_open.isEmpty() && m_open.last().name == name) {
+        while (inForeignContent() && breaksOutOfForeignContent(name)) {
+            pop();
+        }
+        const bool foreign = inForeignContent() || opensForeignContent(name);
+        if (foreign ? selfClosing : isVoid(name)) {
+            return {};
+        }
+        if (!foreign && closesItsLike(name) && !m_open.isEmpty() && m_open.last().name == name) {
             pop();
         }
         const bool kept = m_kept < m_deepest;
-        m_open.append({name, kept});
+        m_open.append({name, kept, foreign && !holdsHtml(name)});
         m_kept += kept ? 1 : 0;
         ++m_named[name];
-        return kept;
+        return {kept, !foreign && holdsText(name)};
     }
     // Whether the end tag of `name` ends a kept element; none when no element of the name is open.
     std::optional<bool> close(const QString& name)
@@ -132,7 +118,16 @@ private:
     struct Open {
         QString name;
         bool kept = false;
+        // Its content is a drawing's or formula's, not HTML.
+        bool foreign = false;
     };
+
+    bool inForeignContent() const { return !m_open.isEmpty() && m_open.last().foreign; }
+
+    bool holdsText(const QString& name) const
+    {
+        return m_rawText == RawTextReading::asText && holdsRawText(name) && name != QLatin1StringView("noscript");
+    }
 
     Open pop()
     {
@@ -143,74 +138,97 @@ private:
     }
 
     int m_deepest;
+    RawTextReading m_rawText;
     int m_kept = 0;
     QList<Open> m_open;
     QHash<QString, qsizetype> m_named;
 };
 
+// The markup written out: its text, and the tags kept. A left-out element would have put the text
+// before it and the text after it on lines of their own: a line break goes between them, once,
+// and only between text.
+class ShallowOutput {
+public:
+    explicit ShallowOutput(qsizetype size) { m_out.reserve(size); }
+
+    void text(QStringView text)
+    {
+        if (!text.trimmed().isEmpty()) {
+            if (m_breakPending) {
+                m_out += QLatin1StringView("<br>");
+                m_breakPending = false;
+            }
+            m_textSinceBreak = true;
+        }
+        m_out += text;
+    }
+    // A comment, or a "<" that opens nothing.
+    void other(QStringView markup) { m_out += markup; }
+    void tag(QStringView tag, QStringView name, bool kept)
+    {
+        if (kept) {
+            m_out += tag;
+        }
+        if (isPhrase(name)) {
+            return;
+        }
+        m_breakPending = !kept && (m_textSinceBreak || m_breakPending);
+        m_textSinceBreak = false;
+    }
+    QString taken() { return std::move(m_out); }
+
+private:
+    QString m_out;
+    bool m_textSinceBreak = false;
+    bool m_breakPending = false;
+};
+
 } // namespace
 
-QString shallowMarkup(const QString& html, int deepest)
+QString shallowMarkup(const QString& html, int deepest, RawTextReading rawText)
 {
-    QString out;
-    out.reserve(html.size());
-    OpenElements open(deepest);
-    // A left-out element would have put the text before it and the text after it on lines of their
-    // own: a line break goes between them, once, and only between text.
-    bool textSinceBreak = false;
-    bool breakPending = false;
+    ShallowOutput out(html.size());
+    KeptElements open(deepest, rawText);
+    // The raw-text element the markup is in, if any, and whether it is kept.
+    QString rawTextIn;
+    bool rawTextKept = true;
     qsizetype at = 0;
     while (at < html.size()) {
-        qsizetype next = html.indexOf(u'<', at);
+        qsizetype next = rawTextIn.isEmpty() ? html.indexOf(u'<', at) : rawTextEndTag(html, rawTextIn, at);
         if (next < 0) {
             next = html.size();
         }
         const QStringView text = QStringView(html).sliced(at, next - at);
-        if (!text.trimmed().isEmpty()) {
-            if (breakPending) {
-                out += QLatin1StringView("<br>");
-                breakPending = false;
-            }
-            textSinceBreak = true;
+        if (rawTextKept) {
+            out.text(text);
+        } else {
+            out.text(asOutsideText(text, rawTextIn));
         }
-        out += text;
         if (next == html.size()) {
             break;
         }
-        const bool closing = next + 1 < html.size() && html[next + 1] == u'/';
-        const qsizetype nameStart = next + (closing ? 2 : 1);
-        if (nameStart >= html.size() || !isAsciiLetter(html[nameStart])) {
-            const QChar after = next + 1 < html.size() ? html[next + 1] : QChar();
-            const qsizetype end = after == u'!' || after == u'?' ? nonElementEnd(html, next) : next + 1;
-            out += QStringView(html).sliced(next, end - next);
-            at = end;
+        const HtmlTag tag = HtmlTag::read(html, next);
+        // A construct that never ends takes the rest.
+        const qsizetype end = tag.end < 0 ? html.size() : tag.end;
+        const QStringView written = QStringView(html).sliced(next, end - next);
+        at = end;
+        if (tag.kind == HtmlTag::Kind::text || tag.kind == HtmlTag::Kind::comment) {
+            out.other(written);
             continue;
         }
-        qsizetype nameEnd = nameStart;
-        while (nameEnd < html.size() && !endsName(html[nameEnd])) {
-            ++nameEnd;
+        const QString name = tag.name.toString().toLower();
+        if (tag.kind == HtmlTag::Kind::end) {
+            out.tag(written, name, open.close(name).value_or(true));
+            rawTextIn.clear();
+            rawTextKept = true;
+            continue;
         }
-        const QString name = html.sliced(nameStart, nameEnd - nameStart).toLower();
-        const qsizetype end = tagEnd(html, nameEnd);
-        const QStringView tag = QStringView(html).sliced(next, end - next);
-        const bool selfClosing = tag.endsWith(u"/>");
-        std::optional<bool> kept = true;
-        if (closing) {
-            kept = open.close(name);
-        } else if (!isVoid(name) && !selfClosing) {
-            kept = open.open(name);
+        const KeptElements::Opening opening = open.open(name, tag.selfClosing);
+        out.tag(written, name, opening.kept);
+        if (opening.rawText) {
+            rawTextIn = name;
+            rawTextKept = opening.kept;
         }
-        if (kept.value_or(true)) {
-            out += tag;
-            if (!isPhrase(name)) {
-                textSinceBreak = false;
-                breakPending = false;
-            }
-        } else if (!isPhrase(name) && textSinceBreak) {
-            breakPending = true;
-            textSinceBreak = false;
-        }
-        at = end;
     }
-    return out;
+    return out.taken();
 }

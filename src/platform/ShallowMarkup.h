@@ -7,4 +7,8 @@
 // its end tag, and its text stays where it was, a line break in place of the elements that
 // would have put its text on a line of its own. Markup nested no deeper comes back unchanged.
 // One pass over the text, however the elements nest or fail to close.
-QString shallowMarkup(const QString& html, int deepest);
+// The parser reads the text of a raw-text element (textarea, title, script, style...) as a browser
+// does, as text up to the element's end tag, or as Qt's does, as markup like any other. A page
+// that runs no script reads a noscript element's content as markup either way.
+enum class RawTextReading { asText, asMarkup };
+QString shallowMarkup(const QString& html, int deepest, RawTextReading rawText = RawTextReading::asMarkup);

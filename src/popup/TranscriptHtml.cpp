@@ -188,7 +188,7 @@ QString sandboxedMarkupHtml(const QString& markup)
     // The page lays out every element, at kilobytes each: past the depth a page nests no deeper,
     // elements that never close would go on costing that, one beside the other, for a line of
     // text each. Left out there, their text stays, on lines of its own where blocks put it.
-    const QString shallow = shallowMarkup(markup, int(OpenElements::kDeepestShown));
+    const QString shallow = shallowMarkup(markup, int(OpenElements::kDeepestShown), RawTextReading::asText);
     return QStringLiteral("<div class='sandboxed-markup' data-markup=\"") +
            escapeHTML(linkifyAndEscapeHTML(shallow, false)) + QStringLiteral("\"></div>");
 }

@@ -125,6 +125,11 @@ TEST(HtmlTagPattern, MarkupIsRenderedOnlyWhenNothingInItSwallowsTheRest)
         {"<b>a</b> then <style title='>", true},
         {"a <style> b", false},
         {"a < style> b", false},
+        {"<b>a</b> <title\v>b", true},
+        {"<b>a</b> <title\xc2\xa0>b", true},
+        {"<b>a</b> <title\r>b", false},
+        {"<p title=\v'>a<style>b'>c", false},
+        {"<p title=\xc2\xa0'>a<style>b'>c", false},
         {"plain", false},
     };
     for (const Case& c : cases) {

@@ -96,6 +96,17 @@ TEST(ContentPieces, AnElementAcrossPiecesIsOpenedAgainInTheNext)
         {"implied ends close paragraphs, items and cells",
          QStringLiteral("<ul><li><p>one<li>two<div>three</div><li>four and five</ul>"), 40,
          QStringLiteral("|<ul><li><p>one<li>two<div>three</div> ## <ul>|<li>four and five</ul>")},
+        {"a div written to close itself in a drawing's HTML opens all the same",
+         QStringLiteral("<svg><foreignObject><div/>some words\nin it</div></foreignObject></svg>"), 20,
+         QStringLiteral("|<svg><foreignObject> ## <svg><foreignObject>|<div/>some words\n ## "
+                        "<svg><foreignObject><div/>|in it</div> ## <svg>|</foreignObject> ## |</svg>")},
+        {"a link in a drawing whose unquoted address ends in \"/\" opens",
+         QStringLiteral("<svg><a href=x/><text>some words</text></a></svg>"), 30,
+         QStringLiteral("|<svg><a href=x/> ## <svg><a href=x/>|<text>some words</text></a> ## |</svg>")},
+        {"HTML in a drawing ends the drawing", QStringLiteral("<svg><p>some words in a paragraph</p>"), 20,
+         QStringLiteral("|<svg><p>some words i ## <p>|n a paragraph</p>")},
+        {"a name that goes on past a vertical tab holds no raw text", QStringLiteral("<b>bold</b> <title\v>long title"),
+         100, QStringLiteral("|<b>bold</b> <title\v>long title")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

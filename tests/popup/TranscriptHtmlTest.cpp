@@ -284,24 +284,42 @@ TEST(TranscriptHtml, MarkupThatCameWithTheContentIsHeldInABoxOfItsOwn)
 
 // A page nests elements no deeper than OpenElements::kDeepestShown, and lays out each one it is
 // given: those opened deeper reach it left out, their text kept, while markup that nests no deeper
-// reaches it as written.
+// reaches it as written. "/>" closes only an element of a drawing or formula (where HTML and the
+// tags that end the drawing open as ever), a raw-text element's text opens nothing, and a name goes
+// on past a vertical tab or a no-break space. Elements opened before the repeated ones take their
+// places.
 TEST(TranscriptHtml, MarkupReachesThePageNestedNoDeeperThanAPageNestsIt)
 {
     const struct {
-        const char* repeated;
-        const char* element;
+        QString before;
+        QString repeated;
+        QString after;
+        QString element;
         const char* word;
         qsizetype elementsShown;
     } cases[] = {
-        {"<div>nested ", "&lt;div&gt;", "nested", OpenElements::kDeepestShown},
-        {"<i>y</i>a<b>", "&lt;b&gt;", "y", OpenElements::kDeepestShown},
-        {"<p>word <b>bold</b></p>", "&lt;p&gt;", "word", 2000},
+        {"", "<div>nested ", "", "&lt;div&gt;", "nested", OpenElements::kDeepestShown},
+        {"", "<i>y</i>a<b>", "", "&lt;b&gt;", "y", OpenElements::kDeepestShown},
+        {"", "<p>word <b>bold</b></p>", "", "&lt;p&gt;", "word", 2000},
+        {"", "<div/>nested ", "", "&lt;div/&gt;", "nested", OpenElements::kDeepestShown},
+        {"", "<br/>line ", "", "&lt;br/&gt;", "line", 2000},
+        {"<svg>", "<g/>drawn ", "</svg>", "&lt;g/&gt;", "drawn", 2000},
+        {"<svg><foreignObject>", "<div/>nested ", "", "&lt;div/&gt;", "nested", OpenElements::kDeepestShown - 2},
+        {"<svg>", "<div/>nested ", "", "&lt;div/&gt;", "nested", OpenElements::kDeepestShown},
+        {"<svg>", "<g a=\v\"x\"/>drawn ", "", "&lt;g a=", "drawn", OpenElements::kDeepestShown - 1},
+        {"<svg>", QStringLiteral("<g a=\u00a0\"x\"/>drawn "), "", "&lt;g a=", "drawn", OpenElements::kDeepestShown - 1},
+        {"<textarea>", "<div>typed ", "</textarea>", "&lt;div&gt;", "typed", 2000},
+        {"<textarea\v>", "<div>typed ", "</textarea>", "&lt;div&gt;", "typed", OpenElements::kDeepestShown - 1},
+        {QStringLiteral("<textarea\u00a0>"), "<div>typed ", "</textarea>", "&lt;div&gt;", "typed",
+         OpenElements::kDeepestShown - 1},
     };
     for (const auto& shape : cases) {
         const QString html =
-            renderContentHtml(QString::fromLatin1(shape.repeated).repeated(2000), TranscriptContentKind::html);
-        EXPECT_EQ(html.count(QLatin1String(shape.element)), shape.elementsShown) << shape.repeated;
-        EXPECT_EQ(html.count(QLatin1String(shape.word)), 2000) << shape.repeated;
+            renderContentHtml(shape.before + shape.repeated.repeated(2000) + shape.after, TranscriptContentKind::html);
+        EXPECT_EQ(html.count(shape.element), shape.elementsShown)
+            << shape.before.toStdString() << shape.repeated.toStdString();
+        EXPECT_EQ(html.count(QLatin1String(shape.word)), 2000)
+            << shape.before.toStdString() << shape.repeated.toStdString();
     }
 }
 

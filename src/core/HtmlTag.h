@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+// The construct of markup that begins at a "<", read as a browser's tokenizer reads it, so that
+// every scanner of generated markup agrees with the page on where tags are and what they name.
+// A tag's name ends only at a tab, line feed, form feed, carriage return (a line feed to the
+// tokenizer), space, "/" or ">": a vertical tab or a no-break space is part of it. Quoted
+// attribute values are skipped whole, so a ">" in one ends nothing.
+struct HtmlTag {
+    enum class Kind {
+        // A "<" that opens nothing: text.
+        text,
+        // A comment, or a declaration, instruction or malformed end tag read as one.
+        comment,
+        start,
+        end,
+    };
+
+    // What begins at the "<" at `at` in `html`.
+    static HtmlTag read(QStringView html, qsizetype at);
+
+    Kind kind = Kind::text;
+    // Just past the construct (its ">"); -1 when the text ends inside it.
+    qsizetype end = -1;
+    // Of a start or end tag, as written.
+    QStringView name;
+    // A start tag written to close itself, with "/>"; only foreign elements (in svg or math) do.
+    bool selfClosing = false;
+};
+
+// Whether `c` separates a tag's name and attributes from one another. A carriage return is a line
+// feed by the time the tokenizer sees it.
+inline bool isHtmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
+}
+// Where the spaces from `at` end.
+qsizetype skipHtmlSpaces(QStringView html, qsizetype at);
+// Whether `c`, after a "<" (or "</"), begins a tag's name: an ASCII letter.
+inline bool beginsTagName(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Whether the tag name `name` is one of `names`, in any letter case.
+bool isAnyOf(QStringView name, std::span<const QLatin1StringView> names);
+
+// Whether the element `name` holds raw text up to its own end tag (script, style, textarea...).
+bool holdsRawText(QStringView name);
+// Where the end tag of the raw-text element `name` begins at or after `from`; -1 when none does.
+qsizetype rawTextEndTag(QStringView html, QStringView name, qsizetype from);
+
+// The value of the attribute `name` (letter case ignored) of the start tag `tag` as written, its
+// quotes taken off; a null view when the tag has no such attribute.
+QStringView attributeValue(QStringView tag, QLatin1StringView name);

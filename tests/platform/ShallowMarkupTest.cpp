@@ -1,0 +1,39 @@
+#include "platform/ShallowMarkup.h"
+
+#include <gtest/gtest.h>
+
+// Two elements deep at most: what a browser's parser opens deeper is left out, its text kept,
+// and what opens nothing there is kept as written. "/>" closes only an element of a drawing or
+// formula; a raw-text element's text opens nothing for a browser, and a left-out one's stays
+// text, while Qt's parser reads it as markup; a comment ends where a browser ends it; a name goes
+// on past a vertical tab or a no-break space.
+TEST(ShallowMarkup, LeavesOutWhatAParserNestsDeeper)
+{
+    struct Case {
+        QString html;
+        QString shallow;
+        RawTextReading rawText = RawTextReading::asText;
+    };
+    const Case cases[] = {
+        {"<div><div><div>x</div></div></div>y", "<div><div>x</div></div>y"},
+        {"<div/><div/><div/>x", "<div/><div/>x"},
+        {"<svg><g/><g/><g/>x</svg>", "<svg><g/><g/><g/>x</svg>"},
+        {"<p><br/><br/><br/>x", "<p><br/><br/><br/>x"},
+        {"<svg><foreignObject><div/>x", "<svg><foreignObject>x"},
+        {"<svg><div/><div/><div/>x", "<svg><div/><div/>x"},
+        {"<svg><g a=\v\"x\"/><g a=\v\"x\"/>y", "<svg><g a=\v\"x\"/>y"},
+        {QStringLiteral("<svg><g a=\u00a0\"x\"/><g a=\u00a0\"x\"/>y"), QStringLiteral("<svg><g a=\u00a0\"x\"/>y")},
+        {"<div><textarea><div><div>x</div></div></textarea>", "<div><textarea><div><div>x</div></div></textarea>"},
+        {"<div><textarea><div><div>x</div></div></textarea>", "<div><textarea>x</textarea>", RawTextReading::asMarkup},
+        {"<div><noscript><div><div>x", "<div><noscript>x"},
+        {"<div><div><textarea>a<b>&amp;</b></textarea>c", "<div><div>a&lt;b>&amp;&lt;/b><br>c"},
+        {"<div><div><xmp>a<b>&amp;</b></xmp>c", "<div><div>a&lt;b>&amp;amp;&lt;/b><br>c"},
+        {"<div><textarea\v><div><div>x", "<div><textarea\v>x"},
+        {QStringLiteral("<div><textarea\u00a0><div><div>x"), QStringLiteral("<div><textarea\u00a0>x")},
+        {"<!-- a --!><div><div><div>x", "<!-- a --!><div><div>x"},
+        {"</3 <div><div><div>x", "</3 <div><div><div>x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shallowMarkup(c.html, 2, c.rawText).toStdString(), c.shallow.toStdString()) << c.html.toStdString();
+    }
+}
