@@ -6,6 +6,7 @@
 #include "platform/ShortcutKeyTable.h"
 #include "platform/ShortcutStore.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <X11/keysym.h>
 #include <xcb/xcb_keysyms.h>
@@ -55,6 +56,14 @@ X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const Q
     }
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_x11->connection()), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11GlobalHotkeys::readEvents);
+    // Any round trip on the connection (a grab, a look at the keys held) reads every event that
+    // has come in, and the socket then has nothing left to signal: without this, a shortcut's
+    // press or release read so would wait for the next event on the connection, maybe for good.
+    // Both signals: a loop that does not wait (processEvents()) never says it is about to block.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11GlobalHotkeys::handleQueuedEvents);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, &X11GlobalHotkeys::handleQueuedEvents);
+    }
 }
 
 X11GlobalHotkeys::~X11GlobalHotkeys()
@@ -255,6 +264,14 @@ GlobalHotkeys::Problems X11GlobalHotkeys::updateGrabs(const QList<Grab>& wanted)
 void X11GlobalHotkeys::readEvents()
 {
     while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_x11->connection())}) {
+        handleEvent(event.get());
+    }
+}
+
+// Those already read off the socket only: it costs no system call, so it can run before every wait.
+void X11GlobalHotkeys::handleQueuedEvents()
+{
+    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_queued_event(m_x11->connection())}) {
         handleEvent(event.get());
     }
 }

@@ -64,6 +64,7 @@ private:
     static QString describe(const ActiveGrab& grab);
     QList<uint16_t> lockVariants() const;
     void readEvents();
+    void handleQueuedEvents();
     void handleEvent(xcb_generic_event_t* event);
     std::optional<ShortcutName> takePress(xcb_keycode_t keycode, uint16_t state, xcb_timestamp_t at);
     void handleKeyRelease(xcb_keycode_t keycode, xcb_timestamp_t at);
