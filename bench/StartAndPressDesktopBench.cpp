@@ -1,3 +1,4 @@
+#include "AppBenchMain.h"
 #include "AppLauncher.h"
 #include "BusyCores.h"
 #include "FakeBackend.h"
@@ -173,10 +174,5 @@ int main(int argc, char** argv)
         ProcessServices services;
         return startAndPress(QString::fromLatin1(argv[1] + std::strlen(kOneStartFlag)));
     }
-    QApplication app(argc, argv);
-    ProcessServices services;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return appBenchMain(argc, argv);
 }
