@@ -6,6 +6,7 @@
 #include "platform/ShortcutKeyTable.h"
 #include "platform/ShortcutStore.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <X11/keysym.h>
 #include <xcb/xcb_keysyms.h>
@@ -55,6 +56,14 @@ X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const Q
     }
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_x11->connection()), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11GlobalHotkeys::readEvents);
+    // Any round trip on the connection (a grab, a look at the keys held) reads every event that
+    // has come in, and the socket then has nothing left to signal: without this, a shortcut's
+    // press or release read so would wait for the next event on the connection, maybe for good.
+    // Both signals: a loop that does not wait (processEvents()) never says it is about to block.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11GlobalHotkeys::handleQueuedEvents);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, &X11GlobalHotkeys::handleQueuedEvents);
+    }
 }
 
 X11GlobalHotkeys::~X11GlobalHotkeys()
@@ -188,6 +197,8 @@ bool X11GlobalHotkeys::grab(const ActiveGrab& grab)
         // Half a grab would work under some lock states only.
         ungrab(grab);
     }
+    QLOG(logger(), LogLevel::debug, "grab(_:)",
+         QStringLiteral("Grab of %1 %2").arg(describe(grab), granted ? u"made" : u"refused"));
     return granted;
 }
 
@@ -197,6 +208,15 @@ void X11GlobalHotkeys::ungrab(const ActiveGrab& grab)
         xcb_ungrab_key(m_x11->connection(), grab.keycode, m_x11->root(), grab.modifiers | locks);
     }
     xcb_flush(m_x11->connection());
+    QLOG(logger(), LogLevel::debug, "ungrab(_:)", QStringLiteral("Grab of %1 dropped").arg(describe(grab)));
+}
+
+QString X11GlobalHotkeys::describe(const ActiveGrab& grab)
+{
+    return QStringLiteral("%1 (keycode %2, modifiers 0x%3)")
+        .arg(grab.name.rawValue())
+        .arg(grab.keycode)
+        .arg(grab.modifiers, 0, 16);
 }
 
 GlobalHotkeys::Problems X11GlobalHotkeys::updateGrabs(const QList<Grab>& wanted)
@@ -244,26 +264,39 @@ GlobalHotkeys::Problems X11GlobalHotkeys::updateGrabs(const QList<Grab>& wanted)
 void X11GlobalHotkeys::readEvents()
 {
     while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_x11->connection())}) {
-        switch (event->response_type & 0x7f) {
-        case XCB_KEY_PRESS: {
-            const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event.get());
-            if (const std::optional<ShortcutName> name = takePress(press->detail, press->state)) {
-                keyPressed(*name, KeyEventTime(press->time));
-            }
-            break;
+        handleEvent(event.get());
+    }
+}
+
+// Those already read off the socket only: it costs no system call, so it can run before every wait.
+void X11GlobalHotkeys::handleQueuedEvents()
+{
+    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_queued_event(m_x11->connection())}) {
+        handleEvent(event.get());
+    }
+}
+
+void X11GlobalHotkeys::handleEvent(xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_KEY_PRESS: {
+        const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (const std::optional<ShortcutName> name = takePress(press->detail, press->state, press->time)) {
+            keyPressed(*name, KeyEventTime(press->time));
         }
-        case XCB_KEY_RELEASE: {
-            const auto* release = reinterpret_cast<xcb_key_release_event_t*>(event.get());
-            handleKeyRelease(release->detail, KeyEventTime(release->time));
-            releaseKeyboardIfLetGo();
-            break;
-        }
-        case XCB_MAPPING_NOTIFY:
-            handleMappingChange(event.get());
-            break;
-        default:
-            break;
-        }
+        break;
+    }
+    case XCB_KEY_RELEASE: {
+        const auto* release = reinterpret_cast<xcb_key_release_event_t*>(event);
+        handleKeyRelease(release->detail, release->time);
+        releaseKeyboardIfLetGo();
+        break;
+    }
+    case XCB_MAPPING_NOTIFY:
+        handleMappingChange(event);
+        break;
+    default:
+        break;
     }
 }
 
@@ -280,22 +313,37 @@ void X11GlobalHotkeys::deliverPendingKeys()
 }
 
 // The name whose shortcut went down, none for a repeat or another key. While the keyboard is held,
-// a modifier going down keeps it held; another key ends the hold (that key is not passed on).
-std::optional<ShortcutName> X11GlobalHotkeys::takePress(xcb_keycode_t keycode, uint16_t state)
+// a modifier going down keeps it held; another key ends the hold (that key is not passed on). The
+// keys of a press that matches no shortcut stay out of the log: while the keyboard is held, they
+// are the user's typing.
+std::optional<ShortcutName> X11GlobalHotkeys::takePress(xcb_keycode_t keycode, uint16_t state, xcb_timestamp_t at)
 {
-    if (m_down.contains(keycode)) {
-        return std::nullopt; // a repeat of a key held down
+    if (const auto held = m_down.constFind(keycode); held != m_down.cend()) {
+        QLOG(logger(), LogLevel::debug, "takePress(_:)",
+             QStringLiteral("Press of %1 at %2 dropped: a repeat of the key held down").arg(held->rawValue()).arg(at));
+        return std::nullopt;
     }
     const uint16_t modifiers = state & shortcutModifierMask();
     const auto match = std::find_if(m_active.cbegin(), m_active.cend(), [&](const ActiveGrab& grab) {
         return grab.keycode == keycode && grab.modifiers == modifiers;
     });
     if (match == m_active.cend()) {
-        if (m_holdingKeyboard && !m_modifierKeys.contains(keycode)) {
+        if (!m_holdingKeyboard) {
+            QLOG(logger(), LogLevel::debug, "takePress(_:)",
+                 QStringLiteral("Press at %1 dropped: no shortcut is grabbed on keycode %2 with modifiers 0x%3")
+                     .arg(at)
+                     .arg(keycode)
+                     .arg(modifiers, 0, 16));
+        } else if (!m_modifierKeys.contains(keycode)) {
+            QLOG(logger(), LogLevel::debug, "takePress(_:)",
+                 QStringLiteral("Press at %1 of a key that is no shortcut dropped; it ends the hold of the keyboard")
+                     .arg(at));
             releaseKeyboard();
         }
         return std::nullopt;
     }
+    QLOG(logger(), LogLevel::debug, "takePress(_:)",
+         QStringLiteral("Press of %1 at %2 delivered").arg(describe(*match)).arg(at));
     if (!m_holdingKeyboard && modifiers != 0) {
         holdKeyboard();
     }
@@ -304,7 +352,7 @@ std::optional<ShortcutName> X11GlobalHotkeys::takePress(xcb_keycode_t keycode, u
 }
 
 // Users often let go of the modifiers first, so the release counts whatever modifiers remain.
-void X11GlobalHotkeys::handleKeyRelease(xcb_keycode_t keycode, KeyEventTime at)
+void X11GlobalHotkeys::handleKeyRelease(xcb_keycode_t keycode, xcb_timestamp_t at)
 {
     const auto down = m_down.find(keycode);
     if (down == m_down.end()) {
@@ -312,7 +360,9 @@ void X11GlobalHotkeys::handleKeyRelease(xcb_keycode_t keycode, KeyEventTime at)
     }
     const ShortcutName name = down.value();
     m_down.erase(down);
-    keyReleased(name, at);
+    QLOG(logger(), LogLevel::debug, "handleKeyRelease(_:)",
+         QStringLiteral("Release of %1 at %2 delivered").arg(name.rawValue()).arg(at));
+    keyReleased(name, KeyEventTime(at));
 }
 
 uint16_t X11GlobalHotkeys::shortcutModifierMask() const
@@ -334,6 +384,7 @@ void X11GlobalHotkeys::holdKeyboard()
                  .arg(grabbed ? int(grabbed->status) : -1));
         return;
     }
+    QLOG(logger(), LogLevel::debug, "holdKeyboard()", QStringLiteral("Keyboard held until the shortcut is let go"));
     m_holdingKeyboard = true;
     m_keyboardHoldLimit.start();
     // A press read late: the user may have let go before the hold began, and those releases went
@@ -363,6 +414,7 @@ void X11GlobalHotkeys::releaseKeyboard()
     xcb_connection_t* c = m_x11->connection();
     xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
     XcbReply<xcb_get_input_focus_reply_t> roundTrip(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QLOG(logger(), LogLevel::debug, "releaseKeyboard()", QStringLiteral("Keyboard given back"));
 }
 
 // Whether a modifier or a shortcut's key is down on the server now, which may be ahead of the
@@ -389,6 +441,8 @@ void X11GlobalHotkeys::handleMappingChange(xcb_generic_event_t* event)
     if (mapping->request == XCB_MAPPING_POINTER) {
         return;
     }
+    QLOG(logger(), LogLevel::debug, "handleMappingChange(_:)",
+         QStringLiteral("The keyboard mapping changed (request %1): every grab is made afresh").arg(mapping->request));
     xcb_refresh_keyboard_mapping(m_keySymbols, mapping);
     readModifierMasks();
     for (const ActiveGrab& active : std::as_const(m_active)) {

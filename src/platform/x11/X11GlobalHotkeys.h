@@ -61,10 +61,13 @@ private:
     std::optional<ActiveGrab> resolve(const Grab& grab, Problem& problem) const;
     bool grab(const ActiveGrab& grab);
     void ungrab(const ActiveGrab& grab);
+    static QString describe(const ActiveGrab& grab);
     QList<uint16_t> lockVariants() const;
     void readEvents();
-    std::optional<ShortcutName> takePress(xcb_keycode_t keycode, uint16_t state);
-    void handleKeyRelease(xcb_keycode_t keycode, KeyEventTime at);
+    void handleQueuedEvents();
+    void handleEvent(xcb_generic_event_t* event);
+    std::optional<ShortcutName> takePress(xcb_keycode_t keycode, uint16_t state, xcb_timestamp_t at);
+    void handleKeyRelease(xcb_keycode_t keycode, xcb_timestamp_t at);
     void holdKeyboard();
     void releaseKeyboardIfLetGo();
     void releaseKeyboard();

@@ -8,6 +8,7 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <thread>
 #include <xcb/xcb.h>
 
 using namespace std::chrono_literals;
@@ -279,4 +280,17 @@ TEST_F(X11GlobalHotkeysDesktopTest, KeysTheShortcutTypesReachTheFrontWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return typing.has_value(); }, 3000));
     EXPECT_TRUE(QCoro::waitFor(std::move(*typing)));
     EXPECT_EQ(front.keysSeen().join(u", ").toStdString(), "Alt_L down, b down, b up");
+}
+
+// A round trip on the shortcuts' connection (here the grab of a shortcut a feature installs late)
+// reads every event that has come in so far, so the connection has nothing left to signal: a
+// shortcut pressed and let go just before must still be handled, not only at the next key event.
+TEST_F(X11GlobalHotkeysDesktopTest, AShortcutPressedJustBeforeAGrabIsHandled)
+{
+    hotkeys->setShortcut(ShortcutName::showChat(), StoredShortcut{37, 0x800});
+    chord({"Alt_L"}, "c", 0ms);
+    // Without the event loop, so the press and release are still unread.
+    std::this_thread::sleep_for(100ms);
+    record(ShortcutName::showChat());
+    EXPECT_EQ(eventsAfterwards(2), magicCopyPress);
 }
