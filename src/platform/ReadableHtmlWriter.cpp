@@ -8,6 +8,8 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
