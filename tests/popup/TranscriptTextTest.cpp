@@ -81,20 +81,21 @@ QStringList unsafeMarkupIn(const QString& html)
     static const QRegularExpression tag(QStringLiteral(R"(<(/?)([^\s/>]*)([^>]*)>)"));
     static const QRegularExpression attribute(QStringLiteral(R"re(\s*([^\s=]+)="([^"]*)")re"));
     QStringList unsafe;
-    for (auto tags_ = tag.globalMatch(html); tags_.hasNext();) {
-        const QRegularExpressionMatch found = tags_.next();
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch found = it.next();
         if (!tags.contains(found.captured(2))) {
             unsafe.append(found.captured());
             continue;
         }
         const QString attributes = found.captured(3);
         qsizetype at = 0;
-        for (auto it = attribute.globalMatch(attributes); it.hasNext();) {
-            const QRegularExpressionMatch pair = it.next();
+        for (auto pairs = attribute.globalMatch(attributes); pairs.hasNext();) {
+            const QRegularExpressionMatch pair = pairs.next();
             const QString name = pair.captured(1);
             const QString value = pair.captured(2);
-            const bool safe = (name == u"href" &&
-                               QRegularExpression(QStringLiteral("^(https?://|mailto:)")).match(value).hasMatch()) ||
+            const bool safe = (name == u"href" && (value.startsWith(QLatin1String("https://")) ||
+                                                   value.startsWith(QLatin1String("http://")) ||
+                                                   value.startsWith(QLatin1String("mailto:")))) ||
                               (name == u"src" && value.startsWith(QLatin1String("data:image/png;"))) ||
                               ((name == u"rowspan" || name == u"colspan") && value.toInt() > 0) ||
                               (name == u"charset" && value == u"utf-8");
