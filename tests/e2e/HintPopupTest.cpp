@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QScreen>
 #include <QStandardPaths>
+#include <csignal>
 
 using namespace std::chrono_literals;
 
@@ -242,6 +243,40 @@ TEST_F(HintPopupTest, AltLAndAltIAskTheAgentBesideThePointerWithTheTargetsWindow
         ASSERT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000));
     }
     EXPECT_TRUE(target.text().isEmpty()) << "nothing typed into the target";
+}
+
+// A quick Alt+L that the application reads only after the user has let go of Alt, or of both keys
+// (it is stopped meanwhile, as a busy machine holds it): the popup shows, once.
+TEST_F(HintPopupTest, AQuickAltLReadLateShowsThePopupOnce)
+{
+    startSignedUp();
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    const struct {
+        const char* name;
+        bool keyUpBeforeRead;
+    } cases[] = {{"Alt up before the read", false}, {"both up before the read", true}};
+    const QString shown = QStringLiteral("showChat shortcut triggered");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype shownBefore = app.log().filter(shown).size();
+        ::kill(pid_t(app.process().processId()), SIGSTOP);
+        app.keys().hold(QStringLiteral("Alt_L"));
+        app.keys().hold(QStringLiteral("l"));
+        app.keys().letGo(QStringLiteral("Alt_L"));
+        if (c.keyUpBeforeRead) {
+            app.keys().letGo(QStringLiteral("l"));
+        }
+        ::kill(pid_t(app.process().processId()), SIGCONT);
+        QTest::qWait(300);
+        app.keys().letGo(QStringLiteral("l"));
+        ASSERT_TRUE(popupHasTheKeyboard());
+        QTest::qWait(500);
+        EXPECT_EQ(app.log().filter(shown).size() - shownBefore, 1);
+
+        press({QStringLiteral("Escape")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popupFrame().has_value(); }, 5000));
+    }
 }
 
 TEST_F(HintPopupTest, AHugeAnswerStreamingAsFastAsItCanHoldsUpNeitherEscapeNorTheNextShortcut)

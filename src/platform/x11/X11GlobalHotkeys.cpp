@@ -29,6 +29,11 @@ QList<X11GlobalHotkeys*>& instances()
     return all;
 }
 
+bool isDownIn(const xcb_query_keymap_reply_t& keymap, xcb_keycode_t keycode)
+{
+    return (keymap.keys[keycode / 8] & (1 << (keycode % 8))) != 0;
+}
+
 } // namespace
 
 X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const QByteArray& displayName)
@@ -45,7 +50,7 @@ X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const Q
         QLOG(this->logger(), LogLevel::info, "X11GlobalHotkeys()",
              QStringLiteral("Shortcut keys still down after %1 ms; the keyboard goes back to the front window")
                  .arg(kKeyboardHoldLimit.count()));
-        releaseKeyboard();
+        giveKeyboardBackBeforeLetGo();
     });
     m_keySymbols = xcb_key_symbols_alloc(m_x11->connection());
     readModifierMasks();
@@ -266,6 +271,13 @@ void X11GlobalHotkeys::readEvents()
     while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_x11->connection())}) {
         handleEvent(event.get());
     }
+    // A broken connection's socket stays readable for good: left on, the notifier would wake the
+    // loop without end.
+    if (xcb_connection_has_error(m_x11->connection()) && m_notifier->isEnabled()) {
+        m_notifier->setEnabled(false);
+        QLOG(logger(), LogLevel::warning, "readEvents()",
+             QStringLiteral("The connection to the X server broke; global shortcuts no longer work"));
+    }
 }
 
 // Those already read off the socket only: it costs no system call, so it can run before every wait.
@@ -283,6 +295,7 @@ void X11GlobalHotkeys::handleEvent(xcb_generic_event_t* event)
         const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
         if (const std::optional<ShortcutName> name = takePress(press->detail, press->state, press->time)) {
             keyPressed(*name, KeyEventTime(press->time));
+            letGoIfReleaseNeverComes(press->detail);
         }
         break;
     }
@@ -320,7 +333,9 @@ std::optional<ShortcutName> X11GlobalHotkeys::takePress(xcb_keycode_t keycode, u
 {
     if (const auto held = m_down.constFind(keycode); held != m_down.cend()) {
         QLOG(logger(), LogLevel::debug, "takePress(_:)",
-             QStringLiteral("Press of %1 at %2 dropped: a repeat of the key held down").arg(held->rawValue()).arg(at));
+             QStringLiteral("Press of %1 at %2 dropped: a repeat of the key held down")
+                 .arg(held->name.rawValue())
+                 .arg(at));
         return std::nullopt;
     }
     const uint16_t modifiers = state & shortcutModifierMask();
@@ -338,31 +353,65 @@ std::optional<ShortcutName> X11GlobalHotkeys::takePress(xcb_keycode_t keycode, u
             QLOG(logger(), LogLevel::debug, "takePress(_:)",
                  QStringLiteral("Press at %1 of a key that is no shortcut dropped; it ends the hold of the keyboard")
                      .arg(at));
-            releaseKeyboard();
+            giveKeyboardBackBeforeLetGo();
         }
         return std::nullopt;
     }
     QLOG(logger(), LogLevel::debug, "takePress(_:)",
          QStringLiteral("Press of %1 at %2 delivered").arg(describe(*match)).arg(at));
+    // Down before the hold begins: a hold that finds the modifiers already up must still wait for
+    // this key, whose release only the hold brings to us.
+    m_down.insert(keycode, {match->name, ++m_pressesTaken});
     if (!m_holdingKeyboard && modifiers != 0) {
         holdKeyboard();
     }
-    m_down.insert(keycode, match->name);
     return match->name;
 }
 
 // Users often let go of the modifiers first, so the release counts whatever modifiers remain.
-void X11GlobalHotkeys::handleKeyRelease(xcb_keycode_t keycode, xcb_timestamp_t at)
+void X11GlobalHotkeys::handleKeyRelease(xcb_keycode_t keycode, std::optional<xcb_timestamp_t> at)
 {
     const auto down = m_down.find(keycode);
     if (down == m_down.end()) {
         return;
     }
-    const ShortcutName name = down.value();
+    const ShortcutName name = down->name;
     m_down.erase(down);
     QLOG(logger(), LogLevel::debug, "handleKeyRelease(_:)",
-         QStringLiteral("Release of %1 at %2 delivered").arg(name.rawValue()).arg(at));
-    keyReleased(name, KeyEventTime(at));
+         at ? QStringLiteral("Release of %1 at %2 delivered").arg(name.rawValue()).arg(*at)
+            : QStringLiteral("Release of %1 delivered: its key is up, and its release will not come to us")
+                  .arg(name.rawValue()));
+    keyReleased(name, at ? std::optional(KeyEventTime(*at)) : std::nullopt);
+}
+
+// A press read after its key went up is over. The server sent every event it made before it
+// answered the look at the keys, so a release sent to us is among those read now; one that is not
+// went to another window (the key grab had ended) and will never come.
+void X11GlobalHotkeys::letGoIfReleaseNeverComes(xcb_keycode_t keycode)
+{
+    const auto down = m_down.constFind(keycode);
+    if (down == m_down.cend() || isDownOnServer(keycode)) {
+        return;
+    }
+    const quint64 press = down->number;
+    handleQueuedEvents();
+    // Among those read, a later press of the key is a press of its own, with a release to come.
+    if (const auto stillDown = m_down.constFind(keycode); stillDown != m_down.cend() && stillDown->number == press) {
+        handleKeyRelease(keycode, std::nullopt);
+    }
+}
+
+// Once the keyboard is back with the front window, the releases of the shortcut keys still down go
+// there: those shortcuts end now, each once, and the key's next press is a press, not a repeat.
+void X11GlobalHotkeys::giveKeyboardBackBeforeLetGo()
+{
+    releaseKeyboard();
+    const QList<xcb_keycode_t> down = m_down.keys();
+    for (const xcb_keycode_t keycode : down) {
+        if (isDownOnServer(keycode)) {
+            handleKeyRelease(keycode, std::nullopt);
+        }
+    }
 }
 
 uint16_t X11GlobalHotkeys::shortcutModifierMask() const
@@ -417,6 +466,13 @@ void X11GlobalHotkeys::releaseKeyboard()
     QLOG(logger(), LogLevel::debug, "releaseKeyboard()", QStringLiteral("Keyboard given back"));
 }
 
+bool X11GlobalHotkeys::isDownOnServer(xcb_keycode_t keycode)
+{
+    xcb_connection_t* c = m_x11->connection();
+    XcbReply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    return keymap && isDownIn(*keymap, keycode);
+}
+
 // Whether a modifier or a shortcut's key is down on the server now, which may be ahead of the
 // releases read so far.
 bool X11GlobalHotkeys::shortcutKeysHeld()
@@ -429,9 +485,8 @@ bool X11GlobalHotkeys::shortcutKeysHeld()
     if (!pointer || !keymap) {
         return false;
     }
-    const bool keyDown = std::any_of(m_down.keyBegin(), m_down.keyEnd(), [&](xcb_keycode_t keycode) {
-        return (keymap->keys[keycode / 8] & (1 << (keycode % 8))) != 0;
-    });
+    const bool keyDown = std::any_of(m_down.keyBegin(), m_down.keyEnd(),
+                                     [&](xcb_keycode_t keycode) { return isDownIn(*keymap, keycode); });
     return keyDown || (pointer->mask & shortcutModifierMask()) != 0;
 }
 

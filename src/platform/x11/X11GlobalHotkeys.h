@@ -67,11 +67,14 @@ private:
     void handleQueuedEvents();
     void handleEvent(xcb_generic_event_t* event);
     std::optional<ShortcutName> takePress(xcb_keycode_t keycode, uint16_t state, xcb_timestamp_t at);
-    void handleKeyRelease(xcb_keycode_t keycode, xcb_timestamp_t at);
+    void handleKeyRelease(xcb_keycode_t keycode, std::optional<xcb_timestamp_t> at);
+    void letGoIfReleaseNeverComes(xcb_keycode_t keycode);
+    void giveKeyboardBackBeforeLetGo();
     void holdKeyboard();
     void releaseKeyboardIfLetGo();
     void releaseKeyboard();
     bool shortcutKeysHeld();
+    bool isDownOnServer(xcb_keycode_t keycode);
     uint16_t shortcutModifierMask() const;
     void handleMappingChange(xcb_generic_event_t* event);
 
@@ -84,8 +87,14 @@ private:
     // The keys the modifier map gives a modifier.
     QSet<xcb_keycode_t> m_modifierKeys;
     QList<ActiveGrab> m_active;
-    // The grabbed keys that are down now, with the name their press went to.
-    QHash<xcb_keycode_t, ShortcutName> m_down;
+    struct Press {
+        ShortcutName name;
+        // Counts the presses taken: tells a press from a later one of the same key.
+        quint64 number;
+    };
+    // The grabbed keys that are down now, with the press that went to a name.
+    QHash<xcb_keycode_t, Press> m_down;
+    quint64 m_pressesTaken = 0;
     // Whether a shortcut keeps the keyboard now, and until when at the latest.
     bool m_holdingKeyboard = false;
     QTimer m_keyboardHoldLimit;

@@ -6,6 +6,7 @@
 #include "platform/x11/X11GlobalHotkeys.h"
 #include "platform/x11/X11Keyboard.h"
 
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <thread>
@@ -293,4 +294,85 @@ TEST_F(X11GlobalHotkeysDesktopTest, AShortcutPressedJustBeforeAGrabIsHandled)
     std::this_thread::sleep_for(100ms);
     record(ShortcutName::showChat());
     EXPECT_EQ(eventsAfterwards(2), magicCopyPress);
+}
+
+// A busy event loop reads a press late, after the user let go of the modifier, of the key, or of
+// both (key macros and remote desktops tap within milliseconds): the shortcut still goes down and
+// up exactly once.
+TEST_F(X11GlobalHotkeysDesktopTest, AShortcutReadLateIsOneDownAndOneUpWhateverWasLetGoMeanwhile)
+{
+    struct Case {
+        const char* name;
+        QStringList letGoBeforeRead;
+        QStringList letGoAfterRead;
+    };
+    const Case cases[] = {
+        {"Alt let go before the read, the key after it", {"Alt_L"}, {"c"}},
+        {"both let go before the read, Alt first", {"Alt_L", "c"}, {}},
+        {"both let go before the read, the key first", {"c", "Alt_L"}, {}},
+    };
+    for (const Case& c : cases) {
+        keys.hold(QStringLiteral("Alt_L"));
+        keys.hold(QStringLiteral("c"));
+        for (const QString& key : c.letGoBeforeRead) {
+            keys.letGo(key);
+        }
+        // The loop is busy meanwhile: the press is still unread.
+        std::this_thread::sleep_for(50ms);
+        QTest::qWait(50);
+        for (const QString& key : c.letGoAfterRead) {
+            keys.letGo(key);
+        }
+        EXPECT_EQ(eventsAfterwards(2), magicCopyPress) << c.name;
+    }
+}
+
+// Another key while the shortcut's key is still down gives the keyboard back, and the key's
+// release then goes to the front window: the shortcut ends there, once, and its next press is a
+// press of its own, not a repeat of one never let go.
+TEST_F(X11GlobalHotkeysDesktopTest, AShortcutWhoseKeyIsStillDownWhenAnotherKeyComesEndsThenAndWorksAgain)
+{
+    FrontWindow front(keys);
+    ASSERT_TRUE(front.takeFocus());
+    keys.hold(QStringLiteral("Alt_L"));
+    keys.hold(QStringLiteral("c"));
+    QTest::qWait(50);
+    keys.tap({QStringLiteral("b")});
+    EXPECT_EQ(eventsAfterwards(2), magicCopyPress);
+    keys.letGo(QStringLiteral("c"));
+    keys.letGo(QStringLiteral("Alt_L"));
+    EXPECT_EQ(eventsAfterwards(0), QStringList());
+
+    chord({"Alt_L"}, "c");
+    EXPECT_EQ(eventsAfterwards(2), magicCopyPress) << "the next press";
+}
+
+// The X server going away leaves the shortcuts' socket readable for good: they say so once and
+// stop watching it, instead of waking the event loop without end.
+TEST(X11GlobalHotkeysServerGoneDesktopTest, ABrokenConnectionIsReportedOnceAndNoLongerWatched)
+{
+    const QString display = QStringLiteral(":%1").arg(200 + QCoreApplication::applicationPid() % 500);
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    // Xvfb takes its socket before it answers on it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            xcb_connection_t* probe = xcb_connect(display.toLatin1().constData(), nullptr);
+            const bool answers = xcb_connection_has_error(probe) == 0;
+            xcb_disconnect(probe);
+            return answers;
+        },
+        10000));
+    CapturedLog log;
+    UserDefaults defaults{TestEnvironment::home() + QStringLiteral("/Quorbelle.conf")};
+    ShortcutStore store{defaults, log.logger()};
+    X11GlobalHotkeys hotkeys(store, log.logger(), display.toLatin1());
+    hotkeys.setShortcut(ShortcutName::magicCopy(), altC);
+    hotkeys.onKeyDown(ShortcutName::magicCopy(), [] {});
+    ASSERT_EQ(hotkeys.problem(ShortcutName::magicCopy()), GlobalHotkeys::Problem::none);
+
+    server.kill();
+    server.waitForFinished();
+    QTest::qWait(500);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("The connection to the X server broke")).size(), 1);
 }
