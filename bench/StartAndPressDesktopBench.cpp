@@ -25,9 +25,11 @@
 // application signed in against a loopback backend, its update feed on a host no name server
 // knows (as with no network), its first backend request awaited, its main window closed and an
 // editor in front, then Alt+L (the popup shows) or Alt+V (a prediction request reaches the
-// backend) about 4.5 s after the start. Each start runs on a display of its own, as a new login
-// would. Budget: no press is lost. Counters: the starts, the presses lost of each shortcut and
-// the starts whose setting-up failed before the press (not counted as starts).
+// backend) about 4.5 s after the start. The keys are held for 50 ms, or tapped as `xdotool key`
+// taps them (Alt let go first, both up within some 10 ms, often before the application reads the
+// press); the main window is closed before, or left open. Each start runs on a display of its
+// own, as a new login would. Budget: no press is lost. Counters: the starts, the presses lost of
+// each shortcut and the starts whose setting-up failed before the press (not counted as starts).
 namespace {
 
 using namespace std::chrono_literals;
@@ -54,9 +56,26 @@ bool predictionRequested(const FakeBackend& backend)
     });
 }
 
-// One start on the current display, with `key` ("l" or "v") pressed with Alt; what became of it.
-Outcome startAndPress(const QString& key)
+// How one start presses its shortcut.
+struct Press {
+    QString key;
+    bool tapped;
+    bool mainWindowLeftOpen;
+
+    // As the one-start flag carries it: "l,tap,open".
+    QString text() const { return key + (tapped ? u",tap" : u",hold") + (mainWindowLeftOpen ? u",open" : u",closed"); }
+    static Press fromText(const QString& text)
+    {
+        const QStringList parts = text.split(u',');
+        return {parts.value(0), parts.value(1) == u"tap", parts.value(2) == u"open"};
+    }
+};
+
+// One start on the current display, with the press's key ("l" or "v") pressed with Alt; what
+// became of it.
+Outcome startAndPress(const Press& press)
 {
+    const QString& key = press.key;
     TestTray::Host tray;
     FakeBackend backend;
     if (!tray.isRunning() || !backend.listen()) {
@@ -74,7 +93,8 @@ Outcome startAndPress(const QString& key)
     QTemporaryDir folder;
     ThirdPartyApplication editor(QStringLiteral("mousepad"),
                                  {QStringLiteral("--disable-server"), folder.filePath(QStringLiteral("note.txt"))});
-    if (!QTest::qWaitFor(requested, 10000) || !app.closeMainWindow() || !editor.start()) {
+    if (!QTest::qWaitFor(requested, 10000) || (!press.mainWindowLeftOpen && !app.closeMainWindow()) ||
+        !editor.start()) {
         std::cerr << "the start did not get as far as the press\n";
         return notSetUp;
     }
@@ -85,16 +105,20 @@ Outcome startAndPress(const QString& key)
     }
     QTest::qWait(int(pressAt - sinceStart.elapsed()));
     const qint64 pressed = sinceStart.elapsed();
-    X11TestKeys& keys = app.keys();
-    keys.hold(QStringLiteral("Alt_L"));
-    keys.hold(key);
-    QTest::qWait(50);
-    keys.letGo(key);
-    keys.letGo(QStringLiteral("Alt_L"));
+    if (press.tapped) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+") + key});
+    } else {
+        X11TestKeys& keys = app.keys();
+        keys.hold(QStringLiteral("Alt_L"));
+        keys.hold(key);
+        QTest::qWait(50);
+        keys.letGo(key);
+        keys.letGo(QStringLiteral("Alt_L"));
+    }
     const bool wasActedOn =
         QTest::qWaitFor([&] { return key == u"l" ? popupShows(processId) : predictionRequested(backend); },
                         int(std::chrono::milliseconds(kActionLimit).count()));
-    std::cout << "Alt+" << key.toStdString() << " pressed " << pressed
+    std::cout << "Alt+" << key.toStdString() << (press.tapped ? " tapped " : " pressed ") << pressed
               << " ms after the start: " << (wasActedOn ? "acted on" : "lost") << '\n';
     if (!wasActedOn) {
         std::cerr << "--- the application's log\n" << app.log().join(QLatin1Char('\n')).toStdString() << '\n';
@@ -103,12 +127,12 @@ Outcome startAndPress(const QString& key)
 }
 
 // Runs startAndPress() of this program on a new test display.
-Outcome startOnNewDisplay(const QString& key, QString& output)
+Outcome startOnNewDisplay(const Press& press, QString& output)
 {
     QProcess start;
     start.setProcessChannelMode(QProcess::MergedChannels);
     start.start(QStringLiteral(QUORBELLE_TEST_RESOURCE_DIR "/../scripts/with-test-display"),
-                {QCoreApplication::applicationFilePath(), QLatin1String(kOneStartFlag) + key});
+                {QCoreApplication::applicationFilePath(), QLatin1String(kOneStartFlag) + press.text()});
     if (!start.waitForFinished(120000)) {
         start.kill();
         start.waitForFinished();
@@ -120,7 +144,8 @@ Outcome startOnNewDisplay(const QString& key, QString& output)
     return start.exitCode() == lost ? lost : start.exitCode() == acted ? acted : notSetUp;
 }
 
-// Alt+L and Alt+V in turn, one start each; state.range(0) keeps every core busy meanwhile.
+// Alt+L and Alt+V in turn, one start each; state.range(0) keeps every core busy meanwhile,
+// state.range(1) taps instead of holding and state.range(2) leaves the main window open.
 void startAndPressTheFirstShortcut(benchmark::State& state)
 {
     std::optional<BusyCores> load;
@@ -136,7 +161,7 @@ void startAndPressTheFirstShortcut(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         QString output;
-        const Outcome outcome = startOnNewDisplay(key, output);
+        const Outcome outcome = startOnNewDisplay({key, state.range(1) != 0, state.range(2) != 0}, output);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (outcome == notSetUp) {
             ++notSetUpStarts;
@@ -158,9 +183,8 @@ void startAndPressTheFirstShortcut(benchmark::State& state)
 } // namespace
 
 BENCHMARK(startAndPressTheFirstShortcut)
-    ->ArgName("busy_cores")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"busy_cores", "tapped", "window_open"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->Iterations(50)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
@@ -172,7 +196,7 @@ int main(int argc, char** argv)
         TestEnvironment::useFoldersUnder(root.path());
         QApplication app(argc, argv);
         ProcessServices services;
-        return startAndPress(QString::fromLatin1(argv[1] + std::strlen(kOneStartFlag)));
+        return startAndPress(Press::fromText(QString::fromLatin1(argv[1] + std::strlen(kOneStartFlag))));
     }
     return appBenchMain(argc, argv);
 }
