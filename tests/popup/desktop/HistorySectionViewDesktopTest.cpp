@@ -256,6 +256,45 @@ TEST_F(HistorySectionCopyDesktopTest, CtrlCWithNothingSelectedCopiesTheTranscrip
     }
 }
 
+// The clipboard's owner quitting while the transcript is being copied leaves nothing newer there,
+// and the copy lands; another application's copy meanwhile is newer, and stays.
+TEST_F(HistorySectionCopyDesktopTest, OnlyAnotherApplicationsCopyMeanwhileKeepsTheTranscriptOffTheClipboard)
+{
+    state.turns = {ChatTurn::begun(QStringLiteral("long"))};
+    // Made for longer than the other application takes to copy.
+    QString answer;
+    for (int word = 0; word < 30000; ++word) {
+        answer += QStringLiteral("<p>word%1</p>\n").arg(word);
+    }
+    state.turns[0].response = answer;
+    state.turns[0].pastePreview = QStringLiteral("suggested");
+    ASSERT_NO_FATAL_FAILURE(showAnswered());
+    const auto linesOf = [&](const char* line) { return log.linesContaining(QString::fromUtf8(line)).size(); };
+    const char* copied = "HistorySectionView: Copied combinedHistoryHtml";
+    const char* kept = "HistorySectionView: The clipboard changed while the transcript was being copied";
+    for (const bool quits : {true, false}) {
+        SCOPED_TRACE(quits ? "the owner quits" : "another application copies");
+        ClipboardOwner owner;
+        ASSERT_TRUE(owner.start());
+        ASSERT_TRUE(owner.copy({{"text/plain", "before"}}));
+        const qsizetype copiedBefore = linesOf(copied);
+        const qsizetype keptBefore = linesOf(kept);
+        QTest::keyClick(section.htmlView()->contentWidget(), Qt::Key_C, Qt::ControlModifier);
+        if (quits) {
+            owner.quit();
+        } else {
+            ASSERT_TRUE(owner.copy({{"text/plain", "newer"}}));
+        }
+        ASSERT_TRUE(waitUntil([&] { return linesOf(copied) > copiedBefore || linesOf(kept) > keptBefore; },
+                              std::chrono::seconds(30)));
+        const QString text = pasteboard.text().value_or(QString());
+        EXPECT_EQ(text.startsWith(QStringLiteral("Query: long\nword0\n")), quits);
+        if (!quits) {
+            EXPECT_EQ(text, QStringLiteral("newer"));
+        }
+    }
+}
+
 // LibreOffice Writer takes HTML before plain text: the whole transcript, copied from the page and
 // from the text view that stands in for it, arrives there with every word a reader sees, and the
 // answer's bold stays bold.
