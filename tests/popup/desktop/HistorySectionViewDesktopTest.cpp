@@ -15,6 +15,7 @@
 
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -84,7 +85,13 @@ protected:
     FakeWorkspace workspace;
     FakePasteboard pasteboard;
     TranscriptState transcript;
-    HistorySectionView section{workspace, pasteboard, log.logger(), [](int) {}, [this] { return transcript; }};
+    // How often the section asked for the transcript.
+    int transcriptsTaken = 0;
+    HistorySectionView section{workspace, pasteboard, log.logger(), [](int) {},
+                               [this] {
+                                   ++transcriptsTaken;
+                                   return transcript;
+                               }};
 
 private:
     std::unique_ptr<PageProbe> m_page;
@@ -168,6 +175,36 @@ TEST_F(HistorySectionViewDesktopTest, ACopyMadeLateNeverOverwritesANewerClipboar
     // Without a newer copy, the transcript lands.
     QTest::keyClick(pageWidget(), Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return pasteboard.text() == QStringLiteral("Query: question <&>\nolder answer"); }));
+}
+
+// Ctrl+C again while the transcript is being copied gives that copy up at its next content, and
+// the newest press's copy is made once the worker has stopped: of five quick presses, the first
+// press's copy is given up, one more is made, never two at once, and the last press's lands.
+TEST_F(HistorySectionViewDesktopTest, QuickPressesMakeOneCopyAtATimeAndTheLastOneLands)
+{
+    TranscriptState state;
+    for (int turn = 0; turn < 20; ++turn) {
+        state.turns.append(ChatTurn::begun(QStringLiteral("question %1").arg(turn)));
+        QString answer;
+        for (int line = 0; line < 2000; ++line) {
+            answer += QStringLiteral("<p>answer %1 <b>line</b> %2</p>").arg(turn).arg(line);
+        }
+        state.turns.last().response = answer;
+        state.turns.last().isStreaming = false;
+    }
+    showTranscript(state);
+    ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
+    ASSERT_TRUE(waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    transcriptsTaken = 0;
+    for (int press = 1; press <= 5; ++press) {
+        transcript.turns.last().pastePreview = QStringLiteral("press %1").arg(press);
+        QTest::keyClick(pageWidget(), Qt::Key_C, Qt::ControlModifier);
+    }
+    EXPECT_LE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.writes > 0; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(pasteboard.text().value_or(QString()).endsWith(QStringLiteral("press 5")));
+    EXPECT_EQ(transcriptsTaken, 2) << "the first press's copy and the last one's";
+    EXPECT_EQ(log.linesContaining(QStringLiteral("A newer Command-C stopped the transcript's copy")).size(), 1);
 }
 
 // The section over the desktop's clipboard, which other applications read its copies from.
