@@ -67,8 +67,10 @@ void HistorySectionView::copyTranscriptSelection()
 {
     QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",
          QStringLiteral("HistorySectionView: Command-C callback triggered."));
-    // A copy still being made must not overwrite a later one.
-    const quint64 copy = ++m_copies;
+    // A copy still being made or waiting must not overwrite a later one; the one being made stops
+    // at its next content.
+    ++*m_copies;
+    m_waitingCopy.reset();
     if (!m_selectedText.isEmpty()) {
         m_pasteboard.writeText(m_selectedText);
         noteCopied(QStringLiteral("selected text"));
@@ -77,11 +79,30 @@ void HistorySectionView::copyTranscriptSelection()
     // A rich editor takes the HTML, a plain field the text; neither is the markup of the page. A
     // long answer's markup takes the parser seconds, so both are made on a worker thread, and
     // whatever reached the clipboard meanwhile, from another application or from us, is newer.
-    const long changeCount = m_pasteboard.changeCount();
-    QtConcurrent::run([state = m_transcript()] {
-        return transcriptReadableCopy(state);
-    }).then(this, [this, copy, changeCount](const TranscriptCopy& transcript) {
-        if (copy != m_copies) {
+    if (m_copying) {
+        m_waitingCopy = m_pasteboard.changeCount();
+        return;
+    }
+    copyTranscript(m_pasteboard.changeCount());
+}
+
+void HistorySectionView::copyTranscript(long changeCount)
+{
+    m_copying = true;
+    const quint64 copy = *m_copies;
+    QtConcurrent::run([state = m_transcript(), copies = m_copies, copy] {
+        return transcriptReadableCopy(state, [&copies, copy] { return *copies != copy; });
+    }).then(this, [this, copy, changeCount](const std::optional<TranscriptCopy>& transcript) {
+        m_copying = false;
+        if (!transcript) {
+            QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",
+                 QStringLiteral("HistorySectionView: A newer Command-C stopped the transcript's copy being made."));
+        }
+        if (m_waitingCopy) {
+            copyTranscript(*std::exchange(m_waitingCopy, std::nullopt));
+            return;
+        }
+        if (!transcript || copy != *m_copies) {
             return;
         }
         if (m_pasteboard.changeCount() != changeCount) {
@@ -90,7 +111,7 @@ void HistorySectionView::copyTranscriptSelection()
                                 "copied; it keeps the newer content."));
             return;
         }
-        m_pasteboard.writeHtmlWithText(transcript.html, transcript.text);
+        m_pasteboard.writeHtmlWithText(transcript->html, transcript->text);
         noteCopied(QStringLiteral("combinedHistoryHtml"));
     });
 }

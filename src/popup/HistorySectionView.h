@@ -5,7 +5,10 @@
 #include "ui/HTMLStringView.h"
 
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class Logger;
 class Pasteboard;
@@ -37,7 +40,9 @@ public:
     // The page, once made.
     HTMLStringView* htmlView() const { return m_htmlView; }
 
-    // The whole transcript is copied a moment later, once it is made.
+    // The whole transcript is copied a moment later, once it is made. One copy is made at a time:
+    // a press while one is being made gives that one up at its next content, and the newest
+    // press's copy is made once it stopped.
     void copyTranscriptSelection();
 
 Q_SIGNALS:
@@ -46,6 +51,9 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    // Makes the whole transcript's copy on a worker thread; it lands unless the clipboard's change
+    // count moved from `changeCount`.
+    void copyTranscript(long changeCount);
     void noteCopied(const QString& what);
 
     Workspace& m_workspace;
@@ -57,6 +65,11 @@ private:
     bool m_isFollowUp = false;
     bool m_rebuildScheduled = false;
     QString m_selectedText;
-    quint64 m_copies = 0;
+    // Presses of Ctrl+C so far; the worker reads it to stop making a copy a newer press replaced.
+    std::shared_ptr<std::atomic<quint64>> m_copies = std::make_shared<std::atomic<quint64>>(0);
+    // Until the worker's copy is taken, whether or not it is done.
+    bool m_copying = false;
+    // The change count at the newest press, while its copy waits for the one being made.
+    std::optional<long> m_waitingCopy;
     HTMLStringView* m_htmlView = nullptr;
 };

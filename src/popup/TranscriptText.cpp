@@ -80,11 +80,21 @@ ReadableMarkup readableContent(const QString& content, TranscriptContentKind kin
 
 class CopyBuilder {
 public:
-    void add(const QString& label, const QString& content, TranscriptContentKind kind)
+    explicit CopyBuilder(const std::function<bool()>& givenUp)
+        : m_givenUp(givenUp)
     {
+    }
+
+    // False, with nothing added, once the copy is given up.
+    bool add(const QString& label, const QString& content, TranscriptContentKind kind)
+    {
+        if (m_givenUp && m_givenUp()) {
+            return false;
+        }
         const ReadableMarkup readable = readableContent(content, kind);
         m_text.append(readable.text.isEmpty() ? label : label + u'\n' + readable.text);
         m_html += QStringLiteral("<p>") + escapeHTML(label) + QStringLiteral("</p>") + readable.html;
+        return true;
     }
 
     TranscriptCopy copy() const
@@ -94,18 +104,21 @@ public:
     }
 
 private:
+    const std::function<bool()>& m_givenUp;
     QStringList m_text;
     QString m_html;
 };
 
 } // namespace
 
-TranscriptCopy transcriptReadableCopy(const TranscriptState& state)
+std::optional<TranscriptCopy> transcriptReadableCopy(const TranscriptState& state, const std::function<bool()>& givenUp)
 {
-    CopyBuilder copy;
+    CopyBuilder copy(givenUp);
     if (state.initialUserSelection && !state.initialUserSelection->isEmpty()) {
         const QString& selection = *state.initialUserSelection;
-        copy.add(QStringLiteral("Selected Text"), selection, transcriptContentKind(selection));
+        if (!copy.add(QStringLiteral("Selected Text"), selection, transcriptContentKind(selection))) {
+            return std::nullopt;
+        }
     }
     for (qsizetype index = 0; index < state.turns.size(); ++index) {
         if (!isShownInTranscript(state, index)) {
@@ -113,12 +126,16 @@ TranscriptCopy transcriptReadableCopy(const TranscriptState& state)
         }
         const ChatTurn& turn = state.turns.at(index);
         const QString response = turn.response.value_or(QString());
-        copy.add(QStringLiteral("Query: ") + turn.query, response, transcriptContentKind(response));
+        if (!copy.add(QStringLiteral("Query: ") + turn.query, response, transcriptContentKind(response))) {
+            return std::nullopt;
+        }
         if (turn.pastePreview && !turn.pastePreview->isEmpty()) {
             const QString& preview = *turn.pastePreview;
             const TranscriptContentKind kind =
                 state.isSpreadsheetApp ? TranscriptContentKind::table : transcriptContentKind(preview);
-            copy.add(QStringLiteral("Agent Suggestion (Paste):"), preview, kind);
+            if (!copy.add(QStringLiteral("Agent Suggestion (Paste):"), preview, kind)) {
+                return std::nullopt;
+            }
         }
     }
     return copy.copy();

@@ -3,6 +3,8 @@
 #include "popup/TranscriptHtml.h"
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 // The transcript as a reader sees it, for the clipboard: the selection, then each shown question
 // with its answer and its paste suggestion. The reasoning, folded away on the page, is left out,
@@ -15,4 +17,7 @@ struct TranscriptCopy {
     // (ReadableHtmlWriter for markup), a plain text's lines and links, a table, an image.
     QString html;
 };
-TranscriptCopy transcriptReadableCopy(const TranscriptState& state);
+// Each content's markup is parsed whole; before each, `givenUp` is asked whether the copy is still
+// wanted, and once it says it is not, the copy stops there and gives nothing.
+std::optional<TranscriptCopy> transcriptReadableCopy(const TranscriptState& state,
+                                                     const std::function<bool()>& givenUp = {});

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,7 +32,7 @@ TEST(TranscriptTextTest, TheTranscriptReadsAsItsBlocksText)
         turn.isStreaming = false;
     }
 
-    EXPECT_EQ(transcriptReadableCopy(state).text.toStdString(),
+    EXPECT_EQ(transcriptReadableCopy(state)->text.toStdString(),
               std::string("Selected Text\na < b & c\n\n"
                           "Query: first <q>\nOne bold & link\ntwo\nthree\n\n"
                           "Agent Suggestion (Paste):\npaste this\n\n"
@@ -42,7 +43,7 @@ TEST(TranscriptTextTest, TheTranscriptReadsAsItsBlocksText)
     state.isSpreadsheetApp = true;
     state.turns[0].pastePreview = QStringLiteral("<b>a</b>\tb\nc");
     EXPECT_TRUE(
-        transcriptReadableCopy(state).text.contains(QStringLiteral("Agent Suggestion (Paste):\n<b>a</b>\tb\nc")));
+        transcriptReadableCopy(state)->text.contains(QStringLiteral("Agent Suggestion (Paste):\n<b>a</b>\tb\nc")));
 }
 
 // The page shows only the start of a long answer; the copy holds all of it, in both forms.
@@ -58,11 +59,34 @@ TEST(TranscriptTextTest, ALongAnswerIsThereWhole)
     state.turns[0].response = answer;
     state.turns[0].isStreaming = false;
 
-    const TranscriptCopy copy = transcriptReadableCopy(state);
+    const TranscriptCopy copy = transcriptReadableCopy(state).value();
     EXPECT_TRUE(copy.text.startsWith(QStringLiteral("Query: long\nw0 w1 ")));
     EXPECT_TRUE(copy.text.endsWith(QStringLiteral(" last")));
     EXPECT_FALSE(copy.text.contains(u'<'));
     EXPECT_TRUE(copy.html.endsWith(QStringLiteral("<b>last</b></p>")));
+}
+
+// A copy given up stops before its next content, whose markup can take the parser seconds.
+TEST(TranscriptTextTest, AGivenUpCopyStopsBeforeItsNextContent)
+{
+    TranscriptState state;
+    state.initialUserSelection = QStringLiteral("picked");
+    state.turns = {ChatTurn::begun(QStringLiteral("first")), ChatTurn::begun(QStringLiteral("second"))};
+    state.turns[0].response = QStringLiteral("<p>one</p>");
+    state.turns[0].pastePreview = QStringLiteral("suggested");
+    state.turns[1].response = QStringLiteral("<p>two</p>");
+    for (ChatTurn& turn : state.turns) {
+        turn.isStreaming = false;
+    }
+    // The selection, the two answers and the suggestion.
+    const int contents = 4;
+    for (int givenUpAt = 1; givenUpAt <= contents + 1; ++givenUpAt) {
+        SCOPED_TRACE(givenUpAt);
+        int asked = 0;
+        const auto copy = transcriptReadableCopy(state, [&] { return ++asked == givenUpAt; });
+        EXPECT_EQ(asked, std::min(givenUpAt, contents));
+        EXPECT_EQ(copy.has_value(), givenUpAt > contents);
+    }
 }
 
 // The tags and attributes of the copy's HTML that an editor could run, or that would load
@@ -221,7 +245,7 @@ TEST(TranscriptTextTest, TheHtmlHoldsWhatTheReaderSeesAndNothingRunnableOrRemote
         state.turns[0].pastePreview = row.pastePreview;
         state.turns[0].isStreaming = false;
 
-        const QString html = transcriptReadableCopy(state).html;
+        const QString html = transcriptReadableCopy(state)->html;
         EXPECT_EQ(unsafeMarkupIn(html), QStringList()) << html.toStdString();
         QTextDocument parsed;
         parsed.setHtml(html);

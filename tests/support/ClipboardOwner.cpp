@@ -1,9 +1,11 @@
 #include "ClipboardOwner.h"
 
 #include "TypingTarget.h"
+#include "platform/x11/X11SelectionReader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <csignal>
 
 ClipboardOwner::ClipboardOwner()
@@ -13,10 +15,25 @@ ClipboardOwner::ClipboardOwner()
 
 ClipboardOwner::~ClipboardOwner()
 {
+    end();
+}
+
+void ClipboardOwner::end()
+{
     m_process.closeWriteChannel();
     if (!m_process.waitForFinished(2000)) {
         m_process.kill();
         m_process.waitForFinished();
+    }
+}
+
+void ClipboardOwner::quit()
+{
+    end();
+    X11SelectionReader clipboard(X11Connection::sessionDisplayName(), "CLIPBOARD");
+    const QDeadlineTimer deadline(2000);
+    while (clipboard.owner() != XCB_WINDOW_NONE && !deadline.hasExpired()) {
+        QThread::msleep(5);
     }
 }
 

@@ -21,6 +21,10 @@ public:
     // Copies these formats, but once asked for any of their data the application stops answering
     // for `stall` (it still lists the formats).
     bool copyStalling(const QMap<QString, QByteArray>& formats, std::chrono::milliseconds stall);
+    // Quits the application while it owns the clipboard, and waits until the clipboard has no
+    // owner. The event loop does not run meanwhile: nothing of this process has seen the change
+    // when it returns.
+    void quit();
     // Stops the process (SIGSTOP), so nothing it owns is answered, and lets it go on (SIGCONT).
     void stop();
     void resume();
@@ -28,6 +32,7 @@ public:
     std::optional<QMap<QString, QByteArray>> read();
 
 private:
+    void end();
     std::optional<QByteArray> send(const QByteArray& command, const QByteArray& answerWord,
                                    std::chrono::milliseconds limit = std::chrono::milliseconds(8000));
 

@@ -304,10 +304,10 @@ bool X11Pasteboard::watchOwnerChanges()
         return false;
     }
     m_ownerChangeEvent = extension->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+    // An owner that quits or closes its window only leaves the clipboard empty: nothing newer
+    // came, so only a new owner counts.
     xcb_xfixes_select_selection_input(connection, watch->root(), watch->atom("CLIPBOARD"),
-                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
     xcb_flush(connection);
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11Pasteboard::readOwnerChanges);

@@ -17,7 +17,7 @@ class X11Connection;
 // The CLIPBOARD selection. Our writes go through the toolkit's clipboard; what other applications
 // own is read on a connection of our own with a deadline, as the toolkit would wait seconds for an
 // owner that stopped answering. The change count follows the
-// selection's owner changes, which the XFIXES extension reports on a connection of our own, so a
+// selection's new owners, which the XFIXES extension reports on a connection of our own, so a
 // copy in any application counts as soon as the server has seen it.
 class X11Pasteboard : public QObject, public Pasteboard, private QAbstractNativeEventFilter {
     Q_OBJECT

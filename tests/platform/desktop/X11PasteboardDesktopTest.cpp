@@ -33,6 +33,19 @@ TEST(X11PasteboardDesktop, EveryOwnerChangeCountsAtOnce)
     EXPECT_TRUE(pasteboard.lastWriteWasRead());
 }
 
+// An owner that quits leaves the clipboard empty, which brings nothing newer: a copy of ours made
+// meanwhile may still land.
+TEST(X11PasteboardDesktop, AnOwnerThatQuitsChangesNoCount)
+{
+    X11Pasteboard pasteboard;
+    ClipboardOwner owner;
+    ASSERT_TRUE(owner.start());
+    ASSERT_TRUE(owner.copy({{"text/plain", "one"}}));
+    const long count = pasteboard.changeCount();
+    owner.quit();
+    EXPECT_EQ(pasteboard.changeCount(), count);
+}
+
 // A paste in a browser asks for the formats again and again before it inserts; what a clipboard
 // manager or another tool asks meanwhile tells nothing of it.
 TEST(X11PasteboardDesktop, AWriteIsBeingReadByTheApplicationThatLastAskedForIt)

@@ -15,6 +15,7 @@
 
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -84,7 +85,13 @@ protected:
     FakeWorkspace workspace;
     FakePasteboard pasteboard;
     TranscriptState transcript;
-    HistorySectionView section{workspace, pasteboard, log.logger(), [](int) {}, [this] { return transcript; }};
+    // How often the section asked for the transcript.
+    int transcriptsTaken = 0;
+    HistorySectionView section{workspace, pasteboard, log.logger(), [](int) {},
+                               [this] {
+                                   ++transcriptsTaken;
+                                   return transcript;
+                               }};
 
 private:
     std::unique_ptr<PageProbe> m_page;
@@ -170,6 +177,36 @@ TEST_F(HistorySectionViewDesktopTest, ACopyMadeLateNeverOverwritesANewerClipboar
     ASSERT_TRUE(waitUntil([&] { return pasteboard.text() == QStringLiteral("Query: question <&>\nolder answer"); }));
 }
 
+// Ctrl+C again while the transcript is being copied gives that copy up at its next content, and
+// the newest press's copy is made once the worker has stopped: of five quick presses, the first
+// press's copy is given up, one more is made, never two at once, and the last press's lands.
+TEST_F(HistorySectionViewDesktopTest, QuickPressesMakeOneCopyAtATimeAndTheLastOneLands)
+{
+    TranscriptState state;
+    for (int turn = 0; turn < 20; ++turn) {
+        state.turns.append(ChatTurn::begun(QStringLiteral("question %1").arg(turn)));
+        QString answer;
+        for (int line = 0; line < 2000; ++line) {
+            answer += QStringLiteral("<p>answer %1 <b>line</b> %2</p>").arg(turn).arg(line);
+        }
+        state.turns.last().response = answer;
+        state.turns.last().isStreaming = false;
+    }
+    showTranscript(state);
+    ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
+    ASSERT_TRUE(waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    transcriptsTaken = 0;
+    for (int press = 1; press <= 5; ++press) {
+        transcript.turns.last().pastePreview = QStringLiteral("press %1").arg(press);
+        QTest::keyClick(pageWidget(), Qt::Key_C, Qt::ControlModifier);
+    }
+    EXPECT_LE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.writes > 0; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(pasteboard.text().value_or(QString()).endsWith(QStringLiteral("press 5")));
+    EXPECT_EQ(transcriptsTaken, 2) << "the first press's copy and the last one's";
+    EXPECT_EQ(log.linesContaining(QStringLiteral("A newer Command-C stopped the transcript's copy")).size(), 1);
+}
+
 // The section over the desktop's clipboard, which other applications read its copies from.
 class HistorySectionCopyDesktopTest : public ::testing::Test {
 protected:
@@ -252,6 +289,45 @@ TEST_F(HistorySectionCopyDesktopTest, CtrlCWithNothingSelectedCopiesTheTranscrip
         ASSERT_EQ(lines.size(), words) << "some of the long answer is missing";
         for (int word = 0; word < words; ++word) {
             ASSERT_EQ(lines.at(word).trimmed(), QStringLiteral("word%1").arg(word));
+        }
+    }
+}
+
+// The clipboard's owner quitting while the transcript is being copied leaves nothing newer there,
+// and the copy lands; another application's copy meanwhile is newer, and stays.
+TEST_F(HistorySectionCopyDesktopTest, OnlyAnotherApplicationsCopyMeanwhileKeepsTheTranscriptOffTheClipboard)
+{
+    state.turns = {ChatTurn::begun(QStringLiteral("long"))};
+    // Made for longer than the other application takes to copy.
+    QString answer;
+    for (int word = 0; word < 30000; ++word) {
+        answer += QStringLiteral("<p>word%1</p>\n").arg(word);
+    }
+    state.turns[0].response = answer;
+    state.turns[0].pastePreview = QStringLiteral("suggested");
+    ASSERT_NO_FATAL_FAILURE(showAnswered());
+    const auto linesOf = [&](const char* line) { return log.linesContaining(QString::fromUtf8(line)).size(); };
+    const char* copied = "HistorySectionView: Copied combinedHistoryHtml";
+    const char* kept = "HistorySectionView: The clipboard changed while the transcript was being copied";
+    for (const bool quits : {true, false}) {
+        SCOPED_TRACE(quits ? "the owner quits" : "another application copies");
+        ClipboardOwner owner;
+        ASSERT_TRUE(owner.start());
+        ASSERT_TRUE(owner.copy({{"text/plain", "before"}}));
+        const qsizetype copiedBefore = linesOf(copied);
+        const qsizetype keptBefore = linesOf(kept);
+        QTest::keyClick(section.htmlView()->contentWidget(), Qt::Key_C, Qt::ControlModifier);
+        if (quits) {
+            owner.quit();
+        } else {
+            ASSERT_TRUE(owner.copy({{"text/plain", "newer"}}));
+        }
+        ASSERT_TRUE(waitUntil([&] { return linesOf(copied) > copiedBefore || linesOf(kept) > keptBefore; },
+                              std::chrono::seconds(30)));
+        const QString text = pasteboard.text().value_or(QString());
+        EXPECT_EQ(text.startsWith(QStringLiteral("Query: long\nword0\n")), quits);
+        if (!quits) {
+            EXPECT_EQ(text, QStringLiteral("newer"));
         }
     }
 }
