@@ -1,5 +1,6 @@
 #include "HtmlReadableText.h"
 
+#include "InertTextDocument.h"
 #include "ReadableHtmlWriter.h"
 #include "ShallowMarkup.h"
 #include "core/HtmlTag.h"
@@ -58,10 +59,10 @@ QString withLinksClosed(const QString& html)
 // would cost the parser the square of its length.
 constexpr int kDeepestNesting = 64;
 
-// The document a reader of `html` sees.
+// The document a reader of `html` sees, made without reading anything its markup names.
 std::unique_ptr<QTextDocument> readDocument(const QString& html)
 {
-    auto document = std::make_unique<QTextDocument>();
+    auto document = std::make_unique<InertTextDocument>();
     document->setHtml(withLinksClosed(shallowMarkup(withStrayLessThansEscaped(html), kDeepestNesting)));
     return document;
 }
