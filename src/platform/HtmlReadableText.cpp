@@ -1,7 +1,9 @@
 #include "HtmlReadableText.h"
 
+#include "InertTextDocument.h"
 #include "ReadableHtmlWriter.h"
 #include "ShallowMarkup.h"
+#include "core/HtmlTag.h"
 
 #include <QTextDocument>
 #include <memory>
@@ -31,15 +33,37 @@ QString withStrayLessThansEscaped(const QString& html)
     return escaped;
 }
 
+// Qt's parser takes a link for an element that holds what follows it, up to an end tag that
+// never comes, and hides all of it; to a browser a link holds nothing.
+QString withLinksClosed(const QString& html)
+{
+    QString closed;
+    qsizetype copied = 0;
+    for (qsizetype at = html.indexOf(u'<'); at >= 0;) {
+        const HtmlTag tag = HtmlTag::read(html, at);
+        if (tag.end < 0) {
+            break;
+        }
+        if (tag.kind == HtmlTag::Kind::start && !tag.selfClosing &&
+            tag.name.compare(QLatin1StringView("link"), Qt::CaseInsensitive) == 0) {
+            closed += QStringView(html).sliced(copied, tag.end - copied);
+            closed += QLatin1StringView("</link>");
+            copied = tag.end;
+        }
+        at = html.indexOf(u'<', tag.end);
+    }
+    return copied == 0 ? html : closed + QStringView(html).sliced(copied);
+}
+
 // Deeper than any document is written; markup nested deeper (elements opened and never closed)
 // would cost the parser the square of its length.
 constexpr int kDeepestNesting = 64;
 
-// The document a reader of `html` sees.
+// The document a reader of `html` sees, made without reading anything its markup names.
 std::unique_ptr<QTextDocument> readDocument(const QString& html)
 {
-    auto document = std::make_unique<QTextDocument>();
-    document->setHtml(shallowMarkup(withStrayLessThansEscaped(html), kDeepestNesting));
+    auto document = std::make_unique<InertTextDocument>();
+    document->setHtml(withLinksClosed(shallowMarkup(withStrayLessThansEscaped(html), kDeepestNesting)));
     return document;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ReadableHtmlWriter.h"
 
+#include "platform/PictureInMarkup.h"
 #include "platform/Workspace.h"
 
 #include <QFont>
@@ -9,20 +10,8 @@
 #include <QTextList>
 #include <QTextTable>
 #include <algorithm>
-#include <iterator>
 
 namespace {
-
-// Images an editor shows as pictures and nothing more: a drawing (SVG) can hold scripts.
-bool isPictureHeldInMarkup(const QString& source)
-{
-    static const QLatin1StringView types[] = {
-        QLatin1StringView("data:image/png;"), QLatin1StringView("data:image/jpeg;"),
-        QLatin1StringView("data:image/gif;"), QLatin1StringView("data:image/webp;"),
-        QLatin1StringView("data:image/bmp;")};
-    return std::any_of(std::begin(types), std::end(types),
-                       [&](QLatin1StringView type) { return source.startsWith(type, Qt::CaseInsensitive); });
-}
 
 bool isOrdered(const QTextList* list)
 {

@@ -1,5 +1,6 @@
 #include "ui/HtmlTextFallback.h"
 
+#include "platform/InertTextDocument.h"
 #include "ui/ReadableContent.h"
 #include "ui/ReadableFragment.h"
 
@@ -36,6 +37,8 @@ HtmlTextFallback::HtmlTextFallback(PasteTurn pasteTurn, SelectionChanged selecti
     notice->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(notice);
 
+    // A browser's own document reads the files its text names.
+    m_text->setDocument(new InertTextDocument(m_text));
     // The text is edited where it changed; no edit is kept to undo.
     m_text->document()->setUndoRedoEnabled(false);
     connect(m_readable, &ReadableContent::changed, this, &HtmlTextFallback::showBlocks);

@@ -1,5 +1,6 @@
 #include "ui/ReadableContent.h"
 
+#include "platform/InertTextDocument.h"
 #include "ui/ReadableFragment.h"
 #include "ui/ReadableParts.h"
 
@@ -57,9 +58,12 @@ ReadableContent::Made ReadableContent::make(const QStringList& blocks, bool past
                                             const std::shared_ptr<QTextDocument>& before)
 {
     Made made;
+    // Without one, the fragment reads what its markup names through a document of its own.
+    const InertTextDocument resources;
     for (const QString& block : blocks) {
-        const QTextDocumentFragment readable = QTextDocumentFragment::fromHtml(readableFragmentHtml(block, pasteLinks));
-        made.last = std::make_shared<QTextDocument>();
+        const QTextDocumentFragment readable =
+            QTextDocumentFragment::fromHtml(readableFragmentHtml(block, pasteLinks), &resources);
+        made.last = std::make_shared<InertTextDocument>();
         made.last->setUndoRedoEnabled(false);
         QTextCursor(made.last.get()).insertFragment(readable);
         const std::optional<ReadableGrowth> growth = before ? readableGrowth(*before, *made.last) : std::nullopt;

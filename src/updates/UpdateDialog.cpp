@@ -1,10 +1,10 @@
 #include "UpdateDialog.h"
 
+#include "platform/InertTextDocument.h"
 #include "platform/Workspace.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,20 +12,10 @@
 ReleaseNotesBrowser::ReleaseNotesBrowser(Workspace& workspace, QWidget* parent)
     : QTextBrowser(parent)
 {
+    setDocument(new InertTextDocument(this));
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, [&workspace](const QUrl& url) { workspace.openUrl(url); });
-}
-
-QVariant ReleaseNotesBrowser::loadResource(int type, const QUrl&)
-{
-    // An empty answer makes the document read local files itself, so the answer is a blank.
-    if (type == QTextDocument::ImageResource) {
-        QImage blank(1, 1, QImage::Format_ARGB32);
-        blank.fill(Qt::transparent);
-        return blank;
-    }
-    return QStringLiteral(" ");
 }
 
 UpdateDialog::UpdateDialog(const UpdateUserDriver::Offer& offer, Workspace& workspace, QWidget* parent)

@@ -48,11 +48,10 @@ private:
 };
 
 // Release notes come from the feed: they are shown, but nothing they name is loaded (no images,
-// no style sheets, no local files) and their links open in the browser, never in the view.
+// no style sheets, no local files; a picture held in the notes themselves shows) and their links
+// open in the browser, never in the view.
 class ReleaseNotesBrowser : public QTextBrowser {
     Q_OBJECT
 public:
     ReleaseNotesBrowser(Workspace& workspace, QWidget* parent = nullptr);
-
-    QVariant loadResource(int type, const QUrl& name) override;
 };

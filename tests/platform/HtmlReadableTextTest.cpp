@@ -21,6 +21,8 @@ TEST(HtmlReadableText, IsWhatAReaderOfTheHtmlSees)
         {"a\n   b\t\tc", "a b c"},
         {"<span style=\"color:red\">red</span><img src=\"x.png\">!", "red!"},
         {"1 < 2 and <i>x</i> <3 <", "1 < 2 and x <3 <"},
+        {"<p>before</p><LINK rel=\"stylesheet\" href=\"a>b.css\"><p>after</p><link href=x/><p>end</p>",
+         "before\nafter\nend"},
         {QStringLiteral("<b>[ŽLUŤOUČKÝ 块]</b>"), QStringLiteral("[ŽLUŤOUČKÝ 块]")},
         {"", ""},
     };

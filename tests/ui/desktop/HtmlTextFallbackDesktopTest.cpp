@@ -1,7 +1,9 @@
 #include "ui/HtmlTextFallback.h"
 
+#include "ProcessTree.h"
 #include "ui/ReadableFragment.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -147,4 +149,32 @@ TEST(HtmlTextFallbackDesktopTest, ShowsEachBlockAsItsReadableRichTextAndReplaces
     show(unclosed.repeated(4000) + QStringLiteral("&lt;i&gt;first and more") + unclosed.repeated(3000),
          QStringLiteral("nested"));
     EXPECT_GE(firstChanged, grownFrom) << "a paragraph that stayed was replaced";
+}
+
+// An answer whose markup names a device that never ends as its style sheet and as a cell's
+// background shows its words, and nothing is read from the device: the memory stays about where it
+// was, where reading it would take gigabytes within seconds.
+TEST(HtmlTextFallbackDesktopTest, AnAnswerNamingAnEndlessDeviceShowsItsWordsAndReadsNothing)
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    const qint64 residentBefore = ProcessTree::residentKiB(pid);
+    HtmlTextFallback fallback({}, {});
+    fallback.resize(400, 300);
+    fallback.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fallback));
+    const QString answer = QStringLiteral("<p>VORWORT</p><link rel=\"stylesheet\" type=\"text/css\" href=\"/dev/zero\">"
+                                          "<table><tr><td background=\"/dev/zero\">ZELLE</td></tr></table>"
+                                          "<p>NACHWORT</p>");
+    fallback.setContent(HtmlPageContent::of(
+        QStringLiteral("<div class='content-wrapper'><div class='sandboxed-markup' data-markup=\"%1\"></div></div>")
+            .arg(answer.toHtmlEscaped())));
+
+    QTextDocument* const document = fallback.textView()->document();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QString shown = document->toPlainText();
+        return shown.contains(QLatin1String("VORWORT")) && shown.contains(QLatin1String("ZELLE")) &&
+               shown.contains(QLatin1String("NACHWORT"));
+    }));
+    fallback.repaint();
+    EXPECT_LT(ProcessTree::residentKiB(pid) - residentBefore, 200 * 1024);
 }

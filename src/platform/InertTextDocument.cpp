@@ -1,0 +1,22 @@
+#include "platform/InertTextDocument.h"
+
+#include "platform/PictureInMarkup.h"
+
+#include <QImage>
+
+QVariant InertTextDocument::loadResource(int type, const QUrl& name)
+{
+    if (type != QTextDocument::ImageResource) {
+        // An empty style sheet.
+        return QString();
+    }
+    QImage picture = pictureHeldInMarkup(name.toString(QUrl::FullyEncoded));
+    if (picture.isNull()) {
+        // A null image would have the image handler read the file itself.
+        picture = QImage(1, 1, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+    }
+    // A view asks again each time it lays the image out or draws it.
+    addResource(type, name, picture);
+    return picture;
+}
