@@ -58,8 +58,9 @@ ReadableContent::Made ReadableContent::make(const QStringList& blocks, bool past
                                             const std::shared_ptr<QTextDocument>& before)
 {
     Made made;
-    // Without one, the fragment reads what its markup names through a document of its own.
-    const InertTextDocument resources;
+    // Without one, the fragment reads what its markup names through a document of its own. Not
+    // const: it keeps each picture it hands over.
+    InertTextDocument resources;
     for (const QString& block : blocks) {
         const QTextDocumentFragment readable =
             QTextDocumentFragment::fromHtml(readableFragmentHtml(block, pasteLinks), &resources);
