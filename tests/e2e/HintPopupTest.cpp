@@ -12,6 +12,7 @@
 #include "core/UserDefaults.h"
 #include "platform/x11/X11WindowSystem.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -131,6 +132,40 @@ protected:
             }
         }
         return dark > 100;
+    }
+
+    // An answer whose markup names an endless device as its style sheet, a cell's background and an
+    // image shows its words and copies them whole, and the application's memory stays where it was.
+    void anAnswerNamingADeviceShowsItsWordsAndCopiesThem()
+    {
+        TypingTarget target;
+        ASSERT_TRUE(target.start());
+        agentAnswers({R"({"result":"<p>VORWORT</p><link rel='stylesheet' type='text/css' href='/dev/zero'>)"
+                      R"(<table><tr><td background='/dev/zero'>ZELLE</td></tr></table><img src='/dev/zero'>)"
+                      R"(<p>NACHWORT</p>"})"});
+        const qint64 idleKiB = ProcessTree::residentKiB(app.process().processId());
+        // Far below the gigabytes a read of the device takes.
+        const qint64 boundKiB = idleKiB + 400 * 1024;
+
+        press({QStringLiteral("Alt_L"), QStringLiteral("l")});
+        ASSERT_TRUE(popupHasTheKeyboard());
+        type(QStringLiteral("hello"));
+        press({QStringLiteral("Return")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return transcriptShowsText(); }, 10000));
+        QTest::qWait(2000);
+        EXPECT_LT(ProcessTree::residentKiB(app.process().processId()), boundKiB) << "shown";
+
+        const QRect frame = *popupFrame();
+        pointer.click(QPoint(frame.center().x(), frame.y() + 60));
+        // The page takes the focus in its own process, a moment after the click.
+        QTest::qWait(300);
+        press({QStringLiteral("Control_L"), QStringLiteral("c")});
+        const auto copied = [] {
+            const QString text = QGuiApplication::clipboard()->text();
+            return text.contains(u"VORWORT") && text.contains(u"ZELLE") && text.contains(u"NACHWORT");
+        };
+        EXPECT_TRUE(QTest::qWaitFor(copied, 10000)) << QGuiApplication::clipboard()->text().toStdString();
+        EXPECT_LT(ProcessTree::residentKiB(app.process().processId()), boundKiB) << "copied";
     }
 
     // Whether a web engine process runs under the application.
@@ -292,6 +327,19 @@ TEST_F(HintPopupTest, AHugeAnswerShownAsTextHoldsUpNeitherEscapeNorTheNextShortc
 {
     startSignedUp({{QStringLiteral("QTWEBENGINEPROCESS_PATH"), QStringLiteral("/nonexistent/QtWebEngineProcess")}});
     escapeAndAltLDuringAHugeAnswer();
+    EXPECT_TRUE(logs(QStringLiteral("HTML shows as text")));
+}
+
+TEST_F(HintPopupTest, AnAnswerNamingADeviceShowsItsWordsAndCopiesThemOnThePage)
+{
+    startSignedUp();
+    anAnswerNamingADeviceShowsItsWordsAndCopiesThem();
+}
+
+TEST_F(HintPopupTest, AnAnswerNamingADeviceShowsItsWordsAndCopiesThemAsText)
+{
+    startSignedUp({{QStringLiteral("QTWEBENGINEPROCESS_PATH"), QStringLiteral("/nonexistent/QtWebEngineProcess")}});
+    anAnswerNamingADeviceShowsItsWordsAndCopiesThem();
     EXPECT_TRUE(logs(QStringLiteral("HTML shows as text")));
 }
 
