@@ -15,6 +15,27 @@ bool startsWithAt(QStringView text, qsizetype at, QLatin1StringView word)
     return text.sliced(at).startsWith(word, Qt::CaseInsensitive);
 }
 
+// Whether `written` is the tag name `name`, in any case of its ASCII letters.
+template <typename Name> bool isName(QStringView written, Name name)
+{
+    if (written.size() != name.size()) {
+        return false;
+    }
+    for (qsizetype index = 0; index < written.size(); ++index) {
+        if (asciiLower(written[index]) != asciiLower(QChar(name.at(index)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the tag name `name` is written at `at`, followed by what ends a name.
+bool nameAt(QStringView text, qsizetype at, QStringView name)
+{
+    const qsizetype after = at + name.size();
+    return after < text.size() && isName(text.sliced(at, name.size()), name) && endsName(text[after]);
+}
+
 qsizetype nameEnd(QStringView text, qsizetype at)
 {
     while (at < text.size() && !endsName(text[at])) {
@@ -143,7 +164,7 @@ HtmlTag HtmlTag::read(QStringView html, qsizetype at)
 bool isAnyOf(QStringView name, std::span<const QLatin1StringView> names)
 {
     for (QLatin1StringView candidate : names) {
-        if (name.compare(candidate, Qt::CaseInsensitive) == 0) {
+        if (isName(name, candidate)) {
             return true;
         }
     }
@@ -170,14 +191,12 @@ bool holdsRawText(QStringView name)
 
 qsizetype rawTextEndTag(QStringView html, QStringView name, qsizetype from)
 {
-    if (name.compare(QLatin1StringView("plaintext"), Qt::CaseInsensitive) == 0) {
+    if (isName(name, QLatin1StringView("plaintext"))) {
         // Nothing ends it: the rest is its text.
         return -1;
     }
     for (qsizetype at = html.indexOf(u"</", from); at >= 0; at = html.indexOf(u"</", at + 2)) {
-        const qsizetype after = at + 2 + name.size();
-        if (after < html.size() && html.sliced(at + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
-            endsName(html[after])) {
+        if (nameAt(html, at + 2, name)) {
             return at;
         }
     }

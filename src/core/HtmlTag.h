@@ -45,7 +45,15 @@ inline bool beginsTagName(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// Whether the tag name `name` is one of `names`, in any letter case.
+// `c` in lower case when it is an ASCII letter. A browser lowers a tag's name in ASCII alone: the
+// long s and the Kelvin sign stay what they are, and no name they are in is "noscript" or "link".
+inline QChar asciiLower(QChar c)
+{
+    return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+}
+
+// Whether the tag name `name` is one of `names` (written in lower case), in any case of its ASCII
+// letters.
 bool isAnyOf(QStringView name, std::span<const QLatin1StringView> names);
 
 // Whether the element `name` holds raw text up to its own end tag (script, style, textarea...).

@@ -356,8 +356,7 @@ int OpenElements::number(QStringView written)
 {
     m_name.resize(written.size());
     for (qsizetype index = 0; index < m_name.size(); ++index) {
-        const QChar c = written[index];
-        m_name[index] = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+        m_name[index] = asciiLower(written[index]);
     }
     const int known = knownNames().value(m_name, -1);
     if (known >= 0) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -216,7 +217,8 @@ QString shallowMarkup(const QString& html, int deepest, RawTextReading rawText)
             out.other(written);
             continue;
         }
-        const QString name = tag.name.toString().toLower();
+        QString name = tag.name.toString();
+        std::transform(name.cbegin(), name.cend(), name.begin(), asciiLower);
         if (tag.kind == HtmlTag::Kind::end) {
             out.tag(written, name, open.close(name).value_or(true));
             rawTextIn.clear();

@@ -130,6 +130,7 @@ TEST(HtmlTagPattern, MarkupIsRenderedOnlyWhenNothingInItSwallowsTheRest)
         {"<b>a</b> <title\r>b", false},
         {"<p title=\v'>a<style>b'>c", false},
         {"<p title=\xc2\xa0'>a<style>b'>c", false},
+        {"<b>a</b> <no\u017fcript>b", true},
         {"plain", false},
     };
     for (const Case& c : cases) {

@@ -49,8 +49,8 @@ TEST(HtmlTag, IsReadAsABrowserReadsIt)
     }
 }
 
-// Only the element's name followed by what ends a name ends a raw-text element; a plaintext
-// element is never ended.
+// Only the element's name, in any case of its ASCII letters, followed by what ends a name ends a
+// raw-text element; a plaintext element is never ended.
 TEST(HtmlTag, RawTextEndsAtItsOwnEndTag)
 {
     struct Case {
@@ -63,8 +63,9 @@ TEST(HtmlTag, RawTextEndsAtItsOwnEndTag)
         {"a</title\v></title/>", "title", 10},
         {"a</style", "style", -1},
         {"a</plaintext>", "plaintext", -1},
+        {"a</\u017ftyle>b</style>", "style", 10},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(rawTextEndTag(QString::fromLatin1(c.markup), QString::fromLatin1(c.name), 0), c.end) << c.markup;
+        EXPECT_EQ(rawTextEndTag(QString::fromUtf8(c.markup), QString::fromLatin1(c.name), 0), c.end) << c.markup;
     }
 }

@@ -6,7 +6,7 @@
 // and what opens nothing there is kept as written. "/>" closes only an element of a drawing or
 // formula; a raw-text element's text opens nothing for a browser, and a left-out one's stays
 // text, while Qt's parser reads it as markup; a comment ends where a browser ends it; a name goes
-// on past a vertical tab or a no-break space.
+// on past a vertical tab or a no-break space, and only its ASCII letters are lowered.
 TEST(ShallowMarkup, LeavesOutWhatAParserNestsDeeper)
 {
     struct Case {
@@ -32,6 +32,8 @@ TEST(ShallowMarkup, LeavesOutWhatAParserNestsDeeper)
         {QStringLiteral("<div><textarea\u00a0><div><div>x"), QStringLiteral("<div><textarea\u00a0>x")},
         {"<!-- a --!><div><div><div>x", "<!-- a --!><div><div>x"},
         {"</3 <div><div><div>x", "</3 <div><div><div>x"},
+        {QStringLiteral("<div><lin\u212a><lin\u212a>x"), QStringLiteral("<div><lin\u212a>x")},
+        {QStringLiteral("<div><no\u017fcript><div><div>x"), QStringLiteral("<div><no\u017fcript>x")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shallowMarkup(c.html, 2, c.rawText).toStdString(), c.shallow.toStdString()) << c.html.toStdString();
