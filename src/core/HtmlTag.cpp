@@ -36,6 +36,36 @@ bool nameAt(QStringView text, qsizetype at, QStringView name)
     return after < text.size() && isName(text.sliced(at, name.size()), name) && endsName(text[after]);
 }
 
+// Where the end tag of a script begins at or after `from`. From a "<!--" in its text to the next
+// "-->", a "<script" hides the first "</script" after it, which ends that one alone: a browser's
+// tokenizer reads it so, for the old habit of writing a script into the page from a script.
+qsizetype scriptEndTag(QStringView text, qsizetype from)
+{
+    constexpr QStringView script(u"script");
+    enum class Escape { none, escaped, hidingEndTag };
+    Escape escape = Escape::none;
+    for (qsizetype at = from; at < text.size(); ++at) {
+        if (text[at] == u'-' && escape != Escape::none && text.sliced(at).startsWith(u"-->")) {
+            escape = Escape::none;
+            at += 2;
+        } else if (text[at] != u'<') {
+            continue;
+        } else if (escape == Escape::none && text.sliced(at).startsWith(u"<!--")) {
+            // Its own dashes can end the escape: "<!-->" is whole.
+            escape = Escape::escaped;
+            ++at;
+        } else if (at + 1 < text.size() && text[at + 1] == u'/' && nameAt(text, at + 2, script)) {
+            if (escape != Escape::hidingEndTag) {
+                return at;
+            }
+            escape = Escape::escaped;
+        } else if (escape == Escape::escaped && nameAt(text, at + 1, script)) {
+            escape = Escape::hidingEndTag;
+        }
+    }
+    return -1;
+}
+
 qsizetype nameEnd(QStringView text, qsizetype at)
 {
     while (at < text.size() && !endsName(text[at])) {
@@ -194,6 +224,9 @@ qsizetype rawTextEndTag(QStringView html, QStringView name, qsizetype from)
     if (isName(name, QLatin1StringView("plaintext"))) {
         // Nothing ends it: the rest is its text.
         return -1;
+    }
+    if (isName(name, QLatin1StringView("script"))) {
+        return scriptEndTag(html, from);
     }
     for (qsizetype at = html.indexOf(u"</", from); at >= 0; at = html.indexOf(u"</", at + 2)) {
         if (nameAt(html, at + 2, name)) {

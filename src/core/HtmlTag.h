@@ -59,6 +59,8 @@ bool isAnyOf(QStringView name, std::span<const QLatin1StringView> names);
 // Whether the element `name` holds raw text up to its own end tag (script, style, textarea...).
 bool holdsRawText(QStringView name);
 // Where the end tag of the raw-text element `name` begins at or after `from`; -1 when none does.
+// In a script, a "<script" between a "<!--" and the next "-->" hides the first "</script" after
+// it, as in a browser, where "<script><!--<script></script>x</script>" is one script.
 qsizetype rawTextEndTag(QStringView html, QStringView name, qsizetype from);
 
 // The value of the attribute `name` (letter case ignored) of the start tag `tag` as written, its

@@ -131,6 +131,7 @@ TEST(HtmlTagPattern, MarkupIsRenderedOnlyWhenNothingInItSwallowsTheRest)
         {"<p title=\v'>a<style>b'>c", false},
         {"<p title=\xc2\xa0'>a<style>b'>c", false},
         {"<b>a</b> <no\u017fcript>b", true},
+        {"<script><!--<script></script>a", false},
         {"plain", false},
     };
     for (const Case& c : cases) {

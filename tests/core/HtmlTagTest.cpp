@@ -50,7 +50,8 @@ TEST(HtmlTag, IsReadAsABrowserReadsIt)
 }
 
 // Only the element's name, in any case of its ASCII letters, followed by what ends a name ends a
-// raw-text element; a plaintext element is never ended.
+// raw-text element; a script's end tag can be hidden by a "<script" after a "<!--"; a plaintext
+// element is never ended.
 TEST(HtmlTag, RawTextEndsAtItsOwnEndTag)
 {
     struct Case {
@@ -64,6 +65,7 @@ TEST(HtmlTag, RawTextEndsAtItsOwnEndTag)
         {"a</style", "style", -1},
         {"a</plaintext>", "plaintext", -1},
         {"a</\u017ftyle>b</style>", "style", 10},
+        {"<!--<script></script>still script</script>after", "script", 33},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rawTextEndTag(QString::fromUtf8(c.markup), QString::fromLatin1(c.name), 0), c.end) << c.markup;
