@@ -164,7 +164,7 @@ HtmlTag tag(QStringView html, HtmlTag::Kind kind, qsizetype nameStart)
 
 } // namespace
 
-HtmlTag HtmlTag::read(QStringView html, qsizetype at)
+HtmlTag HtmlTag::read(QStringView html, qsizetype at, bool inForeignElement)
 {
     if (at + 1 >= html.size()) {
         return {Kind::text, at + 1, {}, false};
@@ -183,6 +183,10 @@ HtmlTag HtmlTag::read(QStringView html, qsizetype at)
         }
     } else if (startsWithAt(html, at, QLatin1StringView("<!--"))) {
         return comment(commentEnd(html, at));
+    } else if (inForeignElement && html.sliced(at).startsWith(u"<![CDATA[")) {
+        // Text, up to "]]>": a ">" in it ends nothing.
+        const qsizetype close = html.indexOf(u"]]>", at + 9);
+        return comment(close < 0 ? -1 : close + 3);
     } else if (next != u'!' && next != u'?') {
         return {Kind::text, at + 1, {}, false};
     }

@@ -13,14 +13,16 @@ struct HtmlTag {
     enum class Kind {
         // A "<" that opens nothing: text.
         text,
-        // A comment, or a declaration, instruction or malformed end tag read as one.
+        // A comment, or a declaration, instruction, CDATA section or malformed end tag read as one.
         comment,
         start,
         end,
     };
 
-    // What begins at the "<" at `at` in `html`.
-    static HtmlTag read(QStringView html, qsizetype at);
+    // What begins at the "<" at `at` in `html`, inside an element of a drawing or formula (svg,
+    // math) or not: only there does "<![CDATA[" open a section that runs to "]]>", anywhere else
+    // it is a declaration that ends at the first ">".
+    static HtmlTag read(QStringView html, qsizetype at, bool inForeignElement = false);
 
     Kind kind = Kind::text;
     // Just past the construct (its ">"); -1 when the text ends inside it.
@@ -56,7 +58,8 @@ inline QChar asciiLower(QChar c)
 // letters.
 bool isAnyOf(QStringView name, std::span<const QLatin1StringView> names);
 
-// Whether the element `name` holds raw text up to its own end tag (script, style, textarea...).
+// Whether the element `name`, opened where markup is read as HTML, holds raw text up to its own
+// end tag (script, style, textarea...). In a drawing or formula none does.
 bool holdsRawText(QStringView name);
 // Where the end tag of the raw-text element `name` begins at or after `from`; -1 when none does.
 // In a script, a "<script" between a "<!--" and the next "-->" hides the first "</script" after

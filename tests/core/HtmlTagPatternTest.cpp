@@ -131,7 +131,10 @@ TEST(HtmlTagPattern, MarkupIsRenderedOnlyWhenNothingInItSwallowsTheRest)
         {"<p title=\v'>a<style>b'>c", false},
         {"<p title=\xc2\xa0'>a<style>b'>c", false},
         {"<b>a</b> <no\u017fcript>b", true},
+        {"<svg><![CDATA[>a<!--]]></svg><b>b</b>", true},
+        {"<math><mi><![CDATA[>a<!--]]></mi></math><b>b</b>", true},
         {"<script><!--<script></script>a", false},
+        {"<svg><style>a</svg><b>b</b>", true},
         {"plain", false},
     };
     for (const Case& c : cases) {

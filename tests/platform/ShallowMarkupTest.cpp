@@ -6,8 +6,9 @@
 // and what opens nothing there is kept as written. "/>" closes only an element of a drawing or
 // formula; a raw-text element's text opens nothing for a browser, and a left-out one's stays
 // text, while Qt's parser reads it as markup; a script's end tag after "<!--<script>" ends
-// nothing; a comment ends where a browser ends it; a name goes on past a vertical tab or a
-// no-break space, and only its ASCII letters are lowered.
+// nothing; a drawing's CDATA section is text for a browser; a comment ends where a browser ends
+// it; a name goes on past a vertical tab or a no-break space, and only its ASCII letters are
+// lowered.
 TEST(ShallowMarkup, LeavesOutWhatAParserNestsDeeper)
 {
     struct Case {
@@ -37,6 +38,7 @@ TEST(ShallowMarkup, LeavesOutWhatAParserNestsDeeper)
         {QStringLiteral("<div><no\u017fcript><div><div>x"), QStringLiteral("<div><no\u017fcript>x")},
         {"<div><script><!--<script></script><div><div>x</script>",
          "<div><script><!--<script></script><div><div>x</script>"},
+        {"<svg><foreignObject><![CDATA[<g><g>]]>x", "<svg><foreignObject><![CDATA[<g><g>]]>x"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shallowMarkup(c.html, 2, c.rawText).toStdString(), c.shallow.toStdString()) << c.html.toStdString();
