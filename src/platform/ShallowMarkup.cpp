@@ -219,6 +219,11 @@ QString shallowMarkup(const QString& html, int deepest, RawTextReading rawText)
         const qsizetype end = tag.end < 0 ? html.size() : tag.end;
         const QStringView written = QStringView(html).sliced(next, end - next);
         at = end;
+        if (tag.kind == HtmlTag::Kind::comment && rawText == RawTextReading::asMarkup && html[next + 1] == u'?') {
+            // Qt's parser opens an element at "<?", where a browser's reads a comment: left out, it
+            // shows as the comment does, as nothing, and opens nothing.
+            continue;
+        }
         if (tag.kind == HtmlTag::Kind::text || tag.kind == HtmlTag::Kind::comment) {
             out.other(written);
             continue;

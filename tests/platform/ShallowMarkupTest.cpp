@@ -7,8 +7,8 @@
 // formula; a raw-text element's text opens nothing for a browser, and a left-out one's stays
 // text, while Qt's parser reads it as markup; a script's end tag after "<!--<script>" ends
 // nothing; a drawing's CDATA section is text for a browser; a comment ends where a browser ends
-// it; a name goes on past a vertical tab or a no-break space, and only its ASCII letters are
-// lowered.
+// it, and one at "<?", where Qt's parser would open an element, is left out for Qt's; a name goes
+// on past a vertical tab or a no-break space, and only its ASCII letters are lowered.
 TEST(ShallowMarkup, LeavesOutWhatAParserNestsDeeper)
 {
     struct Case {
@@ -39,6 +39,7 @@ TEST(ShallowMarkup, LeavesOutWhatAParserNestsDeeper)
         {"<div><script><!--<script></script><div><div>x</script>",
          "<div><script><!--<script></script><div><div>x</script>"},
         {"<svg><foreignObject><![CDATA[<g><g>]]>x", "<svg><foreignObject><![CDATA[<g><g>]]>x"},
+        {"<?x><?x><?x>x", "x", RawTextReading::asMarkup},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shallowMarkup(c.html, 2, c.rawText).toStdString(), c.shallow.toStdString()) << c.html.toStdString();
