@@ -43,10 +43,11 @@ void checkScansAgainstPatterns(const QString& text)
     }
 }
 
-// Pieces of any length are the whole content, each markup piece parsed on its own swallows
-// nothing, with its elements opened again or without, and each but the last ends outside any tag,
-// comment or raw-text element: an element left open just after it is where the rest would be
-// swallowed from. Cut after its first half was, the content is cut as it is at once.
+// Pieces of any length are the whole content, each markup piece parsed on its own with its
+// elements opened again swallows nothing, and each but the last ends outside any tag, comment or
+// raw-text element: an element left open just after it (after a paragraph, which ends a drawing
+// or formula, where nothing is raw text) is where the rest would be swallowed from. Cut after its
+// first half was, the content is cut as it is at once.
 void checkPieces(const QString& text, qsizetype length)
 {
     const QList<ContentPiece> pieces = contentPieces(text, length);
@@ -66,11 +67,12 @@ void checkPieces(const QString& text, qsizetype length)
     }
     for (qsizetype index = 0; index < markupPieces; ++index) {
         const QString& piece = pieces.at(index).text;
-        if (pieces.at(index).kind != TranscriptContentKind::html || piece.isEmpty() || swallowsTheRest(piece) ||
-            swallowsTheRest(QString(pieces.at(index).reopening + piece))) {
+        const QString parsed = pieces.at(index).reopening + piece;
+        if (pieces.at(index).kind != TranscriptContentKind::html || piece.isEmpty() || swallowsTheRest(parsed)) {
             std::abort();
         }
-        if (index + 1 < markupPieces && swallowingStart(QString(piece + QStringLiteral("<style>"))) != piece.size()) {
+        if (index + 1 < markupPieces &&
+            swallowingStart(QString(parsed + QStringLiteral("<p><style>"))) != parsed.size() + 3) {
             std::abort();
         }
     }

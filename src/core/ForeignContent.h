@@ -4,7 +4,7 @@
 
 // Where a browser's parser reads markup as a drawing's (svg) or a formula's (math) rather than as
 // HTML: there, and only there, "/>" closes the element it ends, and a raw-text element's name
-// opens an element like any other. Names are compared in any letter case.
+// opens an element like any other. Names are compared in any case of their ASCII letters.
 
 // Whether the element `name`, opened where markup is read as HTML, is a drawing or formula.
 bool opensForeignContent(QStringView name);

@@ -15,6 +15,57 @@ bool startsWithAt(QStringView text, qsizetype at, QLatin1StringView word)
     return text.sliced(at).startsWith(word, Qt::CaseInsensitive);
 }
 
+// Whether `written` is the tag name `name`, in any case of its ASCII letters.
+template <typename Name> bool isName(QStringView written, Name name)
+{
+    if (written.size() != name.size()) {
+        return false;
+    }
+    for (qsizetype index = 0; index < written.size(); ++index) {
+        if (asciiLower(written[index]) != asciiLower(QChar(name.at(index)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the tag name `name` is written at `at`, followed by what ends a name.
+bool nameAt(QStringView text, qsizetype at, QStringView name)
+{
+    const qsizetype after = at + name.size();
+    return after < text.size() && isName(text.sliced(at, name.size()), name) && endsName(text[after]);
+}
+
+// Where the end tag of a script begins at or after `from`. From a "<!--" in its text to the next
+// "-->", a "<script" hides the first "</script" after it, which ends that one alone: a browser's
+// tokenizer reads it so, for the old habit of writing a script into the page from a script.
+qsizetype scriptEndTag(QStringView text, qsizetype from)
+{
+    constexpr QStringView script(u"script");
+    enum class Escape { none, escaped, hidingEndTag };
+    Escape escape = Escape::none;
+    for (qsizetype at = from; at < text.size(); ++at) {
+        if (text[at] == u'-' && escape != Escape::none && text.sliced(at).startsWith(u"-->")) {
+            escape = Escape::none;
+            at += 2;
+        } else if (text[at] != u'<') {
+            continue;
+        } else if (escape == Escape::none && text.sliced(at).startsWith(u"<!--")) {
+            // Its own dashes can end the escape: "<!-->" is whole.
+            escape = Escape::escaped;
+            ++at;
+        } else if (at + 1 < text.size() && text[at + 1] == u'/' && nameAt(text, at + 2, script)) {
+            if (escape != Escape::hidingEndTag) {
+                return at;
+            }
+            escape = Escape::escaped;
+        } else if (escape == Escape::escaped && nameAt(text, at + 1, script)) {
+            escape = Escape::hidingEndTag;
+        }
+    }
+    return -1;
+}
+
 qsizetype nameEnd(QStringView text, qsizetype at)
 {
     while (at < text.size() && !endsName(text[at])) {
@@ -113,7 +164,7 @@ HtmlTag tag(QStringView html, HtmlTag::Kind kind, qsizetype nameStart)
 
 } // namespace
 
-HtmlTag HtmlTag::read(QStringView html, qsizetype at)
+HtmlTag HtmlTag::read(QStringView html, qsizetype at, bool inForeignElement)
 {
     if (at + 1 >= html.size()) {
         return {Kind::text, at + 1, {}, false};
@@ -132,6 +183,10 @@ HtmlTag HtmlTag::read(QStringView html, qsizetype at)
         }
     } else if (startsWithAt(html, at, QLatin1StringView("<!--"))) {
         return comment(commentEnd(html, at));
+    } else if (inForeignElement && html.sliced(at).startsWith(u"<![CDATA[")) {
+        // Text, up to "]]>": a ">" in it ends nothing.
+        const qsizetype close = html.indexOf(u"]]>", at + 9);
+        return comment(close < 0 ? -1 : close + 3);
     } else if (next != u'!' && next != u'?') {
         return {Kind::text, at + 1, {}, false};
     }
@@ -143,7 +198,7 @@ HtmlTag HtmlTag::read(QStringView html, qsizetype at)
 bool isAnyOf(QStringView name, std::span<const QLatin1StringView> names)
 {
     for (QLatin1StringView candidate : names) {
-        if (name.compare(candidate, Qt::CaseInsensitive) == 0) {
+        if (isName(name, candidate)) {
             return true;
         }
     }
@@ -170,14 +225,15 @@ bool holdsRawText(QStringView name)
 
 qsizetype rawTextEndTag(QStringView html, QStringView name, qsizetype from)
 {
-    if (name.compare(QLatin1StringView("plaintext"), Qt::CaseInsensitive) == 0) {
+    if (isName(name, QLatin1StringView("plaintext"))) {
         // Nothing ends it: the rest is its text.
         return -1;
     }
+    if (isName(name, QLatin1StringView("script"))) {
+        return scriptEndTag(html, from);
+    }
     for (qsizetype at = html.indexOf(u"</", from); at >= 0; at = html.indexOf(u"</", at + 2)) {
-        const qsizetype after = at + 2 + name.size();
-        if (after < html.size() && html.sliced(at + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
-            endsName(html[after])) {
+        if (nameAt(html, at + 2, name)) {
             return at;
         }
     }

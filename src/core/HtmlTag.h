@@ -13,14 +13,16 @@ struct HtmlTag {
     enum class Kind {
         // A "<" that opens nothing: text.
         text,
-        // A comment, or a declaration, instruction or malformed end tag read as one.
+        // A comment, or a declaration, instruction, CDATA section or malformed end tag read as one.
         comment,
         start,
         end,
     };
 
-    // What begins at the "<" at `at` in `html`.
-    static HtmlTag read(QStringView html, qsizetype at);
+    // What begins at the "<" at `at` in `html`, inside an element of a drawing or formula (svg,
+    // math) or not: only there does "<![CDATA[" open a section that runs to "]]>", anywhere else
+    // it is a declaration that ends at the first ">".
+    static HtmlTag read(QStringView html, qsizetype at, bool inForeignElement = false);
 
     Kind kind = Kind::text;
     // Just past the construct (its ">"); -1 when the text ends inside it.
@@ -45,12 +47,23 @@ inline bool beginsTagName(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// Whether the tag name `name` is one of `names`, in any letter case.
+// `c` in lower case when it is an ASCII letter. A browser lowers a tag's name in ASCII alone: the
+// long s and the Kelvin sign stay what they are, and no name they are in is "noscript" or "link".
+inline QChar asciiLower(QChar c)
+{
+    return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+}
+
+// Whether the tag name `name` is one of `names` (written in lower case), in any case of its ASCII
+// letters.
 bool isAnyOf(QStringView name, std::span<const QLatin1StringView> names);
 
-// Whether the element `name` holds raw text up to its own end tag (script, style, textarea...).
+// Whether the element `name`, opened where markup is read as HTML, holds raw text up to its own
+// end tag (script, style, textarea...). In a drawing or formula none does.
 bool holdsRawText(QStringView name);
 // Where the end tag of the raw-text element `name` begins at or after `from`; -1 when none does.
+// In a script, a "<script" between a "<!--" and the next "-->" hides the first "</script" after
+// it, as in a browser, where "<script><!--<script></script>x</script>" is one script.
 qsizetype rawTextEndTag(QStringView html, QStringView name, qsizetype from);
 
 // The value of the attribute `name` (letter case ignored) of the start tag `tag` as written, its

@@ -72,16 +72,18 @@ struct Construct {
     qsizetype end = kRestInsideATag;
 };
 
-Construct readConstruct(QStringView html, qsizetype at)
+// `open` holds the elements open at `at`; they decide whether a start tag there opens raw text
+// (never in a drawing or formula) and whether "<![CDATA[" opens a CDATA section (only in one).
+Construct readConstruct(QStringView html, qsizetype at, const OpenElements& open)
 {
-    const HtmlTag tag = HtmlTag::read(html, at);
+    const HtmlTag tag = HtmlTag::read(html, at, open.inForeignElement());
     if (tag.kind == HtmlTag::Kind::text) {
         return {tag, tag.end};
     }
     if (tag.end < 0) {
         return {tag, tag.kind == HtmlTag::Kind::comment ? kSwallowsTheRest : kRestInsideATag};
     }
-    if (tag.kind != HtmlTag::Kind::start || !holdsRawText(tag.name)) {
+    if (tag.kind != HtmlTag::Kind::start || open.inForeignContent() || !holdsRawText(tag.name)) {
         return {tag, tag.end};
     }
     const qsizetype close = rawTextEndTag(html, tag.name, tag.end);
@@ -90,11 +92,6 @@ Construct readConstruct(QStringView html, qsizetype at)
     }
     const qsizetype closeEnd = HtmlTag::read(html, close).end;
     return {tag, closeEnd < 0 ? kRestInsideATag : closeEnd};
-}
-
-qsizetype constructEnd(QStringView html, qsizetype at)
-{
-    return readConstruct(html, at).end;
 }
 
 // Where a character reference that runs to `limit` begins, looking back no further than `from`;
@@ -170,6 +167,47 @@ private:
     PieceCut m_last;
 };
 
+// Whether a drawing or formula (svg, math) may open in `html` at or after `from`: whether a "<"
+// there is followed by the name of either.
+bool mayOpenForeignContent(QStringView html, qsizetype from)
+{
+    for (qsizetype at = html.indexOf(u'<', from); at >= 0; at = html.indexOf(u'<', at + 1)) {
+        if (startsWithAt(html, at + 1, QLatin1StringView("svg")) ||
+            startsWithAt(html, at + 1, QLatin1StringView("math"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the element that swallows the rest of `html` begins, the search beginning at `from` with
+// `open` holding the elements open there; -1 when none does. The tags before it are taken into
+// `open`, each change let go as it is made when `settling` (none is to be taken back).
+qsizetype swallowingStartTaking(QStringView html, qsizetype from, OpenElements& open, bool settling)
+{
+    // Without a drawing or formula, open or to come, no tag changes how those after it are read:
+    // the elements need no following.
+    const bool following = open.holdsForeignContent() || mayOpenForeignContent(html, from);
+    for (qsizetype at = html.indexOf(u'<', from); at >= 0; at = html.indexOf(u'<', at)) {
+        const Construct construct = readConstruct(html, at, open);
+        if (construct.end == kSwallowsTheRest) {
+            return at;
+        }
+        if (construct.end == kRestInsideATag) {
+            // The rest is inside this tag, and so not shown whatever it is.
+            return -1;
+        }
+        if (following) {
+            open.take(at, construct.tag);
+            if (settling) {
+                open.settle();
+            }
+        }
+        at = construct.end;
+    }
+    return -1;
+}
+
 } // namespace
 
 bool containsHtmlTag(QStringView text)
@@ -216,20 +254,18 @@ bool containsExternalResourceTag(QStringView html)
     return false;
 }
 
-qsizetype swallowingStart(QStringView html, qsizetype from)
+qsizetype swallowingStart(QStringView html)
 {
-    for (qsizetype at = html.indexOf(u'<', from); at >= 0; at = html.indexOf(u'<', at)) {
-        const qsizetype end = constructEnd(html, at);
-        if (end == kSwallowsTheRest) {
-            return at;
-        }
-        if (end == kRestInsideATag) {
-            // The rest is inside this tag, and so not shown whatever it is.
-            return -1;
-        }
-        at = end;
-    }
-    return -1;
+    OpenElements open;
+    return swallowingStartTaking(html, 0, open, true);
+}
+
+qsizetype swallowingStart(QStringView html, qsizetype from, OpenElements& open)
+{
+    const qsizetype changes = open.changeCount();
+    const qsizetype start = swallowingStartTaking(html, from, open, false);
+    open.rewind(changes);
+    return start;
 }
 
 bool swallowsTheRest(QStringView html)
@@ -259,7 +295,7 @@ qsizetype markupPieceEnd(QStringView html, qsizetype from, qsizetype length, Ope
             break;
         }
         cuts.offer(construct, false, open);
-        const Construct read = readConstruct(html, construct);
+        const Construct read = readConstruct(html, construct, open);
         const qsizetype end = read.end;
         if (end < 0 || end > limit) {
             // A construct runs across the limit (or to the end): the piece ends before it, or when
@@ -286,7 +322,7 @@ qsizetype elementsHoldingContent(QStringView html, qsizetype from, qsizetype to,
 {
     const qsizetype changes = open.changeCount();
     for (qsizetype at = skipHtmlSpaces(html, from); at < to && html[at] == u'<';) {
-        const Construct construct = readConstruct(html, at);
+        const Construct construct = readConstruct(html, at, open);
         if (construct.end < 0) {
             break;
         }
@@ -305,7 +341,7 @@ qsizetype elementsHoldingContent(QStringView html, qsizetype from, qsizetype to,
 void takeTags(QStringView html, qsizetype from, qsizetype to, OpenElements& open)
 {
     for (qsizetype at = html.indexOf(u'<', from); at >= 0 && at < to; at = html.indexOf(u'<', at)) {
-        const Construct construct = readConstruct(html, at);
+        const Construct construct = readConstruct(html, at, open);
         if (construct.end < 0) {
             return;
         }
@@ -320,14 +356,17 @@ qsizetype wholeMarkupPrefix(QStringView html, qsizetype limit)
         return html.size();
     }
     const QStringView shown = html.first(html[limit - 1].isHighSurrogate() ? limit - 1 : limit);
+    OpenElements open;
     qsizetype textStart = 0;
     for (qsizetype at = shown.indexOf(u'<'); at >= 0; at = shown.indexOf(u'<', textStart)) {
         // A "<" at the very end may open anything.
-        const qsizetype end = at + 1 < shown.size() ? constructEnd(shown, at) : -1;
-        if (end < 0) {
+        const Construct construct = at + 1 < shown.size() ? readConstruct(shown, at, open) : Construct();
+        if (construct.end < 0) {
             return at;
         }
-        textStart = end;
+        open.take(at, construct.tag);
+        open.settle();
+        textStart = construct.end;
     }
     const qsizetype reference = referenceStartBefore(shown, textStart, shown.size());
     return reference >= 0 ? reference : shown.size();

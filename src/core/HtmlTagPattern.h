@@ -17,15 +17,19 @@ bool containsHtmlTag(QStringView text);
 // http, https or "//", before the tag's ">": markup that would load from the network.
 bool containsExternalResourceTag(QStringView html);
 
-// Whether an element in `html` would take the rest of it out of view: a comment, or a script,
-// style, title, textarea or other element whose content is raw text, that opens and never
-// closes (a browser shows nothing of what follows, or shows it as that element's own text).
-// Tags are read as a browser reads them: quoted attribute values are skipped, and the text after
-// an opening tag that never ends is part of that tag.
+// Whether an element in `html` would take the rest of it out of view: a comment, a CDATA section
+// in a drawing or formula, or a script, style, title, textarea or other element whose content is
+// raw text (outside a drawing or formula), that opens and never closes (a browser shows nothing
+// of what follows, or shows it as that element's own text). Tags are read as a browser reads
+// them: quoted attribute values are skipped, and the text after an opening tag that never ends is
+// part of that tag.
 bool swallowsTheRest(QStringView html);
-// Where the element that swallows the rest of `html` begins; -1 when none does. The search may
-// begin at `from`, outside any tag, comment or raw-text element, when nothing before it swallows.
-qsizetype swallowingStart(QStringView html, qsizetype from = 0);
+// Where the element that swallows the rest of `html` begins; -1 when none does.
+qsizetype swallowingStart(QStringView html);
+// The same, the search beginning at `from`, outside any tag, comment or raw-text element, with
+// `open` holding the elements open there, when nothing before it swallows. `open` is left as it
+// was.
+qsizetype swallowingStart(QStringView html, qsizetype from, OpenElements& open);
 
 // Where a piece of `html` that begins at `from`, outside any tag, comment or raw-text element,
 // ends when it is to be about `length` long and parsed on its own: never inside a tag, a comment,

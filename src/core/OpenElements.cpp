@@ -243,6 +243,11 @@ QString OpenElements::reopening(QStringView html, qsizetype count) const
     return tags;
 }
 
+bool OpenElements::holdsForeignContent() const
+{
+    return topmost(kSvg) >= 0 || topmost(kMath) >= 0;
+}
+
 qsizetype OpenElements::lowestDepthSince(qsizetype count) const
 {
     qsizetype at = depth();
@@ -268,15 +273,15 @@ void OpenElements::rewind(qsizetype count)
 
 void OpenElements::takeStartTag(qsizetype at, const HtmlTag& tag)
 {
-    if (holdsRawText(tag.name)) {
-        // The construct holds its content and end tag as well.
-        return;
-    }
     const int name = number(tag.name);
     while (inForeignContent() && breaksOutOfForeignContent(m_name)) {
         closeFrom(depth() - 1);
     }
     const bool foreign = inForeignContent() || name == kSvg || name == kMath;
+    if (!foreign && holdsRawText(m_name)) {
+        // The construct holds its content and end tag as well.
+        return;
+    }
     if (!foreign && has(name, kDropped)) {
         return;
     }
@@ -325,6 +330,7 @@ void OpenElements::takeStartTag(qsizetype at, const HtmlTag& tag)
     }
     Element element{name, at, tag.end};
     element.foreign = foreign && !holdsHtml(m_name);
+    element.foreignElement = foreign;
     if (name == kLi) {
         element.list = std::max(topmost(kOl), topmost(kUl));
         if (element.list >= 0) {
@@ -356,8 +362,7 @@ int OpenElements::number(QStringView written)
 {
     m_name.resize(written.size());
     for (qsizetype index = 0; index < m_name.size(); ++index) {
-        const QChar c = written[index];
-        m_name[index] = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+        m_name[index] = asciiLower(written[index]);
     }
     const int known = knownNames().value(m_name, -1);
     if (known >= 0) {

@@ -16,10 +16,10 @@
 // on counting, a link stays a link.
 // The parser's rules are followed where they decide what stays open: void and raw-text elements
 // open nothing, "/>" closes only an element of a drawing or formula (svg, math: the HTML they
-// hold, and the start tags that end them, open as ever), an end tag closes its element and all
-// inside it when that element is within the tag's scope (ignored otherwise), and the start tags
-// that end an open paragraph, list item, term or definition, heading, table row or cell, link,
-// button or option end it here too.
+// hold, and the start tags that end them, open as ever; none of their own holds raw text), an end
+// tag closes its element and all inside it when that element is within the tag's scope (ignored
+// otherwise), and the start tags that end an open paragraph, list item, term or definition,
+// heading, table row or cell, link, button or option end it here too.
 // The changes since the last settle() are kept, so the elements can be taken back to how they
 // stood at any place since.
 class OpenElements {
@@ -32,6 +32,13 @@ public:
     void take(qsizetype at, const HtmlTag& tag);
 
     qsizetype depth() const { return m_stack.size(); }
+    // Whether the markup that comes next is read as a drawing's or formula's rather than as HTML.
+    bool inForeignContent() const { return !m_stack.isEmpty() && m_stack.last().foreign; }
+    // Whether the innermost element open is one of a drawing or formula, one that holds HTML
+    // included: in it, "<![CDATA[" opens a CDATA section.
+    bool inForeignElement() const { return !m_stack.isEmpty() && m_stack.last().foreignElement; }
+    // Whether a drawing or formula is open at any depth.
+    bool holdsForeignContent() const;
     // The start tags, as written in `html`, that open the outermost `count` elements open again
     // (kDeepestShown at most); an ordered list's starts at the number its next item takes.
     QString reopening(QStringView html, qsizetype count) const;
@@ -55,6 +62,8 @@ private:
         qsizetype list = -1;
         // Its content is a drawing's or formula's, not HTML.
         bool foreign = false;
+        // It is itself an element of a drawing or formula.
+        bool foreignElement = false;
     };
     struct Change {
         bool opened = false;
@@ -66,7 +75,6 @@ private:
     // The tag name `written` as a number; the same for any letter case. Leaves it in m_name in
     // lower case.
     int number(QStringView written);
-    bool inForeignContent() const { return !m_stack.isEmpty() && m_stack.last().foreign; }
     qsizetype topmost(int name) const;
     // Where the topmost element `name` is when none of `boundaries` is open inside it; else -1.
     qsizetype inScope(int name, std::span<const int> boundaries) const;

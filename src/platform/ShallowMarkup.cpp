@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -94,11 +95,14 @@ public:
             pop();
         }
         const bool kept = m_kept < m_deepest;
-        m_open.append({name, kept, foreign && !holdsHtml(name)});
+        m_open.append({name, kept, foreign && !holdsHtml(name), foreign});
         m_kept += kept ? 1 : 0;
         ++m_named[name];
         return {kept, !foreign && holdsText(name)};
     }
+    // Whether the innermost element open is one of a drawing or formula, where "<![CDATA[" opens
+    // a CDATA section.
+    bool inForeignElement() const { return !m_open.isEmpty() && m_open.last().foreignElement; }
     // Whether the end tag of `name` ends a kept element; none when no element of the name is open.
     std::optional<bool> close(const QString& name)
     {
@@ -120,6 +124,8 @@ private:
         bool kept = false;
         // Its content is a drawing's or formula's, not HTML.
         bool foreign = false;
+        // It is itself an element of a drawing or formula.
+        bool foreignElement = false;
     };
 
     bool inForeignContent() const { return !m_open.isEmpty() && m_open.last().foreign; }
@@ -207,16 +213,23 @@ QString shallowMarkup(const QString& html, int deepest, RawTextReading rawText)
         if (next == html.size()) {
             break;
         }
-        const HtmlTag tag = HtmlTag::read(html, next);
+        // Qt's parser knows no CDATA section: it reads one as a declaration, up to its first ">".
+        const HtmlTag tag = HtmlTag::read(html, next, rawText == RawTextReading::asText && open.inForeignElement());
         // A construct that never ends takes the rest.
         const qsizetype end = tag.end < 0 ? html.size() : tag.end;
         const QStringView written = QStringView(html).sliced(next, end - next);
         at = end;
+        if (tag.kind == HtmlTag::Kind::comment && rawText == RawTextReading::asMarkup && html[next + 1] == u'?') {
+            // Qt's parser opens an element at "<?", where a browser's reads a comment: left out, it
+            // shows as the comment does, as nothing, and opens nothing.
+            continue;
+        }
         if (tag.kind == HtmlTag::Kind::text || tag.kind == HtmlTag::Kind::comment) {
             out.other(written);
             continue;
         }
-        const QString name = tag.name.toString().toLower();
+        QString name = tag.name.toString();
+        std::transform(name.cbegin(), name.cend(), name.begin(), asciiLower);
         if (tag.kind == HtmlTag::Kind::end) {
             out.tag(written, name, open.close(name).value_or(true));
             rawTextIn.clear();

@@ -24,9 +24,9 @@ qsizetype textPieceEnd(QStringView text, qsizetype from, qsizetype length)
     return limit - 1 > from ? limit - 1 : limit + 1;
 }
 
-qsizetype markupEndOf(const QString& content, qsizetype from)
+// Where the markup of `content` ends: where an element that swallows the rest begins, if one does.
+qsizetype markupEndOf(const QString& content, qsizetype swallowed)
 {
-    const qsizetype swallowed = swallowingStart(content, from);
     return swallowed < 0 ? content.size() : swallowed;
 }
 
@@ -42,7 +42,8 @@ const QList<ContentPiece>& ContentPieces::update(const QString& content)
     // The markup before the settled pieces' end swallows nothing in a content that goes on from the
     // last one either.
     const bool continues = m_kind == TranscriptContentKind::html && content.startsWith(m_content);
-    const qsizetype markupEnd = markupEndOf(content, continues ? m_settledEnd : 0);
+    const qsizetype markupEnd = markupEndOf(
+        content, continues ? swallowingStart(content, m_settledEnd, m_openAtSettledEnd) : swallowingStart(content));
     const TranscriptContentKind kind = transcriptContentKind(content, markupEnd);
     // A tag that ended the last content unfinished can open an element that swallows the rest, and
     // so end the markup where a settled piece looked for its end.
@@ -62,7 +63,7 @@ const QList<ContentPiece>& ContentPieces::update(const QString& content, Transcr
     m_settledEnd = 0;
     m_settledLimit = 0;
     m_openAtSettledEnd = OpenElements();
-    cut(content, kind, kind == TranscriptContentKind::html ? markupEndOf(content, 0) : 0);
+    cut(content, kind, kind == TranscriptContentKind::html ? markupEndOf(content, swallowingStart(content)) : 0);
     return m_pieces;
 }
 

@@ -130,6 +130,11 @@ TEST(HtmlTagPattern, MarkupIsRenderedOnlyWhenNothingInItSwallowsTheRest)
         {"<b>a</b> <title\r>b", false},
         {"<p title=\v'>a<style>b'>c", false},
         {"<p title=\xc2\xa0'>a<style>b'>c", false},
+        {"<b>a</b> <no\u017fcript>b", true},
+        {"<svg><![CDATA[>a<!--]]></svg><b>b</b>", true},
+        {"<math><mi><![CDATA[>a<!--]]></mi></math><b>b</b>", true},
+        {"<script><!--<script></script>a", false},
+        {"<svg><style>a</svg><b>b</b>", true},
         {"plain", false},
     };
     for (const Case& c : cases) {

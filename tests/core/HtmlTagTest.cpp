@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 // A tag is read as a browser's tokenizer reads it: its name ends only at a tab, line feed, form
-// feed, carriage return, space, "/" or ">", quoted values are skipped whole, and "/>" closes it
-// only when the "/" is no part of an unquoted value.
+// feed, carriage return, space, "/" or ">", quoted values are skipped whole, "/>" closes it only
+// when the "/" is no part of an unquoted value, and in an element of a drawing or formula a CDATA
+// section runs to its "]]>".
 TEST(HtmlTag, IsReadAsABrowserReadsIt)
 {
     using Kind = HtmlTag::Kind;
@@ -14,6 +15,7 @@ TEST(HtmlTag, IsReadAsABrowserReadsIt)
         qsizetype end;
         QString name;
         bool selfClosing;
+        bool inForeignElement = false;
     };
     const Case cases[] = {
         {"<div class=x>a", Kind::start, 13, "div", false},
@@ -36,12 +38,13 @@ TEST(HtmlTag, IsReadAsABrowserReadsIt)
         {"</3 <b>x", Kind::comment, 7, "", false},
         {"</>x", Kind::comment, 3, "", false},
         {"<!doctype html>", Kind::comment, 15, "", false},
+        {"<![CDATA[a>b]]>c", Kind::comment, 15, "", false, true},
         {"</", Kind::end, -1, "", false},
         {"< b>", Kind::text, 1, "", false},
         {"<", Kind::text, 1, "", false},
     };
     for (const Case& c : cases) {
-        const HtmlTag tag = HtmlTag::read(c.markup, 0);
+        const HtmlTag tag = HtmlTag::read(c.markup, 0, c.inForeignElement);
         EXPECT_EQ(tag.kind, c.kind) << c.markup.toStdString();
         EXPECT_EQ(tag.end, c.end) << c.markup.toStdString();
         EXPECT_EQ(tag.name.toString(), c.name) << c.markup.toStdString();
@@ -49,7 +52,8 @@ TEST(HtmlTag, IsReadAsABrowserReadsIt)
     }
 }
 
-// Only the element's name followed by what ends a name ends a raw-text element; a plaintext
+// Only the element's name, in any case of its ASCII letters, followed by what ends a name ends a
+// raw-text element; a script's end tag can be hidden by a "<script" after a "<!--"; a plaintext
 // element is never ended.
 TEST(HtmlTag, RawTextEndsAtItsOwnEndTag)
 {
@@ -63,8 +67,10 @@ TEST(HtmlTag, RawTextEndsAtItsOwnEndTag)
         {"a</title\v></title/>", "title", 10},
         {"a</style", "style", -1},
         {"a</plaintext>", "plaintext", -1},
+        {"a</\u017ftyle>b</style>", "style", 10},
+        {"<!--<script></script>still script</script>after", "script", 33},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(rawTextEndTag(QString::fromLatin1(c.markup), QString::fromLatin1(c.name), 0), c.end) << c.markup;
+        EXPECT_EQ(rawTextEndTag(QString::fromUtf8(c.markup), QString::fromLatin1(c.name), 0), c.end) << c.markup;
     }
 }

@@ -5,8 +5,10 @@
 // Two elements deep at most: what a browser's parser opens deeper is left out, its text kept,
 // and what opens nothing there is kept as written. "/>" closes only an element of a drawing or
 // formula; a raw-text element's text opens nothing for a browser, and a left-out one's stays
-// text, while Qt's parser reads it as markup; a comment ends where a browser ends it; a name goes
-// on past a vertical tab or a no-break space.
+// text, while Qt's parser reads it as markup; a script's end tag after "<!--<script>" ends
+// nothing; a drawing's CDATA section is text for a browser; a comment ends where a browser ends
+// it, and one at "<?", where Qt's parser would open an element, is left out for Qt's; a name goes
+// on past a vertical tab or a no-break space, and only its ASCII letters are lowered.
 TEST(ShallowMarkup, LeavesOutWhatAParserNestsDeeper)
 {
     struct Case {
@@ -32,6 +34,12 @@ TEST(ShallowMarkup, LeavesOutWhatAParserNestsDeeper)
         {QStringLiteral("<div><textarea\u00a0><div><div>x"), QStringLiteral("<div><textarea\u00a0>x")},
         {"<!-- a --!><div><div><div>x", "<!-- a --!><div><div>x"},
         {"</3 <div><div><div>x", "</3 <div><div><div>x"},
+        {QStringLiteral("<div><lin\u212a><lin\u212a>x"), QStringLiteral("<div><lin\u212a>x")},
+        {QStringLiteral("<div><no\u017fcript><div><div>x"), QStringLiteral("<div><no\u017fcript>x")},
+        {"<div><script><!--<script></script><div><div>x</script>",
+         "<div><script><!--<script></script><div><div>x</script>"},
+        {"<svg><foreignObject><![CDATA[<g><g>]]>x", "<svg><foreignObject><![CDATA[<g><g>]]>x"},
+        {"<?x><?x><?x>x", "x", RawTextReading::asMarkup},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shallowMarkup(c.html, 2, c.rawText).toStdString(), c.shallow.toStdString()) << c.html.toStdString();

@@ -107,6 +107,10 @@ TEST(ContentPieces, AnElementAcrossPiecesIsOpenedAgainInTheNext)
          QStringLiteral("|<svg><p>some words i ## <p>|n a paragraph</p>")},
         {"a name that goes on past a vertical tab holds no raw text", QStringLiteral("<b>bold</b> <title\v>long title"),
          100, QStringLiteral("|<b>bold</b> <title\v>long title")},
+        {"a style in a drawing holds its elements",
+         QStringLiteral("<svg><style><g>some words\nin it</g></style></svg>"), 20,
+         QStringLiteral(
+             "|<svg><style> ## <svg><style>|<g>some words\n ## <svg><style><g>|in it</g></style> ## |</svg>")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

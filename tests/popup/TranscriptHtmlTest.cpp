@@ -285,9 +285,9 @@ TEST(TranscriptHtml, MarkupThatCameWithTheContentIsHeldInABoxOfItsOwn)
 // A page nests elements no deeper than OpenElements::kDeepestShown, and lays out each one it is
 // given: those opened deeper reach it left out, their text kept, while markup that nests no deeper
 // reaches it as written. "/>" closes only an element of a drawing or formula (where HTML and the
-// tags that end the drawing open as ever), a raw-text element's text opens nothing, and a name goes
-// on past a vertical tab or a no-break space. Elements opened before the repeated ones take their
-// places.
+// tags that end the drawing open as ever, and a style holds no raw text), a raw-text element's text
+// opens nothing, and a name goes on past a vertical tab or a no-break space. Elements opened before
+// the repeated ones take their places.
 TEST(TranscriptHtml, MarkupReachesThePageNestedNoDeeperThanAPageNestsIt)
 {
     const struct {
@@ -306,6 +306,7 @@ TEST(TranscriptHtml, MarkupReachesThePageNestedNoDeeperThanAPageNestsIt)
         {"<svg>", "<g/>drawn ", "</svg>", "&lt;g/&gt;", "drawn", 2000},
         {"<svg><foreignObject>", "<div/>nested ", "", "&lt;div/&gt;", "nested", OpenElements::kDeepestShown - 2},
         {"<svg>", "<div/>nested ", "", "&lt;div/&gt;", "nested", OpenElements::kDeepestShown},
+        {"<svg>", "<style>drawn ", "</svg>", "&lt;style&gt;", "drawn", OpenElements::kDeepestShown - 1},
         {"<svg>", "<g a=\v\"x\"/>drawn ", "", "&lt;g a=", "drawn", OpenElements::kDeepestShown - 1},
         {"<svg>", QStringLiteral("<g a=\u00a0\"x\"/>drawn "), "", "&lt;g a=", "drawn", OpenElements::kDeepestShown - 1},
         {"<textarea>", "<div>typed ", "</textarea>", "&lt;div&gt;", "typed", 2000},
