@@ -1,6 +1,6 @@
 #include "TailElidedLabel.h"
 
-#include "PlainToolTip.h"
+#include "ui/PlainToolTip.h"
 
 TailElidedLabel::TailElidedLabel(const QString& text, QWidget* parent)
     : QLabel(parent)

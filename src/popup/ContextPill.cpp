@@ -28,6 +28,8 @@ ContextPill::ContextPill(ResourceManager& resources, const QString& symbol, cons
     }
     if (!text.isEmpty()) {
         auto* label = new QLabel(text);
+        // A spell's name comes from the backend: shown as written, never read as markup.
+        label->setTextFormat(Qt::PlainText);
         label->setFont(caption2);
         layout->addWidget(label);
     }

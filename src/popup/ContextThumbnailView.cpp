@@ -5,6 +5,7 @@
 #include "core/CaptureFiles.h"
 #include "core/Logger.h"
 #include "ui/AppStyle.h"
+#include "ui/PlainToolTip.h"
 #include "ui/Symbol.h"
 
 #include <QFile>
@@ -178,7 +179,8 @@ void ContextThumbnailView::showThumbnail(std::optional<QImage> thumbnail)
     m_displayedThumbnail = thumbnail && !thumbnail->isNull() ? std::move(thumbnail) : std::nullopt;
     if (m_displayedThumbnail) {
         m_spinner.stop();
-        setToolTip(m_path);
+        // The path is the session's, as the backend names it.
+        setToolTip(plainToolTip(m_path));
     }
     updateGeometry();
     resize(sizeHint());

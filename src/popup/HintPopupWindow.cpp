@@ -21,6 +21,8 @@
 #include "ui/DialogKeys.h"
 #include "ui/FocusRing.h"
 #include "ui/LayoutTabOrder.h"
+#include "ui/MenuItemText.h"
+#include "ui/PlainToolTip.h"
 #include "ui/SpellbookIcon.h"
 
 #include <QCoreApplication>
@@ -388,7 +390,8 @@ void HintPopupWindow::updateInput()
     }
     m_sendShown = send;
     m_send->setEnabled(send.enabled);
-    m_send->setToolTip(send.tooltip);
+    // It names the application in front, whose name that application chose.
+    m_send->setToolTip(plainToolTip(send.tooltip));
     m_send->setIcon(symbolIcon(m_services.resources, send.symbol, send.enabled ? QColor(Qt::white) : QColor(Qt::gray),
                                9, devicePixelRatioF()));
 }
@@ -461,7 +464,7 @@ void HintPopupWindow::fillAddContextMenu()
         return;
     }
     for (const SpellSummary& spell : spellbook->spells()) {
-        menu->addAction(QStringLiteral("Spell: ") + spell.name, this,
+        menu->addAction(menuItemText(QStringLiteral("Spell: ") + spell.name), this,
                         [this, spell] { m_viewModel.addContextItem(spell); });
     }
     // A menu without items would not open at all, and the button would seem dead.

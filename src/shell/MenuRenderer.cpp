@@ -1,6 +1,7 @@
 #include "MenuRenderer.h"
 
 #include "SymbolIcons.h"
+#include "ui/MenuItemText.h"
 
 #include <QLabel>
 #include <QStyle>
@@ -16,12 +17,6 @@ constexpr int headingPointSize = 11;
 int headingIndent(const QMenu& menu)
 {
     return menu.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &menu) + 12;
-}
-
-// A lone & would mark the next letter as the row's mnemonic instead of showing.
-QString shownText(const QString& title)
-{
-    return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 // A menu row has no colour of its own, so the heading is a label drawn in the secondary text
@@ -42,7 +37,7 @@ void addHeading(QMenu& menu, const MenuItem& item)
     label->setContentsMargins(headingIndent(menu), 2, 0, 2);
 
     auto* action = new QWidgetAction(&menu);
-    action->setText(shownText(item.title));
+    action->setText(menuItemText(item.title));
     action->setFont(font);
     action->setDefaultWidget(label);
     action->setEnabled(item.enabled);
@@ -57,7 +52,7 @@ void fill(QMenu& menu, const QList<MenuItem>& items, const Handler& handler)
             menu.addSeparator();
             continue;
         case MenuItem::Kind::submenu: {
-            auto* submenu = new QMenu(shownText(item.title), &menu);
+            auto* submenu = new QMenu(menuItemText(item.title), &menu);
             submenu->setObjectName(item.name);
             fill(*submenu, item.items, handler);
             QAction* action = menu.addMenu(submenu);
@@ -71,7 +66,7 @@ void fill(QMenu& menu, const QList<MenuItem>& items, const Handler& handler)
         case MenuItem::Kind::action:
             break;
         }
-        QAction* action = menu.addAction(shownText(item.title));
+        QAction* action = menu.addAction(menuItemText(item.title));
         action->setEnabled(item.enabled);
         action->setIcon(SymbolIcons::icon(item.symbol));
         if (!item.symbolDescription.isEmpty()) {

@@ -2,11 +2,14 @@
 
 #include "platform/InertTextDocument.h"
 #include "platform/Workspace.h"
+#include "ui/PlainToolTip.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 ReleaseNotesBrowser::ReleaseNotesBrowser(Workspace& workspace, QWidget* parent)
@@ -16,6 +19,23 @@ ReleaseNotesBrowser::ReleaseNotesBrowser(Workspace& workspace, QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, [&workspace](const QUrl& url) { workspace.openUrl(url); });
+}
+
+bool ReleaseNotesBrowser::event(QEvent* event)
+{
+    // Qt would show the title as rich text, in a label whose own document reads the files that
+    // markup names.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString title = cursorForPosition(viewport()->mapFrom(this, help->pos())).charFormat().toolTip();
+        if (title.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), plainToolTip(title), this);
+        }
+        return true;
+    }
+    return QTextBrowser::event(event);
 }
 
 UpdateDialog::UpdateDialog(const UpdateUserDriver::Offer& offer, Workspace& workspace, QWidget* parent)

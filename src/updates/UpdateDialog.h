@@ -49,9 +49,12 @@ private:
 
 // Release notes come from the feed: they are shown, but nothing they name is loaded (no images,
 // no style sheets, no local files; a picture held in the notes themselves shows) and their links
-// open in the browser, never in the view.
+// open in the browser, never in the view. A link's title shows as written, never as markup.
 class ReleaseNotesBrowser : public QTextBrowser {
     Q_OBJECT
 public:
     ReleaseNotesBrowser(Workspace& workspace, QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
 };

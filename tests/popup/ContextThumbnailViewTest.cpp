@@ -1,5 +1,6 @@
 #include "CapturedLog.h"
 #include "LogLines.h"
+#include "ShownText.h"
 #include "TestImages.h"
 #include "TypingTarget.h"
 
@@ -132,7 +133,7 @@ TEST(ContextThumbnailView, ATileLoadsOffTheMainThreadWhenShownAndForwardsItsButt
     EXPECT_NE(creator.threads.first(), QApplication::instance()->thread());
     // 80 high, as wide as the picture's proportions make it.
     EXPECT_EQ(tile.sizeHint(), QSize(160, 80));
-    EXPECT_EQ(tile.toolTip(), path);
+    EXPECT_EQ(shownText(tile.toolTip()), path);
     // Shown again, a loaded tile keeps its thumbnail.
     tile.hide();
     tile.show();

@@ -1,6 +1,7 @@
 #include "popup/HintPopupWindow.h"
 
 #include "HintPopupWindowTestBed.h"
+#include "ShownText.h"
 
 #include "paste/SpellbookView.h"
 #include "popup/ClipboardContextSectionView.h"
@@ -78,7 +79,7 @@ TEST_F(HintPopupWindowTest, SendRunsTheEnterActionAndStopReplacesItWhileAnAnswer
     EXPECT_FALSE(window().sendButton()->isEnabled());
     model.setHintInput(QStringLiteral("question"));
     EXPECT_TRUE(window().sendButton()->isEnabled());
-    EXPECT_EQ(window().sendButton()->toolTip(), QStringLiteral("Send message to Quorbelle (↩︎)"));
+    EXPECT_EQ(shownText(window().sendButton()->toolTip()), QStringLiteral("Send message to Quorbelle (↩︎)"));
     window().sendButton()->click();
     EXPECT_EQ(enterActions, 1);
 

@@ -1,8 +1,11 @@
 #include "HintPopupWindowTestBed.h"
 #include "PageProbe.h"
+#include "QtPrinters.h"
 #include "SessionCaptures.h"
+#include "ShownText.h"
 #include "TestImages.h"
 #include "TypingTarget.h"
+#include "UnwrittenPipe.h"
 #include "WidgetClick.h"
 #include "X11TestPointer.h"
 
@@ -10,6 +13,7 @@
 #include "paste/SpellbookView.h"
 #include "paste/SpellbookViewModel.h"
 #include "popup/ClipboardContextSectionView.h"
+#include "popup/ContextPill.h"
 #include "popup/ContextThumbnailView.h"
 #include "popup/CustomTextField.h"
 #include "popup/FooterMenuButton.h"
@@ -26,7 +30,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
@@ -35,6 +41,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -507,6 +514,97 @@ TEST_F(HintPopupWindowDesktopTest, TheStripsTilesArePickedAndPreviewedWithThePoi
     EXPECT_TRUE(waitUntil([&] { return windowBed.previews == QStringList{capturePaths.last()}; }));
     ASSERT_TRUE(click(window.clipboardSection()->clearClipboardButton()));
     EXPECT_TRUE(waitUntil([&] { return windowBed.newSessions == 1; }));
+}
+
+// A tooltip as the window shows it over `widget`, hovered; empty when it shows none.
+QString toolTipOver(QWidget* widget)
+{
+    const QPoint centre = widget->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
+    QApplication::sendEvent(widget, &hover);
+    return QToolTip::isVisible() ? shownText(QToolTip::text()) : QString();
+}
+
+// Text from other programs and the backend shows as written wherever the window shows it, and
+// nothing it names as markup is opened: each names a pipe no one writes to.
+TEST_F(HintPopupWindowDesktopTest, TextFromOutsideShowsAsWrittenAndOpensNothing)
+{
+    UnwrittenPipe pipe;
+    const QString markup = QStringLiteral("<img src=\"%1\">").arg(UnwrittenPipe::name());
+    const QString ampersand = QStringLiteral("R&D");
+    bed.spells.answer({{markup, true, QStringLiteral("2026-01-02T00:00:00Z")},
+                       {ampersand, true, QStringLiteral("2026-01-01T00:00:00Z")}});
+    model.spellbookViewModel()->loadSpells(true);
+    ASSERT_TRUE(waitUntil([&] { return model.spellbookViewModel()->spells().size() == 2; }));
+    QStringList spellRows;
+    for (const SpellSummary& spell : model.spellbookViewModel()->spells()) {
+        spellRows << QStringLiteral("Spell: ") + spell.name;
+    }
+    const QString capture =
+        writeTestFile(QuorbellePaths::screenshots(), markup + QStringLiteral(".png"), pngBytes(40, 20));
+    showWindow();
+
+    struct Row {
+        const char* place;
+        std::function<void()> setUp;
+        std::function<QString()> shown;
+        QString written;
+    };
+    const Row rows[] = {
+        {"the send button's tooltip, naming the application in front",
+         [&] {
+             bed.serve(HintPopupTestBed::application(markup));
+             model.updateOriginatingApp(bed.host.originating->application);
+             answerTurn(QStringLiteral("question"), QStringLiteral("answer"));
+             model.setHintInput(QString());
+         },
+         [&] { return toolTipOver(window.sendButton()); }, QStringLiteral("Insert response to ") + markup},
+        {"a capture's tile's tooltip, naming its path",
+         [&] {
+             model.updateCurrentSessionContextPaths({capture});
+             model.setShowMagicClipboard(true);
+             ASSERT_TRUE(thumbnailsLoaded());
+         },
+         [&] { return toolTipOver(window.clipboardSection()->tiles().constFirst()); }, capture},
+        {"the add-context menu's rows", [&] { Q_EMIT window.addContextButton()->menu()->aboutToShow(); },
+         [&] {
+             // The rows' texts as the menu draws them, where a lone & marks a mnemonic.
+             QStringList drawn;
+             for (const QAction* action : window.addContextButton()->menu()->actions()) {
+                 drawn << action->iconText();
+             }
+             return drawn.join(u'\n');
+         },
+         spellRows.join(u'\n')},
+        {"the pinned spell's pill",
+         [&] {
+             for (const SpellSummary& spell : model.spellbookViewModel()->spells()) {
+                 if (spell.name == markup) {
+                     model.addContextItem(spell);
+                 }
+             }
+         },
+         [&] {
+             const QList<ContextPill*> pills = window.findChildren<ContextPill*>();
+             const auto spell = std::find_if(pills.cbegin(), pills.cend(), [](const ContextPill* pill) {
+                 return pill->text().startsWith(QStringLiteral("Spell: "));
+             });
+             const QLabel* label = spell == pills.cend() ? nullptr : (*spell)->findChild<QLabel*>();
+             return label ? shownText(label->text(), label->textFormat()) : QString();
+         },
+         QStringLiteral("Spell: ") + markup},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.place);
+        QString shown;
+        EXPECT_TRUE(pipe.endsInTime([&] {
+            row.setUp();
+            QCoreApplication::processEvents();
+            shown = row.shown();
+            QToolTip::hideText();
+        }));
+        EXPECT_EQ(shown, row.written);
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "QtPrinters.h"
 #include "ShortcutKeysAsShipped.h"
+#include "ShownText.h"
 #include "TestEnvironment.h"
+#include "UnwrittenPipe.h"
 #include "X11TestKeys.h"
 #include "X11TestPointer.h"
 #include "core/UserDefaults.h"
@@ -16,6 +18,7 @@
 #include "X11TestPointer.h"
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -24,6 +27,7 @@
 
 #include <QTest>
 #include <QTextDocument>
+#include <QToolTip>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -415,6 +419,36 @@ TEST_F(UpdateDialogDesktopTest, ReleaseNotesLoadNothingAndOpenOnlyWebLinks)
 
     EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://docs.example.com/1.17"))});
     EXPECT_EQ(notes->source(), QUrl());
+}
+
+// A link's title in the release notes, hovered, shows as written, or not at all: nothing it
+// names as markup is opened (here a pipe no one writes to).
+TEST_F(UpdateDialogDesktopTest, ALinksTitleInTheReleaseNotesShowsAsWrittenAndOpensNothing)
+{
+    UnwrittenPipe pipe;
+    const QString title = QStringLiteral("<img src=\"%1\">").arg(UnwrittenPipe::name());
+    UpdateUserDriver::Offer titled = offer();
+    titled.item.itemDescription =
+        QStringLiteral("<p>See the <a href=\"https://docs.example.com/1.17\" title=\"%1\">details</a>.</p>")
+            .arg(title.toHtmlEscaped());
+    UpdateDialog dialog(titled, workspace);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTextBrowser* notes = dialog.notesView();
+    QTextCursor link = notes->document()->find(QStringLiteral("details"));
+    ASSERT_FALSE(link.isNull());
+    link.setPosition(link.selectionStart() + 2);
+    const QPoint over = notes->cursorRect(link).center();
+
+    QString shown;
+    EXPECT_TRUE(pipe.endsInTime([&] {
+        QHelpEvent hover(QEvent::ToolTip, over, notes->viewport()->mapToGlobal(over));
+        QApplication::sendEvent(notes->viewport(), &hover);
+        shown = QToolTip::isVisible() ? shownText(QToolTip::text()) : QString();
+        QToolTip::hideText();
+    }));
+    EXPECT_TRUE(shown.isEmpty() || shown == title) << shown.toStdString();
 }
 
 // A mail link in the release notes, clicked, opens only what the workspace lets go: nothing for one

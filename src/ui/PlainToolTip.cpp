@@ -1,4 +1,4 @@
-#include "PlainToolTip.h"
+#include "ui/PlainToolTip.h"
 
 QString plainToolTip(const QString& text)
 {
