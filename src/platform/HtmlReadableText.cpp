@@ -6,6 +6,7 @@
 #include "core/HtmlTag.h"
 
 #include <QTextDocument>
+#include <array>
 #include <memory>
 
 namespace {
@@ -33,26 +34,36 @@ QString withStrayLessThansEscaped(const QString& html)
     return escaped;
 }
 
-// Qt's parser takes a link for an element that holds what follows it, up to an end tag that
-// never comes, and hides all of it; to a browser a link holds nothing.
-QString withLinksClosed(const QString& html)
+// Where an answer's markup goes, inside a body, a browser ignores the tags of the document's own
+// elements (html, head, body) and takes a link for an element that holds nothing. Qt's parser
+// takes a head or a link for an element that holds what follows, up to an end tag that may never
+// come, and hides all of it, and starts a new paragraph at a body: the document's tags are left
+// out, and each link is closed where it opens.
+QString asInsideABody(const QString& html)
 {
-    QString closed;
+    static constexpr std::array documentElements = {QLatin1StringView("html"), QLatin1StringView("head"),
+                                                    QLatin1StringView("body")};
+    QString rewritten;
     qsizetype copied = 0;
     for (qsizetype at = html.indexOf(u'<'); at >= 0;) {
         const HtmlTag tag = HtmlTag::read(html, at);
         if (tag.end < 0) {
             break;
         }
-        if (tag.kind == HtmlTag::Kind::start && !tag.selfClosing &&
-            tag.name.compare(QLatin1StringView("link"), Qt::CaseInsensitive) == 0) {
-            closed += QStringView(html).sliced(copied, tag.end - copied);
-            closed += QLatin1StringView("</link>");
+        const bool isTag = tag.kind == HtmlTag::Kind::start || tag.kind == HtmlTag::Kind::end;
+        if (isTag && isAnyOf(tag.name, documentElements)) {
+            rewritten += QStringView(html).sliced(copied, at - copied);
+            copied = tag.end;
+        } else if (tag.kind == HtmlTag::Kind::start && !tag.selfClosing &&
+                   // As Qt's parser reads the name: a Kelvin sign is its "k".
+                   tag.name.compare(QLatin1StringView("link"), Qt::CaseInsensitive) == 0) {
+            rewritten += QStringView(html).sliced(copied, tag.end - copied);
+            rewritten += QLatin1StringView("</link>");
             copied = tag.end;
         }
         at = html.indexOf(u'<', tag.end);
     }
-    return copied == 0 ? html : closed + QStringView(html).sliced(copied);
+    return copied == 0 ? html : rewritten + QStringView(html).sliced(copied);
 }
 
 // Deeper than any document is written; markup nested deeper (elements opened and never closed)
@@ -63,7 +74,7 @@ constexpr int kDeepestNesting = 64;
 std::unique_ptr<QTextDocument> readDocument(const QString& html)
 {
     auto document = std::make_unique<InertTextDocument>();
-    document->setHtml(withLinksClosed(shallowMarkup(withStrayLessThansEscaped(html), kDeepestNesting)));
+    document->setHtml(asInsideABody(shallowMarkup(withStrayLessThansEscaped(html), kDeepestNesting)));
     return document;
 }
 

@@ -23,11 +23,43 @@ TEST(HtmlReadableText, IsWhatAReaderOfTheHtmlSees)
         {"1 < 2 and <i>x</i> <3 <", "1 < 2 and x <3 <"},
         {"<p>before</p><LINK rel=\"stylesheet\" href=\"a>b.css\"><p>after</p><link href=x/><p>end</p>",
          "before\nafter\nend"},
+        {QStringLiteral("<p>before</p><lin\u212a><p>after</p>"), "before\nafter"},
         {QStringLiteral("<b>[ŽLUŤOUČKÝ 块]</b>"), QStringLiteral("[ŽLUŤOUČKÝ 块]")},
         {"", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(htmlReadableText(c.html), c.text) << c.html.toStdString();
+    }
+}
+
+// Where the markup goes, inside a body, a browser ignores the tags of a head and of a whole
+// document and shows nothing of a head's own elements: none of them hides what follows it.
+TEST(HtmlReadableText, TagsOfAHeadOrAWholeDocumentInsideTheTextHideNothingAroundThem)
+{
+    struct Case {
+        QString html;
+        QString text;
+    };
+    const Case cases[] = {
+        {"<p>VORWORT <head> NACHWORT</p>", "VORWORT NACHWORT"},
+        {"<p>VORWORT <HEAD profile=\"a>b\"> NACHWORT</p>", "VORWORT NACHWORT"},
+        {"<p>VORWORT</p><head>KOPF</head><p>NACHWORT</p>", "VORWORT\nKOPF\nNACHWORT"},
+        {"<p>VORWORT </head> NACHWORT</p>", "VORWORT NACHWORT"},
+        {"<p>VORWORT <html lang=\"de\"> NACHWORT</p>", "VORWORT NACHWORT"},
+        {"<p>VORWORT <body bgcolor=\"red\"> NACHWORT</p>", "VORWORT NACHWORT"},
+        {"<p>VORWORT </body> NACHWORT</p>", "VORWORT NACHWORT"},
+        {"<p>VORWORT </html> NACHWORT</p>", "VORWORT NACHWORT"},
+        {"<p>VORWORT <base href=\"https://example.com/\"> NACHWORT</p>", "VORWORT NACHWORT"},
+        {"<p>VORWORT <meta charset=\"utf-8\"> NACHWORT</p>", "VORWORT NACHWORT"},
+        {"<p>VORWORT <title>TITEL</title> NACHWORT</p>", "VORWORT NACHWORT"},
+        {"<p>VORWORT <frameset cols=\"50%,50%\"> NACHWORT</p>", "VORWORT NACHWORT"},
+        {"<html><head><title>TITEL</title><meta charset=\"utf-8\"></head>"
+         "<body><p>VORWORT</p><p>NACHWORT</p></body></html>",
+         "VORWORT\nNACHWORT"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(htmlReadableText(c.html).toStdString(), c.text.toStdString()) << c.html.toStdString();
+        EXPECT_TRUE(htmlReadableMarkup(c.html).html.contains(QLatin1String("NACHWORT"))) << c.html.toStdString();
     }
 }
 
