@@ -1,81 +1,20 @@
 #include "TestImages.h"
+#include "UnwrittenPipe.h"
 
 #include "platform/HtmlReadableText.h"
 #include "ui/HtmlTextFallback.h"
 #include "ui/ReadableContent.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextObjectInterface>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <fcntl.h>
-#include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// Far longer than the markup of a row takes to read.
-constexpr auto kBound = 1s;
-
-// A pipe no one writes to, in a folder that is the working directory meanwhile: whoever opens it
-// to read waits for ever. A reading that took longer than kBound lets such a reader go on, by
-// opening the pipe for writing again and again until the reading ends, so that the run ends too.
-class UnwrittenPipe {
-public:
-    UnwrittenPipe()
-        : m_previousFolder(QDir::currentPath())
-    {
-        ::mkfifo(QFile::encodeName(path()).constData(), 0600);
-        QDir::setCurrent(m_folder.path());
-    }
-    ~UnwrittenPipe() { QDir::setCurrent(m_previousFolder); }
-
-    QString path() const { return m_folder.filePath(name()); }
-    static QString name() { return QStringLiteral("pipe"); }
-
-    // Whether `read` ended within the bound, no reader of the pipe let go.
-    bool endsInTime(const std::function<void()>& read)
-    {
-        std::atomic<bool> done = false;
-        std::atomic<bool> letGo = false;
-        std::thread watch([&] {
-            const auto bound = std::chrono::steady_clock::now() + kBound;
-            while (!done && std::chrono::steady_clock::now() < bound) {
-                std::this_thread::sleep_for(5ms);
-            }
-            while (!done) {
-                // Fails while no reader waits; a reader that waits sees the end of the pipe.
-                const int writer = ::open(QFile::encodeName(path()).constData(), O_WRONLY | O_NONBLOCK);
-                if (writer >= 0) {
-                    letGo = true;
-                    ::close(writer);
-                }
-                std::this_thread::sleep_for(5ms);
-            }
-        });
-        read();
-        done = true;
-        watch.join();
-        return !letGo;
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QString m_previousFolder;
-};
 
 bool showsAll(const QString& text, const QStringList& words)
 {
@@ -88,14 +27,6 @@ HtmlPageContent answerBlock(const QString& markup)
     return HtmlPageContent::of(
         QStringLiteral("<div class='content-wrapper'><div class='sandboxed-markup' data-markup=\"%1\"></div></div>")
             .arg(markup.toHtmlEscaped()));
-}
-
-// A drawing that shows a file through an image of its own.
-QString drawingShowing(const QString& path)
-{
-    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-                          "width='5' height='7'><image width='5' height='7' xlink:href='%1'/></svg>")
-        .arg(path);
 }
 
 // The size the text view lays its first image out at.
