@@ -2,6 +2,7 @@
 
 #include "PasteResultPopup.h"
 #include "core/HtmlTagPattern.h"
+#include "platform/OutsidePicture.h"
 
 #include <QTextDocument>
 #include <algorithm>
@@ -22,7 +23,7 @@ DetailPreview DetailPreview::make(const PasteContent& content)
 
 QImage DetailPreview::decodeImage(const QString& base64)
 {
-    return QImage::fromData(QByteArray::fromBase64(base64.toLatin1()));
+    return OutsidePicture::decode(QByteArray::fromBase64(base64.toLatin1()));
 }
 
 QSize DetailPreview::fittedImageSize(const QSize& size)

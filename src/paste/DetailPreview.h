@@ -32,6 +32,6 @@ struct DetailPreview {
     // The height of a text laid out at the preview's width in `font`.
     static qreal laidOutTextHeight(const QString& text, const QFont& font);
     // The image of base64 text, leniently: characters outside the alphabet are skipped. Null when
-    // the bytes are no image.
+    // the bytes are no raster picture within OutsidePicture's bound.
     static QImage decodeImage(const QString& base64);
 };

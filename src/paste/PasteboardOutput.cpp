@@ -6,6 +6,7 @@
 #include "core/Logger.h"
 #include "platform/HtmlReadableText.h"
 #include "platform/Keyboard.h"
+#include "platform/OutsidePicture.h"
 #include "platform/Pasteboard.h"
 #include "platform/PreciseDelay.h"
 #include "platform/WindowSystem.h"
@@ -19,6 +20,24 @@ namespace {
 
 constexpr std::chrono::milliseconds kTurnPollInterval{5};
 constexpr std::chrono::milliseconds kLateFetchPollInterval{50};
+
+// Why OutsidePicture::decode gave no picture of these bytes.
+QString refusalOf(const QByteArray& bytes)
+{
+    const char* const format = OutsidePicture::rasterFormatOf(bytes);
+    if (!format) {
+        return QStringLiteral("its bytes are no PNG, JPEG, GIF, WebP or BMP picture");
+    }
+    const std::optional<QSize> size = OutsidePicture::declaredSize(bytes, format);
+    if (size && !OutsidePicture::isWithinBound(*size)) {
+        return QStringLiteral("its %1 header declares %2x%3 pixels, more than %4")
+            .arg(QLatin1String(format))
+            .arg(size->width())
+            .arg(size->height())
+            .arg(OutsidePicture::kMostPixels);
+    }
+    return QStringLiteral("its bytes do not read as %1").arg(QLatin1String(format));
+}
 
 } // namespace
 
@@ -82,8 +101,10 @@ QCoro::Task<bool> PasteboardOutput::pasteImage(QString base64, std::optional<qui
              QStringLiteral("❌ Failed to decode base64 image string. Base64 length: %1").arg(base64.size()));
         co_return false;
     }
-    const QImage image = QImage::fromData(*decoded);
+    const QImage image = OutsidePicture::decode(*decoded);
     if (image.isNull()) {
+        QLOG(m_logger, LogLevel::error, "pasteImage(image:)",
+             QStringLiteral("❌ Refused the image: ") + refusalOf(*decoded));
         QLOG(m_logger, LogLevel::error, "pasteImage(image:)",
              QStringLiteral("❌ Failed to create NSImage from data. Data size: %1").arg(decoded.decoded.size()));
         co_return false;

@@ -6,6 +6,7 @@
 #include "TestImages.h"
 #include "ThirdPartyApplication.h"
 #include "TypingTarget.h"
+#include "UnwrittenPipe.h"
 #include "X11TestPointer.h"
 #include "XtermCat.h"
 
@@ -157,6 +158,28 @@ TEST_F(MagicPasteTest, AltVTypesAndPastesTheStreamedAnswerIntoTheFrontWindow)
     ASSERT_TRUE(paste);
     EXPECT_TRUE(paste->value(QStringLiteral("success")).toBool());
     EXPECT_TRUE(waitForEvent(QStringLiteral("paste_complete")));
+}
+
+// An answer's picture that is a drawing is not read: the file its image names is never opened (a
+// pipe would hold the app for ever), nothing is pasted, and the next Alt+V is answered at once.
+TEST_F(MagicPasteTest, ADrawingNamingAPipeIsNotPastedAndTheAppAnswersOn)
+{
+    UnwrittenPipe pipe;
+    TypingTarget target;
+    ASSERT_TRUE(target.start());
+    stream({QByteArray(R"({"image":")") + drawingShowing(pipe.path()).toUtf8().toBase64() + R"("})"});
+
+    EXPECT_TRUE(pipe.endsInTime([&] {
+        pressAltV();
+        EXPECT_TRUE(logs(QStringLiteral("❌ Refused the image: its bytes are no PNG, JPEG, GIF, WebP or BMP picture")));
+        ASSERT_TRUE(logs(QStringLiteral("❌ Enriched paste failed after")));
+        stream({R"({"text":"danach"})"});
+        pressAltV();
+        EXPECT_TRUE(target.waitFor(
+            [](const QJsonObject& state) { return state.value(QStringLiteral("text")).toString() == "danach"; }, 15s))
+            << target.text().toStdString();
+    }));
+    EXPECT_TRUE(target.state().value(QStringLiteral("images")).toArray().isEmpty());
 }
 
 // The session ends the app with SIGTERM. Right after a paste the keys it lent to characters the

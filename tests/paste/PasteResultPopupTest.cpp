@@ -5,6 +5,7 @@
 
 #include "CapturedLog.h"
 #include "TestImages.h"
+#include "UnwrittenPipe.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -77,9 +78,12 @@ TEST(PasteRowModelTest, RowsShowTitleHintAndTheirPasteButton)
     }
 }
 
+// A drawing (whose image names a pipe, which would hold the preview for ever) and a picture
+// declaring more pixels than the bound are previewed as no image, as bytes that are none.
 TEST(DetailPreviewTest, ContentIsPreviewedByKind)
 {
     using Kind = DetailPreview::Kind;
+    UnwrittenPipe pipe;
     QString noisy = pngBase64(400, 300);
     noisy.insert(10, QStringLiteral("\n*#"));
     const struct {
@@ -96,9 +100,18 @@ TEST(DetailPreviewTest, ContentIsPreviewedByKind)
         {"tall image with stray characters", PasteContent::image(noisy), Kind::image, {200, 150}},
         {"not an image", PasteContent::image(QByteArray("plain words").toBase64()), Kind::invalidImage, {}},
         {"not base64", PasteContent::image("!!!"), Kind::invalidImage, {}},
+        {"SVG naming a pipe",
+         PasteContent::image(drawingShowing(pipe.path()).toUtf8().toBase64()),
+         Kind::invalidImage,
+         {}},
+        {"JPEG declaring 5700x5700",
+         PasteContent::image(jpegDeclaring({5700, 5700}).toBase64()),
+         Kind::invalidImage,
+         {}},
     };
     for (const auto& c : cases) {
-        const DetailPreview preview = DetailPreview::make(c.content);
+        DetailPreview preview;
+        EXPECT_TRUE(pipe.endsInTime([&] { preview = DetailPreview::make(c.content); })) << c.name;
         EXPECT_EQ(preview.kind, c.kind) << c.name;
         EXPECT_EQ(preview.shownSize, c.shown) << c.name;
     }

@@ -4,6 +4,7 @@
 
 #include "CapturedLog.h"
 #include "TestImages.h"
+#include "UnwrittenPipe.h"
 #include "fakes/FakeKeyboard.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeWindowSystem.h"
@@ -194,6 +195,44 @@ TEST_F(PasteboardOutputTest, ImagesThatDoNotDecodeFailAndLeaveThePasteboardAlone
     EXPECT_TRUE(keyboard.events.isEmpty());
     EXPECT_EQ(log.linesContaining("❌ Failed to decode base64 image string. Base64 length: ").size(), 2);
     EXPECT_EQ(log.linesContaining("❌ Failed to create NSImage from data. Data size: 9").size(), 1);
+}
+
+// A pasted picture is a raster picture within the bound, or nothing is pasted: a drawing (whose
+// image names a pipe, which would hold the paste for ever) is not read, and a header declaring
+// more pixels than the bound gives no picture, however few bytes follow it.
+TEST_F(PasteboardOutputTest, OnlyRasterPicturesWithinTheBoundArePasted)
+{
+    UnwrittenPipe pipe;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        // The reason logged; none when it is pasted.
+        const char* refusal;
+    } rows[] = {
+        {"an SVG naming a pipe", drawingShowing(pipe.path()).toUtf8(),
+         "❌ Refused the image: its bytes are no PNG, JPEG, GIF, WebP or BMP picture"},
+        {"a JPEG declaring 5700x5700", jpegDeclaring({5700, 5700}),
+         "❌ Refused the image: its jpeg header declares 5700x5700 pixels, more than 16000000"},
+        {"a 64x64 PNG", pngBytes(64, 64), nullptr},
+    };
+    const QString notMade = QStringLiteral("❌ Failed to create NSImage from data. Data size: ");
+    for (const auto& row : rows) {
+        pasteboard.writes = 0;
+        const qsizetype notMadeBefore = log.linesContaining(notMade).size();
+        bool pasted = false;
+        EXPECT_TRUE(pipe.endsInTime([&] {
+            pasted = QCoro::waitFor(output.pasteImage(QString::fromLatin1(row.bytes.toBase64())));
+        })) << row.name;
+        EXPECT_EQ(pasted, !row.refusal) << row.name;
+        if (row.refusal) {
+            EXPECT_EQ(pasteboard.writes, 0) << row.name;
+            EXPECT_EQ(log.linesContaining(row.refusal).size(), 1) << row.name;
+            EXPECT_EQ(log.linesContaining(notMade).size(), notMadeBefore + 1) << row.name;
+        } else {
+            EXPECT_EQ(QImage::fromData(pasteboard.data("image/png"), "png").size(), QSize(64, 64));
+        }
+        waitForRestore();
+    }
 }
 
 TEST_F(PasteboardOutputTest, ARefusedWriteFailsAndGivesBackAnEarlierWriteOfTheBurst)

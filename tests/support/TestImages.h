@@ -2,12 +2,21 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QSize>
 #include <QString>
 
 // A PNG image of one colour, as its file bytes.
 QByteArray pngBytes(int width, int height, const QColor& colour = Qt::red);
 // The same as base64 text (the way the backend sends images).
 QString pngBase64(int width, int height, const QColor& colour = Qt::red);
+
+// A JPEG of a few hundred bytes whose header declares `size`, cut soon after its scan begins: a
+// reader that trusts the header makes room for every pixel it declares.
+QByteArray jpegDeclaring(QSize size);
+// A GIF of one pixel on a screen of `size`, as its header declares it.
+QByteArray gifDeclaring(QSize size);
+// An SVG drawing that shows the file at `path` through an image of its own.
+QString drawingShowing(const QString& path);
 
 // Writes `bytes` to `name` in `folder` (made when missing); the file's path.
 QString writeTestFile(const QString& folder, const QString& name, const QByteArray& bytes);

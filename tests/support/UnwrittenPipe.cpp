@@ -13,6 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Far longer than a reading of what names the pipe takes.
 constexpr auto kBound = 1s;
 
 } // namespace

@@ -5,9 +5,9 @@
 #include <functional>
 
 // A pipe no one writes to, in a folder that is the working directory meanwhile: whoever opens it
-// to read waits for ever. A reading that took longer than a second (far longer than any reading
-// the tests time) lets such a reader go on, by opening the pipe for writing again and again until
-// the reading ends, so that the run ends too.
+// to read waits for ever. A reading that took longer than a bound lets such a reader go on, by
+// opening the pipe for writing again and again until the reading ends, so that the run ends too.
+// The reader may be another process.
 class UnwrittenPipe {
 public:
     UnwrittenPipe();

@@ -29,14 +29,6 @@ HtmlPageContent answerBlock(const QString& markup)
             .arg(markup.toHtmlEscaped()));
 }
 
-// A drawing that shows a file through an image of its own.
-QString drawingShowing(const QString& path)
-{
-    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-                          "width='5' height='7'><image width='5' height='7' xlink:href='%1'/></svg>")
-        .arg(path);
-}
-
 // The size the text view lays its first image out at.
 QSize firstImageSize(QTextDocument& document)
 {

@@ -437,7 +437,10 @@ QIcon X11WindowSystem::applicationIcon(const RunningApplication& application)
             }
         }
     }
-    if (application.bundleIdentifier) {
+    // Without a desktop entry the name is the window's class, which its program sets: one holding
+    // a '/' would lead the theme's lookup out of its folders, to any file (a pipe there holds the
+    // reader for ever).
+    if (application.bundleIdentifier && !application.bundleIdentifier->contains(QLatin1Char('/'))) {
         return QIcon::fromTheme(*application.bundleIdentifier);
     }
     return QIcon();

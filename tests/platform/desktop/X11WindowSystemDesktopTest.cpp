@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 #include "TypingTarget.h"
+#include "UnwrittenPipe.h"
 #include "X11TestWindows.h"
 
 #include "platform/x11/X11WindowSystem.h"
@@ -91,6 +92,23 @@ TEST(X11WindowSystem, NamesTheApplicationAfterItsDesktopEntry)
     ASSERT_TRUE(front);
     EXPECT_EQ(front->bundleIdentifier, QStringLiteral("org.example.ContextTarget"));
     EXPECT_EQ(front->localizedName, QStringLiteral("Context Target"));
+}
+
+// A window's class is its program's to set: named as a path, it leads the icon lookup nowhere,
+// not to a file there (a pipe, which would hold the app for ever).
+TEST(X11WindowSystem, AnApplicationNamedAsAPathGetsNoIconFromThere)
+{
+    UnwrittenPipe pipe;
+    ASSERT_TRUE(QFile::link(pipe.path(), pipe.path() + QStringLiteral(".png")));
+    RunningApplication application;
+    application.bundleIdentifier = QStringLiteral("../").repeated(16) + pipe.path().mid(1);
+    X11WindowSystem windows(X11Connection::shared());
+    QIcon icon;
+    EXPECT_TRUE(pipe.endsInTime([&] {
+        icon = windows.applicationIcon(application);
+        icon.pixmap(16);
+    }));
+    EXPECT_TRUE(icon.isNull());
 }
 
 TEST(X11WindowSystem, ListsWindowsFrontToBack)
