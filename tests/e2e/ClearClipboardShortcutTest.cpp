@@ -25,9 +25,12 @@ TEST_F(ClearClipboardShortcutTest, AltNMakesOneNewSessionAlsoWhenHeld)
     // Held past the display's auto-repeat delay: still one press.
     press({QStringLiteral("Alt_L"), QStringLiteral("n")}, 1500ms);
     ASSERT_TRUE(waitForRequestsUnder(kSessionsRoute, atLaunch + 2));
+    // Held past the five seconds the shortcuts keep the keyboard, repeating after they give it back.
+    press({QStringLiteral("Alt_L"), QStringLiteral("n")}, 6500ms);
+    ASSERT_TRUE(waitForRequestsUnder(kSessionsRoute, atLaunch + 3));
     keepRunning();
 
-    EXPECT_EQ(requestsUnder(kSessionsRoute).size(), atLaunch + 2);
+    EXPECT_EQ(requestsUnder(kSessionsRoute).size(), atLaunch + 3);
     for (const FakeBackend::Request& request : requestsUnder(kSessionsRoute)) {
         EXPECT_EQ(request.method, "POST");
     }

@@ -101,13 +101,21 @@ void SlowDisplay::holdBack(std::chrono::milliseconds delay)
     m_heldUntil = (Clock::now() + delay).time_since_epoch().count();
 }
 
+void SlowDisplay::holdBackFromNextRequest(std::chrono::milliseconds delay)
+{
+    m_holdFromNextRequest = delay.count();
+}
+
 // Moves what came from either side on; what the server sent waits while the hold lasts. False
 // once either side has closed.
-bool SlowDisplay::pass(Link& link, short fromClient, short fromServer) const
+bool SlowDisplay::pass(Link& link, short fromClient, short fromServer)
 {
     char buffer[65536];
     if (fromClient & (POLLIN | POLLHUP)) {
         const ssize_t n = ::read(link.client, buffer, sizeof buffer);
+        if (const auto delay = n > 0 ? m_holdFromNextRequest.exchange(0) : 0) {
+            holdBack(std::chrono::milliseconds(delay));
+        }
         if (n <= 0 || !writeAll(link.server, QByteArray(buffer, n))) {
             return false;
         }

@@ -19,6 +19,9 @@ public:
     QByteArray name() const { return m_name; }
     // What the server sends from now on reaches its clients `delay` from now.
     void holdBack(std::chrono::milliseconds delay);
+    // The same, from when a client next sends a request: its answer comes `delay` after the
+    // server carried the request out, as a client stalled in that round trip would see it.
+    void holdBackFromNextRequest(std::chrono::milliseconds delay);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -31,7 +34,7 @@ private:
     };
 
     void relay();
-    bool pass(Link& link, short fromClient, short fromServer) const;
+    bool pass(Link& link, short fromClient, short fromServer);
     Clock::time_point heldUntil() const;
 
     QByteArray m_name;
@@ -39,6 +42,8 @@ private:
     int m_listener = -1;
     int m_wake[2] = {-1, -1};
     std::atomic<Clock::rep> m_heldUntil{0};
+    // The hold the next request starts; zero for none.
+    std::atomic<std::chrono::milliseconds::rep> m_holdFromNextRequest{0};
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;
 };

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <cstring>
 #include <xcb/res.h>
+#include <xcb/xinput.h>
 
 X11Connection& X11Connection::shared()
 {
@@ -69,6 +70,33 @@ bool X11Connection::hasExtension(const char* name)
     const bool present = answer && answer->present;
     m_extensions.insert(key, present);
     return present;
+}
+
+std::optional<quint8> X11Connection::rawEventsOpcode()
+{
+    const xcb_query_extension_reply_t* extension =
+        m_connection ? xcb_get_extension_data(m_connection, &xcb_input_id) : nullptr;
+    if (!extension || !extension->present) {
+        return std::nullopt;
+    }
+    XcbReply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)) {
+        return std::nullopt;
+    }
+    return extension->major_opcode;
+}
+
+xcb_void_cookie_t X11Connection::selectRawEvents(uint32_t mask)
+{
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } masks{};
+    masks.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+    masks.head.mask_len = 1;
+    masks.bits = mask;
+    return xcb_input_xi_select_events_checked(m_connection, root(), 1, &masks.head);
 }
 
 xcb_atom_t X11Connection::atom(const char* name)

@@ -40,6 +40,12 @@ public:
     }
 
     bool hasExtension(const char* name);
+    // The major opcode of XInput, where the server speaks 2.1 or later to this connection: raw
+    // events then reach it even while another client holds a grab. None otherwise.
+    std::optional<quint8> rawEventsOpcode();
+    // Asks for the XInput 2 raw events in `mask` (none for 0) of every master device, on the root
+    // window, as a checked request whose error the caller takes or discards.
+    xcb_void_cookie_t selectRawEvents(uint32_t mask);
     xcb_atom_t atom(const char* name);
 
     // A property's raw bytes (at most `maxBytes`), when it exists with the given type

@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <X11/keysym.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
 // The XKB header names a member "explicit", which C++ reserves.
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
@@ -36,7 +37,8 @@ bool isDownIn(const xcb_query_keymap_reply_t& keymap, xcb_keycode_t keycode)
 
 } // namespace
 
-X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const QByteArray& displayName)
+X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const QByteArray& displayName,
+                                   std::chrono::milliseconds keyboardHoldLimit)
     : GlobalHotkeys(store, logger)
     , m_x11(std::make_unique<X11Connection>(displayName))
 {
@@ -45,11 +47,11 @@ X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const Q
     }
     instances().append(this);
     m_keyboardHoldLimit.setSingleShot(true);
-    m_keyboardHoldLimit.setInterval(kKeyboardHoldLimit);
+    m_keyboardHoldLimit.setInterval(keyboardHoldLimit);
     connect(&m_keyboardHoldLimit, &QTimer::timeout, this, [this] {
         QLOG(this->logger(), LogLevel::info, "X11GlobalHotkeys()",
              QStringLiteral("Shortcut keys still down after %1 ms; the keyboard goes back to the front window")
-                 .arg(kKeyboardHoldLimit.count()));
+                 .arg(m_keyboardHoldLimit.interval()));
         giveKeyboardBackBeforeLetGo();
     });
     m_keySymbols = xcb_key_symbols_alloc(m_x11->connection());
@@ -58,6 +60,12 @@ X11GlobalHotkeys::X11GlobalHotkeys(ShortcutStore& store, Logger& logger, const Q
         QLOG(logger, LogLevel::warning, "X11GlobalHotkeys()",
              QStringLiteral("No detectable auto-repeat: a held shortcut key is still one press, but its repeats reach "
                             "us as releases"));
+    }
+    m_rawEventsOpcode = m_x11->rawEventsOpcode();
+    if (!m_rawEventsOpcode) {
+        QLOG(logger, LogLevel::warning, "X11GlobalHotkeys()",
+             QStringLiteral("No XInput 2.1: a shortcut key still down when the keyboard goes back to the front window "
+                            "counts as let go then, and its repeats as presses"));
     }
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_x11->connection()), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11GlobalHotkeys::readEvents);
@@ -301,8 +309,17 @@ void X11GlobalHotkeys::handleEvent(xcb_generic_event_t* event)
     }
     case XCB_KEY_RELEASE: {
         const auto* release = reinterpret_cast<xcb_key_release_event_t*>(event);
+        handleKeyUp(release->detail, event->full_sequence);
         handleKeyRelease(release->detail, release->time);
         releaseKeyboardIfLetGo();
+        break;
+    }
+    case XCB_GE_GENERIC: {
+        const auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
+        if (generic->extension == m_rawEventsOpcode && generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+            handleKeyUp(xcb_keycode_t(reinterpret_cast<xcb_input_raw_key_release_event_t*>(event)->detail),
+                        event->full_sequence);
+        }
         break;
     }
     case XCB_MAPPING_NOTIFY:
@@ -336,6 +353,13 @@ std::optional<ShortcutName> X11GlobalHotkeys::takePress(xcb_keycode_t keycode, u
              QStringLiteral("Press of %1 at %2 dropped: a repeat of the key held down")
                  .arg(held->name.rawValue())
                  .arg(at));
+        return std::nullopt;
+    }
+    if (m_downAfterHold.contains(keycode)) {
+        QLOG(logger(), LogLevel::debug, "takePress(_:)",
+             QStringLiteral("Press at %1 dropped: a repeat of keycode %2, down since the keyboard went back")
+                 .arg(at)
+                 .arg(keycode));
         return std::nullopt;
     }
     const uint16_t modifiers = state & shortcutModifierMask();
@@ -379,9 +403,24 @@ void X11GlobalHotkeys::handleKeyRelease(xcb_keycode_t keycode, std::optional<xcb
     m_down.erase(down);
     QLOG(logger(), LogLevel::debug, "handleKeyRelease(_:)",
          at ? QStringLiteral("Release of %1 at %2 delivered").arg(name.rawValue()).arg(*at)
-            : QStringLiteral("Release of %1 delivered: its key is up, and its release will not come to us")
-                  .arg(name.rawValue()));
+            : QStringLiteral("Release of %1 delivered: no release of its key will come to us").arg(name.rawValue()));
     keyReleased(name, at ? std::optional(KeyEventTime(*at)) : std::nullopt);
+}
+
+// A key whose press ended as the keyboard went back is up at its first release after that moment,
+// whether the release came to us or, seen raw, went to another window.
+void X11GlobalHotkeys::handleKeyUp(xcb_keycode_t keycode, quint32 sequence)
+{
+    const auto down = m_downAfterHold.constFind(keycode);
+    if (down == m_downAfterHold.cend() || qint32(sequence - *down) < 0) {
+        return;
+    }
+    m_downAfterHold.erase(down);
+    QLOG(logger(), LogLevel::debug, "handleKeyUp(_:_:)",
+         QStringLiteral("Keycode %1 is up: its next press is a press").arg(keycode));
+    if (m_downAfterHold.isEmpty()) {
+        selectRawKeyReleases(false);
+    }
 }
 
 // A press read after its key went up is over. The server sent every event it made before it
@@ -402,16 +441,41 @@ void X11GlobalHotkeys::letGoIfReleaseNeverComes(xcb_keycode_t keycode)
 }
 
 // Once the keyboard is back with the front window, the releases of the shortcut keys still down go
-// there: those shortcuts end now, each once, and the key's next press is a press, not a repeat.
+// there: those shortcuts end now, each once, and each such key's presses stay repeats until it is
+// seen up. The keys are looked at while the keyboard is still ours, so a key let go before the look
+// sends its release to us, and raw releases are asked for before it, so none after it escapes us.
 void X11GlobalHotkeys::giveKeyboardBackBeforeLetGo()
 {
+    const bool watchReleases = m_rawEventsOpcode && !m_down.isEmpty();
+    if (watchReleases) {
+        selectRawKeyReleases(true);
+    }
+    xcb_connection_t* c = m_x11->connection();
+    const xcb_query_keymap_cookie_t look = xcb_query_keymap(c);
+    XcbReply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, look, nullptr));
     releaseKeyboard();
     const QList<xcb_keycode_t> down = m_down.keys();
     for (const xcb_keycode_t keycode : down) {
-        if (isDownOnServer(keycode)) {
-            handleKeyRelease(keycode, std::nullopt);
+        if (!keymap || !isDownIn(*keymap, keycode)) {
+            continue;
         }
+        if (watchReleases) {
+            m_downAfterHold.insert(keycode, look.sequence);
+        }
+        handleKeyRelease(keycode, std::nullopt);
     }
+    if (watchReleases && m_downAfterHold.isEmpty()) {
+        selectRawKeyReleases(false);
+    }
+}
+
+// Raw releases reach us from every keyboard, whichever window has the focus or the keyboard. Those
+// of keys we do not wait for are dropped, so they are asked for only while we wait for one.
+void X11GlobalHotkeys::selectRawKeyReleases(bool selected)
+{
+    xcb_connection_t* c = m_x11->connection();
+    xcb_discard_reply(c, m_x11->selectRawEvents(selected ? XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE : 0).sequence);
+    xcb_flush(c);
 }
 
 uint16_t X11GlobalHotkeys::shortcutModifierMask() const

@@ -25,18 +25,23 @@ struct _XCBKeySymbols;
 // key itself does not freeze the keyboard until its press is read: a stalled event loop must never
 // stop the user's typing everywhere. So a loop that reads the press only after the user has let go
 // of everything still lets the application see the modifier go up.
+//
+// The hold has a time limit, and any other key ends it. A shortcut whose key is still down then
+// ends at once, and the key's repeats stay repeats until raw XInput 2 events, which reach us
+// whichever window has the keyboard, show the key going up.
 class X11GlobalHotkeys : public GlobalHotkeys {
 public:
+    // Longest time a shortcut keeps the keyboard: a release we never saw must not leave the
+    // user unable to type.
+    static constexpr std::chrono::milliseconds kKeyboardHoldLimit{5000};
+
     X11GlobalHotkeys(ShortcutStore& store, Logger& logger,
-                     const QByteArray& displayName = X11Connection::sessionDisplayName());
+                     const QByteArray& displayName = X11Connection::sessionDisplayName(),
+                     std::chrono::milliseconds keyboardHoldLimit = kKeyboardHoldLimit);
     ~X11GlobalHotkeys() override;
 
     std::optional<int> carbonKeyCode(quint32 nativeScanCode) const override;
     void deliverPendingKeys() override;
-
-    // Longest time a shortcut keeps the keyboard: a release we never saw must not leave the
-    // user unable to type.
-    static constexpr std::chrono::milliseconds kKeyboardHoldLimit{5000};
 
     // Gives the keyboard back now wherever a shortcut holds it whose keys are all up on the
     // server, though their releases may not have been read yet. Key events posted after it
@@ -56,6 +61,7 @@ private:
     };
 
     bool enableDetectableAutoRepeat();
+    void selectRawKeyReleases(bool selected);
     void readModifierMasks();
     std::optional<xcb_keycode_t> keycodeOf(quint32 keysym) const;
     std::optional<ActiveGrab> resolve(const Grab& grab, Problem& problem) const;
@@ -68,6 +74,7 @@ private:
     void handleEvent(xcb_generic_event_t* event);
     std::optional<ShortcutName> takePress(xcb_keycode_t keycode, uint16_t state, xcb_timestamp_t at);
     void handleKeyRelease(xcb_keycode_t keycode, std::optional<xcb_timestamp_t> at);
+    void handleKeyUp(xcb_keycode_t keycode, quint32 sequence);
     void letGoIfReleaseNeverComes(xcb_keycode_t keycode);
     void giveKeyboardBackBeforeLetGo();
     void holdKeyboard();
@@ -94,6 +101,12 @@ private:
     };
     // The grabbed keys that are down now, with the press that went to a name.
     QHash<xcb_keycode_t, Press> m_down;
+    // Keys whose press ended when the keyboard went back while they were still down, with the
+    // sequence number of the look that found them down: their presses are repeats until a release
+    // after that look. The opcode of the raw events that bring such a release wherever it goes;
+    // none where the server has no XInput 2.1, and a key then counts as up once the hold ends.
+    QHash<xcb_keycode_t, quint32> m_downAfterHold;
+    std::optional<quint8> m_rawEventsOpcode;
     quint64 m_pressesTaken = 0;
     // Whether a shortcut keeps the keyboard now, and until when at the latest.
     bool m_holdingKeyboard = false;

@@ -1,6 +1,5 @@
 #include "X11InputMonitor.h"
 
-#include "XcbReply.h"
 #include "core/Logger.h"
 
 #include <QCursor>
@@ -25,20 +24,15 @@ X11InputMonitor::X11InputMonitor(const QByteArray& displayName)
              QStringLiteral("⚠️ No X11 display: clicks elsewhere cannot cancel a paste"));
         return;
     }
-    xcb_connection_t* c = m_x11->connection();
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_input_id);
-    XcbReply<xcb_input_xi_query_version_reply_t> version;
-    if (extension && extension->present) {
-        version.reset(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
-    }
-    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)) {
+    const std::optional<quint8> opcode = m_x11->rawEventsOpcode();
+    if (!opcode) {
         QLOG(Logger::shared(), LogLevel::warning, "X11InputMonitor()",
              QStringLiteral("⚠️ The X server has no XInput 2.1: clicks elsewhere cannot cancel a paste"));
         return;
     }
-    m_opcode = extension->major_opcode;
+    m_opcode = *opcode;
     m_available = true;
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_x11->connection()), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11InputMonitor::readEvents);
 }
 
@@ -68,20 +62,13 @@ void X11InputMonitor::removeMonitor(Token token)
 // older sequence number and is dropped.
 void X11InputMonitor::selectRawPresses(bool selected)
 {
-    struct {
-        xcb_input_event_mask_t head;
-        uint32_t bits;
-    } mask{};
-    mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
-    mask.head.mask_len = 1;
-    mask.bits = selected ? XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS : 0;
     xcb_connection_t* c = m_x11->connection();
+    const xcb_void_cookie_t cookie = m_x11->selectRawEvents(selected ? XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS : 0);
     if (!selected) {
-        xcb_input_xi_select_events(c, m_x11->root(), 1, &mask.head);
+        xcb_discard_reply(c, cookie.sequence);
         xcb_flush(c);
         return;
     }
-    const xcb_void_cookie_t cookie = xcb_input_xi_select_events_checked(c, m_x11->root(), 1, &mask.head);
     m_armedSequence = cookie.sequence;
     free(xcb_request_check(c, cookie));
     // Events read while waiting sit in xcb's queue, where the socket notifier does not see them.

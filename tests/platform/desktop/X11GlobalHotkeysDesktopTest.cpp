@@ -1,4 +1,5 @@
 #include "CapturedLog.h"
+#include "SlowDisplay.h"
 #include "TestEnvironment.h"
 #include "X11TestKeys.h"
 #include "core/UserDefaults.h"
@@ -8,6 +9,7 @@
 
 #include <QProcess>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <xcb/xcb.h>
@@ -21,14 +23,7 @@ const StoredShortcut altV{9, 0x800};
 
 class X11GlobalHotkeysDesktopTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        hotkeys = std::make_unique<X11GlobalHotkeys>(store, log.logger(), qgetenv("DISPLAY"));
-        hotkeys->setShortcut(ShortcutName::magicCopy(), altC);
-        hotkeys->setShortcut(ShortcutName::enrichedPaste(), altV);
-        record(ShortcutName::magicCopy());
-        record(ShortcutName::enrichedPaste());
-    }
+    void SetUp() override { start(qgetenv("DISPLAY"), X11GlobalHotkeys::kKeyboardHoldLimit); }
     void TearDown() override
     {
         for (const char* key : {"c", "v", "Alt_L", "Control_L", "Shift_L"}) {
@@ -36,6 +31,17 @@ protected:
         }
         keys.setCapsLock(false);
         keys.setNumLock(false);
+    }
+
+    // The shortcuts afresh, on that display and keeping the keyboard at most `holdLimit`.
+    void start(const QByteArray& displayName, std::chrono::milliseconds holdLimit)
+    {
+        hotkeys.reset();
+        hotkeys = std::make_unique<X11GlobalHotkeys>(store, log.logger(), displayName, holdLimit);
+        hotkeys->setShortcut(ShortcutName::magicCopy(), altC);
+        hotkeys->setShortcut(ShortcutName::enrichedPaste(), altV);
+        record(ShortcutName::magicCopy());
+        record(ShortcutName::enrichedPaste());
     }
 
     void record(const ShortcutName& name)
@@ -345,6 +351,64 @@ TEST_F(X11GlobalHotkeysDesktopTest, AShortcutWhoseKeyIsStillDownWhenAnotherKeyCo
 
     chord({"Alt_L"}, "c");
     EXPECT_EQ(eventsAfterwards(2), magicCopyPress) << "the next press";
+}
+
+// The keyboard goes back to the front window while the shortcut's key is still down: when the hold
+// has lasted its longest (the key repeating meanwhile), or when another key ends it just as the key
+// is let go. Either way the press ends once, and the key's next press is a press of its own.
+TEST_F(X11GlobalHotkeysDesktopTest, AKeyStillDownWhenTheKeyboardGoesBackEndsItsPressOnce)
+{
+    SlowDisplay display;
+    ASSERT_FALSE(display.name().isEmpty());
+    // A hold limit that passes before the display's keys start to repeat.
+    start(display.name(), 300ms);
+    struct Case {
+        const char* name;
+        // From the shortcut's press until all its keys are up.
+        std::function<void()> endHoldAndLetGo;
+    };
+    const Case cases[] = {
+        {"held past the limit, repeating after it",
+         [&] {
+             QTest::qWait(1200);
+             keys.letGo(QStringLiteral("c"));
+             keys.letGo(QStringLiteral("Alt_L"));
+         }},
+        {"Alt let go first, the key held past the limit, repeating into the front window",
+         [&] {
+             QTest::qWait(150);
+             keys.letGo(QStringLiteral("Alt_L"));
+             QTest::qWait(1050);
+             keys.letGo(QStringLiteral("c"));
+         }},
+        {"let go as another key ends the hold",
+         [&] {
+             // The shortcuts are slow to hear back from the server once the other key has come,
+             // and the key is let go meanwhile.
+             display.holdBackFromNextRequest(400ms);
+             std::thread letGo([] {
+                 std::this_thread::sleep_for(200ms);
+                 X11TestKeys().letGo(QStringLiteral("c"));
+             });
+             keys.tap({QStringLiteral("b")});
+             QTest::qWait(600);
+             letGo.join();
+             keys.letGo(QStringLiteral("Alt_L"));
+         }},
+    };
+    FrontWindow front(keys);
+    ASSERT_TRUE(front.takeFocus());
+    for (const Case& c : cases) {
+        keys.hold(QStringLiteral("Alt_L"));
+        keys.hold(QStringLiteral("c"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 3000)) << c.name;
+        c.endHoldAndLetGo();
+        EXPECT_EQ(eventsAfterwards(2).join(u", ").toStdString(), "magicCopy down, magicCopy up") << c.name;
+
+        chord({"Alt_L"}, "c");
+        EXPECT_EQ(eventsAfterwards(2).join(u", ").toStdString(), "magicCopy down, magicCopy up")
+            << c.name << ": the next press";
+    }
 }
 
 // The X server going away leaves the shortcuts' socket readable for good: they say so once and
