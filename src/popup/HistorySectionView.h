@@ -54,6 +54,11 @@ private:
     // Makes the whole transcript's copy on a worker thread; it lands unless the clipboard's change
     // count moved from `changeCount`.
     void copyTranscript(long changeCount);
+    // The copy being made is over, made or not: the one waiting, if any, is made next. Returns
+    // whether one was.
+    bool copyEnded();
+    // Making the copy threw `error`: it is logged, and the next Ctrl+C copies again.
+    void copyFailed(const QString& error);
     void noteCopied(const QString& what);
 
     Workspace& m_workspace;
