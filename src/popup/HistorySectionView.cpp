@@ -3,7 +3,6 @@
 #include "core/Logger.h"
 #include "platform/Pasteboard.h"
 #include "popup/KeyInterceptor.h"
-#include "popup/TranscriptText.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -11,13 +10,14 @@
 
 HistorySectionView::HistorySectionView(Workspace& workspace, Pasteboard& pasteboard, Logger& logger,
                                        HTMLStringView::AgentPasteHandler agentPaste, TranscriptSource transcript,
-                                       QWidget* parent)
+                                       QWidget* parent, CopyMaker makeCopy)
     : QWidget(parent)
     , m_workspace(workspace)
     , m_pasteboard(pasteboard)
     , m_logger(logger)
     , m_agentPaste(std::move(agentPaste))
     , m_transcript(std::move(transcript))
+    , m_makeCopy(std::move(makeCopy))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
@@ -90,8 +90,8 @@ void HistorySectionView::copyTranscript(long changeCount)
 {
     m_copying = true;
     const quint64 copy = *m_copies;
-    QtConcurrent::run([state = m_transcript(), copies = m_copies, copy] {
-        return transcriptReadableCopy(state, [&copies, copy] { return *copies != copy; });
+    QtConcurrent::run([makeCopy = m_makeCopy, state = m_transcript(), copies = m_copies, copy] {
+        return makeCopy(state, [&copies, copy] { return *copies != copy; });
     })
         .then(this,
               [this, copy, changeCount](const std::optional<TranscriptCopy>& transcript) {

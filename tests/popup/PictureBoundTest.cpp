@@ -50,7 +50,8 @@ PictureCase fortyCutJpegs(bool asCells)
             markup += QStringLiteral("<td background=\"%1\">cell %2</td>").arg(picture).arg(cell);
             c.words.append(QStringLiteral("cell %1").arg(cell));
         } else {
-            markup += QStringLiteral("<img width=\"20\" height=\"20\" src=\"%1\" alt=\"Bild %2\">").arg(picture).arg(cell);
+            markup +=
+                QStringLiteral("<img width=\"20\" height=\"20\" src=\"%1\" alt=\"Bild %2\">").arg(picture).arg(cell);
             c.alts.append(QStringLiteral("Bild %1").arg(cell));
         }
     }
@@ -101,6 +102,7 @@ TEST(PictureBoundTest, APictureIsKeptOnlyWithinItsBoundAndTheWordsAlways)
         onePicture("a PNG of 7900×7900", hugePng, false),
         onePicture("a GIF of 65535×65535", address("gif", gifDeclaring(65535, 65535)), false),
         onePicture("a PNG of 64×64", address("png", pngBytes(64, 64)), true),
+        onePicture("a WebP of 64×64", address("webp", webpDeclaring(64, 64)), true),
         {"three pictures of 12 megapixels: the third would take the answer past 32",
          between(QStringLiteral("<img src=\"%1\"><img src=\"%2\"><img src=\"%3\" alt=\"third\">")
                      .arg(twelveMegapixels[0], twelveMegapixels[1], twelveMegapixels[2])),

@@ -85,3 +85,14 @@ QByteArray gifDeclaring(int width, int height)
     return QByteArray("GIF89a") + size + QByteArray("\x00\x00\x00", 3) + QByteArray("\x2c\x00\x00\x00\x00", 5) + size +
            QByteArray("\x00\x02\x02\x4c\x01\x00\x3b", 7);
 }
+
+QByteArray webpDeclaring(int width, int height)
+{
+    const quint32 packed = qToLittleEndian(quint32(width - 1) | (quint32(height - 1) << 14));
+    const QByteArray data =
+        QByteArray("\x2f", 1) + QByteArray(reinterpret_cast<const char*>(&packed), 4) + QByteArray(11, '\0');
+    const quint32 dataLength = qToLittleEndian(quint32(data.size()));
+    const QByteArray chunk = "VP8L" + QByteArray(reinterpret_cast<const char*>(&dataLength), 4) + data;
+    const quint32 fileLength = qToLittleEndian(quint32(4 + chunk.size()));
+    return "RIFF" + QByteArray(reinterpret_cast<const char*>(&fileLength), 4) + "WEBP" + chunk;
+}

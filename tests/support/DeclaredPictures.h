@@ -12,3 +12,5 @@ QByteArray cutJpeg(int width, int height, quint32 mark = 0);
 QByteArray pngDeclaring(int width, int height);
 // A GIF of one pixel's data whose screen and only image declare `width`×`height`.
 QByteArray gifDeclaring(int width, int height);
+// The header of a lossless WebP that declares `width`×`height`, and a few bytes of its data.
+QByteArray webpDeclaring(int width, int height);
