@@ -85,6 +85,10 @@ void PictureBound::readFrom(const QString& content)
     // A "<" at the very end opens what comes next.
     const QStringView whole = text.endsWith(u'<') ? text.chopped(1) : text;
     const qsizetype stop = readStartTags(whole, m_read, m_open, [&](qsizetype at, const HtmlTag& tag) {
+        // "<", its name, ">": no attribute.
+        if (tag.end - at == tag.name.size() + 2) {
+            return;
+        }
         forEachAttribute(text.sliced(at, tag.end - at), [&](const HtmlAttribute& attribute) {
             if (isPictureAttribute(tag.name, attribute.name) && !keepsValue(attribute.value, isList(attribute.name))) {
                 m_shown += text.sliced(copied, at + attribute.start - copied);
