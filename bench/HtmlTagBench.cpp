@@ -7,6 +7,7 @@
 // kilobyte, as each rebuild while it streams cuts it (budget: the same at every size, 1 ms).
 #include "core/HtmlTagPattern.h"
 #include "popup/ContentPieces.h"
+#include "popup/PictureBound.h"
 #include "popup/TranscriptHtml.h"
 #include "popup/TranscriptPageBuilder.h"
 
@@ -111,6 +112,19 @@ void cuttingALongLine(benchmark::State& state, const char* unit)
 BENCHMARK_CAPTURE(cuttingALongLine, denseMarkup, "<i>x</i>a<b>")->Apply(answerSizes);
 BENCHMARK_CAPTURE(cuttingALongLine, elementsNeverClosed, "<div>")->Apply(answerSizes);
 BENCHMARK_CAPTURE(cuttingALongLine, balancedParagraphs, "<p>word <b>bold</b></p>")->Apply(answerSizes);
+
+// Of that cutting, the reading of the pictures' bound for an answer that holds none.
+void boundingALongLine(benchmark::State& state, const char* unit)
+{
+    const QString answer = oneLine(unit, qsizetype(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PictureBound().update(answer));
+    }
+    state.SetComplexityN(answer.size());
+}
+BENCHMARK_CAPTURE(boundingALongLine, denseMarkup, "<i>x</i>a<b>")->Apply(answerSizes);
+BENCHMARK_CAPTURE(boundingALongLine, elementsNeverClosed, "<div>")->Apply(answerSizes);
+BENCHMARK_CAPTURE(boundingALongLine, balancedParagraphs, "<p>word <b>bold</b></p>")->Apply(answerSizes);
 
 // A streamed line of a kilobyte more, at the sizes the page shows (up to the transcript's cap).
 void cuttingAGrowingLine(benchmark::State& state, const char* unit)

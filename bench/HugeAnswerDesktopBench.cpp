@@ -1,16 +1,23 @@
 #include "AppBenchMain.h"
 #include "AppLauncher.h"
 #include "AppPopupBench.h"
+#include "DeclaredPictures.h"
 #include "EndlessAgentAnswer.h"
 #include "ProcessTree.h"
 #include "TestTray.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
+#include "X11TestPointer.h"
 #include "e2e/AppTestBed.h"
 
 #include "platform/WindowSystem.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -97,6 +104,20 @@ double millisecondsUntil(const QElapsedTimer& since, const std::function<bool()>
     return double(since.nsecsElapsed()) / 1e6;
 }
 
+// The application started for a signed-up user, with the HTML helper or with its views shown as
+// text because the web engine cannot start; its process id, or 0 (the benchmark skipped) when it
+// did not start.
+qint64 startedApp(benchmark::State& state, AppLauncher& launcher, bool withHelper)
+{
+    launcher.seedSignedUpDevice();
+    QList<QPair<QString, QString>> environment;
+    if (!withHelper) {
+        environment.append({QStringLiteral("QTWEBENGINEPROCESS_PATH"), QStringLiteral("/nonexistent")});
+    }
+    launcher.start(environment);
+    return AppPopupBench::appStarted(state, launcher) ? launcher.process().processId() : 0;
+}
+
 void escapeAndAltLDuringAHugeAnswer(benchmark::State& state)
 {
     const bool withHelper = state.range(0) != 0;
@@ -113,14 +134,8 @@ void escapeAndAltLDuringAHugeAnswer(benchmark::State& state)
     QObject::connect(&backend, &FakeBackend::chunkSent, [&](qsizetype index) { chunksSent = index + 1; });
 
     AppLauncher launcher(backend);
-    launcher.seedSignedUpDevice();
-    QList<QPair<QString, QString>> environment;
-    if (!withHelper) {
-        environment.append({QStringLiteral("QTWEBENGINEPROCESS_PATH"), QStringLiteral("/nonexistent")});
-    }
-    launcher.start(environment);
-    const qint64 app = launcher.process().processId();
-    if (!AppPopupBench::appStarted(state, launcher)) {
+    const qint64 app = startedApp(state, launcher, withHelper);
+    if (app == 0) {
         return;
     }
     for (auto _ : state) {
@@ -197,6 +212,149 @@ void escapeAndAltLDuringAHugeAnswer(benchmark::State& state)
         std::fflush(stdout);
     }
 }
+
+// An answer of 42 kB that holds 40 pictures, each a JPEG of under 800 bytes cut after its scan header
+// that declares 5700×5700 pixels: as the backgrounds of 40 table cells (second argument 0), or as
+// 40 images of 20×20 (1), with the HTML helper (first argument 1) or as text (0). From its one
+// chunk until the popup shows it, and the tree's memory while it shows and after Ctrl+C with
+// nothing selected until the copy is on the clipboard. Goals: shown within 1 s, the tree at most
+// 300 MB above idle throughout, and the copy lands with the answer's last word.
+QByteArray pictureAnswerLine(bool asCells)
+{
+    QString markup = QStringLiteral("<p>VORWORT</p>") + (asCells ? QStringLiteral("<table><tr>") : QString());
+    for (int cell = 0; cell < 40; ++cell) {
+        const QString picture = QStringLiteral("data:image/jpeg;base64,") +
+                                QString::fromLatin1(cutJpeg(5700, 5700, quint32(cell)).toBase64());
+        markup += asCells ? QStringLiteral("<td background=\"%1\">cell %2</td>").arg(picture).arg(cell)
+                          : QStringLiteral("<img width=\"20\" height=\"20\" src=\"%1\">").arg(picture);
+    }
+    markup += (asCells ? QStringLiteral("</tr></table>") : QString()) + QStringLiteral("<p>NACHWORT</p>");
+    return "data: " + QJsonDocument(QJsonObject{{QStringLiteral("result"), markup}}).toJson(QJsonDocument::Compact) +
+           "\n";
+}
+
+// The popup's frame, once it has grown to show a transcript, and whether it shows text there.
+std::optional<QRect> transcriptShown(qint64 app)
+{
+    const QList<WindowDescription> windows =
+        WindowSystem::shared().onScreenWindows().value_or(QList<WindowDescription>());
+    for (const WindowDescription& window : windows) {
+        if (window.ownerProcessIdentifier != app || !window.bounds || window.bounds->width() != 400 ||
+            window.bounds->height() < 200) {
+            continue;
+        }
+        const QRect frame = *window.bounds;
+        const QImage pixels =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, frame.x() + 10, frame.y() + 30, frame.width() - 20, frame.height() - 160)
+                .toImage();
+        int dark = 0;
+        for (int y = 0; y < pixels.height(); ++y) {
+            for (int x = 0; x < pixels.width(); ++x) {
+                dark += pixels.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+            }
+        }
+        if (dark > 100) {
+            return frame;
+        }
+    }
+    return std::nullopt;
+}
+
+void anAnswerOfFortyOverLargePictures(benchmark::State& state)
+{
+    const bool withHelper = state.range(0) != 0;
+    const bool asCells = state.range(1) == 0;
+    TestTray::Host tray;
+    FakeBackend backend;
+    TypingTarget front;
+    if (!AppPopupBench::prepareDesktop(state, tray, backend, front)) {
+        return;
+    }
+    Response answer;
+    answer.headers = {{"Content-Type", "text/event-stream"}, {"X-Request-ID", "req-pictures"}};
+    answer.chunks << FakeBackend::Chunk{pictureAnswerLine(asCells), 0ms};
+    backend.on("POST", kChatPath, answer);
+    QElapsedTimer sinceAnswer;
+    QObject::connect(&backend, &FakeBackend::chunkSent, [&] { sinceAnswer.start(); });
+
+    AppLauncher launcher(backend);
+    const qint64 app = startedApp(state, launcher, withHelper);
+    if (app == 0) {
+        return;
+    }
+    X11TestPointer pointer;
+    for (auto _ : state) {
+        QTest::qWait(10000);
+        const TreeMemory idle = treeMemory(app);
+        if (!AppPopupBench::askInThePopup(state, launcher, app)) {
+            return;
+        }
+        if (!QTest::qWaitFor([&] { return sinceAnswer.isValid(); }, 10000)) {
+            state.SkipWithError("the answer was never sent");
+            return;
+        }
+        TreeMemory peak;
+        std::optional<QRect> frame;
+        const double shownMs = millisecondsUntil(
+            sinceAnswer,
+            [&] {
+                peak = peak.max(treeMemory(app));
+                frame = transcriptShown(app);
+                return frame.has_value();
+            },
+            20s);
+        QElapsedTimer showing;
+        showing.start();
+        while (showing.elapsed() < 3000) {
+            peak = peak.max(treeMemory(app));
+            QTest::qWait(100);
+        }
+        const TreeMemory shownPeak = peak;
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        double copiedMs = -1;
+        if (frame) {
+            pointer.click(QPoint(frame->center().x(), frame->y() + 60));
+            // The page takes the focus in its own process, a moment after the click.
+            QTest::qWait(300);
+            QElapsedTimer copying;
+            copying.start();
+            press(launcher, {QStringLiteral("Control_L"), QStringLiteral("c")});
+            copiedMs = millisecondsUntil(
+                copying,
+                [&] {
+                    peak = peak.max(treeMemory(app));
+                    return QGuiApplication::clipboard()->text().contains(QLatin1String("NACHWORT"));
+                },
+                10s);
+            while (copying.elapsed() < 5000) {
+                peak = peak.max(treeMemory(app));
+                QTest::qWait(100);
+            }
+        }
+        const QString copied = QGuiApplication::clipboard()->text();
+        const bool copiedWhole =
+            copied.contains(QLatin1String("VORWORT")) && copied.contains(QLatin1String("NACHWORT"));
+        press(launcher, {QStringLiteral("Escape")});
+
+        state.counters["answer_to_shown_ms"] = shownMs;
+        state.counters["ctrlc_to_copied_ms"] = copiedMs;
+        state.counters["idle_tree_rss_MB"] = idle.residentMB;
+        state.counters["shown_peak_over_idle_rss_MB"] = shownPeak.residentMB - idle.residentMB;
+        state.counters["copy_peak_over_idle_rss_MB"] = peak.residentMB - idle.residentMB;
+        std::printf("%s, 40 pictures of 5700×5700 as %s: shown %.0f ms after the answer (goal 1000); tree idle RSS "
+                    "%.1f MB (PSS %.1f), peak while shown +%.1f MB (PSS +%.1f), through Ctrl+C +%.1f MB (PSS +%.1f; "
+                    "goal +300); copied %s after %.0f ms\n",
+                    withHelper ? "with the HTML helper" : "as text", asCells ? "cell backgrounds" : "images", shownMs,
+                    idle.residentMB, idle.proportionalMB, shownPeak.residentMB - idle.residentMB,
+                    shownPeak.proportionalMB - idle.proportionalMB, peak.residentMB - idle.residentMB,
+                    peak.proportionalMB - idle.proportionalMB, copiedWhole ? "whole" : "NOT", copiedMs);
+        std::fflush(stdout);
+    }
+}
+
+BENCHMARK(anAnswerOfFortyOverLargePictures)->ArgsProduct({{1, 0}, {0, 1}})->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK(escapeAndAltLDuringAHugeAnswer)
     ->ArgsProduct({{1, 0}, {10 * 1024 * 1024}, {lines}})

@@ -75,7 +75,8 @@ qsizetype nameEnd(QStringView text, qsizetype at)
 }
 
 // Walks the attributes of a tag from the end of its name at `at`, each given to `visit` with its
-// value (a value runs to its closing quote when it opens with one, else to a space or ">").
+// value (a value runs to its closing quote when it opens with one, else to a space or ">") and
+// where it ends.
 // Returns where the tag ends, just past its ">", and whether a "/" just before that ">" closes
 // it; an end of -1 when the text ends first.
 template <typename Visit> std::pair<qsizetype, bool> walkAttributes(QStringView text, qsizetype at, Visit visit)
@@ -105,7 +106,7 @@ template <typename Visit> std::pair<qsizetype, bool> walkAttributes(QStringView 
         const QStringView name = text.sliced(nameStart, i - nameStart);
         i = skipHtmlSpaces(text, i);
         if (i >= text.size() || text[i] != u'=') {
-            visit(name, QStringView(u""));
+            visit(name, QStringView(u""), nameStart + name.size());
             continue;
         }
         i = skipHtmlSpaces(text, i + 1);
@@ -114,7 +115,7 @@ template <typename Visit> std::pair<qsizetype, bool> walkAttributes(QStringView 
             if (closingQuote < 0) {
                 return {-1, false};
             }
-            visit(name, text.sliced(i + 1, closingQuote - i - 1));
+            visit(name, text.sliced(i + 1, closingQuote - i - 1), closingQuote + 1);
             i = closingQuote + 1;
             continue;
         }
@@ -123,7 +124,7 @@ template <typename Visit> std::pair<qsizetype, bool> walkAttributes(QStringView 
         while (i < text.size() && !isHtmlSpace(text[i]) && text[i] != u'>') {
             ++i;
         }
-        visit(name, text.sliced(valueStart, i - valueStart));
+        visit(name, text.sliced(valueStart, i - valueStart), i);
     }
 }
 
@@ -158,7 +159,7 @@ HtmlTag comment(qsizetype end)
 HtmlTag tag(QStringView html, HtmlTag::Kind kind, qsizetype nameStart)
 {
     const qsizetype afterName = nameEnd(html, nameStart);
-    const auto [end, selfClosing] = walkAttributes(html, afterName, [](QStringView, QStringView) {});
+    const auto [end, selfClosing] = walkAttributes(html, afterName, [](QStringView, QStringView, qsizetype) {});
     return {kind, end, html.sliced(nameStart, afterName - nameStart), selfClosing && kind == HtmlTag::Kind::start};
 }
 
@@ -244,7 +245,7 @@ QStringView attributeValue(QStringView tag, QLatin1StringView name)
 {
     QStringView found;
     bool seen = false;
-    walkAttributes(tag, nameEnd(tag, 1), [&](QStringView attribute, QStringView value) {
+    walkAttributes(tag, nameEnd(tag, 1), [&](QStringView attribute, QStringView value, qsizetype) {
         // The first of two attributes of one name is the one that counts.
         if (!seen && attribute.compare(name, Qt::CaseInsensitive) == 0) {
             found = value;
@@ -252,4 +253,11 @@ QStringView attributeValue(QStringView tag, QLatin1StringView name)
         }
     });
     return found;
+}
+
+void forEachAttribute(QStringView tag, const std::function<void(const HtmlAttribute&)>& visit)
+{
+    walkAttributes(tag, nameEnd(tag, 1), [&](QStringView name, QStringView value, qsizetype end) {
+        visit({name, value, name.data() - tag.data(), end});
+    });
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <span>
 
 // The construct of markup that begins at a "<", read as a browser's tokenizer reads it, so that
@@ -69,3 +70,15 @@ qsizetype rawTextEndTag(QStringView html, QStringView name, qsizetype from);
 // The value of the attribute `name` (letter case ignored) of the start tag `tag` as written, its
 // quotes taken off; a null view when the tag has no such attribute.
 QStringView attributeValue(QStringView tag, QLatin1StringView name);
+
+// An attribute of a start tag as written: its name, its value with the quotes taken off (empty
+// when it has none), and where it lies in the tag, from its name's start to just past its value's
+// closing quote.
+struct HtmlAttribute {
+    QStringView name;
+    QStringView value;
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+// Hands each attribute of the start tag `tag` (from its "<" to its ">") to `visit`, in order.
+void forEachAttribute(QStringView tag, const std::function<void(const HtmlAttribute&)>& visit);

@@ -273,6 +273,28 @@ bool swallowsTheRest(QStringView html)
     return swallowingStart(html) >= 0;
 }
 
+qsizetype readStartTags(QStringView html, qsizetype from, OpenElements& open,
+                        const std::function<void(qsizetype, const HtmlTag&)>& visit)
+{
+    // Without a drawing or formula, open or to come, no tag changes how those after it are read.
+    const bool following = open.holdsForeignContent() || mayOpenForeignContent(html, from);
+    for (qsizetype at = html.indexOf(u'<', from); at >= 0; at = html.indexOf(u'<', at)) {
+        const Construct construct = readConstruct(html, at, open);
+        if (construct.end < 0) {
+            return at;
+        }
+        if (construct.tag.kind == HtmlTag::Kind::start) {
+            visit(at, construct.tag);
+        }
+        if (following) {
+            open.take(at, construct.tag);
+            open.settle();
+        }
+        at = construct.end;
+    }
+    return html.size();
+}
+
 qsizetype markupPieceEnd(QStringView html, qsizetype from, qsizetype length, OpenElements& open)
 {
     open.settle();

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class OpenElements;
+struct HtmlTag;
 
 // How generated text is recognised as markup. Each test is one pass over the text, whatever its
 // shape: a streamed chunk or an agent's answer full of "<" and no ">" cannot stall the caller the
@@ -30,6 +33,14 @@ qsizetype swallowingStart(QStringView html);
 // `open` holding the elements open there, when nothing before it swallows. `open` is left as it
 // was.
 qsizetype swallowingStart(QStringView html, qsizetype from, OpenElements& open);
+
+// Reads `html` from `from` (outside any tag, comment or raw-text element) as swallowingStart reads
+// it, `open` holding the elements open there, and hands each start tag to `visit` with where its
+// "<" is. `open` takes in the tags read while a drawing or formula is open or may open after
+// `from`: no other element changes how the markup after it is read. Returns where the reading stopped: at the "<" of a
+// construct that does not end (a tag, or a comment or raw-text element that swallows the rest), else at the text's end.
+qsizetype readStartTags(QStringView html, qsizetype from, OpenElements& open,
+                        const std::function<void(qsizetype, const HtmlTag&)>& visit);
 
 // Where a piece of `html` that begins at `from`, outside any tag, comment or raw-text element,
 // ends when it is to be about `length` long and parsed on its own: never inside a tag, a comment,

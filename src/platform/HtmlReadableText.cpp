@@ -70,10 +70,11 @@ QString asInsideABody(const QString& html)
 // would cost the parser the square of its length.
 constexpr int kDeepestNesting = 64;
 
-// The document a reader of `html` sees, made without reading anything its markup names.
+// The document a reader of `html` sees, made without reading anything its markup names or decoding
+// a picture: its words and its markup are all a reader of it takes.
 std::unique_ptr<QTextDocument> readDocument(const QString& html)
 {
-    auto document = std::make_unique<InertTextDocument>();
+    auto document = std::make_unique<InertTextDocument>(InertTextDocument::Pictures::blank);
     document->setHtml(asInsideABody(shallowMarkup(withStrayLessThansEscaped(html), kDeepestNesting)));
     return document;
 }

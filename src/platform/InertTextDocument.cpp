@@ -4,13 +4,24 @@
 
 #include <QImage>
 
+InertTextDocument::InertTextDocument(QObject* parent)
+    : QTextDocument(parent)
+{
+}
+
+InertTextDocument::InertTextDocument(Pictures pictures, QObject* parent)
+    : QTextDocument(parent)
+    , m_pictures(pictures)
+{
+}
+
 QVariant InertTextDocument::loadResource(int type, const QUrl& name)
 {
     if (type != QTextDocument::ImageResource) {
         // An empty style sheet.
         return QString();
     }
-    QImage picture = pictureHeldInMarkup(name.toString(QUrl::FullyEncoded));
+    QImage picture = m_pictures == Pictures::held ? pictureHeldInMarkup(name.toString(QUrl::FullyEncoded)) : QImage();
     if (picture.isNull()) {
         // A null image would have the image handler read the file itself.
         picture = QImage(1, 1, QImage::Format_ARGB32);

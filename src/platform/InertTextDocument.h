@@ -5,15 +5,23 @@
 // A rich text document for markup from outside (an answer, a page, release notes) that opens
 // nothing the markup names: no file, device, pipe or network address is read for a style sheet, a
 // background or an image, on whichever thread it is parsed, laid out or drawn. The only resource
-// it hands over is a picture held in the markup itself (isPictureHeldInMarkup); every other image
-// is a blank. Parse such markup in one, give one to QTextDocumentFragment::fromHtml as the
-// resource provider (the fragment's own document reads files), and make one a text browser's
-// document (the browser reads files too).
+// it hands over is a picture held in the markup itself (isPictureHeldInMarkup) within the bound of
+// a picture from outside; every other image is a blank. Parse such markup in one, give one to
+// QTextDocumentFragment::fromHtml as the resource provider (the fragment's own document reads
+// files), and make one a text browser's document (the browser reads files too).
 class InertTextDocument : public QTextDocument {
     Q_OBJECT
 public:
-    using QTextDocument::QTextDocument;
+    // What the document hands over for a picture held in its markup: the picture, or a blank, for a
+    // reader that needs only the words and the markup and decodes nothing.
+    enum class Pictures { held, blank };
+
+    explicit InertTextDocument(QObject* parent = nullptr);
+    explicit InertTextDocument(Pictures pictures, QObject* parent = nullptr);
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    Pictures m_pictures = Pictures::held;
 };

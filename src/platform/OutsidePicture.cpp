@@ -19,6 +19,36 @@ void readOnlyAs(QImageReader& reader)
 // cannot make the reader allocate more.
 constexpr int kMostMegabytes = int(kMostPixels * 8 / (1024 * 1024)) + 1;
 
+quint32 littleEndian(const QByteArray& bytes, qsizetype at, int length)
+{
+    quint32 value = 0;
+    for (int byte = length - 1; byte >= 0; --byte) {
+        value = (value << 8) | quint8(bytes.at(at + byte));
+    }
+    return value;
+}
+
+// A WebP picture's size, read from its first chunk as the format lays it out, without a reader of
+// the format: not every installation of Qt has one, and a browser shows WebP all the same.
+std::optional<QSize> webpSize(const QByteArray& bytes)
+{
+    if (bytes.size() < 30 || !bytes.startsWith("RIFF") || bytes.sliced(8, 4) != "WEBP") {
+        return std::nullopt;
+    }
+    const QByteArray chunk = bytes.sliced(12, 4);
+    if (chunk == "VP8 " && bytes.sliced(23, 3) == "\x9d\x01\x2a") {
+        return QSize(int(littleEndian(bytes, 26, 2) & 0x3fff), int(littleEndian(bytes, 28, 2) & 0x3fff));
+    }
+    if (chunk == "VP8L" && quint8(bytes.at(20)) == 0x2f) {
+        const quint32 packed = littleEndian(bytes, 21, 4);
+        return QSize(int(packed & 0x3fff) + 1, int((packed >> 14) & 0x3fff) + 1);
+    }
+    if (chunk == "VP8X") {
+        return QSize(int(littleEndian(bytes, 24, 3)) + 1, int(littleEndian(bytes, 27, 3)) + 1);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 const char* rasterFormatOf(const QByteArray& bytes)
@@ -45,6 +75,9 @@ std::optional<QSize> declaredSize(const QByteArray& bytes, const char* format)
 {
     if (!format) {
         return std::nullopt;
+    }
+    if (qstrcmp(format, "webp") == 0) {
+        return webpSize(bytes);
     }
     QByteArray data = bytes;
     QBuffer buffer(&data);

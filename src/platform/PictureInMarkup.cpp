@@ -1,8 +1,8 @@
 #include "platform/PictureInMarkup.h"
 
-#include <QBuffer>
+#include "platform/OutsidePicture.h"
+
 #include <QByteArray>
-#include <QImageReader>
 #include <algorithm>
 #include <iterator>
 
@@ -26,6 +26,25 @@ const PictureType* pictureType(const QString& source)
     return type == std::end(types) ? nullptr : type;
 }
 
+// A picture's header comes within its first bytes, a JPEG's after whatever the picture holds before
+// it (a thumbnail, a colour profile).
+constexpr qsizetype kHeaderBytes = 1024 * 1024;
+
+// The bytes a "data:" address holds, of its data no more than is written in `mostCharacters`.
+QByteArray heldBytes(QStringView address, qsizetype mostCharacters)
+{
+    const qsizetype comma = address.indexOf(u',');
+    if (comma < 0) {
+        return QByteArray();
+    }
+    const QStringView data = address.sliced(comma + 1);
+    QByteArray bytes = QByteArray::fromPercentEncoding(data.first(std::min(data.size(), mostCharacters)).toLatin1());
+    if (address.first(comma).trimmed().endsWith(QLatin1StringView(";base64"), Qt::CaseInsensitive)) {
+        bytes = QByteArray::fromBase64(bytes);
+    }
+    return bytes;
+}
+
 } // namespace
 
 bool isPictureHeldInMarkup(const QString& source)
@@ -36,18 +55,15 @@ bool isPictureHeldInMarkup(const QString& source)
 QImage pictureHeldInMarkup(const QString& source)
 {
     const PictureType* const type = pictureType(source);
-    const qsizetype comma = source.indexOf(u',');
-    if (!type || comma < 0) {
+    if (!type) {
         return QImage();
     }
-    QByteArray bytes = QByteArray::fromPercentEncoding(source.sliced(comma + 1).toLatin1());
-    if (source.first(comma).endsWith(QLatin1StringView(";base64"), Qt::CaseInsensitive)) {
-        bytes = QByteArray::fromBase64(bytes);
-    }
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer, type->format);
-    // Left to guess, the reader tries every reader on bytes its own does not take, the drawings'
-    // among them.
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    return OutsidePicture::decode(heldBytes(source, source.size()), type->format);
+}
+
+std::optional<QSize> heldPictureSize(QStringView address)
+{
+    // Percent-encoded, a byte takes at most three characters.
+    const QByteArray bytes = heldBytes(address, 3 * kHeaderBytes);
+    return OutsidePicture::declaredSize(bytes, OutsidePicture::rasterFormatOf(bytes));
 }

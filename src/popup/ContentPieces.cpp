@@ -37,11 +37,12 @@ ContentPieces::ContentPieces(qsizetype length)
 {
 }
 
-const QList<ContentPiece>& ContentPieces::update(const QString& content)
+const QList<ContentPiece>& ContentPieces::update(const QString& written)
 {
     // The markup before the settled pieces' end swallows nothing in a content that goes on from the
-    // last one either.
-    const bool continues = m_kind == TranscriptContentKind::html && content.startsWith(m_content);
+    // last one either; as shown, it goes on from the last one shown too.
+    const bool continues = m_kind == TranscriptContentKind::html && m_pictures.goesOn(written);
+    const QString& content = m_pictures.update(written);
     const qsizetype markupEnd = markupEndOf(
         content, continues ? swallowingStart(content, m_settledEnd, m_openAtSettledEnd) : swallowingStart(content));
     const TranscriptContentKind kind = transcriptContentKind(content, markupEnd);
@@ -57,8 +58,11 @@ const QList<ContentPiece>& ContentPieces::update(const QString& content)
     return m_pieces;
 }
 
-const QList<ContentPiece>& ContentPieces::update(const QString& content, TranscriptContentKind kind)
+const QList<ContentPiece>& ContentPieces::update(const QString& written, TranscriptContentKind kind)
 {
+    m_pictures = PictureBound();
+    // Text, and a table of text, hold no picture.
+    const QString content = kind == TranscriptContentKind::html ? m_pictures.update(written) : written;
     m_settled = 0;
     m_settledEnd = 0;
     m_settledLimit = 0;
@@ -69,9 +73,12 @@ const QList<ContentPiece>& ContentPieces::update(const QString& content, Transcr
 
 void ContentPieces::cut(const QString& content, TranscriptContentKind kind, qsizetype markupEnd)
 {
-    m_content = content;
     m_kind = kind;
-    if (kind == TranscriptContentKind::base64Image || kind == TranscriptContentKind::table || content.isEmpty()) {
+    if (kind == TranscriptContentKind::base64Image) {
+        m_pieces = {PictureBound().keeps(base64ImageAddress(content)) ? ContentPiece{kind, content} : ContentPiece{}};
+        return;
+    }
+    if (kind == TranscriptContentKind::table || content.isEmpty()) {
         m_pieces = {{kind, content}};
         return;
     }

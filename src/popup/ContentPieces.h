@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OpenElements.h"
+#include "popup/PictureBound.h"
 #include "popup/TranscriptHtml.h"
 
 #include <QList>
@@ -17,6 +18,8 @@
 // A piece of markup that ends before the last one stays as it is whatever follows it (unless the
 // markup comes to end within the length it looked at), so a content that grows at its end has only
 // its last piece of markup and what follows it cut again.
+// The content is cut as shown, with its pictures past the bound left out (PictureBound): an image
+// past it is an empty text.
 class ContentPieces {
 public:
     explicit ContentPieces(qsizetype length);
@@ -32,7 +35,7 @@ private:
     void cutText(const QString& content, qsizetype from);
 
     qsizetype m_length;
-    QString m_content;
+    PictureBound m_pictures;
     TranscriptContentKind m_kind = TranscriptContentKind::plainText;
     QList<ContentPiece> m_pieces;
     // The pieces of markup before the last, which nothing after them changes while the markup goes

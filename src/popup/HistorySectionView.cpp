@@ -3,7 +3,6 @@
 #include "core/Logger.h"
 #include "platform/Pasteboard.h"
 #include "popup/KeyInterceptor.h"
-#include "popup/TranscriptText.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -11,13 +10,14 @@
 
 HistorySectionView::HistorySectionView(Workspace& workspace, Pasteboard& pasteboard, Logger& logger,
                                        HTMLStringView::AgentPasteHandler agentPaste, TranscriptSource transcript,
-                                       QWidget* parent)
+                                       QWidget* parent, CopyMaker makeCopy)
     : QWidget(parent)
     , m_workspace(workspace)
     , m_pasteboard(pasteboard)
     , m_logger(logger)
     , m_agentPaste(std::move(agentPaste))
     , m_transcript(std::move(transcript))
+    , m_makeCopy(std::move(makeCopy))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
@@ -90,30 +90,48 @@ void HistorySectionView::copyTranscript(long changeCount)
 {
     m_copying = true;
     const quint64 copy = *m_copies;
-    QtConcurrent::run([state = m_transcript(), copies = m_copies, copy] {
-        return transcriptReadableCopy(state, [&copies, copy] { return *copies != copy; });
-    }).then(this, [this, copy, changeCount](const std::optional<TranscriptCopy>& transcript) {
-        m_copying = false;
-        if (!transcript) {
-            QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",
-                 QStringLiteral("HistorySectionView: A newer Command-C stopped the transcript's copy being made."));
-        }
-        if (m_waitingCopy) {
-            copyTranscript(*std::exchange(m_waitingCopy, std::nullopt));
-            return;
-        }
-        if (!transcript || copy != *m_copies) {
-            return;
-        }
-        if (m_pasteboard.changeCount() != changeCount) {
-            QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",
-                 QStringLiteral("HistorySectionView: The clipboard changed while the transcript was being "
-                                "copied; it keeps the newer content."));
-            return;
-        }
-        m_pasteboard.writeHtmlWithText(transcript->html, transcript->text);
-        noteCopied(QStringLiteral("combinedHistoryHtml"));
-    });
+    QtConcurrent::run([makeCopy = m_makeCopy, state = m_transcript(), copies = m_copies, copy] {
+        return makeCopy(state, [&copies, copy] { return *copies != copy; });
+    })
+        .then(this,
+              [this, copy, changeCount](const std::optional<TranscriptCopy>& transcript) {
+                  if (!transcript) {
+                      QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",
+                           QStringLiteral(
+                               "HistorySectionView: A newer Command-C stopped the transcript's copy being made."));
+                  }
+                  if (copyEnded() || !transcript || copy != *m_copies) {
+                      return;
+                  }
+                  if (m_pasteboard.changeCount() != changeCount) {
+                      QLOG(m_logger, LogLevel::debug, "copyTranscriptSelection()",
+                           QStringLiteral("HistorySectionView: The clipboard changed while the transcript was being "
+                                          "copied; it keeps the newer content."));
+                      return;
+                  }
+                  m_pasteboard.writeHtmlWithText(transcript->html, transcript->text);
+                  noteCopied(QStringLiteral("combinedHistoryHtml"));
+              })
+        .onFailed(this, [this](const std::exception& error) { copyFailed(QString::fromLocal8Bit(error.what())); })
+        .onFailed(this, [this] { copyFailed(QStringLiteral("an exception of no standard type")); });
+}
+
+bool HistorySectionView::copyEnded()
+{
+    m_copying = false;
+    if (!m_waitingCopy) {
+        return false;
+    }
+    copyTranscript(*std::exchange(m_waitingCopy, std::nullopt));
+    return true;
+}
+
+void HistorySectionView::copyFailed(const QString& error)
+{
+    QLOG(m_logger, LogLevel::error, "copyTranscriptSelection()",
+         QStringLiteral("HistorySectionView: The transcript could not be copied (") + error +
+             QStringLiteral("); the clipboard keeps what it held."));
+    copyEnded();
 }
 
 void HistorySectionView::noteCopied(const QString& what)

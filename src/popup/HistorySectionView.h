@@ -2,6 +2,7 @@
 
 #include "popup/TranscriptHtml.h"
 #include "popup/TranscriptPageBuilder.h"
+#include "popup/TranscriptText.h"
 #include "ui/HTMLStringView.h"
 
 #include <QWidget>
@@ -26,10 +27,13 @@ public:
     // when it copies it, and keeps none of it in between: a streaming answer it held on to would be
     // shared, and the answer's next line would copy all of it.
     using TranscriptSource = std::function<TranscriptState()>;
+    // Makes the whole transcript's copy on a worker thread (transcriptReadableCopy).
+    using CopyMaker =
+        std::function<std::optional<TranscriptCopy>(const TranscriptState&, const std::function<bool()>& givenUp)>;
 
     HistorySectionView(Workspace& workspace, Pasteboard& pasteboard, Logger& logger,
                        HTMLStringView::AgentPasteHandler agentPaste, TranscriptSource transcript,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, CopyMaker makeCopy = transcriptReadableCopy);
 
     // The transcript changed. However often it changes within one turn of the event loop, the page
     // is given the newest transcript once; it is given only the blocks that changed and the new
@@ -54,6 +58,11 @@ private:
     // Makes the whole transcript's copy on a worker thread; it lands unless the clipboard's change
     // count moved from `changeCount`.
     void copyTranscript(long changeCount);
+    // The copy being made is over, made or not: the one waiting, if any, is made next. Returns
+    // whether one was.
+    bool copyEnded();
+    // Making the copy threw `error`: it is logged, and the next Ctrl+C copies again.
+    void copyFailed(const QString& error);
     void noteCopied(const QString& what);
 
     Workspace& m_workspace;
@@ -61,6 +70,7 @@ private:
     Logger& m_logger;
     HTMLStringView::AgentPasteHandler m_agentPaste;
     TranscriptSource m_transcript;
+    CopyMaker m_makeCopy;
     TranscriptPageBuilder m_page;
     bool m_isFollowUp = false;
     bool m_rebuildScheduled = false;

@@ -165,19 +165,21 @@ QString contentPieceHtml(const ContentPiece& piece)
         return QStringLiteral("<pre>") + linkifyAndEscapeHTML(content, true) + QStringLiteral("</pre>");
     case TranscriptContentKind::html:
         return sandboxedMarkupHtml(piece.reopening + content);
-    case TranscriptContentKind::base64Image: {
-        const QString address = content.trimmed();
-        const QString source = address.startsWith(QLatin1String("data:image/"))
-                                   ? address
-                                   : QStringLiteral("data:image/png;base64,") + content;
+    case TranscriptContentKind::base64Image:
         // The source is outside text: a quote in it must not end the attribute.
-        return QStringLiteral("<img src=\"") + escapeHTML(source) +
+        return QStringLiteral("<img src=\"") + escapeHTML(base64ImageAddress(content)) +
                QStringLiteral("\" style=\"max-width:100%;height:auto;border-radius:3px;\">");
-    }
     case TranscriptContentKind::table:
         return spreadsheetTableHtml(content);
     }
     return QString();
+}
+
+QString base64ImageAddress(const QString& content)
+{
+    const QString address = content.trimmed();
+    return address.startsWith(QLatin1String("data:image/")) ? address
+                                                            : QStringLiteral("data:image/png;base64,") + content;
 }
 
 QString sandboxedMarkupHtml(const QString& markup)

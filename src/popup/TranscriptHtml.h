@@ -61,6 +61,8 @@ struct ContentPiece {
 // content (ContentPieces).
 QList<ContentPiece> contentPieces(const QString& content, qsizetype length);
 QString contentPieceHtml(const ContentPiece& piece);
+// The address an image content is shown from: the content itself, or its base64 text as a PNG.
+QString base64ImageAddress(const QString& content);
 // Markup that came with the content (an answer, a suggestion, a selection) as the page takes it:
 // held escaped in a box of its own that the page's script parses apart from the transcript, so
 // none of its tags can close, reach or cover anything around it. Markup that would load from the

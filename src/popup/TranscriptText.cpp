@@ -50,28 +50,44 @@ QString tableHtml(const QString& text)
     return html + QStringLiteral("</table>");
 }
 
+// What the page shows of a piece of a content: markup rendered, markup that would load from the
+// network shown as the text it is; an image is only seen.
+ReadableMarkup readablePiece(const ContentPiece& piece)
+{
+    switch (piece.kind) {
+    case TranscriptContentKind::base64Image:
+        // The writer keeps only a picture held in the address itself.
+        return {QString(), htmlReadableMarkup(QStringLiteral("<img src=\"") + escapeHTML(piece.text.trimmed()) +
+                                              QStringLiteral("\">"))
+                               .html};
+    case TranscriptContentKind::html:
+        if (!containsExternalResourceTag(piece.text)) {
+            return htmlReadableMarkup(piece.text);
+        }
+        break;
+    case TranscriptContentKind::plainText:
+    case TranscriptContentKind::table:
+        break;
+    }
+    return {piece.text, paragraphHtml(piece.text)};
+}
+
 // What the page shows of one content: markup rendered up to an element that would swallow the
-// rest, markup that would load from the network shown as the text it is; an image is only seen.
+// rest, and only the pictures within their bound (ContentPieces).
 ReadableMarkup readableContent(const QString& content, TranscriptContentKind kind)
 {
     switch (kind) {
-    case TranscriptContentKind::base64Image:
-        // The writer keeps only a picture held in the address itself.
-        return {QString(), htmlReadableMarkup(QStringLiteral("<img src=\"") + escapeHTML(content.trimmed()) +
-                                              QStringLiteral("\">"))
-                               .html};
     case TranscriptContentKind::table:
         return {content, tableHtml(content)};
     case TranscriptContentKind::plainText:
         return {content, paragraphHtml(content)};
+    case TranscriptContentKind::base64Image:
     case TranscriptContentKind::html:
         break;
     }
     ReadableMarkup readable;
     for (const ContentPiece& piece : contentPieces(content, std::max<qsizetype>(content.size(), 1))) {
-        const bool rendered = piece.kind == TranscriptContentKind::html && !containsExternalResourceTag(piece.text);
-        const ReadableMarkup part =
-            rendered ? htmlReadableMarkup(piece.text) : ReadableMarkup{piece.text, paragraphHtml(piece.text)};
+        const ReadableMarkup part = readablePiece(piece);
         readable.text += part.text;
         readable.html += part.html;
     }

@@ -1,5 +1,8 @@
 #include "popup/ContentPieces.h"
 
+#include "DeclaredPictures.h"
+#include "TestImages.h"
+
 #include <QElapsedTimer>
 
 #include <functional>
@@ -144,6 +147,13 @@ TEST(ContentPieces, AGrowingContentIsCutAsItWouldBeAfresh)
             QStringLiteral("</i>&#x1F9D9;"),
         QStringLiteral("<div>").repeated(40) + QStringLiteral("<p>deep</p>") + QStringLiteral("</div>").repeated(40),
         QStringLiteral("<i>an</i>\n <title x='</ti>'>t</ti"),
+        // A picture past the bound is left out as its tag ends, one within it kept, the cell across
+        // pieces opened again without its picture.
+        QStringLiteral(
+            "<table><tr><td background=\"data:image/jpeg;base64,%1\">cell<img src=\"data:image/png;base64,%2\" "
+            "alt=\"small\"></td></tr></table><img srcset=\"data:image/gif;base64,%3 2x\">after")
+            .arg(QString::fromLatin1(cutJpeg(5700, 5700).toBase64()), pngBase64(2, 2),
+                 QString::fromLatin1(gifDeclaring(65535, 65535).toBase64())),
     };
     for (const QString& content : contents) {
         for (const qsizetype length : {3, 8, 20}) {

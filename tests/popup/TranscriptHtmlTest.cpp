@@ -1,6 +1,7 @@
 #include "popup/TranscriptHtml.h"
 
 #include "QtPrinters.h"
+#include "TestImages.h"
 #include "core/OpenElements.h"
 #include "ui/ReadableFragment.h"
 
@@ -85,7 +86,7 @@ TEST(TranscriptHtml, ContentPieces)
         qsizetype length;
         QList<ContentPiece> pieces;
     };
-    const QString image = QStringLiteral("data:image/png;base64,") + QString(40, u'A');
+    const QString image = QStringLiteral("data:image/png;base64,") + pngBase64(4, 4);
     const QString wizard = QStringLiteral("\U0001F9D9");
     const QList<Case> cases{
         {"short markup", QStringLiteral("<b>a</b> b"), 100, {{html, QStringLiteral("<b>a</b> b")}}},
@@ -252,13 +253,16 @@ TEST(TranscriptHtml, RenderingByKind)
               QStringLiteral("<pre>a&lt;b</pre>"));
     EXPECT_EQ(renderContentHtml(QStringLiteral("<b>x</b>"), TranscriptContentKind::html),
               QStringLiteral("<div class='sandboxed-markup' data-markup=\"&lt;b&gt;x&lt;/b&gt;\"></div>"));
-    EXPECT_EQ(renderContentHtml(QStringLiteral("AAAA"), TranscriptContentKind::base64Image),
-              QStringLiteral(
-                  "<img src=\"data:image/png;base64,AAAA\" style=\"max-width:100%;height:auto;border-radius:3px;\">"));
+    const QString picture = pngBase64(1, 1);
+    EXPECT_EQ(renderContentHtml(picture, TranscriptContentKind::base64Image),
+              QStringLiteral("<img src=\"data:image/png;base64,") + picture +
+                  QStringLiteral("\" style=\"max-width:100%;height:auto;border-radius:3px;\">"));
     // A quote in the image text stays inside the attribute.
-    EXPECT_EQ(renderContentHtml(QStringLiteral("x;base64,\" onerror=\"y"), TranscriptContentKind::base64Image),
-              QStringLiteral("<img src=\"data:image/png;base64,x;base64,&quot; onerror=&quot;y\" "
-                             "style=\"max-width:100%;height:auto;border-radius:3px;\">"));
+    EXPECT_EQ(
+        renderContentHtml(picture + QStringLiteral("x;base64,\" onerror=\"y"), TranscriptContentKind::base64Image),
+        QStringLiteral("<img src=\"data:image/png;base64,") + picture +
+            QStringLiteral(
+                "x;base64,&quot; onerror=&quot;y\" style=\"max-width:100%;height:auto;border-radius:3px;\">"));
 }
 
 // Markup of an answer, a suggestion or a selection reaches the page only as the escaped value of

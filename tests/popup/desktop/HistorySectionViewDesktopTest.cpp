@@ -11,6 +11,7 @@
 #include "platform/x11/X11Pasteboard.h"
 #include "popup/HistorySectionView.h"
 #include "popup/TranscriptCap.h"
+#include "popup/TranscriptText.h"
 #include "ui/HtmlHostProcess.h"
 
 #include <QTest>
@@ -205,6 +206,44 @@ TEST_F(HistorySectionViewDesktopTest, QuickPressesMakeOneCopyAtATimeAndTheLastOn
     EXPECT_TRUE(pasteboard.text().value_or(QString()).endsWith(QStringLiteral("press 5")));
     EXPECT_EQ(transcriptsTaken, 2) << "the first press's copy and the last one's";
     EXPECT_EQ(log.linesContaining(QStringLiteral("A newer Command-C stopped the transcript's copy")).size(), 1);
+}
+
+// A copy whose making fails (out of memory, for one) is logged, the clipboard keeps what it held,
+// and the next Ctrl+C copies the transcript.
+TEST(HistorySectionViewCopyFailureDesktopTest, ACopyThatFailsIsLoggedAndTheNextCtrlCCopies)
+{
+    CapturedLog log;
+    FakeWorkspace workspace;
+    FakePasteboard pasteboard;
+    TranscriptState state;
+    state.turns = {ChatTurn::begun(QStringLiteral("question"))};
+    state.turns[0].response = QStringLiteral("<p>the answer</p>");
+    state.turns[0].isStreaming = false;
+    int made = 0;
+    HistorySectionView section(
+        workspace, pasteboard, log.logger(), [](int) {}, [&] { return state; }, nullptr,
+        [&made](const TranscriptState& transcript, const std::function<bool()>& givenUp) {
+            if (made++ == 0) {
+                throw std::bad_alloc();
+            }
+            return transcriptReadableCopy(transcript, givenUp);
+        });
+    section.resize(400, 300);
+    section.show();
+    section.transcriptChanged(true);
+    ASSERT_TRUE(waitUntil([&] { return section.htmlView() != nullptr; }));
+    pasteboard.writeText(QStringLiteral("before"));
+    const int writes = pasteboard.writes;
+
+    QTest::keyClick(section.htmlView()->contentWidget(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] {
+        return !log.linesContaining(QStringLiteral("HistorySectionView: The transcript could not be copied")).isEmpty();
+    }));
+    EXPECT_EQ(pasteboard.writes, writes);
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("before"));
+
+    QTest::keyClick(section.htmlView()->contentWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.text() == QStringLiteral("Query: question\nthe answer"); }));
 }
 
 // The section over the desktop's clipboard, which other applications read its copies from.

@@ -1,6 +1,8 @@
 #include "ui/HtmlTextFallback.h"
 
+#include "DeclaredPictures.h"
 #include "ProcessTree.h"
+#include "popup/TranscriptPageBuilder.h"
 #include "ui/ReadableFragment.h"
 
 #include <QCoreApplication>
@@ -173,6 +175,40 @@ TEST(HtmlTextFallbackDesktopTest, AnAnswerNamingAnEndlessDeviceShowsItsWordsAndR
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const QString shown = document->toPlainText();
         return shown.contains(QLatin1String("VORWORT")) && shown.contains(QLatin1String("ZELLE")) &&
+               shown.contains(QLatin1String("NACHWORT"));
+    }));
+    fallback.repaint();
+    EXPECT_LT(ProcessTree::residentKiB(pid) - residentBefore, 200 * 1024);
+}
+
+// An answer of forty cells, each with a picture for its background that declares 5700×5700 pixels
+// in a few hundred bytes, shows every cell's words in the text view, and the memory stays about
+// where it was, where decoding the pictures would take gigabytes.
+TEST(HtmlTextFallbackDesktopTest, AnAnswerOfCellsOverLargePicturesShowsItsWordsWithinTheUsualMemory)
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    const qint64 residentBefore = ProcessTree::residentKiB(pid);
+    HtmlTextFallback fallback({}, {});
+    fallback.resize(400, 300);
+    fallback.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fallback));
+    QString answer = QStringLiteral("<p>VORWORT</p><table><tr>");
+    for (int cell = 0; cell < 40; ++cell) {
+        answer += QStringLiteral("<td background=\"data:image/jpeg;base64,%1\">cell %2</td>")
+                      .arg(QString::fromLatin1(cutJpeg(5700, 5700, quint32(cell)).toBase64()))
+                      .arg(cell);
+    }
+    answer += QStringLiteral("</tr></table><p>NACHWORT</p>");
+    TranscriptState state;
+    state.turns = {ChatTurn::begun(QStringLiteral("pictures"))};
+    state.turns[0].response = answer;
+    state.turns[0].isStreaming = false;
+    fallback.setContent(TranscriptPageBuilder().build(state));
+
+    QTextDocument* const document = fallback.textView()->document();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QString shown = document->toPlainText();
+        return shown.contains(QLatin1String("VORWORT")) && shown.contains(QLatin1String("cell 39")) &&
                shown.contains(QLatin1String("NACHWORT"));
     }));
     fallback.repaint();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/OpenElements.h"
+
+#include <QString>
+
+// One bound for the pictures a content holds (an answer, a suggestion, a selection), taken where the
+// content comes in, so that the page, the text view, the readable text and the copy all see the
+// same pictures. Each picture is measured from its header, never decoded (OutsidePicture); one past
+// OutsidePicture::kMostPixels, one that would take the content past kMostPixelsInAll, and one that
+// cannot be measured are left out, as if they were not there: the attribute that names it goes,
+// and its element stays with its words and its alt text. A browser takes a picture from any
+// attribute that names one (src, srcset, background, poster, an SVG image's href); a style sheet
+// or a style attribute names none that is ever loaded, as the page takes both away and the readable
+// text decodes nothing.
+class PictureBound {
+public:
+    // `content` with its pictures past the bound left out. A content that goes on from the last one
+    // is read again only from where the last reading stopped; a start tag that has not ended by the
+    // end of markup is left out until it ends, as a parser leaves it out there, so that what is
+    // shown only ever grows at its end as the content does.
+    const QString& update(const QString& content);
+    // Whether `content` goes on from the last one: what is shown of it then goes on from what was.
+    bool goesOn(const QString& content) const { return content.startsWith(m_content); }
+
+    // Whether the picture held in the "data:" address `address` is within the bound; it is counted
+    // when it is.
+    bool keeps(QStringView address);
+
+private:
+    // Shows the content from where the last reading stopped.
+    void readFrom(const QString& content);
+    // Whether the value of a picture's attribute is shown: it names no picture held in the markup,
+    // or only such pictures within the bound (counted).
+    bool keepsValue(QStringView value, bool isList);
+    bool keepsAddress(QStringView value);
+
+    QString m_content;
+    QString m_shown;
+    // Where in the content the last reading stopped, and the same place in what is shown.
+    qsizetype m_read = 0;
+    qsizetype m_shownRead = 0;
+    OpenElements m_open;
+    qint64 m_pixels = 0;
+};
