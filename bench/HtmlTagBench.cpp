@@ -6,8 +6,8 @@
 // sizes an answer streams to: whole (budget linear, 50 ms a megabyte), and grown by a line of a
 // kilobyte, as each rebuild while it streams cuts it (budget: the same at every size, 1 ms).
 #include "core/HtmlTagPattern.h"
+#include "platform/PictureBound.h"
 #include "popup/ContentPieces.h"
-#include "popup/PictureBound.h"
 #include "popup/TranscriptHtml.h"
 #include "popup/TranscriptPageBuilder.h"
 

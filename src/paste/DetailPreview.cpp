@@ -3,6 +3,7 @@
 #include "PasteResultPopup.h"
 #include "core/HtmlTagPattern.h"
 #include "platform/OutsidePicture.h"
+#include "platform/PictureBound.h"
 
 #include <QTextDocument>
 #include <algorithm>
@@ -18,6 +19,10 @@ DetailPreview DetailPreview::make(const PasteContent& content)
         return preview;
     }
     preview.kind = isRenderableMarkup(content.value) ? Kind::html : Kind::text;
+    if (preview.kind == Kind::html) {
+        PictureBound pictures;
+        preview.markup = pictures.update(content.value);
+    }
     return preview;
 }
 

@@ -21,6 +21,9 @@ struct DetailPreview {
     // For an image: the picture and the size it is shown at.
     QImage image;
     QSize shownSize;
+    // For markup: the content as the page shows it, its pictures past OutsidePicture's bound left
+    // out (PictureBound).
+    QString markup;
 
     static DetailPreview make(const PasteContent& content);
 

@@ -331,7 +331,7 @@ DetailPanel* PasteResultPopup::createDetailPanel(const PasteData& data, const QS
              QStringLiteral("⚠️ Created previewView (Error Label) due to invalid image data."));
         break;
     case DetailPreview::Kind::html:
-        preview = htmlView ? htmlView(data.content.value) : nullptr;
+        preview = htmlView ? htmlView(kind.markup) : nullptr;
         if (preview) {
             preview->setMinimumHeight(50);
             preview->setMaximumHeight(maxPreviewHeight);

@@ -86,9 +86,14 @@ std::optional<QSize> declaredSize(const QByteArray& bytes, const char* format)
     if (!reader.canRead()) {
         return std::nullopt;
     }
-    const QSize size = reader.size();
+    QSize size = reader.size();
     if (!size.isValid()) {
         return std::nullopt;
+    }
+    if (qstrcmp(format, "gif") == 0) {
+        // Qt's reader tells the size of the first image, but a reader makes room for the whole
+        // screen the header declares, which a picture of one pixel can make any size.
+        size = size.expandedTo(QSize(int(littleEndian(bytes, 6, 2)), int(littleEndian(bytes, 8, 2))));
     }
     return size;
 }

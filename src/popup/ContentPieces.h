@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/OpenElements.h"
-#include "popup/PictureBound.h"
+#include "platform/PictureBound.h"
 #include "popup/TranscriptHtml.h"
 
 #include <QList>

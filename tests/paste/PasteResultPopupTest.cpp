@@ -4,6 +4,7 @@
 #include "paste/PasteRowModel.h"
 
 #include "CapturedLog.h"
+#include "DeclaredPictures.h"
 #include "TestImages.h"
 #include "UnwrittenPipe.h"
 
@@ -104,16 +105,29 @@ TEST(DetailPreviewTest, ContentIsPreviewedByKind)
          PasteContent::image(drawingShowing(pipe.path()).toUtf8().toBase64()),
          Kind::invalidImage,
          {}},
-        {"JPEG declaring 5700x5700",
-         PasteContent::image(jpegDeclaring({5700, 5700}).toBase64()),
-         Kind::invalidImage,
-         {}},
+        {"JPEG declaring 5700x5700", PasteContent::image(cutJpeg(5700, 5700).toBase64()), Kind::invalidImage, {}},
     };
     for (const auto& c : cases) {
         DetailPreview preview;
         EXPECT_TRUE(pipe.endsInTime([&] { preview = DetailPreview::make(c.content); })) << c.name;
         EXPECT_EQ(preview.kind, c.kind) << c.name;
         EXPECT_EQ(preview.shownSize, c.shown) << c.name;
+    }
+}
+
+TEST(DetailPreviewTest, MarkupShowsOnlyPicturesWithinTheBound)
+{
+    const QString small = QStringLiteral("data:image/png;base64,") + pngBase64(64, 64);
+    const QString large =
+        QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(cutJpeg(5700, 5700).toBase64());
+    const DetailPreview preview = DetailPreview::make(PasteContent::text(
+        QStringLiteral("<p>VORWORT<img src=\"%1\" alt=\"klein\"><img src=\"%2\" alt=\"gross\">NACHWORT</p>")
+            .arg(small, large)));
+    ASSERT_EQ(preview.kind, DetailPreview::Kind::html);
+    EXPECT_TRUE(preview.markup.contains(small));
+    EXPECT_FALSE(preview.markup.contains(large));
+    for (const char* kept : {"VORWORT", "alt=\"gross\"", "NACHWORT"}) {
+        EXPECT_TRUE(preview.markup.contains(QLatin1String(kept))) << kept;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "capture/SyntheticCopy.h"
 
 #include "CapturedLog.h"
+#include "DeclaredPictures.h"
 #include "TestImages.h"
 #include "UnwrittenPipe.h"
 #include "fakes/FakeKeyboard.h"
@@ -211,7 +212,7 @@ TEST_F(PasteboardOutputTest, OnlyRasterPicturesWithinTheBoundArePasted)
     } rows[] = {
         {"an SVG naming a pipe", drawingShowing(pipe.path()).toUtf8(),
          "❌ Refused the image: its bytes are no PNG, JPEG, GIF, WebP or BMP picture"},
-        {"a JPEG declaring 5700x5700", jpegDeclaring({5700, 5700}),
+        {"a JPEG declaring 5700x5700", cutJpeg(5700, 5700),
          "❌ Refused the image: its jpeg header declares 5700x5700 pixels, more than 16000000"},
         {"a 64x64 PNG", pngBytes(64, 64), nullptr},
     };

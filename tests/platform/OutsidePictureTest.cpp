@@ -1,5 +1,6 @@
 #include "platform/OutsidePicture.h"
 
+#include "DeclaredPictures.h"
 #include "TestImages.h"
 #include "UnwrittenPipe.h"
 
@@ -23,9 +24,9 @@ TEST(OutsidePicture, DecodesOnlyRasterPicturesWithinTheBound)
     } rows[] = {
         {"an SVG naming a pipe", drawing, nullptr, nullptr, {}},
         {"the SVG labelled as a PNG", drawing, "png", nullptr, {}},
-        {"a JPEG declaring 5700x5700", jpegDeclaring({5700, 5700}), nullptr, "jpeg", {}},
-        {"a GIF declaring 65535x65535", gifDeclaring({65535, 65535}), nullptr, "gif", {}},
-        {"a GIF of one pixel", gifDeclaring({1, 1}), nullptr, "gif", {1, 1}},
+        {"a JPEG declaring 5700x5700", cutJpeg(5700, 5700), nullptr, "jpeg", {}},
+        {"a GIF declaring 65535x65535", gifDeclaring(65535, 65535), nullptr, "gif", {}},
+        {"a GIF of one pixel", gifDeclaring(1, 1), nullptr, "gif", {1, 1}},
         {"a 64x64 PNG", pngBytes(64, 64), nullptr, "png", {64, 64}},
     };
     for (const auto& row : rows) {

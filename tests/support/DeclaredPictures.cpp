@@ -80,10 +80,12 @@ QByteArray pngDeclaring(int width, int height)
 
 QByteArray gifDeclaring(int width, int height)
 {
-    const QByteArray size = littleEndian16(width) + littleEndian16(height);
-    // No colour table: the screen's size, then one image of the same size, whose data codes one pixel.
-    return QByteArray("GIF89a") + size + QByteArray("\x00\x00\x00", 3) + QByteArray("\x2c\x00\x00\x00\x00", 5) + size +
-           QByteArray("\x00\x02\x02\x4c\x01\x00\x3b", 7);
+    QByteArray gif = QByteArray("GIF89a") + littleEndian16(width) + littleEndian16(height);
+    // A table of two colours, then one image of one pixel at the top left.
+    gif += QByteArray("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9);
+    gif += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+    gif += QByteArray("\x02\x02\x44\x01\x00\x3b", 6);
+    return gif;
 }
 
 QByteArray webpDeclaring(int width, int height)

@@ -10,7 +10,7 @@
 QByteArray cutJpeg(int width, int height, quint32 mark = 0);
 // A PNG of one pixel's data whose header declares `width`×`height`.
 QByteArray pngDeclaring(int width, int height);
-// A GIF of one pixel's data whose screen and only image declare `width`×`height`.
+// A GIF of one pixel on a screen of `width`×`height`, as its header declares it.
 QByteArray gifDeclaring(int width, int height);
 // The header of a lossless WebP that declares `width`×`height`, and a few bytes of its data.
 QByteArray webpDeclaring(int width, int height);

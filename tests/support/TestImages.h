@@ -10,11 +10,6 @@ QByteArray pngBytes(int width, int height, const QColor& colour = Qt::red);
 // The same as base64 text (the way the backend sends images).
 QString pngBase64(int width, int height, const QColor& colour = Qt::red);
 
-// A JPEG of a few hundred bytes whose header declares `size`, cut soon after its scan begins: a
-// reader that trusts the header makes room for every pixel it declares.
-QByteArray jpegDeclaring(QSize size);
-// A GIF of one pixel on a screen of `size`, as its header declares it.
-QByteArray gifDeclaring(QSize size);
 // An SVG drawing that shows the file at `path` through an image of its own.
 QString drawingShowing(const QString& path);
 

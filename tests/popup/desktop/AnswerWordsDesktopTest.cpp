@@ -86,8 +86,8 @@ TEST(AnswerWords, TagsOfAHeadOrAWholeDocumentHideNoWordThePageShows)
                                                 "document.querySelector('.sandboxed-markup') !== null")
                                      .arg(question)))
             << name;
-        const QStringList shown = wordsOf(
-            page.evaluate(QStringLiteral("document.querySelector('.sandboxed-markup').innerText")).toString());
+        const QStringList shown =
+            wordsOf(page.evaluate(QStringLiteral("document.querySelector('.sandboxed-markup').innerText")).toString());
 
         EXPECT_EQ(wordsOf(htmlReadableText(answer)).join(u' ').toStdString(), shown.join(u' ').toStdString()) << name;
         EXPECT_TRUE(textViewShows(state, shown)) << "the text view: " << name;

@@ -1,4 +1,4 @@
-#include "popup/PictureBound.h"
+#include "platform/PictureBound.h"
 
 #include "core/HtmlTag.h"
 #include "core/HtmlTagPattern.h"
