@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -153,32 +154,45 @@ TEST(HtmlTextFallbackDesktopTest, ShowsEachBlockAsItsReadableRichTextAndReplaces
     EXPECT_GE(firstChanged, grownFrom) << "a paragraph that stayed was replaced";
 }
 
-// An answer whose markup names a device that never ends as its style sheet and as a cell's
-// background shows its words, and nothing is read from the device: the memory stays about where it
-// was, where reading it would take gigabytes within seconds.
-TEST(HtmlTextFallbackDesktopTest, AnAnswerNamingAnEndlessDeviceShowsItsWordsAndReadsNothing)
+namespace {
+
+// How much the process grew by while a text view showed `content` until it held every one of
+// `words`.
+qint64 kibGrownShowing(const HtmlPageContent& content, const QStringList& words)
 {
     const qint64 pid = QCoreApplication::applicationPid();
     const qint64 residentBefore = ProcessTree::residentKiB(pid);
     HtmlTextFallback fallback({}, {});
     fallback.resize(400, 300);
     fallback.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fallback));
-    const QString answer = QStringLiteral("<p>VORWORT</p><link rel=\"stylesheet\" type=\"text/css\" href=\"/dev/zero\">"
-                                          "<table><tr><td background=\"/dev/zero\">ZELLE</td></tr></table>"
-                                          "<p>NACHWORT</p>");
-    fallback.setContent(HtmlPageContent::of(
-        QStringLiteral("<div class='content-wrapper'><div class='sandboxed-markup' data-markup=\"%1\"></div></div>")
-            .arg(answer.toHtmlEscaped())));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&fallback));
+    fallback.setContent(content);
 
     QTextDocument* const document = fallback.textView()->document();
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const QString shown = document->toPlainText();
-        return shown.contains(QLatin1String("VORWORT")) && shown.contains(QLatin1String("ZELLE")) &&
-               shown.contains(QLatin1String("NACHWORT"));
-    }));
+        return std::all_of(words.cbegin(), words.cend(), [&](const QString& word) { return shown.contains(word); });
+    })) << words.join(u' ').toStdString();
     fallback.repaint();
-    EXPECT_LT(ProcessTree::residentKiB(pid) - residentBefore, 200 * 1024);
+    return ProcessTree::residentKiB(pid) - residentBefore;
+}
+
+} // namespace
+
+// An answer whose markup names a device that never ends as its style sheet and as a cell's
+// background shows its words, and nothing is read from the device: the memory stays about where it
+// was, where reading it would take gigabytes within seconds.
+TEST(HtmlTextFallbackDesktopTest, AnAnswerNamingAnEndlessDeviceShowsItsWordsAndReadsNothing)
+{
+    const QString answer = QStringLiteral("<p>VORWORT</p><link rel=\"stylesheet\" type=\"text/css\" href=\"/dev/zero\">"
+                                          "<table><tr><td background=\"/dev/zero\">ZELLE</td></tr></table>"
+                                          "<p>NACHWORT</p>");
+    const HtmlPageContent content = HtmlPageContent::of(
+        QStringLiteral("<div class='content-wrapper'><div class='sandboxed-markup' data-markup=\"%1\"></div></div>")
+            .arg(answer.toHtmlEscaped()));
+    EXPECT_LT(
+        kibGrownShowing(content, {QStringLiteral("VORWORT"), QStringLiteral("ZELLE"), QStringLiteral("NACHWORT")}),
+        200 * 1024);
 }
 
 // An answer of forty cells, each with a picture for its background that declares 5700×5700 pixels
@@ -186,12 +200,6 @@ TEST(HtmlTextFallbackDesktopTest, AnAnswerNamingAnEndlessDeviceShowsItsWordsAndR
 // where it was, where decoding the pictures would take gigabytes.
 TEST(HtmlTextFallbackDesktopTest, AnAnswerOfCellsOverLargePicturesShowsItsWordsWithinTheUsualMemory)
 {
-    const qint64 pid = QCoreApplication::applicationPid();
-    const qint64 residentBefore = ProcessTree::residentKiB(pid);
-    HtmlTextFallback fallback({}, {});
-    fallback.resize(400, 300);
-    fallback.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fallback));
     QString answer = QStringLiteral("<p>VORWORT</p><table><tr>");
     for (int cell = 0; cell < 40; ++cell) {
         answer += QStringLiteral("<td background=\"data:image/jpeg;base64,%1\">cell %2</td>")
@@ -203,14 +211,7 @@ TEST(HtmlTextFallbackDesktopTest, AnAnswerOfCellsOverLargePicturesShowsItsWordsW
     state.turns = {ChatTurn::begun(QStringLiteral("pictures"))};
     state.turns[0].response = answer;
     state.turns[0].isStreaming = false;
-    fallback.setContent(TranscriptPageBuilder().build(state));
-
-    QTextDocument* const document = fallback.textView()->document();
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        const QString shown = document->toPlainText();
-        return shown.contains(QLatin1String("VORWORT")) && shown.contains(QLatin1String("cell 39")) &&
-               shown.contains(QLatin1String("NACHWORT"));
-    }));
-    fallback.repaint();
-    EXPECT_LT(ProcessTree::residentKiB(pid) - residentBefore, 200 * 1024);
+    EXPECT_LT(kibGrownShowing(TranscriptPageBuilder().build(state),
+                              {QStringLiteral("VORWORT"), QStringLiteral("cell 39"), QStringLiteral("NACHWORT")}),
+              200 * 1024);
 }
