@@ -3,10 +3,11 @@
 // button for each suggestion shown, every link closed), since none of their markup reaches the
 // page unescaped. The one-pass tag tests also answer as the patterns they stand for, and the test
 // for elements that swallow the rest of a text finishes on any text. A long content's pieces
-// are the whole of it, each one of markup is cut where nothing is cut in two, and so still with
-// the elements open before it opened again; a content cut as it grows is cut as it would be
-// afresh.
+// are the whole of it as shown, each one of markup is cut where nothing is cut in two, and so
+// still with the elements open before it opened again; a content cut as it grows is cut as it
+// would be afresh.
 #include "core/HtmlTagPattern.h"
+#include "platform/PictureBound.h"
 #include "popup/ContentPieces.h"
 #include "popup/TranscriptHtml.h"
 
@@ -62,7 +63,12 @@ void checkPieces(const QString& text, qsizetype length)
         whole += piece.text;
         markupPieces += piece.kind == TranscriptContentKind::html ? 1 : 0;
     }
-    if (whole != text) {
+    // As shown, the content's pictures past their bound are left out, and a content that is one
+    // such picture shows as nothing.
+    PictureBound pictures;
+    const QString& shown = pictures.update(text);
+    const bool leftOutWhole = pieces.size() == 1 && pieces.front() == ContentPiece{};
+    if (whole != shown && !leftOutWhole) {
         std::abort();
     }
     for (qsizetype index = 0; index < markupPieces; ++index) {
