@@ -6,6 +6,7 @@
 #include "popup/ContentPieces.h"
 #include "ui/HtmlPayload.h"
 #include "ui/Linkify.h"
+#include "ui/SandboxedMarkup.h"
 #include "ui/TranscriptEscaping.h"
 
 #include <algorithm>
@@ -191,8 +192,7 @@ QString sandboxedMarkupHtml(const QString& markup)
     // elements that never close would go on costing that, one beside the other, for a line of
     // text each. Left out there, their text stays, on lines of its own where blocks put it.
     const QString shallow = shallowMarkup(markup, int(OpenElements::kDeepestShown), RawTextReading::asText);
-    return QStringLiteral("<div class='sandboxed-markup' data-markup=\"") +
-           escapeHTML(linkifyAndEscapeHTML(shallow, false)) + QStringLiteral("\"></div>");
+    return sandboxedMarkupBox(linkifyAndEscapeHTML(shallow, false));
 }
 
 QString thinkingBlockHtml(const ChatTurn& turn)

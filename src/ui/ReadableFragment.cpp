@@ -1,6 +1,7 @@
 #include "ui/ReadableFragment.h"
 
 #include "platform/HtmlReadableText.h"
+#include "ui/SandboxedMarkup.h"
 #include "ui/TranscriptEscaping.h"
 
 #include <QRegularExpression>
@@ -8,14 +9,6 @@
 namespace {
 
 const QString kPasteScheme = QStringLiteral("paste-turn");
-
-// The box the transcript holds markup in; its value is escaped, so it holds no double quote.
-const QRegularExpression& sandboxedMarkup()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"re(<div class='sandboxed-markup' data-markup="([^"]*)"></div>)re"));
-    return pattern;
-}
 
 // Where a block of the transcript begins, or one of its "Paste to App" buttons (with its turn).
 const QRegularExpression& blockOrPasteButton()
@@ -28,16 +21,9 @@ const QRegularExpression& blockOrPasteButton()
 // Each markup box replaced by the text a reader of its markup sees.
 QString withMarkupAsText(const QString& fragment)
 {
-    QString out;
-    qsizetype copied = 0;
-    for (auto it = sandboxedMarkup().globalMatch(fragment); it.hasNext();) {
-        const QRegularExpressionMatch box = it.next();
-        out += fragment.mid(copied, box.capturedStart() - copied);
-        out += QStringLiteral("<pre>") + escapeHTML(htmlReadableText(unescapeHTML(box.captured(1)))) +
-               QStringLiteral("</pre>");
-        copied = box.capturedEnd();
-    }
-    return out + fragment.mid(copied);
+    return withSandboxedMarkup(fragment, [](const QString& markup) {
+        return QStringLiteral("<pre>") + escapeHTML(htmlReadableText(markup)) + QStringLiteral("</pre>");
+    });
 }
 
 QString textParagraph(const QString& html)
