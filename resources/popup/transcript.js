@@ -75,12 +75,26 @@ function parsedFragment(markup) {
     return template.content;
 }
 
+// A frame, an object or an embed makes a document of its own, at the better part of a megabyte
+// each, and the page's policy keeps none out that holds its own markup (srcdoc, about:blank): none
+// is shown. An object shows its fallback instead, as it does when it loads nothing, so the page
+// has the words the readable text has.
+function withoutDocumentsOfTheirOwn(fragment) {
+    fragment.querySelectorAll('iframe, frame, frameset, embed, portal, fencedframe').forEach(function (element) {
+        element.remove();
+    });
+    fragment.querySelectorAll('object').forEach(function (object) {
+        object.replaceWith.apply(object, Array.from(object.childNodes));
+    });
+}
+
 // Markup that came with the content, without its style sheets (they would reach past its box and
 // restyle the whole page) and without the classes, ids and inline styles that would dress it as
 // the transcript's own labels, boxes and buttons. Links found in its text stay links.
 function sandboxedFragment(markup) {
     var fragment = parsedFragment(markup);
     fragment.querySelectorAll('style').forEach(function (sheet) { sheet.remove(); });
+    withoutDocumentsOfTheirOwn(fragment);
     fragment.querySelectorAll('[class], [id], [style]').forEach(function (element) {
         element.removeAttribute('class');
         element.removeAttribute('id');
@@ -103,6 +117,7 @@ var blockNodes = [];
 // One block's nodes, its markup parsed and its paste boxes' buttons noted.
 function blockFragment(html) {
     var content = parsedFragment(html);
+    withoutDocumentsOfTheirOwn(content);
     content.querySelectorAll('button[data-turn-index]').forEach(function (button) {
         if (isPasteBoxButton(button, content)) {
             pasteButtons.set(button, Number(button.getAttribute('data-turn-index')));
