@@ -58,7 +58,12 @@ QImage pictureHeldInMarkup(const QString& source)
     if (!type) {
         return QImage();
     }
-    return OutsidePicture::decode(heldBytes(source, source.size()), type->format);
+    return OutsidePicture::decode(heldPictureBytes(source), type->format);
+}
+
+QByteArray heldPictureBytes(QStringView address)
+{
+    return heldBytes(address, address.size());
 }
 
 std::optional<QSize> heldPictureSize(QStringView address)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -15,6 +16,10 @@ bool isPictureHeldInMarkup(const QString& source);
 // not read as what they are. A null image for any other address, for bytes that are no picture of
 // that type, and for a picture past the bound.
 QImage pictureHeldInMarkup(const QString& source);
+
+// The bytes the "data:" address `address` holds, its base64 or percent encoding read; empty for an
+// address that holds none.
+QByteArray heldPictureBytes(QStringView address);
 
 // The size that the picture held in the "data:" address `address` declares in its header, read
 // without decoding a pixel and as the raster type its bytes name, whatever type the address says:

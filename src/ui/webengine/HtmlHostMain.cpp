@@ -1,4 +1,5 @@
 #include "HtmlHost.h"
+#include "PictureSchemeHandler.h"
 #include "ui/HtmlHostProtocol.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     // driver into this process and keeps no textures: some 50 MB less while a view is shown.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PictureSchemeHandler::registerScheme();
     QApplication application(argc, argv);
     QLocalSocket channel;
     if (!channel.setSocketDescriptor(HtmlHostProtocol::kChannelDescriptor)) {

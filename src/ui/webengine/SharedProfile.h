@@ -1,5 +1,6 @@
 #pragma once
 
+class PictureShelf;
 class QWebEngineProfile;
 
 // The one profile every view's page belongs to, kept in memory only, with no cache, no
@@ -7,4 +8,6 @@ class QWebEngineProfile;
 class SharedProfile {
 public:
     static QWebEngineProfile* profile();
+    // The pictures the profile's pages may load.
+    static PictureShelf& pictures();
 };

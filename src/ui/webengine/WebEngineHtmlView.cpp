@@ -85,6 +85,14 @@ QWebEnginePage* GuardedPage::createWindow(WebWindowType)
     return nullptr;
 }
 
+void GuardedPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                           const QString& source)
+{
+    constexpr qsizetype kLongest = 300;
+    QWebEnginePage::javaScriptConsoleMessage(
+        level, message.size() > kLongest ? message.first(kLongest) + QStringLiteral("…") : message, line, source);
+}
+
 WebEngineHtmlView::WebEngineHtmlView(const HtmlContentHooks& hooks, std::function<void()> delivered,
                                      std::function<void(bool next)> focusLeft)
     : m_page(new GuardedPage(
@@ -96,6 +104,7 @@ WebEngineHtmlView::WebEngineHtmlView(const HtmlContentHooks& hooks, std::functio
           },
           this))
     , m_bridge(new PageBridge(hooks, this))
+    , m_handOver(SharedProfile::pictures())
     , m_delivered(std::move(delivered))
     , m_focusLeft(std::move(focusLeft))
 {
@@ -148,7 +157,7 @@ void WebEngineHtmlView::deliver()
     if (!m_hasWanted || !m_page->isLoaded() || m_injecting) {
         return;
     }
-    const QString script = injectionScript(HtmlPageUpdate::between(m_shown, m_wanted));
+    const QString script = injectionScript(m_handOver.handed(HtmlPageUpdate::between(m_shown, m_wanted)));
     m_shown = m_wanted;
     m_hasWanted = false;
     m_injecting = true;

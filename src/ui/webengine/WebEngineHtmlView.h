@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageHandOver.h"
 #include "ui/HtmlContentView.h"
 
 #include <QWebEnginePage>
@@ -21,6 +22,10 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    // A message of the page names what it refused, which can be a picture of megabytes: the log
+    // gets its start.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override;
 
 private:
     std::function<void(const QUrl&)> m_followLink;
@@ -50,6 +55,7 @@ private:
 
     GuardedPage* m_page;
     PageBridge* m_bridge;
+    PageHandOver m_handOver;
     std::function<void()> m_delivered;
     std::function<void(bool next)> m_focusLeft;
     // The content the page has, once the update on its way is in, and the one it is to show.
