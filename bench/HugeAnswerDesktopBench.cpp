@@ -213,22 +213,65 @@ void escapeAndAltLDuringAHugeAnswer(benchmark::State& state)
     }
 }
 
-// An answer of 42 kB that holds 40 pictures, each a JPEG of under 800 bytes cut after its scan header
-// that declares 5700×5700 pixels: as the backgrounds of 40 table cells (second argument 0), or as
-// 40 images of 20×20 (1), with the HTML helper (first argument 1) or as text (0). From its one
-// chunk until the popup shows it, and the tree's memory while it shows and after Ctrl+C with
-// nothing selected until the copy is on the clipboard. Goals: shown within 1 s, the tree at most
-// 300 MB above idle throughout, and the copy lands with the answer's last word.
-QByteArray pictureAnswerLine(bool asCells)
+// An answer whose markup would cost the page far more than its bytes (second argument): 40
+// pictures, each a JPEG of under 800 bytes cut after its scan header that declares 5700×5700
+// pixels, as the backgrounds of 40 table cells (0) or as 40 images of 20×20 (1); 1000 inline frames
+// each holding a document of its own (2); 40 images inside noscript, each declaring 3900×3900 (3).
+// With the HTML helper (first argument 1) or as text (0). From its one chunk until the popup shows
+// it, and the tree's memory while it shows and after Ctrl+C with nothing selected until the copy
+// is on the clipboard. Goals: shown within 1 s, the tree at most 300 MB above idle throughout, and
+// the copy lands with the answer's last word.
+enum class CostlyMarkup { cellBackgrounds, images, frames, imagesInNoscript };
+
+const char* describe(CostlyMarkup markup)
 {
-    QString markup = QStringLiteral("<p>VORWORT</p>") + (asCells ? QStringLiteral("<table><tr>") : QString());
-    for (int cell = 0; cell < 40; ++cell) {
-        const QString picture = QStringLiteral("data:image/jpeg;base64,") +
-                                QString::fromLatin1(cutJpeg(5700, 5700, quint32(cell)).toBase64());
-        markup += asCells ? QStringLiteral("<td background=\"%1\">cell %2</td>").arg(picture).arg(cell)
-                          : QStringLiteral("<img width=\"20\" height=\"20\" src=\"%1\">").arg(picture);
+    switch (markup) {
+    case CostlyMarkup::cellBackgrounds:
+        return "40 pictures of 5700×5700 as cell backgrounds";
+    case CostlyMarkup::images:
+        return "40 pictures of 5700×5700 as images";
+    case CostlyMarkup::frames:
+        return "1000 inline frames";
+    case CostlyMarkup::imagesInNoscript:
+        return "40 pictures of 3900×3900 as images in noscript";
     }
-    markup += (asCells ? QStringLiteral("</tr></table>") : QString()) + QStringLiteral("<p>NACHWORT</p>");
+    return "";
+}
+
+QString costlyMarkup(CostlyMarkup kind)
+{
+    const auto picture = [](int side, int mark) {
+        return QStringLiteral("data:image/jpeg;base64,") +
+               QString::fromLatin1(cutJpeg(side, side, quint32(mark)).toBase64());
+    };
+    QString markup;
+    if (kind == CostlyMarkup::frames) {
+        for (int frame = 0; frame < 1000; ++frame) {
+            markup += QStringLiteral("<iframe srcdoc=\"f%1\" width=\"8\" height=\"8\"></iframe>").arg(frame);
+        }
+        return markup;
+    }
+    for (int cell = 0; cell < 40; ++cell) {
+        switch (kind) {
+        case CostlyMarkup::cellBackgrounds:
+            markup += QStringLiteral("<td background=\"%1\">cell %2</td>").arg(picture(5700, cell)).arg(cell);
+            break;
+        case CostlyMarkup::images:
+            markup += QStringLiteral("<img width=\"20\" height=\"20\" src=\"%1\">").arg(picture(5700, cell));
+            break;
+        default:
+            markup += QStringLiteral("<noscript><img src=\"%1\"></noscript>").arg(picture(3900, cell));
+            break;
+        }
+    }
+    return kind == CostlyMarkup::cellBackgrounds
+               ? QStringLiteral("<table><tr>") + markup + QStringLiteral("</tr></table>")
+               : markup;
+}
+
+QByteArray costlyAnswerLine(CostlyMarkup kind)
+{
+    const QString markup = QStringLiteral("<p>VORWORT</p>") + costlyMarkup(kind) + QStringLiteral("<p>NACHWORT</p>");
     return "data: " + QJsonDocument(QJsonObject{{QStringLiteral("result"), markup}}).toJson(QJsonDocument::Compact) +
            "\n";
 }
@@ -261,10 +304,10 @@ std::optional<QRect> transcriptShown(qint64 app)
     return std::nullopt;
 }
 
-void anAnswerOfFortyOverLargePictures(benchmark::State& state)
+void aCostlyAnswer(benchmark::State& state)
 {
     const bool withHelper = state.range(0) != 0;
-    const bool asCells = state.range(1) == 0;
+    const auto kind = CostlyMarkup(state.range(1));
     TestTray::Host tray;
     FakeBackend backend;
     TypingTarget front;
@@ -273,7 +316,7 @@ void anAnswerOfFortyOverLargePictures(benchmark::State& state)
     }
     Response answer;
     answer.headers = {{"Content-Type", "text/event-stream"}, {"X-Request-ID", "req-pictures"}};
-    answer.chunks << FakeBackend::Chunk{pictureAnswerLine(asCells), 0ms};
+    answer.chunks << FakeBackend::Chunk{costlyAnswerLine(kind), 0ms};
     backend.on("POST", kChatPath, answer);
     QElapsedTimer sinceAnswer;
     QObject::connect(&backend, &FakeBackend::chunkSent, [&] { sinceAnswer.start(); });
@@ -343,18 +386,23 @@ void anAnswerOfFortyOverLargePictures(benchmark::State& state)
         state.counters["idle_tree_rss_MB"] = idle.residentMB;
         state.counters["shown_peak_over_idle_rss_MB"] = shownPeak.residentMB - idle.residentMB;
         state.counters["copy_peak_over_idle_rss_MB"] = peak.residentMB - idle.residentMB;
-        std::printf("%s, 40 pictures of 5700×5700 as %s: shown %.0f ms after the answer (goal 1000); tree idle RSS "
+        std::printf("%s, %s: shown %.0f ms after the answer (goal 1000); tree idle RSS "
                     "%.1f MB (PSS %.1f), peak while shown +%.1f MB (PSS +%.1f), through Ctrl+C +%.1f MB (PSS +%.1f; "
                     "goal +300); copied %s after %.0f ms\n",
-                    withHelper ? "with the HTML helper" : "as text", asCells ? "cell backgrounds" : "images", shownMs,
-                    idle.residentMB, idle.proportionalMB, shownPeak.residentMB - idle.residentMB,
+                    withHelper ? "with the HTML helper" : "as text", describe(kind), shownMs, idle.residentMB,
+                    idle.proportionalMB, shownPeak.residentMB - idle.residentMB,
                     shownPeak.proportionalMB - idle.proportionalMB, peak.residentMB - idle.residentMB,
                     peak.proportionalMB - idle.proportionalMB, copiedWhole ? "whole" : "NOT", copiedMs);
         std::fflush(stdout);
     }
 }
 
-BENCHMARK(anAnswerOfFortyOverLargePictures)->ArgsProduct({{1, 0}, {0, 1}})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(aCostlyAnswer)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Args({1, 2})
+    ->Args({1, 3})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK(escapeAndAltLDuringAHugeAnswer)
     ->ArgsProduct({{1, 0}, {10 * 1024 * 1024}, {lines}})
