@@ -21,7 +21,11 @@ QVariant InertTextDocument::loadResource(int type, const QUrl& name)
         // An empty style sheet.
         return QString();
     }
-    QImage picture = m_pictures == Pictures::held ? pictureHeldInMarkup(name.toString(QUrl::FullyEncoded)) : QImage();
+    const QString address = name.toString(QUrl::FullyEncoded);
+    QImage picture;
+    if (m_pictures == Pictures::held && isPictureHeldInMarkup(address) && m_bound.keeps(address)) {
+        picture = pictureHeldInMarkup(address);
+    }
     if (picture.isNull()) {
         // A null image would have the image handler read the file itself.
         picture = QImage(1, 1, QImage::Format_ARGB32);

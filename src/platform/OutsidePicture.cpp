@@ -1,5 +1,7 @@
 #include "platform/OutsidePicture.h"
 
+#include "platform/PictureExtent.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -18,36 +20,6 @@ void readOnlyAs(QImageReader& reader)
 // A picture within the bound at 16 bits a channel: a header that lies about its size still
 // cannot make the reader allocate more.
 constexpr int kMostMegabytes = int(kMostPixels * 8 / (1024 * 1024)) + 1;
-
-quint32 littleEndian(const QByteArray& bytes, qsizetype at, int length)
-{
-    quint32 value = 0;
-    for (int byte = length - 1; byte >= 0; --byte) {
-        value = (value << 8) | quint8(bytes.at(at + byte));
-    }
-    return value;
-}
-
-// A WebP picture's size, read from its first chunk as the format lays it out, without a reader of
-// the format: not every installation of Qt has one, and a browser shows WebP all the same.
-std::optional<QSize> webpSize(const QByteArray& bytes)
-{
-    if (bytes.size() < 30 || !bytes.startsWith("RIFF") || bytes.sliced(8, 4) != "WEBP") {
-        return std::nullopt;
-    }
-    const QByteArray chunk = bytes.sliced(12, 4);
-    if (chunk == "VP8 " && bytes.sliced(23, 3) == "\x9d\x01\x2a") {
-        return QSize(int(littleEndian(bytes, 26, 2) & 0x3fff), int(littleEndian(bytes, 28, 2) & 0x3fff));
-    }
-    if (chunk == "VP8L" && quint8(bytes.at(20)) == 0x2f) {
-        const quint32 packed = littleEndian(bytes, 21, 4);
-        return QSize(int(packed & 0x3fff) + 1, int((packed >> 14) & 0x3fff) + 1);
-    }
-    if (chunk == "VP8X") {
-        return QSize(int(littleEndian(bytes, 24, 3)) + 1, int(littleEndian(bytes, 27, 3)) + 1);
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -77,7 +49,12 @@ std::optional<QSize> declaredSize(const QByteArray& bytes, const char* format)
         return std::nullopt;
     }
     if (qstrcmp(format, "webp") == 0) {
-        return webpSize(bytes);
+        return PictureExtent::ofWebp(bytes);
+    }
+    if (qstrcmp(format, "gif") == 0) {
+        // Qt's reader tells the size of the first image, but a browser makes room for the whole
+        // screen and every image placed on it, which a picture of one pixel can make any size.
+        return PictureExtent::ofGif(bytes);
     }
     QByteArray data = bytes;
     QBuffer buffer(&data);
@@ -86,16 +63,11 @@ std::optional<QSize> declaredSize(const QByteArray& bytes, const char* format)
     if (!reader.canRead()) {
         return std::nullopt;
     }
-    QSize size = reader.size();
+    const QSize size = reader.size();
     if (!size.isValid()) {
         return std::nullopt;
     }
-    if (qstrcmp(format, "gif") == 0) {
-        // Qt's reader tells the size of the first image, but a reader makes room for the whole
-        // screen the header declares, which a picture of one pixel can make any size.
-        size = size.expandedTo(QSize(int(littleEndian(bytes, 6, 2)), int(littleEndian(bytes, 8, 2))));
-    }
-    return size;
+    return qstrcmp(format, "png") == 0 ? PictureExtent::ofPng(bytes, size) : size;
 }
 
 bool isWithinBound(QSize size)
@@ -114,7 +86,12 @@ QImage decode(const QByteArray& bytes, const char* format)
     QImageReader reader(&buffer, format);
     readOnlyAs(reader);
     reader.setAllocationLimit(kMostMegabytes);
-    return reader.read();
+    const QImage image = reader.read();
+    // The bound was taken for what was measured, and a reader that makes more room is not kept to it.
+    if (image.width() > size->width() || image.height() > size->height()) {
+        return QImage();
+    }
+    return image;
 }
 
 QImage decode(const QByteArray& bytes)

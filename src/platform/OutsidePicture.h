@@ -19,8 +19,9 @@ constexpr qint64 kMostPixelsInAll = 32'000'000;
 // reader of it loads).
 const char* rasterFormatOf(const QByteArray& bytes);
 
-// The size the picture's header declares, read as `format` alone and without decoding a pixel;
-// none when the bytes are no picture of that type.
+// The size a browser makes room for, read as `format` alone and without decoding a pixel: the one
+// the picture's header declares, or for a GIF the room its frames take (PictureExtent). None when
+// the bytes are no picture of that type, or place a frame where the format has none.
 std::optional<QSize> declaredSize(const QByteArray& bytes, const char* format);
 
 // Whether a picture of `size` is within kMostPixels.

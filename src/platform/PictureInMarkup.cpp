@@ -26,25 +26,6 @@ const PictureType* pictureType(const QString& source)
     return type == std::end(types) ? nullptr : type;
 }
 
-// A picture's header comes within its first bytes, a JPEG's after whatever the picture holds before
-// it (a thumbnail, a colour profile).
-constexpr qsizetype kHeaderBytes = 1024 * 1024;
-
-// The bytes a "data:" address holds, of its data no more than is written in `mostCharacters`.
-QByteArray heldBytes(QStringView address, qsizetype mostCharacters)
-{
-    const qsizetype comma = address.indexOf(u',');
-    if (comma < 0) {
-        return QByteArray();
-    }
-    const QStringView data = address.sliced(comma + 1);
-    QByteArray bytes = QByteArray::fromPercentEncoding(data.first(std::min(data.size(), mostCharacters)).toLatin1());
-    if (address.first(comma).trimmed().endsWith(QLatin1StringView(";base64"), Qt::CaseInsensitive)) {
-        bytes = QByteArray::fromBase64(bytes);
-    }
-    return bytes;
-}
-
 } // namespace
 
 bool isPictureHeldInMarkup(const QString& source)
@@ -63,12 +44,22 @@ QImage pictureHeldInMarkup(const QString& source)
 
 QByteArray heldPictureBytes(QStringView address)
 {
-    return heldBytes(address, address.size());
+    const qsizetype comma = address.indexOf(u',');
+    if (comma < 0) {
+        return QByteArray();
+    }
+    const QStringView data = address.sliced(comma + 1);
+    QByteArray bytes = QByteArray::fromPercentEncoding(data.toLatin1());
+    if (address.first(comma).trimmed().endsWith(QLatin1StringView(";base64"), Qt::CaseInsensitive)) {
+        bytes = QByteArray::fromBase64(bytes);
+    }
+    return bytes;
 }
+
 
 std::optional<QSize> heldPictureSize(QStringView address)
 {
-    // Percent-encoded, a byte takes at most three characters.
-    const QByteArray bytes = heldBytes(address, 3 * kHeaderBytes);
+    // Read whole: a frame that reaches past the header can be placed anywhere in the picture.
+    const QByteArray bytes = heldPictureBytes(address);
     return OutsidePicture::declaredSize(bytes, OutsidePicture::rasterFormatOf(bytes));
 }

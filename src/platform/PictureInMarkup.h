@@ -21,7 +21,8 @@ QImage pictureHeldInMarkup(const QString& source);
 // address that holds none.
 QByteArray heldPictureBytes(QStringView address);
 
-// The size that the picture held in the "data:" address `address` declares in its header, read
-// without decoding a pixel and as the raster type its bytes name, whatever type the address says:
-// a browser goes by the bytes too. None for bytes of no such type, a drawing among them.
+// The size a browser makes room for when it shows the picture held in the "data:" address
+// `address` (OutsidePicture::declaredSize), read without decoding a pixel and as the raster type
+// its bytes name, whatever type the address says: a browser goes by the bytes too. None for bytes
+// of no such type, a drawing among them.
 std::optional<QSize> heldPictureSize(QStringView address);

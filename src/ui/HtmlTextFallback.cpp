@@ -37,8 +37,9 @@ HtmlTextFallback::HtmlTextFallback(PasteTurn pasteTurn, SelectionChanged selecti
     notice->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(notice);
 
-    // A browser's own document reads the files its text names.
-    m_text->setDocument(new InertTextDocument(m_text));
+    // A browser's own document reads the files its text names. Its text is only ever readable text,
+    // which shows no picture.
+    m_text->setDocument(new InertTextDocument(InertTextDocument::Pictures::blank, m_text));
     // The text is edited where it changed; no edit is kept to undo.
     m_text->document()->setUndoRedoEnabled(false);
     connect(m_readable, &ReadableContent::changed, this, &HtmlTextFallback::showBlocks);

@@ -58,13 +58,13 @@ ReadableContent::Made ReadableContent::make(const QStringList& blocks, bool past
                                             const std::shared_ptr<QTextDocument>& before)
 {
     Made made;
-    // Without one, the fragment reads what its markup names through a document of its own. Not
-    // const: it keeps each picture it hands over.
-    InertTextDocument resources;
+    // Without one, the fragment reads what its markup names through a document of its own. The
+    // readable text shows no picture. Not const: it keeps each blank it hands over.
+    InertTextDocument resources(InertTextDocument::Pictures::blank);
     for (const QString& block : blocks) {
         const QTextDocumentFragment readable =
             QTextDocumentFragment::fromHtml(readableFragmentHtml(block, pasteLinks), &resources);
-        made.last = std::make_shared<InertTextDocument>();
+        made.last = std::make_shared<InertTextDocument>(InertTextDocument::Pictures::blank);
         made.last->setUndoRedoEnabled(false);
         QTextCursor(made.last.get()).insertFragment(readable);
         const std::optional<ReadableGrowth> growth = before ? readableGrowth(*before, *made.last) : std::nullopt;

@@ -1,6 +1,7 @@
 #include "UpdateDialog.h"
 
 #include "platform/InertTextDocument.h"
+#include "platform/PictureBound.h"
 #include "platform/Workspace.h"
 #include "ui/PlainToolTip.h"
 
@@ -69,7 +70,8 @@ UpdateDialog::UpdateDialog(const UpdateUserDriver::Offer& offer, Workspace& work
     notesFont.setBold(true);
     notesHeading->setFont(notesFont);
     if (offer.item.itemDescription) {
-        m_notes->setHtml(*offer.item.itemDescription);
+        // The feed is not ours: its pictures are held to the bound of an answer's.
+        m_notes->setHtml(PictureBound().update(*offer.item.itemDescription));
     } else {
         m_notes->setPlainText(QStringLiteral("No release notes were published for this version."));
     }

@@ -48,8 +48,9 @@ private:
 };
 
 // Release notes come from the feed: they are shown, but nothing they name is loaded (no images,
-// no style sheets, no local files; a picture held in the notes themselves shows) and their links
-// open in the browser, never in the view. A link's title shows as written, never as markup.
+// no style sheets, no local files; a picture held in the notes themselves shows, within the bound
+// of an answer's pictures) and their links open in the browser, never in the view. A link's title
+// shows as written, never as markup.
 class ReleaseNotesBrowser : public QTextBrowser {
     Q_OBJECT
 public:

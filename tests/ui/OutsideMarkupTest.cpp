@@ -108,10 +108,11 @@ TEST(OutsideMarkup, NoReaderOpensWhatTheMarkupNames)
     }
 }
 
-// The text view shows a picture held in the markup itself at its size; a drawing (which could show
-// a file through an image of its own, as the one here tries to) is not read, whatever type its
-// address names, and neither is an image of a local file.
-TEST(OutsideMarkup, TheTextViewShowsOnlyPicturesHeldInTheMarkup)
+// The text view is handed readable text alone, and its document decodes no picture whatever its
+// markup names: not one held in the markup itself, not a drawing (which could show a file through
+// an image of its own, as the one here tries to) whatever type its address names, and not an image
+// of a local file. Each is a blank.
+TEST(OutsideMarkup, TheTextViewDecodesNoPictureItsMarkupNames)
 {
     UnwrittenPipe pipe;
     const QString drawing = QString::fromLatin1(drawingShowing(pipe.path()).toUtf8().toBase64());
@@ -120,7 +121,7 @@ TEST(OutsideMarkup, TheTextViewShowsOnlyPicturesHeldInTheMarkup)
         QSize shown;
     };
     const Row rows[] = {
-        {QStringLiteral("data:image/png;base64,") + pngBase64(3, 2), QSize(3, 2)},
+        {QStringLiteral("data:image/png;base64,") + pngBase64(3, 2), QSize(1, 1)},
         {QStringLiteral("data:image/svg+xml;base64,") + drawing, QSize(1, 1)},
         {QStringLiteral("data:image/webp;base64,") + drawing, QSize(1, 1)},
         {pipe.path(), QSize(1, 1)},

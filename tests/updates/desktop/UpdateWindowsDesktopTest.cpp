@@ -1,3 +1,4 @@
+#include "DeclaredPictures.h"
 #include "QtPrinters.h"
 #include "ShortcutKeysAsShipped.h"
 #include "ShownText.h"
@@ -7,6 +8,7 @@
 #include "X11TestPointer.h"
 #include "core/UserDefaults.h"
 #include "fakes/FakeWorkspace.h"
+#include "platform/OutsidePicture.h"
 #include "ui/FocusRing.h"
 #include "updates/CopyableTextField.h"
 #include "updates/NoUpdateWindow.h"
@@ -475,6 +477,41 @@ TEST_F(UpdateDialogDesktopTest, MailLinksInTheReleaseNotesOpenThroughTheWorkspac
     EXPECT_TRUE(workspace.openedUrls.isEmpty());
     click(QStringLiteral("Fields"));
     EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl(QStringLiteral("mailto:team@example.com?subject=Hi"))});
+}
+
+// The feed is outside input, as an answer is: of a hundred cut JPEGs declaring 3900×3900 each, each
+// within the bound of one picture, the release notes decode no more than the bound of all the
+// pictures of an answer, and their words after the pictures show.
+TEST_F(UpdateDialogDesktopTest, ReleaseNotesDecodeTheirPicturesWithinTheBoundOfAnAnswers)
+{
+    QStringList pictures;
+    QString notes = QStringLiteral("<p>VORWORT</p>");
+    for (int picture = 0; picture < 100; ++picture) {
+        pictures.append(QStringLiteral("data:image/jpeg;base64,") +
+                        QString::fromLatin1(cutJpeg(3900, 3900, quint32(picture)).toBase64()));
+        notes += QStringLiteral("<img src=\"%1\" alt=\"Bild %2\">").arg(pictures.last()).arg(picture);
+    }
+    UpdateUserDriver::Offer pictured = offer();
+    pictured.item.itemDescription = notes + QStringLiteral("<p>NACHWORT</p>");
+    UpdateDialog dialog(pictured, workspace);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    EXPECT_TRUE(dialog.notesView()->toPlainText().contains(QStringLiteral("NACHWORT")));
+    // The notes are shown as an answer is: a picture past the bound is left out of the markup.
+    EXPECT_EQ(dialog.notesView()->toHtml().count(QStringLiteral("data:image/")), 2);
+    // What the document decoded, and what it decodes for each picture asked of it now.
+    const auto pictureIn = [&](const QString& address) {
+        return dialog.notesView()->document()->resource(QTextDocument::ImageResource, QUrl(address)).value<QImage>();
+    };
+    EXPECT_EQ(pictureIn(pictures.first()).size(), QSize(3900, 3900));
+    qint64 decoded = 0;
+    for (const QString& picture : pictures) {
+        const QImage image = pictureIn(picture);
+        decoded += qint64(image.width()) * image.height();
+    }
+    EXPECT_LE(decoded, OutsidePicture::kMostPixelsInAll);
 }
 
 TEST_F(UpdateDialogDesktopTest, LongReleaseNotesOpenAtTheirStart)
