@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,8 +45,9 @@ Spelling repeated(const char* what, const QString& spelling, int count, const st
 {
     QString markup;
     for (int at = 0; at < count; ++at) {
-        markup += QString(spelling).replace(QLatin1String("%1"), QString::number(at)).replace(QLatin1String("%2"),
-                                                                                               picture(at));
+        markup += QString(spelling)
+                      .replace(QLatin1String("%1"), QString::number(at))
+                      .replace(QLatin1String("%2"), picture(at));
     }
     return {what, markup};
 }
@@ -103,12 +105,14 @@ const QString kPageCount = QStringLiteral(R"((() => {
 TEST(PagePictures, ThePageDecodesOnlyWhatTheBoundKeptAndMakesNoDocument)
 {
     const Spelling spellings[] = {
-        repeated("frames holding their own markup", QStringLiteral("<iframe srcdoc=\"f%1\" width=\"8\" height=\"8\"></iframe>"),
-                 200, [](int) { return QString(); }),
-        repeated("frames holding pictures", QStringLiteral("<iframe srcdoc=\"&lt;img src=&quot;%2&quot;&gt;\"></iframe>"),
-                 20, largeJpeg),
-        repeated("objects of an empty page", QStringLiteral("<object type=\"text/html\" data=\"about:blank\">Ersatz%1 </object>"),
-                 200, [](int) { return QString(); }),
+        repeated("frames holding their own markup",
+                 QStringLiteral("<iframe srcdoc=\"f%1\" width=\"8\" height=\"8\"></iframe>"), 200,
+                 [](int) { return QString(); }),
+        repeated("frames holding pictures",
+                 QStringLiteral("<iframe srcdoc=\"&lt;img src=&quot;%2&quot;&gt;\"></iframe>"), 20, largeJpeg),
+        repeated("objects of an empty page",
+                 QStringLiteral("<object type=\"text/html\" data=\"about:blank\">Ersatz%1 </object>"), 200,
+                 [](int) { return QString(); }),
         repeated("embeds of an empty page", QStringLiteral("<embed type=\"text/html\" src=\"about:blank\">"), 200,
                  [](int) { return QString(); }),
         repeated("an object of a picture", QStringLiteral("<object data=\"%2\">Ersatz%1 </object>"), 4, largeJpeg),
@@ -123,6 +127,8 @@ TEST(PagePictures, ThePageDecodesOnlyWhatTheBoundKeptAndMakesNoDocument)
         repeated("a drawing's image set by animation",
                  QStringLiteral("<svg><image><set attributeName=\"href\" to=\"%2\"/></image></svg>"), 8, smallPng),
         repeated("a drawing's image", QStringLiteral("<svg><image href=\"%2\"/></svg>"), 8, smallPng),
+        repeated("GIFs whose image lies far outside their screen", QStringLiteral("<img src=\"%2\">"), 3,
+                 [](int) { return address("gif", gifPlacing(QSize(1, 1), {QPoint(9999, 9999)}, false)); }),
         repeated("small images", QStringLiteral("<img src=\"%2\">"), 8, smallPng),
     };
     FakeWorkspace workspace;
@@ -135,10 +141,13 @@ TEST(PagePictures, ThePageDecodesOnlyWhatTheBoundKeptAndMakesNoDocument)
     const auto pageMade = [&](const QString& shown, const std::string& name) {
         const QString mark = QStringLiteral("marke%1").arg(++row);
         view.setContent(shown + QStringLiteral("<p>%1</p>").arg(mark));
-        EXPECT_TRUE(page.waitFor(QStringLiteral("document.getElementById('content').innerText.includes('%1')").arg(mark)))
+        EXPECT_TRUE(
+            page.waitFor(QStringLiteral("document.getElementById('content').innerText.includes('%1')").arg(mark)))
             << name;
-        // Pictures decode after the words show; the page is given a moment for all it loads.
-        page.waitFor(QStringLiteral("false"), std::chrono::milliseconds(1500));
+        // Pictures decode after the words show; a drawing's image has no word of its being done.
+        EXPECT_TRUE(page.waitFor(QStringLiteral("Array.from(document.images).every((image) => image.complete)")))
+            << name;
+        QTest::qWait(300);
         return QJsonObject::fromVariantMap(page.evaluate(kPageCount).toMap());
     };
     for (const Spelling& spelling : spellings) {
