@@ -73,8 +73,7 @@ std::optional<QSize> webpPictureSize(const QByteArray& bytes, qsizetype at)
 
 // The chunks of a RIFF file from `at` to `end`, each with where it starts; their lengths are
 // padded to an even number of bytes.
-template <typename Visit>
-void forEachChunk(const QByteArray& bytes, qsizetype at, qsizetype end, Visit visit)
+template <typename Visit> void forEachChunk(const QByteArray& bytes, qsizetype at, qsizetype end, Visit visit)
 {
     while (at + 8 <= end) {
         visit(at);

@@ -56,7 +56,6 @@ QByteArray heldPictureBytes(QStringView address)
     return bytes;
 }
 
-
 std::optional<QSize> heldPictureSize(QStringView address)
 {
     // Read whole: a frame that reaches past the header can be placed anywhere in the picture.

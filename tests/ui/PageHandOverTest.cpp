@@ -1,7 +1,7 @@
+#include "ui/webengine/PageHandOver.h"
 #include "DeclaredPictures.h"
 #include "TestImages.h"
 #include "ui/SandboxedMarkup.h"
-#include "ui/webengine/PageHandOver.h"
 #include "ui/webengine/PictureShelf.h"
 
 #include <QCryptographicHash>
@@ -68,7 +68,8 @@ TEST(PageHandOver, APictureStaysOnTheShelfWhileABlockShowsIt)
     QString shelved;
     {
         PageHandOver handOver(shelf);
-        const QStringList first = shelvedIn(handOver.handed({0, {picture, sandboxedMarkupBox(picture)}}).blocks.join(u' '));
+        const QStringList first =
+            shelvedIn(handOver.handed({0, {picture, sandboxedMarkupBox(picture)}}).blocks.join(u' '));
         ASSERT_EQ(2, first.size());
         shelved = first[0];
         // The second block grows; the first stays with the page.
