@@ -240,7 +240,7 @@ const char* describe(CostlyMarkup markup)
 
 QString costlyMarkup(CostlyMarkup kind)
 {
-    const auto picture = [](int side, int mark) {
+    const auto picture = [](int side, int mark) -> QString {
         return QStringLiteral("data:image/jpeg;base64,") +
                QString::fromLatin1(cutJpeg(side, side, quint32(mark)).toBase64());
     };
@@ -264,9 +264,10 @@ QString costlyMarkup(CostlyMarkup kind)
             break;
         }
     }
-    return kind == CostlyMarkup::cellBackgrounds
-               ? QStringLiteral("<table><tr>") + markup + QStringLiteral("</tr></table>")
-               : markup;
+    if (kind == CostlyMarkup::cellBackgrounds) {
+        return QStringLiteral("<table><tr>") + markup + QStringLiteral("</tr></table>");
+    }
+    return markup;
 }
 
 QByteArray costlyAnswerLine(CostlyMarkup kind)
