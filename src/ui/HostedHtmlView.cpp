@@ -14,21 +14,6 @@
 
 using namespace HtmlHostProtocol;
 
-namespace {
-
-// The reader's selection as text and as markup. The markup is put together in a document of its
-// own, which loads and runs nothing.
-const QString kSelectionScript = QStringLiteral(R"((() => {
-    const selection = getSelection();
-    const holder = document.implementation.createHTMLDocument('').body;
-    for (let index = 0; index < selection.rangeCount; ++index) {
-        holder.append(selection.getRangeAt(index).cloneContents());
-    }
-    return {text: selection.toString(), html: holder.innerHTML};
-})())");
-
-} // namespace
-
 HostedHtmlView::HostedHtmlView(HtmlHostProcess& host, const HtmlContentHooks& hooks, HostLost hostLost, QWidget* parent)
     : QWidget(parent)
     , m_host(host)
@@ -106,6 +91,8 @@ void HostedHtmlView::handle(const QJsonObject& message)
         if (m_hooks.injectionFailed) {
             m_hooks.injectionFailed(message.value(kError).toString());
         }
+    } else if (what == kCopied) {
+        putOnClipboard(message);
     } else if (what == kFocusLeft) {
         focusNextPrevChild(message.value(kNext).toBool());
     } else if (what == kPressed) {
@@ -196,19 +183,23 @@ void HostedHtmlView::sendKey(const QKeyEvent& key)
 
 void HostedHtmlView::copySelection()
 {
-    // Copied here rather than by the page: what the engine's process put on the clipboard would be
-    // gone when that process ends.
-    evaluate(kSelectionScript, [](const QVariant& value) {
-        const QVariantMap selection = value.toMap();
-        const QString text = selection.value(QStringLiteral("text")).toString();
-        if (text.isEmpty()) {
-            return;
-        }
-        auto* copied = new QMimeData;
-        copied->setText(text);
-        copied->setHtml(selection.value(QStringLiteral("html")).toString());
-        QGuiApplication::clipboard()->setMimeData(copied);
-    });
+    if (!m_lost) {
+        m_host.send(m_id, kCopy);
+    }
+}
+
+void HostedHtmlView::putOnClipboard(const QJsonObject& selection)
+{
+    // Put there by this process rather than by the page's: what the engine's process put on the
+    // clipboard would be gone when that process ends.
+    const QString text = selection.value(kText).toString();
+    if (text.isEmpty()) {
+        return;
+    }
+    auto* copied = new QMimeData;
+    copied->setText(text);
+    copied->setHtml(selection.value(kHtml).toString());
+    QGuiApplication::clipboard()->setMimeData(copied);
 }
 
 void HostedHtmlView::focusInEvent(QFocusEvent* event)

@@ -48,6 +48,7 @@ private:
     void sendKey(const class QKeyEvent& key);
     // Puts the page's selection on the clipboard; an empty one leaves the clipboard alone.
     void copySelection();
+    void putOnClipboard(const QJsonObject& selection);
     void answerCalls(const QJsonObject& message);
 
     HtmlHostProcess& m_host;

@@ -19,6 +19,7 @@ constexpr QLatin1StringView kContent("content");   // payload (what changed), se
 constexpr QLatin1StringView kEvaluate("evaluate"); // script, call
 constexpr QLatin1StringView kKey("key");           // press, key, modifiers, text, scanCode, ...
 constexpr QLatin1StringView kFocus("focus");       // in, reason
+constexpr QLatin1StringView kCopy("copy");
 constexpr QLatin1StringView kClose("close");
 constexpr QLatin1StringView kPing("ping");
 
@@ -31,6 +32,7 @@ constexpr QLatin1StringView kInjectionFailed("injectionFailed"); // error
 constexpr QLatin1StringView kPressed("pressed");
 constexpr QLatin1StringView kPong("pong");
 constexpr QLatin1StringView kFocusLeft("focusLeft"); // next
+constexpr QLatin1StringView kCopied("copied");       // text, html
 
 constexpr QLatin1StringView kHandlers("handlers");
 constexpr QLatin1StringView kPayload("payload");
@@ -49,6 +51,7 @@ constexpr QLatin1StringView kPress("press");
 constexpr QLatin1StringView kKeyCode("keyCode");
 constexpr QLatin1StringView kModifiers("modifiers");
 constexpr QLatin1StringView kText("text");
+constexpr QLatin1StringView kHtml("html");
 constexpr QLatin1StringView kScanCode("scanCode");
 constexpr QLatin1StringView kVirtualKey("virtualKey");
 constexpr QLatin1StringView kNativeModifiers("nativeModifiers");

@@ -86,6 +86,10 @@ void HtmlHost::handle(const QJsonObject& message)
         evaluate(id, view, message);
     } else if (what == kKey) {
         sendKey(view, message);
+    } else if (what == kCopy) {
+        view->copySelection([this, id](const QString& text, const QString& html) {
+            tell(kCopied, id, {{kText, text}, {kHtml, html}});
+        });
     } else if (what == kFocus) {
         setFocus(view, message.value(kIn).toBool(), Qt::FocusReason(message.value(kReason).toInt()));
     }

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUrl>
 #include <array>
 
@@ -44,6 +45,25 @@ void PictureShelf::takeBack(const QString& shelved)
     if (held != m_held.end() && --held->puttings == 0) {
         m_held.erase(held);
     }
+}
+
+QString PictureShelf::withPicturesHeld(const QString& html) const
+{
+    static const QRegularExpression shelved(kScheme + QStringLiteral(":([0-9a-f]{64})"));
+    QString out;
+    qsizetype copied = 0;
+    for (auto it = shelved.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const auto held = m_held.constFind(match.captured(1));
+        if (held == m_held.constEnd()) {
+            continue;
+        }
+        out += QStringView(html).sliced(copied, match.capturedStart() - copied);
+        out += QStringLiteral("data:") + QString::fromLatin1(held->picture.mimeType) + QStringLiteral(";base64,") +
+               QString::fromLatin1(held->picture.bytes.toBase64());
+        copied = match.capturedEnd();
+    }
+    return out + QStringView(html).sliced(copied);
 }
 
 std::optional<PictureShelf::Picture> PictureShelf::pictureAt(const QUrl& address) const

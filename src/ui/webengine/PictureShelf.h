@@ -30,6 +30,9 @@ public:
     };
     // The picture at `address`; none when the shelf holds none there.
     std::optional<Picture> pictureAt(const QUrl& address) const;
+    // `html` with each address of the shelf's in it written as the "data:" address of its picture,
+    // for markup that leaves the page.
+    QString withPicturesHeld(const QString& html) const;
 
 private:
     struct Held {

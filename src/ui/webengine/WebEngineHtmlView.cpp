@@ -1,6 +1,7 @@
 #include "WebEngineHtmlView.h"
 
 #include "PageBridge.h"
+#include "PictureShelf.h"
 #include "SharedProfile.h"
 #include "ui/HtmlPageUpdate.h"
 
@@ -59,6 +60,17 @@ QString injectionScript(const HtmlPageUpdate& update)
            QString::fromUtf8(QJsonDocument(update.toJson()).toJson(QJsonDocument::Compact)) +
            QStringLiteral("); return null; } catch (error) { return String(error); } })()");
 }
+
+// The reader's selection as text and as markup. The markup is put together in a document of its
+// own, which loads and runs nothing.
+const QString kSelectionScript = QStringLiteral(R"((() => {
+    const selection = getSelection();
+    const holder = document.implementation.createHTMLDocument('').body;
+    for (let index = 0; index < selection.rangeCount; ++index) {
+        holder.append(selection.getRangeAt(index).cloneContents());
+    }
+    return {text: selection.toString(), html: holder.innerHTML};
+})())");
 
 } // namespace
 
@@ -182,6 +194,15 @@ void WebEngineHtmlView::deliver()
 void WebEngineHtmlView::evaluate(const QString& script, ScriptResult done)
 {
     m_page->runJavaScript(script, kScriptWorld, std::move(done));
+}
+
+void WebEngineHtmlView::copySelection(std::function<void(const QString& text, const QString& html)> done)
+{
+    evaluate(kSelectionScript, [done = std::move(done)](const QVariant& value) {
+        const QVariantMap selection = value.toMap();
+        done(selection.value(QStringLiteral("text")).toString(),
+             SharedProfile::pictures().withPicturesHeld(selection.value(QStringLiteral("html")).toString()));
+    });
 }
 
 bool WebEngineHtmlView::focusNextPrevChild(bool next)

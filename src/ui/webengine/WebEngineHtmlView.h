@@ -46,6 +46,8 @@ public:
     void setContent(const HtmlPageContent& content) override;
     std::optional<HtmlPageContent> pendingContent() const override;
     void evaluate(const QString& script, ScriptResult done) override;
+    // The reader's selection as text and as markup, its pictures as they came in the content.
+    void copySelection(std::function<void(const QString& text, const QString& html)> done);
 
 protected:
     bool focusNextPrevChild(bool next) override;

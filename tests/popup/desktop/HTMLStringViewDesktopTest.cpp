@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 #include "RecordingXdgOpen.h"
 #include "TestEnvironment.h"
+#include "TestImages.h"
 #include "TimeSlice.h"
 #include "TypingTarget.h"
 #include "X11TestKeys.h"
@@ -823,14 +824,15 @@ TEST_F(HTMLStringViewDesktopTest, TheEnginesColdStartHasABoundOfItsOwn)
 }
 
 // What the reader copies from a page is the application's to keep: other applications read it,
-// as text and as markup, and paste it after the engine's process has ended. Copying nothing
-// keeps what was there.
+// as text and as markup with its pictures, and paste it after the engine's process has ended.
+// Copying nothing keeps what was there.
 TEST_F(HTMLStringViewDesktopTest, TextCopiedFromThePageOutlivesTheEnginesProcess)
 {
     HtmlEngineLifetime& lifetime = HtmlEngineLifetime::shared();
     lifetime.setQuietWhile(200ms);
     const auto restore = qScopeGuard([&] { lifetime.setQuietWhile(HtmlEngineLifetime::kQuietWhile); });
-    HTMLStringView& view = show(QStringLiteral("<p id=\"p\">words to <b>keep</b></p>"));
+    const QString picture = QStringLiteral("data:image/png;base64,") + pngBase64(3, 2);
+    HTMLStringView& view = show(QStringLiteral("<p id=\"p\">words to <b>keep</b><img src=\"%1\"></p>").arg(picture));
     window().activateWindow();
     ASSERT_TRUE(waitUntil([&] { return window().isActiveWindow(); }));
     ASSERT_TRUE(page().waitFor(QStringLiteral("document.getElementById('p') !== null")));
@@ -857,6 +859,8 @@ TEST_F(HTMLStringViewDesktopTest, TextCopiedFromThePageOutlivesTheEnginesProcess
     ASSERT_TRUE(formats.has_value());
     EXPECT_EQ(formats->value(QStringLiteral("text/plain")), "words to keep");
     EXPECT_TRUE(formats->value(QStringLiteral("text/html")).contains("<b>keep</b>"))
+        << formats->value(QStringLiteral("text/html")).toStdString();
+    EXPECT_TRUE(formats->value(QStringLiteral("text/html")).contains(picture.toLatin1()))
         << formats->value(QStringLiteral("text/html")).toStdString();
     MousepadTarget editor;
     ASSERT_TRUE(editor.start());
