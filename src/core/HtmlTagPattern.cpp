@@ -83,7 +83,7 @@ Construct readConstruct(QStringView html, qsizetype at, const OpenElements& open
     if (tag.end < 0) {
         return {tag, tag.kind == HtmlTag::Kind::comment ? kSwallowsTheRest : kRestInsideATag};
     }
-    if (tag.kind != HtmlTag::Kind::start || open.inForeignContent() || !holdsRawText(tag.name)) {
+    if (tag.kind != HtmlTag::Kind::start || !open.readsAsHtml(tag.name) || !holdsRawText(tag.name)) {
         return {tag, tag.end};
     }
     const qsizetype close = rawTextEndTag(html, tag.name, tag.end);
