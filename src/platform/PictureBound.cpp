@@ -12,17 +12,80 @@ namespace {
 bool isPictureAttribute(QStringView element, QStringView attribute)
 {
     static constexpr std::array anywhere = {QLatin1StringView("src"), QLatin1StringView("srcset"),
-                                            QLatin1StringView("background"), QLatin1StringView("poster")};
+                                            QLatin1StringView("imagesrcset"), QLatin1StringView("background"),
+                                            QLatin1StringView("poster")};
     static constexpr std::array drawnPictures = {QLatin1StringView("image"), QLatin1StringView("feimage"),
                                                  QLatin1StringView("use")};
     static constexpr std::array references = {QLatin1StringView("href"), QLatin1StringView("xlink:href")};
-    return isAnyOf(attribute, anywhere) || (isAnyOf(element, drawnPictures) && isAnyOf(attribute, references));
+    // An animation can set any attribute, a picture's address among them, to each of its values:
+    // all are read as addresses, and one that holds no picture stays as written.
+    static constexpr std::array animations = {QLatin1StringView("set"), QLatin1StringView("animate"),
+                                              QLatin1StringView("animatemotion"), QLatin1StringView("animatetransform"),
+                                              QLatin1StringView("animatecolor")};
+    static constexpr std::array animatedValues = {QLatin1StringView("to"), QLatin1StringView("from"),
+                                                  QLatin1StringView("by"), QLatin1StringView("values")};
+    return isAnyOf(attribute, anywhere) || (isAnyOf(element, drawnPictures) && isAnyOf(attribute, references)) ||
+           (isAnyOf(element, animations) && isAnyOf(attribute, animatedValues));
 }
 
-bool isList(QStringView attribute)
+// Whether the list `value` holds a character reference that may write one of its separators (a
+// comma, a ";" or a space): the list a browser splits is then not the one written.
+bool mayWriteASeparator(QStringView value)
 {
-    static constexpr std::array lists = {QLatin1StringView("srcset")};
-    return isAnyOf(attribute, lists);
+    static constexpr std::array separators = {QLatin1StringView("&#"), QLatin1StringView("&comma;"),
+                                              QLatin1StringView("&semi;"), QLatin1StringView("&Tab;"),
+                                              QLatin1StringView("&NewLine;")};
+    if (!value.contains(u'&')) {
+        return false;
+    }
+    for (QLatin1StringView separator : separators) {
+        if (value.contains(separator)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Hands `visit` the address of each candidate of the srcset list `value` as a browser parses the
+// list: an address is a run of non-spaces, and a comma at its end ends the candidate; else the
+// candidate's descriptions run to the next comma outside parentheses. Stops at the first address
+// `visit` refuses, and returns whether it accepted all.
+template <typename Visit> bool forEachCandidate(QStringView value, Visit visit)
+{
+    qsizetype at = 0;
+    for (;;) {
+        while (at < value.size() && (isHtmlSpace(value[at]) || value[at] == u',')) {
+            ++at;
+        }
+        if (at >= value.size()) {
+            return true;
+        }
+        qsizetype end = at;
+        while (end < value.size() && !isHtmlSpace(value[end])) {
+            ++end;
+        }
+        qsizetype addressEnd = end;
+        while (value[addressEnd - 1] == u',') {
+            --addressEnd;
+        }
+        if (!visit(value.sliced(at, addressEnd - at))) {
+            return false;
+        }
+        at = end;
+        if (addressEnd < end) {
+            continue;
+        }
+        for (bool inParentheses = false; at < value.size(); ++at) {
+            if (inParentheses) {
+                inParentheses = value[at] != u')';
+            } else if (value[at] == u',') {
+                ++at;
+                break;
+            } else {
+                inParentheses = value[at] == u'(';
+            }
+        }
+    }
 }
 
 // The address a browser reads in an attribute's value: without tabs and line ends, and without
@@ -90,7 +153,10 @@ void PictureBound::readFrom(const QString& content)
             return;
         }
         forEachAttribute(text.sliced(at, tag.end - at), [&](const HtmlAttribute& attribute) {
-            if (isPictureAttribute(tag.name, attribute.name) && !keepsValue(attribute.value, isList(attribute.name))) {
+            if (!isPictureAttribute(tag.name, attribute.name)) {
+                return;
+            }
+            if (!keepsValue(attribute.value, syntaxOf(attribute.name))) {
                 m_shown += text.sliced(copied, at + attribute.start - copied);
                 copied = at + attribute.end;
             }
@@ -107,35 +173,45 @@ void PictureBound::readFrom(const QString& content)
     }
 }
 
-bool PictureBound::keepsValue(QStringView value, bool isList)
+PictureBound::Syntax PictureBound::syntaxOf(QStringView attribute)
 {
-    if (!isList) {
-        return keepsAddress(value);
-    }
-    // A list's addresses and their descriptions are words of their own, its candidates a comma apart.
-    for (qsizetype at = skipHtmlSpaces(value, 0); at < value.size(); at = skipHtmlSpaces(value, at)) {
-        qsizetype end = at;
-        while (end < value.size() && !isHtmlSpace(value[end])) {
-            ++end;
-        }
-        QStringView word = value.sliced(at, end - at);
-        while (!word.isEmpty() && word.front() == u',') {
-            word = word.sliced(1);
-        }
-        while (!word.isEmpty() && word.back() == u',') {
-            word.chop(1);
-        }
-        if (!word.isEmpty() && !keepsAddress(word)) {
-            return false;
-        }
-        at = end;
-    }
-    return true;
+    static constexpr std::array candidates = {QLatin1StringView("srcset"), QLatin1StringView("imagesrcset")};
+    static constexpr std::array values = {QLatin1StringView("values")};
+    return isAnyOf(attribute, candidates) ? Syntax::candidates
+           : isAnyOf(attribute, values)   ? Syntax::values
+                                          : Syntax::address;
 }
 
-bool PictureBound::keepsAddress(QStringView value)
+bool PictureBound::keepsValue(QStringView value, Syntax syntax)
 {
-    const QString address = addressIn(value);
+    switch (syntax) {
+    case Syntax::address:
+        return keepsAddress(value);
+    case Syntax::candidates:
+        return !mayWriteASeparator(value) &&
+               forEachCandidate(value, [this](QStringView address) { return keepsAddress(address); });
+    case Syntax::values:
+        if (mayWriteASeparator(value)) {
+            return false;
+        }
+        for (QStringView item : value.tokenize(u';')) {
+            const qsizetype from = skipHtmlSpaces(item, 0);
+            qsizetype to = item.size();
+            while (to > from && isHtmlSpace(item[to - 1])) {
+                --to;
+            }
+            if (to > from && !keepsAddress(item.sliced(from, to - from))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool PictureBound::keepsAddress(QStringView written)
+{
+    const QString address = addressIn(written);
     const QStringView scheme = QStringView(address).first(schemeEnd(address));
     // A character reference can write any address, one held in the markup among them.
     if (scheme.contains(u'&')) {

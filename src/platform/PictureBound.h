@@ -10,9 +10,9 @@
 // OutsidePicture::kMostPixels, one that would take the content past kMostPixelsInAll, and one that
 // cannot be measured are left out, as if they were not there: the attribute that names it goes,
 // and its element stays with its words and its alt text. A browser takes a picture from any
-// attribute that names one (src, srcset, background, poster, an SVG image's href); a style sheet
-// or a style attribute names none that is ever loaded, as the page takes both away and the readable
-// text decodes nothing.
+// attribute that names one (src, srcset, background, poster, an SVG image's href, the value an SVG
+// animation sets); a style sheet or a style attribute names none that is ever loaded, as the page
+// takes both away and the readable text decodes nothing.
 class PictureBound {
 public:
     // `content` with its pictures past the bound left out. A content that goes on from the last one
@@ -30,10 +30,14 @@ public:
 private:
     // Shows the content from where the last reading stopped.
     void readFrom(const QString& content);
+    // How an attribute's value names its pictures: one address, a list of candidates (srcset), a
+    // list a ";" apart (the values an SVG animation goes through).
+    enum class Syntax { address, candidates, values };
+    static Syntax syntaxOf(QStringView attribute);
     // Whether the value of a picture's attribute is shown: it names no picture held in the markup,
     // or only such pictures within the bound (counted).
-    bool keepsValue(QStringView value, bool isList);
-    bool keepsAddress(QStringView value);
+    bool keepsValue(QStringView value, Syntax syntax);
+    bool keepsAddress(QStringView written);
 
     QString m_content;
     QString m_shown;
