@@ -116,10 +116,15 @@ qsizetype schemeEnd(QStringView address)
 
 } // namespace
 
+PictureBound::PictureBound(AddressShown addressShown)
+    : m_addressShown(std::move(addressShown))
+{
+}
+
 const QString& PictureBound::update(const QString& content)
 {
     if (!goesOn(content)) {
-        *this = PictureBound();
+        *this = PictureBound(m_addressShown);
     }
     m_content = content;
     m_shown.truncate(m_shownRead);
@@ -156,9 +161,17 @@ void PictureBound::readFrom(const QString& content)
             if (!isPictureAttribute(tag.name, attribute.name)) {
                 return;
             }
+            m_keptHeld.clear();
             if (!keepsValue(attribute.value, syntaxOf(attribute.name))) {
                 m_shown += text.sliced(copied, at + attribute.start - copied);
                 copied = at + attribute.end;
+                return;
+            }
+            for (const KeptHeld& held : std::as_const(m_keptHeld)) {
+                const qsizetype writtenAt = held.written.data() - text.data();
+                m_shown += text.sliced(copied, writtenAt - copied);
+                m_shown += m_addressShown(held.address);
+                copied = writtenAt + held.written.size();
             }
         });
     });
@@ -223,5 +236,11 @@ bool PictureBound::keepsAddress(QStringView written)
         return true;
     }
     // Nor are its bytes then what a browser reads.
-    return !address.contains(u'&') && keeps(address);
+    if (address.contains(u'&') || !keeps(address)) {
+        return false;
+    }
+    if (m_addressShown) {
+        m_keptHeld.append({written, address});
+    }
+    return true;
 }

@@ -2,7 +2,10 @@
 
 #include "core/OpenElements.h"
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 // One bound for the pictures a content holds (an answer, a suggestion, a selection), taken where the
 // content comes in, so that the page, the text view, the readable text and the copy all see the
@@ -15,6 +18,12 @@
 // takes both away and the readable text decodes nothing.
 class PictureBound {
 public:
+    // What a kept picture's address becomes in what is shown; none: the address itself.
+    using AddressShown = std::function<QString(QStringView address)>;
+    // Each picture held in the markup and kept is shown as `addressShown` makes its address (as a
+    // browser reads it) over, in place: the rest of its attribute stays as written.
+    explicit PictureBound(AddressShown addressShown = {});
+
     // `content` with its pictures past the bound left out. A content that goes on from the last one
     // is read again only from where the last reading stopped; a start tag that has not ended by the
     // end of markup is left out until it ends, as a parser leaves it out there, so that what is
@@ -37,8 +46,18 @@ private:
     // Whether the value of a picture's attribute is shown: it names no picture held in the markup,
     // or only such pictures within the bound (counted).
     bool keepsValue(QStringView value, Syntax syntax);
+    // The same of one address as written in a value; a held picture kept is noted in m_keptHeld
+    // when its address is shown made over.
     bool keepsAddress(QStringView written);
 
+    // A held picture kept: where its address is written in the content, and the address.
+    struct KeptHeld {
+        QStringView written;
+        QString address;
+    };
+
+    AddressShown m_addressShown;
+    QList<KeptHeld> m_keptHeld;
     QString m_content;
     QString m_shown;
     // Where in the content the last reading stopped, and the same place in what is shown.

@@ -1,3 +1,4 @@
+#include "platform/PictureBound.h"
 #include "DeclaredPictures.h"
 #include "TestImages.h"
 #include "platform/OutsidePicture.h"
@@ -221,6 +222,30 @@ TEST(PictureBoundTest, APicturePastTheBoundIsLeftOutHoweverItIsSpelled)
         EXPECT_TRUE(page.contains(QStringLiteral("NACHWORT"))) << "page";
         EXPECT_TRUE(copy->text.contains(QStringLiteral("NACHWORT"))) << "copy";
     }
+}
+
+// Each picture held in the markup and kept is shown as the caller makes its address over, in
+// place, wherever an attribute names it; an address that holds no picture stays as written, and a
+// picture past the bound is left out as ever.
+TEST(PictureBoundTest, AKeptPictureIsShownAsItsAddressIsMadeOver)
+{
+    const QString small = address("png", pngBytes(8, 8));
+    const QString huge = address("png", pngDeclaring(7900, 7900));
+    QStringList addresses;
+    PictureBound bound([&](QStringView address) {
+        addresses.append(address.toString());
+        return QStringLiteral("kept:1");
+    });
+    const QString markup = QStringLiteral("<img src=\" %1\n\" alt=a><img srcset='x 2x,%1 1x, %1\t3x'>"
+                                          "<svg><image><set attributeName=href to=%1 /></image></svg>"
+                                          "<img src=\"%2\" alt=b><img src=\"y.png\">")
+                               .arg(small, huge);
+    EXPECT_EQ(bound.update(markup), QStringLiteral("<img src=\"kept:1\" alt=a><img srcset='x 2x,kept:1 1x, kept:1\t3x'>"
+                                                   "<svg><image><set attributeName=href to=kept:1 /></image></svg>"
+                                                   "<img  alt=b><img src=\"y.png\">"));
+    EXPECT_EQ(addresses, QStringList(4, small));
+    // The caller's making over lasts when the content starts over.
+    EXPECT_EQ(bound.update(QStringLiteral("<img src=%1>").arg(small)), QStringLiteral("<img src=kept:1>"));
 }
 
 } // namespace
