@@ -5,6 +5,7 @@
 #include "platform/OutsidePicture.h"
 #include "platform/PictureInMarkup.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -150,31 +151,23 @@ void PictureBound::readFrom(const QString& content)
 {
     const QStringView text(content);
     qsizetype copied = m_read;
+    // Where the text since the last start tag begins, and whether Qt's parser may read markup in
+    // it where the page reads none: it is a raw-text element's, or in a drawing or formula.
+    qsizetype textFrom = m_read;
+    bool qtReadsMore = m_open.inForeignElement();
     // A "<" at the very end opens what comes next.
     const QStringView whole = text.endsWith(u'<') ? text.chopped(1) : text;
-    const qsizetype stop = readStartTags(whole, m_read, m_open, [&](qsizetype at, const HtmlTag& tag) {
-        // "<", its name, ">": no attribute.
-        if (tag.end - at == tag.name.size() + 2) {
-            return;
+    const qsizetype stop = readStartTags(whole, m_read, m_open, [&](qsizetype at, const HtmlTag& tag, qsizetype end) {
+        if (qtReadsMore) {
+            boundTagsQtReadsIn(text, textFrom, at, copied);
         }
-        forEachAttribute(text.sliced(at, tag.end - at), [&](const HtmlAttribute& attribute) {
-            if (!isPictureAttribute(tag.name, attribute.name)) {
-                return;
-            }
-            m_keptHeld.clear();
-            if (!keepsValue(attribute.value, syntaxOf(attribute.name))) {
-                m_shown += text.sliced(copied, at + attribute.start - copied);
-                copied = at + attribute.end;
-                return;
-            }
-            for (const KeptHeld& held : std::as_const(m_keptHeld)) {
-                const qsizetype writtenAt = held.written.data() - text.data();
-                m_shown += text.sliced(copied, writtenAt - copied);
-                m_shown += m_addressShown(held.address);
-                copied = writtenAt + held.written.size();
-            }
-        });
+        boundAttributes(text, at, tag, copied);
+        textFrom = tag.end;
+        qtReadsMore = end > tag.end || m_open.inForeignElement();
     });
+    if (qtReadsMore) {
+        boundTagsQtReadsIn(text, textFrom, stop, copied);
+    }
     m_shown += text.sliced(copied, stop - copied);
     m_read = stop;
     m_shownRead = m_shown.size();
@@ -193,6 +186,50 @@ PictureBound::Syntax PictureBound::syntaxOf(QStringView attribute)
     return isAnyOf(attribute, candidates) ? Syntax::candidates
            : isAnyOf(attribute, values)   ? Syntax::values
                                           : Syntax::address;
+}
+
+void PictureBound::boundAttributes(QStringView text, qsizetype at, const HtmlTag& tag, qsizetype& copied)
+{
+    // "<", its name, ">": no attribute.
+    if (tag.end - at == tag.name.size() + 2) {
+        return;
+    }
+    forEachAttribute(text.sliced(at, tag.end - at), [&](const HtmlAttribute& attribute) {
+        if (!isPictureAttribute(tag.name, attribute.name)) {
+            return;
+        }
+        m_keptHeld.clear();
+        if (!keepsValue(attribute.value, syntaxOf(attribute.name))) {
+            m_shown += text.sliced(copied, at + attribute.start - copied);
+            copied = at + attribute.end;
+            return;
+        }
+        for (const KeptHeld& held : std::as_const(m_keptHeld)) {
+            const qsizetype writtenAt = held.written.data() - text.data();
+            m_shown += text.sliced(copied, writtenAt - copied);
+            m_shown += m_addressShown(held.address);
+            copied = writtenAt + held.written.size();
+        }
+    });
+}
+
+void PictureBound::boundTagsQtReadsIn(QStringView text, qsizetype from, qsizetype to, qsizetype& copied)
+{
+    const QStringView read = text.first(to);
+    for (qsizetype at = read.indexOf(u'<', from); at >= 0; at = read.indexOf(u'<', at + 1)) {
+        if (at + 1 >= read.size() || read[at + 1] == u'/') {
+            continue;
+        }
+        // Qt's parser knows no CDATA section: it reads one as a declaration, up to its first ">".
+        const HtmlTag tag = HtmlTag::read(read, at);
+        if (tag.end < 0) {
+            return;
+        }
+        if (tag.kind == HtmlTag::Kind::start) {
+            boundAttributes(text, at, tag, copied);
+        }
+        at = std::max(at, tag.end - 1);
+    }
 }
 
 bool PictureBound::keepsValue(QStringView value, Syntax syntax)

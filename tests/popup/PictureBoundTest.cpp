@@ -171,7 +171,9 @@ TEST(PictureBoundTest, APictureIsKeptOnlyWithinItsBoundAndTheWordsAlways)
 // reads it, with no script running (a noscript holds markup), with each element in its namespace
 // (what a drawing's desc holds is HTML, a formula's desc holds its own elements, out of which an
 // img breaks), a srcset list split as a browser splits it, and the values an SVG animation sets
-// taken for the addresses they set.
+// taken for the addresses they set. Qt's parser, which builds the text view and the copy, reads
+// markup in a raw-text element's text and after a CDATA section's first ">": a picture there is
+// left out as well.
 TEST(PictureBoundTest, APicturePastTheBoundIsLeftOutHoweverItIsSpelled)
 {
     const QString huge = address("jpeg", cutJpeg(5700, 5700));
@@ -200,6 +202,10 @@ TEST(PictureBoundTest, APicturePastTheBoundIsLeftOutHoweverItIsSpelled)
                 "<math><annotation-xml encoding=x><style><img src=\"%1\"></style></annotation-xml></math>", huge),
         spelled("a style in the foreignObject of a formula's svg",
                 "<math><svg><foreignObject><style><img src=\"%1\"></style></foreignObject></svg></math>", huge),
+        spelled("in a textarea, whose text Qt's parser reads as markup", "<textarea><img src=\"%1\"></textarea>", huge),
+        spelled("in an iframe's text", "<iframe><img src=%1></iframe>", huge),
+        spelled("after the first \">\" of a CDATA section in a drawing", "<svg><![CDATA[><img src=\"%1\">]]></svg>",
+                huge),
         spelled("an animation's to", "<svg><image><set attributeName=\"href\" to=\"%1\"/></image></svg>", huge),
         spelled("an animation's from",
                 "<svg><image><animate attributeName=\"xlink:href\" from=\"%1\" to=x dur=1s/></image></svg>", huge),
