@@ -4,12 +4,6 @@
 
 #include <array>
 
-bool opensForeignContent(QStringView name)
-{
-    static constexpr std::array names = {QLatin1StringView("svg"), QLatin1StringView("math")};
-    return isAnyOf(name, names);
-}
-
 bool breaksOutOfForeignContent(QStringView name)
 {
     // A font breaks out only with a color, face or size attribute; taken as breaking out always,
@@ -33,18 +27,68 @@ bool breaksOutOfForeignContent(QStringView name)
     return isAnyOf(name, names);
 }
 
-bool holdsHtml(QStringView name)
+namespace {
+
+ElementSpace::Holds drawingHolds(QStringView name)
 {
-    // An annotation-xml holds HTML only with an HTML encoding; taken as holding it always, nesting
-    // is never undercounted.
-    static constexpr std::array names = {QLatin1StringView("foreignobject"),
-                                         QLatin1StringView("desc"),
-                                         QLatin1StringView("title"),
-                                         QLatin1StringView("mi"),
-                                         QLatin1StringView("mo"),
-                                         QLatin1StringView("mn"),
-                                         QLatin1StringView("ms"),
-                                         QLatin1StringView("mtext"),
-                                         QLatin1StringView("annotation-xml")};
-    return isAnyOf(name, names);
+    static constexpr std::array html = {QLatin1StringView("foreignobject"), QLatin1StringView("desc"),
+                                        QLatin1StringView("title")};
+    return isAnyOf(name, html) ? ElementSpace::Holds::html : ElementSpace::Holds::own;
+}
+
+ElementSpace::Holds formulaHolds(QStringView name, QStringView tag)
+{
+    static constexpr std::array text = {QLatin1StringView("mi"), QLatin1StringView("mo"), QLatin1StringView("mn"),
+                                        QLatin1StringView("ms"), QLatin1StringView("mtext")};
+    static constexpr std::array annotation = {QLatin1StringView("annotation-xml")};
+    static constexpr std::array htmlEncodings = {QLatin1StringView("text/html"),
+                                                 QLatin1StringView("application/xhtml+xml")};
+    if (isAnyOf(name, text)) {
+        return ElementSpace::Holds::htmlButGlyphs;
+    }
+    if (!isAnyOf(name, annotation)) {
+        return ElementSpace::Holds::own;
+    }
+    // Taken as holding HTML whatever its encoding, a style in one of no HTML would hide the img
+    // that breaks out of it.
+    const QStringView encoding = attributeValue(tag, QLatin1StringView("encoding"));
+    return isAnyOf(encoding, htmlEncodings) ? ElementSpace::Holds::html : ElementSpace::Holds::ownAndDrawings;
+}
+
+} // namespace
+
+bool ElementSpace::readsAsHtml(QStringView name) const
+{
+    static constexpr std::array glyphs = {QLatin1StringView("mglyph"), QLatin1StringView("malignmark")};
+    static constexpr std::array drawing = {QLatin1StringView("svg")};
+    switch (holds) {
+    case Holds::own:
+        return false;
+    case Holds::html:
+        return true;
+    case Holds::htmlButGlyphs:
+        return !isAnyOf(name, glyphs);
+    case Holds::ownAndDrawings:
+        return isAnyOf(name, drawing);
+    }
+    return true;
+}
+
+ElementSpace ElementSpace::opened(QStringView name, QStringView tag) const
+{
+    static constexpr std::array drawing = {QLatin1StringView("svg")};
+    static constexpr std::array formula = {QLatin1StringView("math")};
+    Space openedSpace = space;
+    if (readsAsHtml(name)) {
+        openedSpace = isAnyOf(name, drawing) ? Space::svg : isAnyOf(name, formula) ? Space::math : Space::html;
+    }
+    switch (openedSpace) {
+    case Space::html:
+        return {Space::html, Holds::html};
+    case Space::svg:
+        return {Space::svg, drawingHolds(name)};
+    case Space::math:
+        return {Space::math, formulaHolds(name, tag)};
+    }
+    return {};
 }

@@ -216,11 +216,11 @@ qsizetype skipHtmlSpaces(QStringView html, qsizetype at)
 
 bool holdsRawText(QStringView name)
 {
-    static constexpr std::array names = {QLatin1StringView("script"),   QLatin1StringView("style"),
-                                         QLatin1StringView("title"),    QLatin1StringView("textarea"),
-                                         QLatin1StringView("xmp"),      QLatin1StringView("iframe"),
-                                         QLatin1StringView("noembed"),  QLatin1StringView("noframes"),
-                                         QLatin1StringView("noscript"), QLatin1StringView("plaintext")};
+    // A noscript holds markup: the page runs no script, and Qt's parser reads it so as well.
+    static constexpr std::array names = {
+        QLatin1StringView("script"),   QLatin1StringView("style"),    QLatin1StringView("title"),
+        QLatin1StringView("textarea"), QLatin1StringView("xmp"),      QLatin1StringView("iframe"),
+        QLatin1StringView("noembed"),  QLatin1StringView("noframes"), QLatin1StringView("plaintext")};
     return isAnyOf(name, names);
 }
 

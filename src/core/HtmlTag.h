@@ -60,7 +60,8 @@ inline QChar asciiLower(QChar c)
 bool isAnyOf(QStringView name, std::span<const QLatin1StringView> names);
 
 // Whether the element `name`, opened where markup is read as HTML, holds raw text up to its own
-// end tag (script, style, textarea...). In a drawing or formula none does.
+// end tag (script, style, textarea...). In a drawing or formula none does, and a noscript never
+// does: the page runs no script.
 bool holdsRawText(QStringView name);
 // Where the end tag of the raw-text element `name` begins at or after `from`; -1 when none does.
 // In a script, a "<script" between a "<!--" and the next "-->" hides the first "</script" after

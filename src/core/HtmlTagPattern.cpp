@@ -83,7 +83,7 @@ Construct readConstruct(QStringView html, qsizetype at, const OpenElements& open
     if (tag.end < 0) {
         return {tag, tag.kind == HtmlTag::Kind::comment ? kSwallowsTheRest : kRestInsideATag};
     }
-    if (tag.kind != HtmlTag::Kind::start || open.inForeignContent() || !holdsRawText(tag.name)) {
+    if (tag.kind != HtmlTag::Kind::start || !open.readsAsHtml(tag.name) || !holdsRawText(tag.name)) {
         return {tag, tag.end};
     }
     const qsizetype close = rawTextEndTag(html, tag.name, tag.end);
@@ -274,7 +274,7 @@ bool swallowsTheRest(QStringView html)
 }
 
 qsizetype readStartTags(QStringView html, qsizetype from, OpenElements& open,
-                        const std::function<void(qsizetype, const HtmlTag&)>& visit)
+                        const std::function<void(qsizetype, const HtmlTag&, qsizetype)>& visit)
 {
     // Without a drawing or formula, open or to come, no tag changes how those after it are read.
     const bool following = open.holdsForeignContent() || mayOpenForeignContent(html, from);
@@ -283,12 +283,12 @@ qsizetype readStartTags(QStringView html, qsizetype from, OpenElements& open,
         if (construct.end < 0) {
             return at;
         }
-        if (construct.tag.kind == HtmlTag::Kind::start) {
-            visit(at, construct.tag);
-        }
         if (following) {
             open.take(at, construct.tag);
             open.settle();
+        }
+        if (construct.tag.kind == HtmlTag::Kind::start) {
+            visit(at, construct.tag, construct.end);
         }
         at = construct.end;
     }

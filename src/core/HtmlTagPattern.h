@@ -36,12 +36,13 @@ qsizetype swallowingStart(QStringView html, qsizetype from, OpenElements& open);
 
 // Reads `html` from `from` (outside any tag, comment or raw-text element) as swallowingStart reads
 // it, `open` holding the elements open there, and hands each start tag to `visit` with where its
-// "<" is. `open` takes in the tags read while a drawing or formula is open or may open after
-// `from`: no other element changes how the markup after it is read. Returns where the reading
-// stopped: at the "<" of a construct that does not end (a tag, or a comment or raw-text element
-// that swallows the rest), else at the text's end.
+// "<" is and where it ends with the text and end tag of a raw-text element it opens, `open`
+// holding the elements open just after it. `open` takes in the tags read while a drawing or
+// formula is open or may open after `from`: no other element changes how the markup after it is
+// read. Returns where the reading stopped: at the "<" of a construct that does not end (a tag, or
+// a comment or raw-text element that swallows the rest), else at the text's end.
 qsizetype readStartTags(QStringView html, qsizetype from, OpenElements& open,
-                        const std::function<void(qsizetype, const HtmlTag&)>& visit);
+                        const std::function<void(qsizetype, const HtmlTag&, qsizetype)>& visit);
 
 // Where a piece of `html` that begins at `from`, outside any tag, comment or raw-text element,
 // ends when it is to be about `length` long and parsed on its own: never inside a tag, a comment,

@@ -274,10 +274,13 @@ void OpenElements::rewind(qsizetype count)
 void OpenElements::takeStartTag(qsizetype at, const HtmlTag& tag)
 {
     const int name = number(tag.name);
-    while (inForeignContent() && breaksOutOfForeignContent(m_name)) {
+    while (!innermost().readsAsHtml(m_name) && breaksOutOfForeignContent(m_name)) {
         closeFrom(depth() - 1);
     }
-    const bool foreign = inForeignContent() || name == kSvg || name == kMath;
+    // The name lies in the markup just past the tag's "<".
+    const QStringView written(tag.name.data() - 1, tag.end - at);
+    const ElementSpace space = innermost().opened(m_name, written);
+    const bool foreign = space.isForeign();
     if (!foreign && holdsRawText(m_name)) {
         // The construct holds its content and end tag as well.
         return;
@@ -329,8 +332,7 @@ void OpenElements::takeStartTag(qsizetype at, const HtmlTag& tag)
         }
     }
     Element element{name, at, tag.end};
-    element.foreign = foreign && !holdsHtml(m_name);
-    element.foreignElement = foreign;
+    element.space = space;
     if (name == kLi) {
         element.list = std::max(topmost(kOl), topmost(kUl));
         if (element.list >= 0) {

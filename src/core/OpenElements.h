@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ForeignContent.h"
 #include "core/HtmlTag.h"
 
 #include <QHash>
@@ -16,7 +17,8 @@
 // on counting, a link stays a link.
 // The parser's rules are followed where they decide what stays open: void and raw-text elements
 // open nothing, "/>" closes only an element of a drawing or formula (svg, math: the HTML they
-// hold, and the start tags that end them, open as ever; none of their own holds raw text), an end
+// hold, and the start tags that end them, open as ever; none of their own holds raw text; each
+// knows its namespace, as what it holds depends on it), an end
 // tag closes its element and all inside it when that element is within the tag's scope (ignored
 // otherwise), and the start tags that end an open paragraph, list item, term or definition,
 // heading, table row or cell, link, button or option end it here too.
@@ -32,11 +34,12 @@ public:
     void take(qsizetype at, const HtmlTag& tag);
 
     qsizetype depth() const { return m_stack.size(); }
-    // Whether the markup that comes next is read as a drawing's or formula's rather than as HTML.
-    bool inForeignContent() const { return !m_stack.isEmpty() && m_stack.last().foreign; }
+    // Whether the start tag `name` that comes next is read as HTML rather than as a drawing's or
+    // formula's: only then can it open raw text.
+    bool readsAsHtml(QStringView name) const { return innermost().readsAsHtml(name); }
     // Whether the innermost element open is one of a drawing or formula, one that holds HTML
     // included: in it, "<![CDATA[" opens a CDATA section.
-    bool inForeignElement() const { return !m_stack.isEmpty() && m_stack.last().foreignElement; }
+    bool inForeignElement() const { return innermost().isForeign(); }
     // Whether a drawing or formula is open at any depth.
     bool holdsForeignContent() const;
     // The start tags, as written in `html`, that open the outermost `count` elements open again
@@ -60,16 +63,17 @@ private:
         // Of a list, the items opened in it; of a list item, where its list is, else -1.
         qsizetype items = 0;
         qsizetype list = -1;
-        // Its content is a drawing's or formula's, not HTML.
-        bool foreign = false;
-        // It is itself an element of a drawing or formula.
-        bool foreignElement = false;
+        ElementSpace space = {};
     };
     struct Change {
         bool opened = false;
         Element element;
     };
 
+    // What the markup is read as at the top.
+    static constexpr ElementSpace kTop{};
+
+    const ElementSpace& innermost() const { return m_stack.isEmpty() ? kTop : m_stack.last().space; }
     void takeStartTag(qsizetype at, const HtmlTag& tag);
     void takeEndTag(const HtmlTag& tag);
     // The tag name `written` as a number; the same for any letter case. Leaves it in m_name in

@@ -80,14 +80,15 @@ public:
         // Whether it holds raw text up to its end tag.
         bool rawText = false;
     };
-    // Takes in the start tag of `name`, which `selfClosing` ends with "/>". Tags that open nothing
-    // are kept.
-    Opening open(const QString& name, bool selfClosing)
+    // Takes in the start tag `tag` of `name`, which `selfClosing` ends with "/>". Tags that open
+    // nothing are kept.
+    Opening open(const QString& name, QStringView tag, bool selfClosing)
     {
-        while (inForeignContent() && breaksOutOfForeignContent(name)) {
+        while (!innermost().readsAsHtml(name) && breaksOutOfForeignContent(name)) {
             pop();
         }
-        const bool foreign = inForeignContent() || opensForeignContent(name);
+        const ElementSpace space = innermost().opened(name, tag);
+        const bool foreign = space.isForeign();
         if (foreign ? selfClosing : isVoid(name)) {
             return {};
         }
@@ -95,14 +96,14 @@ public:
             pop();
         }
         const bool kept = m_kept < m_deepest;
-        m_open.append({name, kept, foreign && !holdsHtml(name), foreign});
+        m_open.append({name, kept, space});
         m_kept += kept ? 1 : 0;
         ++m_named[name];
         return {kept, !foreign && holdsText(name)};
     }
     // Whether the innermost element open is one of a drawing or formula, where "<![CDATA[" opens
     // a CDATA section.
-    bool inForeignElement() const { return !m_open.isEmpty() && m_open.last().foreignElement; }
+    bool inForeignElement() const { return innermost().isForeign(); }
     // Whether the end tag of `name` ends a kept element; none when no element of the name is open.
     std::optional<bool> close(const QString& name)
     {
@@ -122,18 +123,12 @@ private:
     struct Open {
         QString name;
         bool kept = false;
-        // Its content is a drawing's or formula's, not HTML.
-        bool foreign = false;
-        // It is itself an element of a drawing or formula.
-        bool foreignElement = false;
+        ElementSpace space;
     };
 
-    bool inForeignContent() const { return !m_open.isEmpty() && m_open.last().foreign; }
+    const ElementSpace& innermost() const { return m_open.isEmpty() ? m_top : m_open.last().space; }
 
-    bool holdsText(const QString& name) const
-    {
-        return m_rawText == RawTextReading::asText && holdsRawText(name) && name != QLatin1StringView("noscript");
-    }
+    bool holdsText(const QString& name) const { return m_rawText == RawTextReading::asText && holdsRawText(name); }
 
     Open pop()
     {
@@ -145,6 +140,7 @@ private:
 
     int m_deepest;
     RawTextReading m_rawText;
+    ElementSpace m_top;
     int m_kept = 0;
     QList<Open> m_open;
     QHash<QString, qsizetype> m_named;
@@ -236,7 +232,7 @@ QString shallowMarkup(const QString& html, int deepest, RawTextReading rawText)
             rawTextKept = true;
             continue;
         }
-        const KeptElements::Opening opening = open.open(name, tag.selfClosing);
+        const KeptElements::Opening opening = open.open(name, written, tag.selfClosing);
         out.tag(written, name, opening.kept);
         if (opening.rawText) {
             rawTextIn = name;

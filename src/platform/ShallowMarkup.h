@@ -11,7 +11,7 @@
 // does, as text up to the element's end tag, or as Qt's does, as markup like any other; so too a
 // CDATA section in a drawing or formula, as text up to its "]]>" or, as Qt's parser reads it, as a
 // declaration that ends at its first ">". Qt's parser also opens an element at "<?" where a
-// browser's reads a comment: for Qt's, such a comment is left out. A page that runs no script
-// reads a noscript element's content as markup either way.
+// browser's reads a comment: for Qt's, such a comment is left out. A noscript element's content
+// is markup either way, as a page that runs no script reads it.
 enum class RawTextReading { asText, asMarkup };
 QString shallowMarkup(const QString& html, int deepest, RawTextReading rawText = RawTextReading::asMarkup);

@@ -5,7 +5,8 @@
 // Two elements deep at most: what a browser's parser opens deeper is left out, its text kept,
 // and what opens nothing there is kept as written. "/>" closes only an element of a drawing or
 // formula; a raw-text element's text opens nothing for a browser, and a left-out one's stays
-// text, while Qt's parser reads it as markup; a script's end tag after "<!--<script>" ends
+// text, while Qt's parser reads it as markup (a style is one only in HTML, as in a drawing's desc,
+// not in a formula's, whose elements a div breaks out of); a script's end tag after "<!--<script>" ends
 // nothing; a drawing's CDATA section is text for a browser; a comment ends where a browser ends
 // it, and one at "<?", where Qt's parser would open an element, is left out for Qt's; a name goes
 // on past a vertical tab or a no-break space, and only its ASCII letters are lowered.
@@ -39,6 +40,8 @@ TEST(ShallowMarkup, LeavesOutWhatAParserNestsDeeper)
         {"<div><script><!--<script></script><div><div>x</script>",
          "<div><script><!--<script></script><div><div>x</script>"},
         {"<svg><foreignObject><![CDATA[<g><g>]]>x", "<svg><foreignObject><![CDATA[<g><g>]]>x"},
+        {"<math><desc><style><div>x", "<math><desc><div>x"},
+        {"<svg><desc><style><div>x", "<svg><desc>&lt;div>x"},
         {"<?x><?x><?x>x", "x", RawTextReading::asMarkup},
     };
     for (const Case& c : cases) {

@@ -1,3 +1,4 @@
+#include "platform/PictureBound.h"
 #include "DeclaredPictures.h"
 #include "TestImages.h"
 #include "platform/OutsidePicture.h"
@@ -30,6 +31,14 @@ struct PictureCase {
     // Each in the markup handed to the page.
     QStringList alts = {};
 };
+
+// The same picture held in an address of percent-encoded bytes rather than base64: the address
+// holds no ";", so a list a ";" apart keeps it whole.
+QString percentAddress(const char* type, const QByteArray& bytes)
+{
+    return QStringLiteral("data:image/%1,").arg(QLatin1StringView(type)) +
+           QString::fromLatin1(bytes.toPercentEncoding());
+}
 
 QString between(const QString& markup)
 {
@@ -156,6 +165,93 @@ TEST(PictureBoundTest, APictureIsKeptOnlyWithinItsBoundAndTheWordsAlways)
         }
     }
     qInstallMessageHandler(before);
+}
+
+// A picture past the bound is left out however the markup spells it: read as the page's parser
+// reads it, with no script running (a noscript holds markup), with each element in its namespace
+// (what a drawing's desc holds is HTML, a formula's desc holds its own elements, out of which an
+// img breaks), a srcset list split as a browser splits it, and the values an SVG animation sets
+// taken for the addresses they set. Qt's parser, which builds the text view and the copy, reads
+// markup in a raw-text element's text and after a CDATA section's first ">": a picture there is
+// left out as well.
+TEST(PictureBoundTest, APicturePastTheBoundIsLeftOutHoweverItIsSpelled)
+{
+    const QString huge = address("jpeg", cutJpeg(5700, 5700));
+    const QString hugeWritten = percentAddress("jpeg", cutJpeg(5700, 5700));
+    struct Spelling {
+        const char* what;
+        QString markup;
+        QString picture;
+    };
+    const auto spelled = [](const char* what, const char* markup, const QString& picture) {
+        return Spelling{what, QString::fromLatin1(markup).arg(picture), picture};
+    };
+    const Spelling spellings[] = {
+        spelled("in a noscript", "<noscript><img src=\"%1\" alt=\"Bild\"></noscript>", huge),
+        spelled("in a noscript in a paragraph", "<p><NOSCRIPT><b><img src=%1></b></NOSCRIPT></p>", huge),
+        spelled("a srcset's candidate after a comma", "<img srcset=\"x 2x,%1 1x\" alt=\"Bild\">", huge),
+        spelled("a srcset's candidate after descriptions in parentheses",
+                "<picture><source srcset=\"x (a, b),%1\"><img src=x></picture>", huge),
+        spelled("a srcset's candidate after a comma written as a reference", "<img srcset=\"x 2x&#44;%1 1x\">", huge),
+        spelled("a preload's srcset", "<link rel=preload as=image imagesrcset=\"x 2x,%1 1x\">", huge),
+        spelled("a style in a formula's desc", "<math><desc><style><img src=\"%1\"></style></desc></math>", huge),
+        spelled("a style in a formula's title", "<math><title><style><img src=\"%1\"></style></title></math>", huge),
+        spelled("a textarea in a formula's mglyph",
+                "<math><mi><mglyph><textarea><img src=\"%1\"></textarea></mglyph></mi></math>", huge),
+        spelled("a style in a formula's annotation-xml of no HTML",
+                "<math><annotation-xml encoding=x><style><img src=\"%1\"></style></annotation-xml></math>", huge),
+        spelled("a style in the foreignObject of a formula's svg",
+                "<math><svg><foreignObject><style><img src=\"%1\"></style></foreignObject></svg></math>", huge),
+        spelled("in a textarea, whose text Qt's parser reads as markup", "<textarea><img src=\"%1\"></textarea>", huge),
+        spelled("in an iframe's text", "<iframe><img src=%1></iframe>", huge),
+        spelled("after the first \">\" of a CDATA section in a drawing", "<svg><![CDATA[><img src=\"%1\">]]></svg>",
+                huge),
+        spelled("an animation's to", "<svg><image><set attributeName=\"href\" to=\"%1\"/></image></svg>", huge),
+        spelled("an animation's from",
+                "<svg><image><animate attributeName=\"xlink:href\" from=\"%1\" to=x dur=1s/></image></svg>", huge),
+        spelled("an animation's values",
+                "<svg><image><animate attributeName=\"href\" values=\"x; %1\" dur=1s/></image></svg>", hugeWritten),
+    };
+    for (const Spelling& spelling : spellings) {
+        SCOPED_TRACE(spelling.what);
+        TranscriptState state;
+        state.turns = {ChatTurn::begun(QStringLiteral("pictures"))};
+        state.turns[0].response = between(spelling.markup);
+        state.turns[0].isStreaming = false;
+
+        const QString page = TranscriptPageBuilder().build(state).blocks.join(QString());
+        const std::optional<TranscriptCopy> copy = transcriptReadableCopy(state);
+        ASSERT_TRUE(copy);
+        const QString data = spelling.picture.sliced(spelling.picture.indexOf(u',') + 1);
+        EXPECT_FALSE(page.contains(data)) << "page";
+        EXPECT_FALSE(copy->html.contains(data)) << "copy's HTML";
+        EXPECT_TRUE(page.contains(QStringLiteral("NACHWORT"))) << "page";
+        EXPECT_TRUE(copy->text.contains(QStringLiteral("NACHWORT"))) << "copy";
+    }
+}
+
+// Each picture held in the markup and kept is shown as the caller makes its address over, in
+// place, wherever an attribute names it; an address that holds no picture stays as written, and a
+// picture past the bound is left out as ever.
+TEST(PictureBoundTest, AKeptPictureIsShownAsItsAddressIsMadeOver)
+{
+    const QString small = address("png", pngBytes(8, 8));
+    const QString huge = address("png", pngDeclaring(7900, 7900));
+    QStringList addresses;
+    PictureBound bound([&](QStringView address) {
+        addresses.append(address.toString());
+        return QStringLiteral("kept:1");
+    });
+    const QString markup = QStringLiteral("<img src=\" %1\n\" alt=a><img srcset='x 2x,%1 1x, %1\t3x'>"
+                                          "<svg><image><set attributeName=href to=%1 /></image></svg>"
+                                          "<img src=\"%2\" alt=b><img src=\"y.png\">")
+                               .arg(small, huge);
+    EXPECT_EQ(bound.update(markup), QStringLiteral("<img src=\"kept:1\" alt=a><img srcset='x 2x,kept:1 1x, kept:1\t3x'>"
+                                                   "<svg><image><set attributeName=href to=kept:1 /></image></svg>"
+                                                   "<img  alt=b><img src=\"y.png\">"));
+    EXPECT_EQ(addresses, QStringList(4, small));
+    // The caller's making over lasts when the content starts over.
+    EXPECT_EQ(bound.update(QStringLiteral("<img src=%1>").arg(small)), QStringLiteral("<img src=kept:1>"));
 }
 
 } // namespace
