@@ -21,7 +21,7 @@ const QRegularExpression& blockOrPasteButton()
 // Each markup box replaced by the text a reader of its markup sees.
 QString withMarkupAsText(const QString& fragment)
 {
-    return withSandboxedMarkup(fragment, [](const QString& markup) {
+    return withSandboxedMarkup(fragment, [](const QString& markup) -> QString {
         return QStringLiteral("<pre>") + escapeHTML(htmlReadableText(markup)) + QStringLiteral("</pre>");
     });
 }
