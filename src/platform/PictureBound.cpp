@@ -161,7 +161,7 @@ void PictureBound::readFrom(const QString& content)
         if (qtReadsMore) {
             boundTagsQtReadsIn(text, textFrom, at, copied);
         }
-        boundAttributes(text, at, tag, copied);
+        boundAttributes(text, at, tag, copied, true);
         textFrom = tag.end;
         qtReadsMore = end > tag.end || m_open.inForeignElement();
     });
@@ -188,7 +188,8 @@ PictureBound::Syntax PictureBound::syntaxOf(QStringView attribute)
                                           : Syntax::address;
 }
 
-void PictureBound::boundAttributes(QStringView text, qsizetype at, const HtmlTag& tag, qsizetype& copied)
+void PictureBound::boundAttributes(QStringView text, qsizetype at, const HtmlTag& tag, qsizetype& copied,
+                                   bool aTagToThePage)
 {
     // "<", its name, ">": no attribute.
     if (tag.end - at == tag.name.size() + 2) {
@@ -202,6 +203,9 @@ void PictureBound::boundAttributes(QStringView text, qsizetype at, const HtmlTag
         if (!keepsValue(attribute.value, syntaxOf(attribute.name))) {
             m_shown += text.sliced(copied, at + attribute.start - copied);
             copied = at + attribute.end;
+            return;
+        }
+        if (!aTagToThePage) {
             return;
         }
         for (const KeptHeld& held : std::as_const(m_keptHeld)) {
@@ -226,7 +230,7 @@ void PictureBound::boundTagsQtReadsIn(QStringView text, qsizetype from, qsizetyp
             return;
         }
         if (tag.kind == HtmlTag::Kind::start) {
-            boundAttributes(text, at, tag, copied);
+            boundAttributes(text, at, tag, copied, false);
         }
         at = std::max(at, tag.end - 1);
     }

@@ -40,11 +40,12 @@ private:
     // Shows the content from where the last reading stopped.
     void readFrom(const QString& content);
     // Shows the start tag `tag` at `at` in `text`, from `copied` on, with its pictures past the
-    // bound left out.
-    void boundAttributes(QStringView text, qsizetype at, const HtmlTag& tag, qsizetype& copied);
+    // bound left out and, where the page reads it as a tag, its kept pictures' addresses made over.
+    void boundAttributes(QStringView text, qsizetype at, const HtmlTag& tag, qsizetype& copied, bool aTagToThePage);
     // The same of the start tags that Qt's parser, which reads the markup for the text view and
     // the copy, reads from `from` to `to`, where the page reads none: in the text of a raw-text
-    // element (a textarea, an iframe...), and after a CDATA section's first ">" in a drawing.
+    // element (a textarea, an iframe...), and after a CDATA section's first ">" in a drawing. The
+    // page shows them as the text they are.
     void boundTagsQtReadsIn(QStringView text, qsizetype from, qsizetype to, qsizetype& copied);
     // How an attribute's value names its pictures: one address, a list of candidates (srcset), a
     // list a ";" apart (the values an SVG animation goes through).

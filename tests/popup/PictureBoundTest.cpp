@@ -244,11 +244,13 @@ TEST(PictureBoundTest, AKeptPictureIsShownAsItsAddressIsMadeOver)
     });
     const QString markup = QStringLiteral("<img src=\" %1\n\" alt=a><img srcset='x 2x,%1 1x, %1\t3x'>"
                                           "<svg><image><set attributeName=href to=%1 /></image></svg>"
-                                          "<img src=\"%2\" alt=b><img src=\"y.png\">")
+                                          "<img src=\"%2\" alt=b><img src=\"y.png\"><textarea><img src=%1></textarea>")
                                .arg(small, huge);
+    // The page reads a textarea's markup as its text, which stays as written.
     EXPECT_EQ(bound.update(markup), QStringLiteral("<img src=\"kept:1\" alt=a><img srcset='x 2x,kept:1 1x, kept:1\t3x'>"
                                                    "<svg><image><set attributeName=href to=kept:1 /></image></svg>"
-                                                   "<img  alt=b><img src=\"y.png\">"));
+                                                   "<img  alt=b><img src=\"y.png\"><textarea><img src=%1></textarea>")
+                                        .arg(small));
     EXPECT_EQ(addresses, QStringList(4, small));
     // The caller's making over lasts when the content starts over.
     EXPECT_EQ(bound.update(QStringLiteral("<img src=%1>").arg(small)), QStringLiteral("<img src=kept:1>"));
