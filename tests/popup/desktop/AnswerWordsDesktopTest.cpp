@@ -1,5 +1,4 @@
-#include "PageProbe.h"
-#include "fakes/FakeWorkspace.h"
+#include "AnswerPage.h"
 #include "platform/HtmlReadableText.h"
 #include "popup/TranscriptText.h"
 #include "ui/HTMLStringView.h"
@@ -22,14 +21,6 @@ bool holdsInOrder(const QString& text, const QStringList& words)
 {
     const QString all = u' ' + wordsOf(text).join(u' ') + u' ';
     return all.contains(u' ' + words.join(u' ') + u' ');
-}
-
-TranscriptState answered(const QString& question, const QString& response)
-{
-    TranscriptState state;
-    state.turns = {ChatTurn::begun(question)};
-    state.turns[0].response = response;
-    return state;
 }
 
 // Whether the text view, making its text for `state` as it does, comes to show `words` in order.
@@ -70,11 +61,9 @@ TEST(AnswerWords, TagsOfAHeadOrAWholeDocumentHideNoWordThePageShows)
                        "<body><p>VORWORT</p><p>NACHWORT</p></body></html>"),
         QStringLiteral("<html><head>KOPF</head><body><p>VORWORT</p></body></html>"),
     };
-    FakeWorkspace workspace;
-    HTMLStringView view(QString(), workspace);
-    view.resize(400, 300);
-    view.show();
-    PageProbe page(&view);
+    AnswerPage shown;
+    HTMLStringView& view = shown.view;
+    PageProbe& page = shown.page;
     int row = 0;
     for (const QString& answer : answers) {
         const std::string name = answer.toStdString();

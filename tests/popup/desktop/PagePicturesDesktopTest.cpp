@@ -1,7 +1,6 @@
+#include "AnswerPage.h"
 #include "DeclaredPictures.h"
-#include "PageProbe.h"
 #include "TestImages.h"
-#include "fakes/FakeWorkspace.h"
 #include "platform/HtmlReadableText.h"
 #include "platform/OutsidePicture.h"
 #include "platform/PictureBound.h"
@@ -9,7 +8,6 @@
 #include "popup/TranscriptText.h"
 #include "ui/HTMLStringView.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
@@ -61,14 +59,6 @@ int keptPictures(const QString& answer)
         return address.toString();
     }).update(answer);
     return kept;
-}
-
-TranscriptState answered(const QString& question, const QString& response)
-{
-    TranscriptState state;
-    state.turns = {ChatTurn::begun(question)};
-    state.turns[0].response = response;
-    return state;
 }
 
 // What the page made of the content: the pictures it decoded (an image's, whatever spelling named
@@ -131,11 +121,9 @@ TEST(PagePictures, ThePageDecodesOnlyWhatTheBoundKeptAndMakesNoDocument)
                  [](int) { return address("gif", gifPlacing(QSize(1, 1), {QPoint(9999, 9999)}, false)); }),
         repeated("small images", QStringLiteral("<img src=\"%2\">"), 8, smallPng),
     };
-    FakeWorkspace workspace;
-    HTMLStringView view(QString(), workspace);
-    view.resize(400, 300);
-    view.show();
-    PageProbe page(&view);
+    AnswerPage shown;
+    HTMLStringView& view = shown.view;
+    PageProbe& page = shown.page;
     int row = 0;
     // What the page decoded and made of `shown`, once its words are there.
     const auto pageMade = [&](const QString& shown, const std::string& name) {
@@ -177,11 +165,9 @@ TEST(PagePictures, ThePageDecodesOnlyWhatTheBoundKeptAndMakesNoDocument)
 // An object that loads nothing shows its fallback: the page has the words the readable text has.
 TEST(PagePictures, AnObjectShowsTheFallbackTheReadableTextHas)
 {
-    FakeWorkspace workspace;
-    HTMLStringView view(QString(), workspace);
-    view.resize(400, 300);
-    view.show();
-    PageProbe page(&view);
+    AnswerPage shown;
+    HTMLStringView& view = shown.view;
+    PageProbe& page = shown.page;
     const QString answer = QStringLiteral("<p>VORWORT <object type=\"text/html\" data=\"about:blank\">ERSATZ "
                                           "<object data=\"data:text/html,x\">INNEN</object></object> NACHWORT</p>");
     view.setContent(combinedHistoryHtml(answered(QStringLiteral("frage"), answer)));
